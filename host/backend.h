@@ -1,0 +1,33 @@
+// Where port accesses and waits go: real hardware, the simulated board, or a test recorder.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+namespace host {
+
+class PortBackend {
+public:
+    virtual ~PortBackend() = default;
+
+    virtual void out(int port, std::uint8_t byte) = 0;
+    virtual std::uint8_t in(int port) = 0;
+
+    // A busy wait of `ns` nominal nanoseconds is about to run. Returns whether the
+    // host must really spend it: a board with a virtual clock just counts it.
+    virtual bool busy_wait(std::uint64_t ns);
+    // Millisecond and whole-second waits are performed by the backend.
+    virtual void wait_ms(unsigned ms);
+    virtual void wait_s(unsigned s);
+
+    // The connection closes: release the device.
+    virtual void close() {}
+};
+
+// The backend in use. Before open_io (and after close_io) it is an idle one that
+// accesses no port and waits in real time.
+PortBackend& io_backend();
+void install_backend(std::unique_ptr<PortBackend> backend);
+void remove_backend();
+
+}  // namespace host

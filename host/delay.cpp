@@ -1,0 +1,110 @@
+#include "host/delay.h"
+
+#include <cstdio>
+
+#include "host/backend.h"
+#include "host/verbose.h"
+
+std::int16_t p_loopcnt = -1;
+
+namespace host {
+
+std::int16_t ucpu = -1;
+std::uint16_t loopcnt = 0;
+volatile std::uint16_t slpcnt1 = 0;
+DelayStats delay_stats;
+
+namespace {
+
+constexpr int class486 = 486;
+
+// One pass of the timing loop. The counter is volatile so that the compiler
+// keeps every step: the loop's length is the wait.
+void one_pass(unsigned u)
+{
+    volatile std::uint16_t i = 2;
+    while (i <= u)
+        i = static_cast<std::uint16_t>(i + 1);
+    ++delay_stats.passes;
+    delay_stats.steps += static_cast<std::uint16_t>(i - 2);
+}
+
+}  // namespace
+
+// Every processor this builds for is at least as fast as a 486, the class that
+// the default loop count was chosen for.
+int cputype() { return class486; }
+
+void set_loopcnt()
+{
+    if (p_loopcnt < 0)
+        loopcnt = ucpu >= class486 ? 12 : 0;
+    else
+        loopcnt = static_cast<std::uint16_t>(p_loopcnt);
+    if (verbose > 1)
+        std::printf(" 100ns delay: loop count=%u\n", loopcnt);
+}
+
+void sleep100ns(unsigned u)
+{
+    if (verbose > 1)
+        std::printf(" {sleep %u00ns %u} ", u, loopcnt);
+    bool spend = io_backend().busy_wait(static_cast<std::uint64_t>(u) * 100);
+    if (loopcnt == 0 || !spend)
+        return;
+    if (loopcnt == 1) {
+        one_pass(u);
+        return;
+    }
+    slpcnt1 = 1;
+    while (slpcnt1 < loopcnt) {
+        one_pass(u);
+        slpcnt1 = static_cast<std::uint16_t>(slpcnt1 + 1);
+    }
+}
+
+void usleep(unsigned long usec)
+{
+    if (ucpu < 0) {
+        if (verbose > 1)
+            std::fputs("testing cpu...\n ", stderr);
+        ucpu = static_cast<std::int16_t>(cputype());
+        if (verbose)
+            std::fprintf(stderr, "detected cpu%c=80%d\n", ucpu >= class486 ? '>' : '=', ucpu);
+        set_loopcnt();
+    }
+    if (verbose > 2)
+        std::fprintf(stderr, "usleep=%lu", usec);
+    if (ucpu < class486 && usec < 2000) {
+        sleep100ns(static_cast<unsigned>(usec * 10));
+    } else if (ucpu >= class486 && usec < 50000) {
+        for (int i = 0; i < 10; ++i)
+            sleep100ns(static_cast<unsigned>(usec));
+    } else {
+        unsigned ms = static_cast<std::uint32_t>(usec) / 1000;
+        if (ms < 1)
+            ms = 1;
+        if (ms > 5000)
+            ms = 5000;
+        if (verbose > 2)
+            std::fprintf(stderr, " delay(%u)", ms);
+        delay_ms(ms);
+    }
+    if (verbose > 1)
+        std::fputs("..\n", stderr);
+}
+
+void delay_ms(unsigned ms) { io_backend().wait_ms(ms); }
+
+void sleep_seconds(unsigned s) { io_backend().wait_s(s); }
+
+void reset_delays()
+{
+    ucpu = -1;
+    loopcnt = 0;
+    slpcnt1 = 0;
+    delay_stats = {};
+    p_loopcnt = -1;
+}
+
+}  // namespace host

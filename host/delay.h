@@ -1,0 +1,34 @@
+// Calibrated busy waits and processor detection.
+#pragma once
+
+#include <cstdint>
+
+// Loop count from lp_cfg's "loop"; negative lets the processor class decide.
+extern std::int16_t p_loopcnt;
+
+namespace host {
+
+extern std::int16_t ucpu;       // processor class, -1 until the first usleep
+extern std::uint16_t loopcnt;   // passes of the busy loop; 0 = no busy waiting
+extern volatile std::uint16_t slpcnt1;
+
+// Passes and inner loop steps run so far, for tests and benchmarks.
+struct DelayStats {
+    std::uint64_t passes = 0;
+    std::uint64_t steps = 0;
+};
+extern DelayStats delay_stats;
+
+int cputype();
+void set_loopcnt();
+void sleep100ns(unsigned u);
+void usleep(unsigned long usec);
+
+// Millisecond and whole-second waits of the standard library, through the backend.
+void delay_ms(unsigned ms);
+void sleep_seconds(unsigned s);
+
+// Back to the start values (tests).
+void reset_delays();
+
+}  // namespace host

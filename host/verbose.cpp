@@ -1,0 +1,3 @@
+#include "host/verbose.h"
+
+std::int16_t verbose = 0;
