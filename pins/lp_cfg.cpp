@@ -1,0 +1,217 @@
+#include "pins/lp_cfg.h"
+
+#include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "pins/lp_io.h"
+#include "pins/pin_names.h"
+
+std::int16_t p_power = -1;
+std::int16_t p_mclr = -1;
+std::int16_t p_clock = -1;
+std::int16_t p_data = -1;
+std::int16_t p_clock_f = -1;
+std::int16_t p_data_f = -1;
+std::int16_t p_no_power_C4C8 = 0;
+std::int16_t p_progtype = -1;
+
+lp_name config_names[config_name_count + 1] = {
+    {"base", kind_number, &lpb.base},
+    {"loop", kind_number, &p_loopcnt},
+    {"no_power_C4C8", kind_number, &p_no_power_C4C8},
+    {"uniprogIV", kind_variant + 4, &p_progtype},
+    {"br875", kind_variant + 875, &p_progtype},
+    {"br870", kind_variant + 4, &p_progtype},
+    {"power", kind_pin, &p_power},
+    {"mclr", kind_pin, &p_mclr},
+    {"clock", kind_pin, &p_clock},
+    {"data", kind_pin, &p_data},
+    {"clock_f", kind_pin, &p_clock_f},
+    {"data_f", kind_pin, &p_data_f},
+    {"rb6", kind_pin_alias, &p_clock},
+    {"rb7", kind_pin_alias, &p_data},
+    {"rb6_f", kind_pin_alias, &p_clock_f},
+    {"rb7_f", kind_pin_alias, &p_data_f},
+    {"port", kind_text, nullptr, &p_port},
+    {nullptr, 0, nullptr},
+};
+
+namespace {
+
+constexpr int line_buffer = 512;
+
+const sym_bit* match_name(const char* text)
+{
+    for (const sym_bit* row = symBits; row->name; ++row)
+        if (std::strncmp(text, row->name, row->nameLen) == 0)
+            return row;
+    return nullptr;
+}
+
+int parseBit(const char* spec)
+{
+    if (*spec == '\0')
+        return -1;
+    int pin = 0;
+    bool named = false;
+    const char* p = spec;
+    while (*p) {
+        if (*p == ' ' || *p == '\t' || *p == '\n') {
+            ++p;
+        } else if (*p == '!' || *p == '~') {
+            pin ^= pin_inverted;
+            ++p;
+        } else if (const sym_bit* row = match_name(p)) {
+            pin = (pin & pin_inverted) | row->value;
+            named = true;
+            p += row->nameLen;
+        } else {
+            std::fprintf(stderr, "unrecognized pin name: \"%s\"\n", p);
+            return -1;
+        }
+    }
+    lpb.ports_in_use |= static_cast<std::int16_t>(1 << ((pin / 8) % 8));
+    return named ? pin : -1;
+}
+
+// The serial-port boards: supply and MCLR share TxD, no clock read-back.
+void set_variant_pins(int variant)
+{
+    p_power = static_cast<std::int16_t>(parseBit("TxD"));
+    p_mclr = static_cast<std::int16_t>(parseBit("TxD"));
+    p_data = static_cast<std::int16_t>(parseBit("DTR"));
+    p_data_f = static_cast<std::int16_t>(parseBit("CTS"));
+    p_clock = static_cast<std::int16_t>(parseBit("RTS"));
+    p_clock_f = -1;
+    p_no_power_C4C8 = variant == 875 ? 1 : 0;
+}
+
+std::string trimmed(const char* value)
+{
+    std::string text(value);
+    std::size_t first = text.find_first_not_of(" \t\r\n");
+    if (first == std::string::npos)
+        return "";
+    std::size_t last = text.find_last_not_of(" \t\r\n");
+    return text.substr(first, last - first + 1);
+}
+
+const lp_name* find_keyword(const char* key, std::size_t len, int namec, const lp_name namev[])
+{
+    for (int i = 0; i < namec && namev[i].name; ++i)
+        if (std::strlen(namev[i].name) == len && std::strncmp(namev[i].name, key, len) == 0)
+            return &namev[i];
+    return nullptr;
+}
+
+void apply(const lp_name& row, const char* value)
+{
+    if (row.lptype == kind_number) {
+        *row.value = static_cast<std::int16_t>(std::strtoul(value, nullptr, 0) & 0xFFFF);
+    } else if (row.lptype & kind_variant) {
+        int variant = row.lptype & ~kind_variant;
+        *row.value = static_cast<std::int16_t>(variant);
+        if (variant == 4 || variant == 875)
+            set_variant_pins(variant);
+    } else if (row.lptype == kind_text) {
+        *row.text = trimmed(value);
+    } else {
+        *row.value = static_cast<std::int16_t>(parseBit(value));
+    }
+}
+
+// A line ending in CR LF (a file edited elsewhere) parses like one ending in LF.
+void drop_carriage_return(char* line)
+{
+    std::size_t len = std::strlen(line);
+    if (len >= 2 && line[len - 2] == '\r' && line[len - 1] == '\n')
+        std::memmove(line + len - 2, "\n", 2);
+    else if (len >= 1 && line[len - 1] == '\r')
+        line[len - 1] = '\0';
+}
+
+void parse_line(const char* filename, char* line, int namec, const lp_name namev[])
+{
+    drop_carriage_return(line);
+    char* p = line;
+    while (std::isspace(static_cast<unsigned char>(*p)))
+        ++p;
+    if (char* hash = std::strchr(p, '#'))
+        *hash = '\0';
+    if (*p == '\0')
+        return;
+
+    const char* key = p;
+    while (*p && !std::isspace(static_cast<unsigned char>(*p)) && *p != '=' && *p != ':')
+        ++p;
+    std::size_t key_len = static_cast<std::size_t>(p - key);
+    while (std::isspace(static_cast<unsigned char>(*p)))
+        ++p;
+    if (*p == '=' || *p == ':')
+        ++p;
+
+    const lp_name* row = find_keyword(key, key_len, namec, namev);
+    if (!row) {
+        std::fprintf(stderr, "%s: don't know what to do with \"%.*s\"\n", filename,
+                     static_cast<int>(key_len), key);
+        return;
+    }
+    apply(*row, p);
+}
+
+void dump_value(const lp_name& row)
+{
+    if (row.lptype == kind_number) {
+        std::fprintf(stderr, "0x%03x\n", static_cast<std::uint16_t>(*row.value));
+    } else if (row.lptype & kind_variant) {
+        bool chosen = *row.value == (row.lptype & ~kind_variant);
+        std::fprintf(stderr, "%s\n", chosen ? "selected" : "not selected");
+    } else if (row.lptype == kind_text) {
+        std::fprintf(stderr, "%s\n", row.text->empty() ? "undefined" : row.text->c_str());
+    } else if (*row.value == -1) {
+        std::fprintf(stderr, "undefined\n");
+    } else {
+        int pin = *row.value;
+        std::fprintf(stderr, "%s bit %d%s\n", typeNames[(pin / 8) % 8], pin % 8,
+                     (pin & pin_inverted) ? " inverted" : "");
+    }
+}
+
+}  // namespace
+
+int lpb_cfg_read(const char* filename, int namec, lp_name namev[])
+{
+    lpb.ports_in_use = 1;
+    std::FILE* f = std::fopen(filename, "r");
+    if (!f) {
+        std::perror(filename);
+        return -1;
+    }
+    char line[line_buffer];
+    while (std::fgets(line, sizeof line, f))
+        parse_line(filename, line, namec, namev);
+    std::fclose(f);
+    return 0;
+}
+
+void lpb_dump_names(int namec, lp_name namev[])
+{
+    for (int i = 0; i < namec && namev[i].name; ++i) {
+        std::fprintf(stderr, "%s = ", namev[i].name);
+        dump_value(namev[i]);
+    }
+}
+
+void reset_config()
+{
+    p_power = p_mclr = p_clock = p_data = p_clock_f = p_data_f = -1;
+    p_no_power_C4C8 = 0;
+    p_progtype = -1;
+    p_loopcnt = -1;
+    p_port.clear();
+    lpb.base = 0;
+    lpb.ports_in_use = 0;
+}

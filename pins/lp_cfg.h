@@ -1,0 +1,43 @@
+// The lp_cfg keywords, the variables they set, and the file's parser.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "host/delay.h"     // p_loopcnt
+#include "host/io_ports.h"  // p_port
+
+extern std::int16_t p_power;
+extern std::int16_t p_mclr;
+extern std::int16_t p_clock;
+extern std::int16_t p_data;
+extern std::int16_t p_clock_f;
+extern std::int16_t p_data_f;
+extern std::int16_t p_no_power_C4C8;
+extern std::int16_t p_progtype;
+
+// Kinds of keyword (lptype).
+constexpr std::int16_t kind_number = 1;
+constexpr std::int16_t kind_pin = 2;
+constexpr std::int16_t kind_pin_alias = 4;  // a second name for a pin keyword
+constexpr std::int16_t kind_text = 8;       // kept as text ("port")
+constexpr std::int16_t kind_variant = 0x4000;  // plus the board variant number
+
+struct lp_name {
+    const char* name;
+    std::int16_t lptype;
+    std::int16_t* value;
+    std::string* text = nullptr;  // kind_text only
+};
+
+// The keyword table: 17 rows and an end row.
+constexpr int config_name_count = 17;
+extern lp_name config_names[config_name_count + 1];
+// Rows "base" to "data_f": what the connection dump shows.
+constexpr int config_dump_count = 12;
+
+int lpb_cfg_read(const char* filename, int namec, lp_name namev[]);
+void lpb_dump_names(int namec, lp_name namev[]);
+
+// Configuration variables back to their start values (tests).
+void reset_config();

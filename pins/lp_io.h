@@ -1,0 +1,25 @@
+// Shadow of the port's first seven registers, with named, optionally inverted pins.
+#pragma once
+
+#include <cstdint>
+
+// Pin number: slot * 8 + bit, plus pin_inverted; -1 = no pin assigned.
+constexpr int pin_inverted = 0x40;
+constexpr int register_slots = 7;
+
+struct lp_io {
+    std::int16_t base;                    // I/O address of slot 0
+    std::uint16_t last[register_slots];   // byte last written to or read from each register
+    std::uint16_t wanted[register_slots]; // byte each register should hold
+    std::int16_t ports_in_use;            // bit i: slot i is accessed by flush and refresh
+};
+
+extern lp_io lpb;
+
+void lpb_write(lp_io* lpb, int bit, int val);
+void lpb_flush(lp_io* lpb);
+void lpb_refresh(lp_io* lpb);
+int lpb_test(lp_io* lpb, int bit);
+
+// All fields back to 0 (tests).
+void reset_lpb();
