@@ -1,0 +1,159 @@
+// cobrin: programs a PIC or a 24Cxx EEPROM. Options are acted on in the order given.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "cobrin/loaders.h"
+#include "cobrin/options.h"
+#include "cobrin/pic_program.h"
+#include "cobrin/usage.h"
+#include "device/chip_table.h"
+#include "device/connection.h"
+#include "device/i2c_master.h"
+#include "eeprom/eeprom24.h"
+#include "host/getopt.h"
+#include "host/verbose.h"
+#include "pins/cfg_search.h"
+
+namespace {
+
+constexpr const char* option_letters = "x:y:p:i:c:C:zZ:T:P:QaFvVh";
+constexpr const char* version = "2.2b10";
+constexpr const char* hex_file = "hex intel format file";
+constexpr const char* fuses_what = "configuration word / fuses";
+
+bool is_eeprom() { return chip_p->type != chip_pic; }
+
+// Options that work on the chip open the connection first.
+bool needs_chip(int option) { return option > 0 && std::strchr("icCzZxyp", option) != nullptr; }
+
+void require_pic(const char* refusal)
+{
+    if (is_eeprom())
+        usage(1, refusal);
+}
+
+void load_hex(int format)
+{
+    std::FILE* f = shiftFile(hex_file);
+    if (!is_eeprom()) {
+        programIntel(f, format);
+    } else if (format == format_hex8) {
+        programEEIntel(f, format);
+    } else {
+        usage(1, "No intel hex-16 format for eeprom :(, only Intel hex8 :)");
+    }
+    std::fclose(f);
+}
+
+void load_pictools()
+{
+    require_pic("No pictools format for eeprom :(, only Intel hex :)");
+    std::FILE* f = shiftFile("pictools format file");
+    programPicTools(f);
+    std::fclose(f);
+}
+
+void program_ids()
+{
+    require_pic("No program id in eeprom");
+    std::uint16_t id[4];
+    for (std::uint16_t& word : id)
+        word = static_cast<std::uint16_t>(shiftNum("id number"));
+    programID(id);
+}
+
+void program_fuses(std::int32_t word)
+{
+    programFuse(static_cast<std::uint16_t>(word));
+    fuses_done = 1;
+}
+
+void clear_chip(std::uint16_t value)
+{
+    if (is_eeprom())
+        ResetEE(value);
+    else
+        ResetPic();
+}
+
+void select_chip()
+{
+    chiptype = static_cast<std::int16_t>(set_chiptype(static_cast<std::int16_t>(shiftNum("chip type"))));
+    if (chiptype < 0)
+        usage(0, "no chiptype requested ");
+    programInit();
+}
+
+void more_verbose()
+{
+    verbose += 1;
+    if (verbose > 1) {
+        cobrin_verbose += 1;
+        i2c_debug += 1;
+    }
+}
+
+void handle(int option)
+{
+    switch (option) {
+    case 'x': load_hex(format_hex8); break;
+    case 'y': load_hex(format_hex16); break;
+    case 'p': load_pictools(); break;
+    case 'i': program_ids(); break;
+    case 'c':
+        require_pic("No fuses in eeprom");
+        program_fuses(shiftNum(fuses_what));
+        break;
+    case 'C':
+        require_pic("No fuses in eeprom");
+        program_fuses(shiftFuses(fuses_what));
+        break;
+    case 'z': clear_chip(0); break;
+    case 'Z': clear_chip(static_cast<std::uint16_t>(shiftNum("eeprom reset value"))); break;
+    case 'T': select_chip(); break;
+    case 'P':
+        progSetup();
+        handleSerial(static_cast<std::uint16_t>(shiftNum("serial port rate (bps)")));
+        break;
+    case 'Q':
+        programInit();
+        progShutdown();
+        std::exit(0);
+    case 'a': verify |= verify_readback; break;
+    case 'F': verify |= verify_force; break;
+    case 'v': more_verbose(); break;
+    case 'V': std::printf("%s: Version %s\n", command, version); break;
+    case 'h': usage(1, nullptr);
+    default:
+        usage(1, std::string("unknown option \"") + static_cast<char>(host::optopt) + "\"\n");
+    }
+}
+
+}  // namespace
+
+int main(int argc, char* argv[])
+{
+    verbose = 0;
+    command = argv[0];
+    set_progpath(command);
+    read_w = 0;
+    prog_w = 0;
+
+    int option;
+    while ((option = host::getopt(argc, argv, option_letters)) != -1) {
+        if (!progUp && needs_chip(option))
+            programInit();
+        loptarg = host::optarg;
+        handle(option);
+    }
+
+    if (argc < 2)
+        usage(1, "");
+    if (progUp) {
+        progShutdown();
+        std::fprintf(stderr, "Read %d cells, programmed %d\n", read_w, prog_w);
+    }
+    return 0;
+}

@@ -1,0 +1,37 @@
+#include "cobrin/usage.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+const char* command = "cobrin";
+
+const char* usagetxt =
+    "Usage: %s [options]\n"
+    "\t-x filename      read hex intel file & program\n"
+    "\t-p filename      read pictools format file & program\n"
+    "\t-P speed         apply power and run serial port at given speed\n"
+    "\t-Q               remove power from the device\n"
+    "\t-a               verify after programming each location\n"
+    "\t-F               force program even if value is already correct\n"
+    "\t-i NN,NN,NN,NN   program ID locations (no spaces between numbers)\n"
+    "\t-c NN            program fuses (decimal NNN, octal 0NNN, hex 0xNNN)\n"
+    "\t-C XX            program fuses, XX={CWULXHR}\n"
+    "\t                    C=CodeProtext on, W=Watchdog on, U=PowerUp on\n"
+    "\t                    OSC: L=LP, X=XT, H=HS, R=RC\n"
+    "\t-z\t\tfully clear the device (program & config)\n"
+    "\t-zNN\t\t   EEPROM set to NN, NN must follow 'z' (no spaces)\n"
+    "\t                    only affects 24cXX eeproms, not eeprom on PIC \n"
+    "\t-T chip          select 'chip' : -1 0 1684 2408 2416 2465\n"
+    "\t-v               be more verbose\n"
+    "\t-V               print version\n"
+    "\t-h               print this help message & exit\n";
+
+void usage(int n, const char* s)
+{
+    std::fflush(stdout);
+    if (s)
+        std::fprintf(stderr, "%s: %s\n", command, s);
+    if (n > 0)
+        std::fprintf(stderr, usagetxt, command);
+    std::exit(n);
+}
