@@ -1,0 +1,33 @@
+#include "device/chip_table.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(ChipTable, SelectsRowsByNumber)
+{
+    struct Row { int number, row; };
+    for (Row r : {Row{1684, 1}, Row{1664, 2}, Row{2416, 3}, Row{2408, 4}, Row{2465, 5}, Row{0, 0}, Row{1234, 0}}) {
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(set_chiptype(r.number), r.row) << r.number;
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << r.number;
+    }
+}
+
+TEST(ChipTable, NegativeNumberListsTheTable)
+{
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(set_chiptype(-1), -1);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), " chips: 1684 1664 2416 2408 2465\n");
+}
+
+TEST(ChipTable, RowsDescribeTheChips)
+{
+    EXPECT_STREQ(chips[0].name, "NONE ");
+    EXPECT_EQ(chips[2].prog_size, 2048);
+    EXPECT_EQ(chips[3].type, chip_i2c_eeprom);
+    EXPECT_EQ(chips[3].eeprom_size, 2048);
+    EXPECT_EQ(chips[6].nameval, 0);
+}
+
+}  // namespace

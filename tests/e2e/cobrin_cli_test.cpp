@@ -1,0 +1,136 @@
+// cobrin run as a user runs it: command lines that need no chip.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/support/run_program.h"
+#include "tests/support/scratch_dir.h"
+
+namespace {
+
+using testing_support::RunResult;
+using testing_support::ScratchDir;
+
+const std::string usage_text =
+    "Usage: cobrin [options]\n"
+    "\t-x filename      read hex intel file & program\n"
+    "\t-p filename      read pictools format file & program\n"
+    "\t-P speed         apply power and run serial port at given speed\n"
+    "\t-Q               remove power from the device\n"
+    "\t-a               verify after programming each location\n"
+    "\t-F               force program even if value is already correct\n"
+    "\t-i NN,NN,NN,NN   program ID locations (no spaces between numbers)\n"
+    "\t-c NN            program fuses (decimal NNN, octal 0NNN, hex 0xNNN)\n"
+    "\t-C XX            program fuses, XX={CWULXHR}\n"
+    "\t                    C=CodeProtext on, W=Watchdog on, U=PowerUp on\n"
+    "\t                    OSC: L=LP, X=XT, H=HS, R=RC\n"
+    "\t-z\t\tfully clear the device (program & config)\n"
+    "\t-zNN\t\t   EEPROM set to NN, NN must follow 'z' (no spaces)\n"
+    "\t                    only affects 24cXX eeproms, not eeprom on PIC \n"
+    "\t-T chip          select 'chip' : -1 0 1684 2408 2416 2465\n"
+    "\t-v               be more verbose\n"
+    "\t-V               print version\n"
+    "\t-h               print this help message & exit\n";
+
+const std::string board_cfg = "base = 0x378\npower = d0\nmclr = d1\nclock = d2\ndata = d3\ndata_f = ~busy\n";
+
+RunResult cobrin(const ScratchDir& dir, std::vector<std::string> args, std::string argv0 = "cobrin")
+{
+    return testing_support::run_program({COBRIN_EXE, argv0, std::move(args), dir.path(), ""});
+}
+
+struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    std::string out;
+    std::string err;
+    int status;
+};
+
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+
+class CobrinCli : public testing::TestWithParam<Case> {};
+
+TEST_P(CobrinCli, PrintsAndExitsAsDocumented)
+{
+    const Case& c = GetParam();
+    ScratchDir dir;
+    dir.write("lp_cfg", board_cfg);
+    RunResult r = cobrin(dir, c.args);
+    EXPECT_EQ(r.out, c.out);
+    EXPECT_EQ(r.err, c.err);
+    EXPECT_EQ(r.status, c.status);
+}
+
+const std::string no_connection =
+    "cobrin: opening the programmer connection is not available in this build yet\n";
+
+const Case cases[] = {
+    {"no_arguments", {}, "", "cobrin: \n" + usage_text, 1},
+    {"version", {"-V"}, "cobrin: Version 2.2b10\n", "", 0},
+    {"help", {"-h"}, "", usage_text, 1},
+    {"unknown_option", {"-q"}, "", "cobrin: unknown option \"q\"\n\n" + usage_text, 1},
+    {"lone_dash", {"-"}, "", "cobrin: unknown option \"\n" + usage_text, 1},
+    {"file_option_last", {"-x"}, "", "cobrin: unknown option \"x\"\n\n" + usage_text, 1},
+    {"chip_list", {"-T", "-1"}, "", " chips: 1684 1664 2416 2408 2465\ncobrin: no chiptype requested \n", 0},
+    {"chip_list_after_version", {"-V", "-T-1"}, "cobrin: Version 2.2b10\n",
+     " chips: 1684 1664 2416 2408 2465\ncobrin: no chiptype requested \n", 0},
+    {"chip_number_not_a_number", {"-T", "x"}, "", "cobrin: expecting chip type, got \"x\"\n" + usage_text, 1},
+    {"chip_number_missing", {"-T", ""}, "", "cobrin: arglist ends abruptly\n\n" + usage_text, 1},
+    {"stops_at_first_non_option", {"foo", "-v"}, "", "", 0},
+    {"flags_need_no_chip", {"-a", "-F", "-v", "-v", "-v"}, "", "", 0},
+    {"scan_stops_before_later_errors", {"-V", "file", "-q"}, "cobrin: Version 2.2b10\n", "", 0},
+    {"fuses_letters_open_the_connection_first", {"-C", ""}, "", no_connection, 1},
+    {"chip_selection_opens_the_connection", {"-T", "1684"}, "", no_connection, 1},
+    {"power_down_needs_the_connection", {"-Q"}, "", no_connection, 1},
+    {"relay_needs_the_connection", {"-P", "9600"}, "", no_connection, 1},
+    {"clear_needs_the_connection", {"-z55"}, "", no_connection, 1},
+};
+
+INSTANTIATE_TEST_SUITE_P(Runs, CobrinCli, testing::ValuesIn(cases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(CobrinConfig, MissingLpCfgEndsBeforeAnyOption)
+{
+    ScratchDir dir;
+    RunResult r = cobrin(dir, {"-V"});
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "lp_cfg: No such file or directory\nerror reading cfg file lp_cfg\n");
+    EXPECT_EQ(r.status, 1);
+}
+
+TEST(CobrinConfig, ConfigurationMessagesComeFirst)
+{
+    ScratchDir dir;
+    dir.write("lp_cfg", "Power = c0\ndata = q\n");
+    RunResult r = cobrin(dir, {"-V"});
+    EXPECT_EQ(r.out, "cobrin: Version 2.2b10\n");
+    EXPECT_EQ(r.err, "lp_cfg: don't know what to do with \"Power\"\nunrecognized pin name: \"q\n\"\n");
+    EXPECT_EQ(r.status, 0);
+}
+
+TEST(CobrinConfig, FoundInTheProgramFolder)
+{
+    ScratchDir dir;
+    dir.write("bin/lp_cfg", "Base = 1\n");
+    dir.write("work/notes", "");
+    std::string argv0 = dir.file("bin") + "/cobrin";
+    RunResult r = testing_support::run_program({COBRIN_EXE, argv0, {"-q"}, dir.file("work"), ""});
+    EXPECT_EQ(r.err, dir.file("bin") + "/lp_cfg: don't know what to do with \"Base\"\n" + argv0 +
+                         ": unknown option \"q\"\n\n" + "Usage: " + argv0 + usage_text.substr(13));
+    EXPECT_EQ(r.status, 1);
+}
+
+// An argument longer than any fixed buffer is quoted whole.
+TEST(CobrinMessages, LongArgumentIsQuotedWhole)
+{
+    ScratchDir dir;
+    dir.write("lp_cfg", board_cfg);
+    std::string junk(300, 'j');
+    RunResult r = cobrin(dir, {"-T", junk});
+    EXPECT_EQ(r.err, "cobrin: expecting chip type, got \"" + junk + "\"\n" + usage_text);
+    EXPECT_EQ(r.status, 1);
+}
+
+}  // namespace

@@ -1,0 +1,149 @@
+#include "host/delay.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "host/verbose.h"
+#include "tests/support/recording_backend.h"
+
+namespace {
+
+using testing_support::RecordingBackend;
+
+class DelayTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        host::reset_delays();
+        verbose = 0;
+        auto owned = std::make_unique<RecordingBackend>();
+        backend = owned.get();
+        host::install_backend(std::move(owned));
+    }
+    void TearDown() override
+    {
+        host::remove_backend();
+        host::reset_delays();
+        verbose = 0;
+    }
+    // Fixes the processor class and loop count as the first usleep would.
+    void machine(int cpu, int cfg_loop)
+    {
+        host::ucpu = static_cast<std::int16_t>(cpu);
+        p_loopcnt = static_cast<std::int16_t>(cfg_loop);
+        host::set_loopcnt();
+    }
+    RecordingBackend* backend = nullptr;
+};
+
+TEST_F(DelayTest, LoopCountFromConfigurationOrProcessor)
+{
+    struct Row { int cpu, cfg, want; };
+    for (Row r : {Row{486, -1, 12}, Row{386, -1, 0}, Row{486, 0, 0}, Row{386, 0, 0}, Row{86, 7, 7}}) {
+        machine(r.cpu, r.cfg);
+        EXPECT_EQ(host::loopcnt, r.want) << r.cpu << " " << r.cfg;
+    }
+}
+
+TEST_F(DelayTest, PassesPerLoopCount)
+{
+    struct Row { unsigned loop, passes; };
+    for (Row r : {Row{0, 0}, Row{1, 1}, Row{2, 1}, Row{3, 2}, Row{12, 11}}) {
+        host::loopcnt = static_cast<std::uint16_t>(r.loop);
+        host::delay_stats = {};
+        host::sleep100ns(100);
+        EXPECT_EQ(host::delay_stats.passes, r.passes) << r.loop;
+        EXPECT_EQ(host::delay_stats.steps, r.passes * 99) << r.loop;
+    }
+}
+
+TEST_F(DelayTest, ShortArgumentsRunNoStep)
+{
+    host::loopcnt = 12;
+    for (unsigned u : {0u, 1u}) {
+        host::delay_stats = {};
+        host::sleep100ns(u);
+        EXPECT_EQ(host::delay_stats.steps, 0u) << u;
+    }
+}
+
+TEST_F(DelayTest, EveryBusyWaitReportsItsNominalLength)
+{
+    host::loopcnt = 0;
+    host::sleep100ns(250);
+    EXPECT_EQ(backend->busy_ns, std::vector<std::uint64_t>{25000});
+}
+
+TEST_F(DelayTest, VirtualClockSkipsTheLoop)
+{
+    backend->spend_busy_waits = false;
+    host::loopcnt = 12;
+    host::sleep100ns(10000);
+    EXPECT_EQ(host::delay_stats.passes, 0u);
+    EXPECT_EQ(backend->busy_ns, std::vector<std::uint64_t>{1000000});
+}
+
+// How usleep splits a wait: busy loops of a nominal length, or millisecond waits.
+struct UsleepCase {
+    int cpu;
+    unsigned long usec;
+    std::vector<std::uint64_t> busy_ns;
+    std::vector<unsigned> ms;
+};
+
+TEST_F(DelayTest, UsleepChoosesTheWait)
+{
+    const std::vector<std::uint64_t> ten_of_49999(10, 49999ull * 100);
+    const UsleepCase cases[] = {
+        {486, 49999, ten_of_49999, {}},
+        {486, 50000, {}, {50}},
+        {386, 1999, {1999ull * 1000}, {}},
+        {386, 2000, {}, {2}},
+        {486, 200000, {}, {200}},
+        {486, 100000, {}, {100}},
+        {486, 10000000, {}, {5000}},
+        {386, 0, {0}, {}},
+    };
+    for (const UsleepCase& c : cases) {
+        machine(c.cpu, 0);
+        backend->busy_ns.clear();
+        backend->ms_waits.clear();
+        host::usleep(c.usec);
+        EXPECT_EQ(backend->busy_ns, c.busy_ns) << c.cpu << " " << c.usec;
+        EXPECT_EQ(backend->ms_waits, c.ms) << c.cpu << " " << c.usec;
+    }
+}
+
+TEST_F(DelayTest, FirstUsleepDetectsOnceAndFixesLoopCount)
+{
+    verbose = 1;
+    testing::internal::CaptureStderr();
+    host::usleep(10);
+    host::usleep(10);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "detected cpu>=80486\n");
+    EXPECT_EQ(host::ucpu, 486);
+    EXPECT_EQ(host::loopcnt, 12);
+}
+
+TEST_F(DelayTest, TracesUnderVerbosity)
+{
+    host::ucpu = 486;
+    verbose = 3;
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    host::usleep(60000);
+    host::sleep100ns(5);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "usleep=60000 delay(60)..\n");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), " {sleep 500ns 0} ");
+}
+
+TEST_F(DelayTest, LongWaitsGoToTheBackend)
+{
+    host::delay_ms(7);
+    host::sleep_seconds(2);
+    EXPECT_EQ(backend->ms_waits, std::vector<unsigned>{7});
+    EXPECT_EQ(backend->s_waits, std::vector<unsigned>{2});
+}
+
+}  // namespace

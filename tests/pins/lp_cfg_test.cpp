@@ -1,0 +1,204 @@
+#include "pins/lp_cfg.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "pins/cfg_search.h"
+#include "pins/lp_io.h"
+#include "tests/support/scratch_dir.h"
+
+namespace {
+
+using testing_support::InFolder;
+using testing_support::ScratchDir;
+
+// Every variable lp_cfg can set, with the start values.
+struct Settings {
+    int power = -1, mclr = -1, clock = -1, data = -1, clock_f = -1, data_f = -1;
+    int no_power = 0, loop = -1, progtype = -1, base = 0, in_use = 1;
+    std::string port;
+    bool operator==(const Settings&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& os, const Settings& s)
+{
+    return os << "power " << s.power << " mclr " << s.mclr << " clock " << s.clock << " data " << s.data
+              << " clock_f " << s.clock_f << " data_f " << s.data_f << " no_power " << s.no_power
+              << " loop " << s.loop << " progtype " << s.progtype << " base " << s.base << " in_use 0x"
+              << std::hex << s.in_use << std::dec << " port '" << s.port << "'";
+}
+
+Settings current()
+{
+    return {p_power, p_mclr, p_clock, p_data, p_clock_f, p_data_f, p_no_power_C4C8, p_loopcnt, p_progtype,
+            lpb.base, lpb.ports_in_use, p_port};
+}
+
+Settings with(void (*change)(Settings&))
+{
+    Settings s;
+    change(s);
+    return s;
+}
+
+struct Row {
+    const char* name;
+    std::string text;
+    Settings want;
+    std::string messages;
+};
+
+void PrintTo(const Row& c, std::ostream* os) { *os << c.name; }
+
+class LpCfgTest : public testing::TestWithParam<Row> {
+protected:
+    void SetUp() override { reset_config(); }
+    void TearDown() override { reset_config(); }
+};
+
+TEST_P(LpCfgTest, Reads)
+{
+    const Row& row = GetParam();
+    ScratchDir dir;
+    dir.write("lp_cfg", row.text);
+    InFolder here(dir.path());
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(lpb_cfg_read("lp_cfg", config_name_count, config_names), 0);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), row.messages);
+    EXPECT_EQ(current(), row.want);
+}
+
+const Row rows[] = {
+    {"comments_and_blanks", "# board\n\n   \t\n  # more\n", {}, ""},
+    {"inverted_pin_with_comment", "power = !c0 # supply\n",
+     with([](Settings& s) { s.power = 0x50; s.in_use = 0x05; }), ""},
+    {"status_alias_inverted", "data_f = ~busy\n", with([](Settings& s) { s.data_f = 0x4F; s.in_use = 0x03; }), ""},
+    {"last_name_counts", "mclr = c1 c2\n", with([](Settings& s) { s.mclr = 18; s.in_use = 0x05; }), ""},
+    {"unknown_pin_name", "mclr = c1 x\n", {}, "unrecognized pin name: \"x\n\"\n"},
+    {"names_are_case_sensitive", "power = txd\n", {}, "unrecognized pin name: \"txd\n\"\n"},
+    {"inversion_toggles", "power = !!c0\nmclr = c1!\ndata = ~ c2\nclock = d3 d4\n",
+     with([](Settings& s) { s.power = 16; s.mclr = 0x51; s.data = 0x52; s.clock = 4; s.in_use = 0x05; }), ""},
+    {"separators", "power: c0\nmclr c1\ndata=c2\nclock =c3\n",
+     with([](Settings& s) { s.power = 16; s.mclr = 17; s.data = 18; s.clock = 19; s.in_use = 0x05; }), ""},
+    {"base_forms", "base 0x278\n", with([](Settings& s) { s.base = 632; }), ""},
+    {"base_decimal", "base=632\n", with([](Settings& s) { s.base = 632; }), ""},
+    {"negative_loop", "loop = -5\n", with([](Settings& s) { s.loop = -5; }), ""},
+    {"loop_without_value", "loop\n", with([](Settings& s) { s.loop = 0; }), ""},
+    {"number_low_16_bits", "base = 0x12378\nno_power_C4C8 = junk\n", with([](Settings& s) { s.base = 0x2378; }), ""},
+    {"unknown_keyword", "Power = c0\n", {}, "lp_cfg: don't know what to do with \"Power\"\n"},
+    {"pin_keyword_without_value", "clock_f\nclock_f = s5\nclock_f\n", with([](Settings& s) { s.in_use = 0x03; }), ""},
+    {"second_names", "rb6 = c2\nrb7 = d0\nrb6_f = s5\nrb7_f = s6\n",
+     with([](Settings& s) { s.clock = 18; s.data = 0; s.clock_f = 13; s.data_f = 14; s.in_use = 0x07; }), ""},
+    {"uniprog_then_power", "uniprogIV\npower = d0\n", with([](Settings& s) {
+         s.power = 0; s.mclr = 30; s.data = 32; s.data_f = 52; s.clock = 33; s.no_power = 0;
+         s.progtype = 4; s.in_use = 0x59;
+     }), ""},
+    {"power_then_br875", "power = d0\nbr875 whatever\n", with([](Settings& s) {
+         s.power = 30; s.mclr = 30; s.data = 32; s.data_f = 52; s.clock = 33; s.no_power = 1;
+         s.progtype = 875; s.in_use = 0x59;
+     }), ""},
+    {"br870_is_variant_4", "br870\n", with([](Settings& s) {
+         s.power = 30; s.mclr = 30; s.data = 32; s.data_f = 52; s.clock = 33; s.progtype = 4; s.in_use = 0x59;
+     }), ""},
+    {"crlf_line_ends", "power = c0\r\nbase = 0x378\r\nport = sim:board\r\n",
+     with([](Settings& s) { s.power = 16; s.base = 0x378; s.in_use = 0x05; s.port = "sim:board"; }), ""},
+    {"port_kept_as_text", "port =   /dev/parport0  # the card\n",
+     with([](Settings& s) { s.port = "/dev/parport0"; }), ""},
+    {"long_line_read_in_parts", "power = c0" + std::string(501, ' ') + "base = 5\n",
+     with([](Settings& s) { s.power = 16; s.base = 5; s.in_use = 0x05; }), ""},
+    {"last_line_without_newline", "mclr = c1 q", {}, "unrecognized pin name: \"q\"\n"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Lines, LpCfgTest, testing::ValuesIn(rows),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(LpCfgFile, MissingFileGivesSystemMessage)
+{
+    ScratchDir dir;
+    InFolder here(dir.path());
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(lpb_cfg_read("lp_cfg", config_name_count, config_names), -1);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "lp_cfg: No such file or directory\n");
+}
+
+TEST(LpCfgDump, ShowsNumbersPinsAndVariants)
+{
+    reset_config();
+    lpb.base = 0x378;
+    p_power = 0x50;
+    p_clock = 17;
+    p_data_f = 15;
+    p_progtype = 875;
+    testing::internal::CaptureStderr();
+    lpb_dump_names(config_dump_count, config_names);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "base = 0x378\n"
+              "loop = 0xffff\n"
+              "no_power_C4C8 = 0x000\n"
+              "uniprogIV = not selected\n"
+              "br875 = selected\n"
+              "br870 = not selected\n"
+              "power = control bit 0 inverted\n"
+              "mclr = undefined\n"
+              "clock = control bit 1\n"
+              "data = undefined\n"
+              "clock_f = undefined\n"
+              "data_f = status bit 7\n");
+    reset_config();
+}
+
+class CfgSearchTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        reset_config();
+        reset_cfg_search();
+        dir.write("bin/lp_cfg", "base = 2\n");
+    }
+    void TearDown() override
+    {
+        reset_config();
+        reset_cfg_search();
+    }
+    ScratchDir dir;
+};
+
+TEST_F(CfgSearchTest, CurrentFolderWinsOverProgramFolder)
+{
+    dir.write("work/lp_cfg", "base = 1\n");
+    InFolder here(dir.file("work"));
+    set_progpath((dir.file("bin") + "/cobrin").c_str());
+    EXPECT_EQ(lpb.base, 1);
+    EXPECT_EQ(cfg_file, "lp_cfg");
+    EXPECT_EQ(progpath, dir.file("bin") + "/");
+}
+
+TEST_F(CfgSearchTest, ProgramFolderWhenCurrentHasNone)
+{
+    dir.write("work/other", "");
+    InFolder here(dir.file("work"));
+    set_progpath((dir.file("bin") + "/cobrin").c_str());
+    EXPECT_EQ(lpb.base, 2);
+    EXPECT_EQ(cfg_file, dir.file("bin") + "/lp_cfg");
+    EXPECT_EQ(p_port_dir, dir.file("bin") + "/");
+}
+
+TEST_F(CfgSearchTest, NameWithoutSlashLooksOnlyHere)
+{
+    dir.write("work/other", "");
+    InFolder here(dir.file("work"));
+    EXPECT_EXIT(set_progpath("cobrin"), testing::ExitedWithCode(1),
+                "lp_cfg: No such file or directory\nerror reading cfg file lp_cfg\n");
+    EXPECT_EQ(progpath, "");
+}
+
+TEST(FileExist, NullMissingAndPresent)
+{
+    ScratchDir dir;
+    EXPECT_EQ(file_exist(nullptr), 0);
+    EXPECT_EQ(file_exist(dir.file("nothing").c_str()), 0);
+    EXPECT_EQ(file_exist(dir.write("here", "x").c_str()), 1);
+}
+
+}  // namespace

@@ -1,0 +1,111 @@
+#include "pins/lp_io.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "tests/support/recording_backend.h"
+
+namespace {
+
+using testing_support::PortAccess;
+using testing_support::RecordingBackend;
+using testing_support::read;
+using testing_support::wrote;
+using Log = std::vector<PortAccess>;
+
+class ShadowTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        reset_lpb();
+        lpb.base = 0x378;
+        auto owned = std::make_unique<RecordingBackend>();
+        backend = owned.get();
+        host::install_backend(std::move(owned));
+    }
+    void TearDown() override
+    {
+        host::remove_backend();
+        reset_lpb();
+    }
+    RecordingBackend* backend = nullptr;
+};
+
+TEST_F(ShadowTest, FlushWritesOnlyChangedRegistersInUse)
+{
+    lpb.ports_in_use = 0x05;
+    lpb_write(&lpb, 16, 1);
+    lpb_flush(&lpb);
+    lpb_flush(&lpb);
+    EXPECT_EQ(backend->log, (Log{wrote(0x37A, 0x01)}));
+}
+
+TEST_F(ShadowTest, InversionAppliesToWritesAndTests)
+{
+    lpb_write(&lpb, 0x50, 1);
+    EXPECT_EQ(lpb.wanted[2] & 1, 0);
+    lpb_write(&lpb, 0x50, 0);
+    EXPECT_EQ(lpb.wanted[2] & 1, 1);
+
+    lpb.last[1] = 0x80;
+    EXPECT_EQ(lpb_test(&lpb, 15), 1);
+    EXPECT_EQ(lpb_test(&lpb, 0x4F), 0);
+}
+
+TEST_F(ShadowTest, SlotNotInUseIsNeverWritten)
+{
+    lpb.ports_in_use = 0x01;
+    lpb_write(&lpb, 16, 1);
+    EXPECT_EQ(lpb.wanted[2], 1);
+    lpb_flush(&lpb);
+    EXPECT_TRUE(backend->log.empty());
+}
+
+TEST_F(ShadowTest, UnassignedPinChangesNothing)
+{
+    lpb.wanted[0] = 0x5A;
+    lpb_write(&lpb, -1, 1);
+    lpb_write(&lpb, -1, 0);
+    EXPECT_EQ(lpb.wanted[0], 0x5A);
+    for (int slot = 1; slot < register_slots; ++slot)
+        EXPECT_EQ(lpb.wanted[slot], 0);
+}
+
+TEST_F(ShadowTest, RefreshReadsOnlyInputsInUseInSlotOrder)
+{
+    backend->inputs = {{0x379, 0x78}, {0x37E, 0x10}};
+    lpb.ports_in_use = 0x01;
+    lpb_refresh(&lpb);
+    EXPECT_TRUE(backend->log.empty());
+
+    lpb.ports_in_use = 0x43;
+    lpb_refresh(&lpb);
+    EXPECT_EQ(backend->log, (Log{read(0x379, 0x78), read(0x37E, 0x10)}));
+    EXPECT_EQ(lpb.last[1], 0x78);
+    EXPECT_EQ(lpb.last[6], 0x10);
+}
+
+TEST_F(ShadowTest, LinesInOneRegisterChangeTogetherAndSlotsInOrder)
+{
+    lpb.ports_in_use = 0x1D;  // slots 0, 2, 3, 4
+    lpb_write(&lpb, 33, 1);   // RTS
+    lpb_write(&lpb, 32, 1);   // DTR
+    lpb_write(&lpb, 30, 1);   // TxD
+    lpb_write(&lpb, 3, 1);    // d3
+    lpb_flush(&lpb);
+    EXPECT_EQ(backend->log, (Log{wrote(0x378, 0x08), wrote(0x37B, 0x40), wrote(0x37C, 0x03)}));
+}
+
+// A flush writes the input register's wanted byte (0) over what a refresh read.
+TEST_F(ShadowTest, FlushAfterRefreshClearsTheInputShadow)
+{
+    backend->inputs = {{0x379, 0x80}};
+    lpb.ports_in_use = 0x03;
+    lpb_refresh(&lpb);
+    lpb_flush(&lpb);
+    EXPECT_EQ(lpb.last[1], 0);
+    EXPECT_EQ(backend->log, (Log{read(0x379, 0x80), wrote(0x379, 0x00)}));
+}
+
+}  // namespace

@@ -1,0 +1,34 @@
+// A fresh folder under the system's temporary folder, removed with its contents.
+#pragma once
+
+#include <string>
+
+namespace testing_support {
+
+class ScratchDir {
+public:
+    ScratchDir();
+    ~ScratchDir();
+    ScratchDir(const ScratchDir&) = delete;
+    ScratchDir& operator=(const ScratchDir&) = delete;
+
+    const std::string& path() const { return path_; }
+    // Writes `text` to the file `name` (relative to the folder; folders are made).
+    std::string write(const std::string& name, const std::string& text) const;
+    std::string file(const std::string& name) const { return path_ + "/" + name; }
+
+private:
+    std::string path_;
+};
+
+// Runs the body with the current folder set to `dir`, then goes back.
+class InFolder {
+public:
+    explicit InFolder(const std::string& dir);
+    ~InFolder();
+
+private:
+    std::string previous_;
+};
+
+}  // namespace testing_support
