@@ -1,0 +1,56 @@
+// Host-side cost of one bit of traffic: two line changes, each flushed and
+// refreshed, and one sample, through a backend that only counts.
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+#include "host/backend.h"
+#include "pins/lp_io.h"
+
+namespace {
+
+class CountingBackend final : public host::PortBackend {
+public:
+    void out(int, std::uint8_t byte) override
+    {
+        ++accesses;
+        last = byte;
+    }
+    std::uint8_t in(int) override
+    {
+        ++accesses;
+        return last;
+    }
+    std::uint64_t accesses = 0;
+    std::uint8_t last = 0;
+};
+
+void BM_OneBitOfTraffic(benchmark::State& state)
+{
+    auto owned = std::make_unique<CountingBackend>();
+    CountingBackend* backend = owned.get();
+    host::install_backend(std::move(owned));
+    reset_lpb();
+    lpb.base = 0x378;
+    lpb.ports_in_use = 0x03;  // data out, status in: a parallel-port board
+    const int clock = 2, data = 3, data_f = 15;
+    int level = 0;
+    for (auto _ : state) {
+        lpb_write(&lpb, data, level);
+        lpb_write(&lpb, clock, 1);
+        lpb_flush(&lpb);
+        lpb_refresh(&lpb);
+        lpb_write(&lpb, clock, 0);
+        lpb_flush(&lpb);
+        lpb_refresh(&lpb);
+        benchmark::DoNotOptimize(lpb_test(&lpb, data_f));
+        level ^= 1;
+    }
+    state.counters["ns_per_access"] = benchmark::Counter(
+        static_cast<double>(backend->accesses), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    host::remove_backend();
+}
+
+BENCHMARK(BM_OneBitOfTraffic);
+
+}  // namespace
