@@ -1,0 +1,73 @@
+#include "cobrin/options.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "cobrin/usage.h"
+
+namespace {
+
+std::vector<std::int32_t> numbers(const char* argument, int count)
+{
+    loptarg = argument;
+    std::vector<std::int32_t> got;
+    for (int i = 0; i < count; ++i)
+        got.push_back(shiftNum("id number"));
+    return got;
+}
+
+TEST(ShiftNum, ReadsListsInEveryNotation)
+{
+    using V = std::vector<std::int32_t>;
+    EXPECT_EQ(numbers("1,2,3,4", 4), (V{1, 2, 3, 4}));
+    EXPECT_EQ(numbers("1, 2, 3, 4", 4), (V{1, 2, 3, 4}));
+    EXPECT_EQ(numbers("0x3F,7,010,4,99", 4), (V{0x3F, 7, 8, 4}));
+    EXPECT_EQ(numbers("-1", 1), (V{-1}));
+    EXPECT_EQ(numbers("0x1FFFFFFFF", 1), (V{INT32_MAX}));
+}
+
+TEST(ShiftNum, LeavesTheRestForTheNextCall)
+{
+    loptarg = "12abc";
+    EXPECT_EQ(shiftNum("configuration word / fuses"), 12);
+    EXPECT_STREQ(loptarg, "abc");
+}
+
+TEST(ShiftNumDeathTest, EndsAbruptlyOrExpectsANumber)
+{
+    command = "cobrin";
+    EXPECT_EXIT(numbers("1,2", 3), testing::ExitedWithCode(1), "^cobrin: arglist ends abruptly\n\nUsage: cobrin");
+    EXPECT_EXIT(numbers(nullptr, 1), testing::ExitedWithCode(1), "^cobrin: arglist ends abruptly\n");
+    EXPECT_EXIT(numbers("1,,2", 2), testing::ExitedWithCode(1), "^cobrin: expecting id number, got \",2\"\nUsage");
+}
+
+TEST(ShiftFuses, LettersBuildTheConfigurationWord)
+{
+    struct Row { const char* letters; std::int32_t word; };
+    for (Row r : {Row{"CWR", 0x3FE7}, Row{"h", 0x3FF2}, Row{"xyz", 0x3FF1}, Row{"cwuh", 0x3FEE},
+                  Row{"l", 0x3FF0}, Row{"R,x", 0x3FF1}, Row{" U ", 0x3FF9}}) {
+        loptarg = r.letters;
+        EXPECT_EQ(shiftFuses("configuration word / fuses"), r.word) << r.letters;
+    }
+}
+
+TEST(ShiftFusesDeathTest, EmptyArgument)
+{
+    command = "cobrin";
+    loptarg = "";
+    EXPECT_EXIT(shiftFuses("configuration word / fuses"), testing::ExitedWithCode(1),
+                "^cobrin: arglist ends abruptly\nUsage");
+}
+
+TEST(ShiftFileDeathTest, CannotOpenSaysWhatAndWhy)
+{
+    command = "cobrin";
+    loptarg = "/nonexistent/missing.hex";
+    EXPECT_EXIT(shiftFile("hex intel format file"), testing::ExitedWithCode(2),
+                "^cobrin: can't open hex intel format file /nonexistent/missing.hex: No such file or "
+                "directory\nUsage: cobrin");
+}
+
+}  // namespace
