@@ -1,0 +1,60 @@
+// A chip in the simulated board's socket, seen from its pins.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+namespace sim {
+
+// Board time in nanoseconds since the board was opened. It only moves forward.
+using BoardTime = std::uint64_t;
+
+// Levels at the chip's pins, after the board's wiring. `data` is the wire level:
+// the open-collector AND of what the host drives and what the chip pulls.
+struct Pins {
+    bool power = false;  // supply present
+    bool vpp = false;    // MCLR raised to Vpp (a PIC's programming voltage)
+    bool clock = false;  // PIC RB6 / I2C SCL
+    bool data = true;    // PIC RB7 / I2C SDA
+    bool operator==(const Pins&) const = default;
+};
+
+// What the chip understood from the wire, for tests to assert on.
+struct WireEvent {
+    enum class Kind {
+        pic_command,   // value: the 6-bit command code
+        pic_load,      // value: the 14 data bits of a load frame
+        pic_read,      // value: the 14 bits the chip drove
+        i2c_start,     // a START (also a repeated one)
+        i2c_byte,      // value: a byte the master sent; ack: the chip acknowledged it
+        i2c_read,      // value: a byte the chip sent; ack: the master acknowledged it
+        i2c_stop,
+    };
+    Kind kind;
+    BoardTime t;
+    std::uint16_t value = 0;
+    bool ack = false;
+    bool operator==(const WireEvent&) const = default;
+};
+
+using WireLog = std::vector<WireEvent>;
+
+class Chip {
+public:
+    virtual ~Chip() = default;
+
+    // Called whenever any pin level changes, including a change of `data` that the
+    // chip's own pull caused. All changes of one host register write arrive in one
+    // call: `before` and `after` may differ in several pins.
+    virtual void lines_changed(const Pins& before, const Pins& after, BoardTime t) = 0;
+
+    // Whether the chip pulls the data line low at this moment.
+    virtual bool pulls_data_low() const = 0;
+
+    // Time has passed up to `t` with no pin change (a wait, or the end of the run):
+    // a programming or write cycle whose time is up completes now.
+    virtual void time_passed(BoardTime t) = 0;
+};
+
+}  // namespace sim

@@ -1,0 +1,154 @@
+// A PIC16C84 / 16F84 / 16F84A / 16x64 in its serial programming mode.
+//
+// The model only listens while MCLR is at Vpp: it decodes 6-bit commands and
+// 16-clock data frames from RB6/RB7, runs timed programming cycles on the image
+// it was given, and pulls RB7 low while it drives a 0 during a read frame.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+#include "sim/chip.h"
+#include "sim/pic_image.h"
+#include "sim/pic_variants.h"
+
+namespace sim {
+
+// What a word or byte cycle cut short by the next frame leaves in its cell.
+enum class CutCycle {
+    unchanged,  // the cell keeps its old value
+    erased,     // the erase half ran, the write half did not (0x08 only)
+};
+
+// What a code-protected chip shows when program memory is read.
+enum class ProtectedRead {
+    zeros,      // every word reads 0
+    scrambled,  // 16C84 only: bits 6:0 XOR bits 13:7, shown in both halves
+};
+
+struct PicConfig {
+    PicVariant variant = PicVariant::pic16f84;
+    // 0: the part's own cycle (16C84/16F84/16x64 10 ms, 16F84A 8 ms).
+    BoardTime program_time_ns = 0;
+    // Begin Programming Only (16F84A). 0: half the programming cycle, the write half.
+    BoardTime program_only_time_ns = 0;
+    // Bulk erases and the whole-chip erase. 0: 10 ms, the wait the erase sequence asks for.
+    BoardTime erase_time_ns = 0;
+    // The 6-bit value shown in bits 13:8 of a data-memory read.
+    std::uint16_t data_upper_bits = 0;
+    // PC bits that pick the data EEPROM byte; an index past 63 touches no byte
+    // (reads 0xFF, writes are dropped).
+    std::uint16_t data_address_mask = 0x3F;
+    // Decode only the low 4 bits of a command (low 5 on the 16F84A, whose 0x18
+    // needs bit 4); the default decodes all 6.
+    bool ignore_command_top_bits = false;
+    CutCycle cut_cycle = CutCycle::unchanged;
+    ProtectedRead protected_read = ProtectedRead::zeros;
+    // 16F84A: the low 5 bits of the device ID at 0x2006 (0x0560 + revision).
+    std::uint16_t device_revision = 0;
+};
+
+// Bytes of image storage the model needs for a variant.
+std::size_t pic_image_size(PicVariant);
+
+// Fills an image with the erased state: 0x3FFF words, 0xFF data bytes.
+void erase_pic_image(std::span<std::uint8_t>, PicVariant);
+
+class Pic16x84 : public Chip {
+public:
+    // `storage` must hold at least pic_image_size(config.variant) bytes and outlive
+    // the model; `log` may be null.
+    Pic16x84(const PicConfig& config, std::span<std::uint8_t> storage, WireLog* log);
+
+    // The board's "starts code-protected" setting: clears the CP bits of the
+    // stored configuration word.
+    void set_code_protected();
+
+    void lines_changed(const Pins& before, const Pins& after, BoardTime t) override;
+    bool pulls_data_low() const override;
+    void time_passed(BoardTime t) override;
+
+    // Read accessors for tests: the stored cells as they are, without protection.
+    // `address` is a program address (mirrored like the PC) or 0x2000-0x2007.
+    std::uint16_t stored_word(std::uint16_t address) const;
+    std::uint8_t data_byte(std::size_t index) const;
+    std::uint16_t pc() const { return pc_; }
+    bool in_programming_mode() const { return in_mode_; }
+    bool cycle_running() const { return cycle_.op != CycleOp::none; }
+    bool code_protected() const;
+
+private:
+    enum class Frame { command, load, read };
+    enum class Latch { none, program, data };       // kind of the fresh load, if any
+    enum class EraseSetup { none, got_01, armed };  // 0x01 then 0x07 seen
+    enum class BulkErase { none, program, data };
+    enum class CycleOp { none, write_word, write_byte, erase_program, erase_data, erase_chip };
+
+    struct Cycle {
+        CycleOp op = CycleOp::none;
+        std::size_t index = 0;  // word index in the image's words, or data byte
+        std::uint16_t value = 0;
+        bool erases_first = false;
+        BoardTime done_at = 0;
+    };
+
+    static bool enters_mode(const Pins& before, const Pins& after);
+    void enter_mode();
+    void leave_mode();
+
+    void on_rising_edge(BoardTime t);
+    void on_falling_edge(bool bit, BoardTime t);
+    void on_command_bit(bool bit, BoardTime t);
+    void on_load_bit(bool bit, BoardTime t);
+    void on_read_clock_end();
+
+    void run_command(std::uint16_t raw, BoardTime t);
+    std::uint16_t decode(std::uint16_t raw) const;
+    void track_erase_setup(std::uint16_t code);
+    void begin_programming(bool erase_first, BoardTime t);
+    void erase_whole_chip(BoardTime t);
+    bool start_bulk_erase(BoardTime t);
+    void start_write(bool erase_first, Latch kind, BoardTime t);
+    void start_cycle(Cycle c, BoardTime duration, BoardTime t);
+    void settle(BoardTime t);
+    void apply(const Cycle& c);
+    void abort_cycle();
+    void increment_pc();
+
+    std::uint16_t read_program_space() const;
+    std::uint16_t read_data_memory() const;
+    std::uint16_t read_config_space() const;
+    std::size_t program_index() const;
+    std::size_t data_index() const;
+    std::uint16_t word_at_index(std::size_t index) const;
+    void set_word_at_index(std::size_t index, std::uint16_t w);
+
+    BoardTime cycle_time() const;
+    BoardTime program_only_time() const;
+    BoardTime erase_time() const;
+    void log(WireEvent::Kind kind, BoardTime t, std::uint16_t value);
+
+    PicConfig config_;
+    const PicVariantInfo& info_;
+    PicImage image_;
+    WireLog* log_;
+
+    bool in_mode_ = false;
+    std::uint16_t pc_ = 0;
+    std::uint16_t latch_ = 0;
+    Latch latch_kind_ = Latch::none;
+    EraseSetup erase_setup_ = EraseSetup::none;
+    BulkErase bulk_erase_ = BulkErase::none;
+    Cycle cycle_;
+
+    Frame frame_ = Frame::command;
+    Latch load_kind_ = Latch::none;  // what the load frame under way will latch
+    int clocks_ = 0;                 // falling edges seen in the frame under way
+    std::uint16_t shift_ = 0;
+    std::uint16_t out_word_ = 0;
+    bool driving_ = false;
+    bool drive_bit_ = true;
+};
+
+}  // namespace sim
