@@ -8,6 +8,7 @@
 
 #include "pins/lp_io.h"
 #include "pins/pin_names.h"
+#include "pins/pin_spec.h"
 
 std::int16_t p_power = -1;
 std::int16_t p_mclr = -1;
@@ -43,38 +44,19 @@ namespace {
 
 constexpr int line_buffer = 512;
 
-const sym_bit* match_name(const char* text)
-{
-    for (const sym_bit* row = symBits; row->name; ++row)
-        if (std::strncmp(text, row->name, row->nameLen) == 0)
-            return row;
-    return nullptr;
-}
-
+// The pin of a specification; marks the pin's register slot as in use.
 int parseBit(const char* spec)
 {
     if (*spec == '\0')
         return -1;
-    int pin = 0;
-    bool named = false;
-    const char* p = spec;
-    while (*p) {
-        if (*p == ' ' || *p == '\t' || *p == '\n') {
-            ++p;
-        } else if (*p == '!' || *p == '~') {
-            pin ^= pin_inverted;
-            ++p;
-        } else if (const sym_bit* row = match_name(p)) {
-            pin = (pin & pin_inverted) | row->value;
-            named = true;
-            p += row->nameLen;
-        } else {
-            std::fprintf(stderr, "unrecognized pin name: \"%s\"\n", p);
-            return -1;
-        }
+    PinSpec read = read_pin_spec(spec);
+    if (read.bad) {
+        std::fprintf(stderr, "unrecognized pin name: \"%s\"\n", read.bad);
+        return -1;
     }
-    lpb.ports_in_use |= static_cast<std::int16_t>(1 << ((pin / 8) % 8));
-    return named ? pin : -1;
+    int slot_pin = read.pin < 0 ? 0 : read.pin;
+    lpb.ports_in_use |= static_cast<std::int16_t>(1 << ((slot_pin / 8) % 8));
+    return read.pin;
 }
 
 // The serial-port boards: supply and MCLR share TxD, no clock read-back.
