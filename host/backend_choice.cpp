@@ -56,16 +56,15 @@ BackendChoice choose_backend(const std::string& port, int base)
     return {BackendKind::raw_io, "", base};
 }
 
-std::unique_ptr<PortBackend> open_backend(const BackendChoice& choice, const std::string&)
+std::unique_ptr<PortBackend> open_backend(const BackendChoice& choice)
 {
     switch (choice.kind) {
-    case BackendKind::sim:
-        fail(1, "cannot open the simulated board " + choice.device +
-                    ": the simulated board is not available in this build yet");
     case BackendKind::ppdev:
         not_available(choice, "the parallel-port device backend");
     case BackendKind::tty:
         not_available(choice, "the serial-port device backend");
+    case BackendKind::sim:
+        fail(1, "internal error: the simulated board is opened by open_io");
     case BackendKind::raw_io:
         break;
     }

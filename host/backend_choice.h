@@ -19,8 +19,9 @@ struct BackendChoice {
 
 BackendChoice choose_backend(const std::string& port, int base);
 
-// Opens the chosen backend; a backend that cannot be opened ends the program
-// with a message that says why and what to do (status 1).
-std::unique_ptr<PortBackend> open_backend(const BackendChoice& choice, const std::string& cfg_dir);
+// Opens a hardware backend; one that cannot be opened ends the program with a
+// message that says why and what to do (status 1). The simulated board is
+// opened by the port layer itself.
+std::unique_ptr<PortBackend> open_backend(const BackendChoice& choice);
 
 }  // namespace host

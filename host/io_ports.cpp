@@ -1,14 +1,36 @@
 #include "host/io_ports.h"
 
 #include "host/backend_choice.h"
+#include "pins/lp_cfg.h"
 #include "pins/lp_io.h"
+#include "sim/open_board.h"
 
 std::string p_port;
 std::string p_port_dir;
 
+namespace {
+
+// The simulated board's wiring starts as lp_cfg describes it.
+sim::HostSetup host_setup()
+{
+    return {p_power, p_mclr, p_clock, p_data, p_clock_f, p_data_f, p_no_power_C4C8 > 0};
+}
+
+std::string board_path(const std::string& file)
+{
+    return !file.empty() && file[0] == '/' ? file : p_port_dir + file;
+}
+
+}  // namespace
+
 void open_io()
 {
-    host::install_backend(host::open_backend(host::choose_backend(p_port, lpb.base & 0xFFFF), p_port_dir));
+    int base = lpb.base & 0xFFFF;
+    host::BackendChoice choice = host::choose_backend(p_port, base);
+    if (choice.kind == host::BackendKind::sim)
+        host::install_backend(sim::open_board(board_path(choice.device), host_setup(), base));
+    else
+        host::install_backend(host::open_backend(choice));
 }
 
 void close_io()

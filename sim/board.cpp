@@ -1,0 +1,189 @@
+#include "sim/board.h"
+
+#include <time.h>
+
+#include "sim/chip_factory.h"
+
+namespace sim {
+
+namespace {
+
+constexpr int status_slot = 1;
+constexpr int modem_status_slot = 6;
+constexpr int pin_inverted = 0x40;
+constexpr BoardTime ns_per_ms = 1'000'000;
+// A gap this long between two port accesses is a person's pause (the bench
+// console waiting for a line), not the program's own work: it passes on the board.
+constexpr std::uint64_t pause_ns = 250'000'000;
+// At the end of a run with the chip still powered, a started cycle runs out.
+constexpr BoardTime run_out_ns = 1'000'000'000;
+
+int slot_of(int pin) { return (pin / 8) % 8; }
+int bit_of(int pin) { return pin % 8; }
+
+std::uint64_t coarse_real_ns()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC_COARSE, &ts);
+    return static_cast<std::uint64_t>(ts.tv_sec) * 1'000'000'000 + static_cast<std::uint64_t>(ts.tv_nsec);
+}
+
+// Input bits that no sense line reaches: a parallel port's status inputs float
+// high, an open RS-232 input reads as not asserted.
+std::uint8_t released_byte(int slot) { return slot == modem_status_slot ? 0x00 : 0xFF; }
+
+}  // namespace
+
+Board::Board(const BoardConfig& config, int base)
+    : config_(config),
+      base_(base),
+      last_real_ns_(coarse_real_ns()),
+      image_(config.image, image_size(config.chip), image_eraser(config.chip)),
+      chip_(make_chip(config, image_, &log_))
+{
+    if (!config.trace.empty())
+        vcd_.emplace(config.trace, std::vector<std::string>{"power", "mclr", "clock", "data", "data_out",
+                                                            "clock_f", "data_f"});
+    pins_ = Pins{};
+    update_lines();
+}
+
+Board::~Board() { close(); }
+
+void Board::close()
+{
+    if (closed_)
+        return;
+    closed_ = true;
+    if (chip_)
+        chip_->time_passed(now_ + run_out_ns);
+}
+
+void Board::out(int port, std::uint8_t byte)
+{
+    catch_up_real_time();
+    advance(access_ns);
+    int slot = port - base_;
+    if (slot < 0 || slot > 7 || slot == status_slot || slot == modem_status_slot)
+        return;  // nothing there, or a read-only register
+    registers_[slot] = byte;
+    update_lines();
+}
+
+std::uint8_t Board::in(int port)
+{
+    catch_up_real_time();
+    advance(access_ns);
+    int slot = port - base_;
+    if (slot < 0 || slot > 7)
+        return 0xFF;
+    return read_register(slot);
+}
+
+bool Board::busy_wait(std::uint64_t ns)
+{
+    advance(ns);
+    return false;
+}
+
+void Board::wait_ms(unsigned ms) { advance(ms * ns_per_ms); }
+
+void Board::wait_s(unsigned s) { advance(s * 1000 * ns_per_ms); }
+
+void Board::advance(BoardTime ns)
+{
+    now_ += ns;
+    if (chip_)
+        chip_->time_passed(now_);
+}
+
+void Board::catch_up_real_time()
+{
+    std::uint64_t real = coarse_real_ns();
+    std::uint64_t gap = real - last_real_ns_;
+    last_real_ns_ = real;
+    if (gap >= pause_ns)
+        advance(gap);
+}
+
+bool Board::driven(const Wire& wire, bool open_level) const
+{
+    if (wire.kind != Wire::Kind::pin)
+        return open_level;
+    bool level = (registers_[slot_of(wire.pin)] >> bit_of(wire.pin)) & 1;
+    return (wire.pin & pin_inverted) ? !level : level;
+}
+
+// What a sense input shows of `line`: the line itself, or the level it is stuck at.
+bool Board::sensed(const Wire& wire, bool line) const
+{
+    switch (wire.kind) {
+    case Wire::Kind::low: return false;
+    case Wire::Kind::high: return true;
+    case Wire::Kind::open: return true;  // a released line reads high
+    case Wire::Kind::pin: return line;
+    }
+    return line;
+}
+
+Pins Board::chip_pins() const
+{
+    bool eeprom_always = is_eeprom(config_.chip) && config_.eeprom_power == EepromPower::always;
+    bool pulled = chip_ && chip_->pulls_data_low();
+    return Pins{eeprom_always || lines_.power, lines_.mclr, lines_.clock, lines_.data_out && !pulled};
+}
+
+void Board::update_lines()
+{
+    const Wiring& w = config_.wiring;
+    lines_.power = driven(w.power, false);
+    lines_.mclr = driven(w.mclr, false);
+    lines_.clock = driven(w.clock, false);
+    lines_.data_out = driven(w.data, true);  // an undriven data line is pulled up
+    notify_chip();
+    lines_.data = pins_.data;
+    lines_.clock_f = sensed(w.clock_f, lines_.clock);
+    lines_.data_f = sensed(w.data_f, lines_.data);
+    trace();
+}
+
+// The chip hears every change; when its own pull then moves the wire, it hears
+// that too.
+void Board::notify_chip()
+{
+    for (int round = 0; round < 4; ++round) {
+        Pins now = chip_pins();
+        if (now == pins_)
+            return;
+        Pins before = pins_;
+        pins_ = now;
+        if (chip_)
+            chip_->lines_changed(before, now, now_);
+    }
+}
+
+std::uint8_t Board::read_register(int slot) const
+{
+    if (slot != status_slot && slot != modem_status_slot)
+        return registers_[slot];  // the output latches read back
+    std::uint8_t byte = released_byte(slot);
+    auto show = [&](const Wire& input, bool level) {
+        if (input.pin < 0 || slot_of(input.pin) != slot)
+            return;
+        bool bit = (input.pin & pin_inverted) ? !level : level;
+        std::uint8_t mask = static_cast<std::uint8_t>(1u << bit_of(input.pin));
+        byte = bit ? (byte | mask) : (byte & ~mask);
+    };
+    show(config_.wiring.clock_f, lines_.clock_f);
+    show(config_.wiring.data_f, lines_.data_f);
+    return byte;
+}
+
+void Board::trace()
+{
+    if (vcd_)
+        vcd_->sample(now_, {lines_.power, lines_.mclr, lines_.clock, lines_.data, lines_.data_out,
+                            lines_.clock_f, lines_.data_f});
+}
+
+}  // namespace sim

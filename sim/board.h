@@ -1,0 +1,70 @@
+// The simulated programmer board: the host's port registers, the board's wiring,
+// the chip in the socket, and a virtual clock.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+
+#include "host/backend.h"
+#include "sim/board_config.h"
+#include "sim/chip.h"
+#include "sim/image_file.h"
+#include "sim/vcd_writer.h"
+
+namespace sim {
+
+// The board's lines as they are now.
+struct Lines {
+    bool power, mclr, clock, data, data_out, clock_f, data_f;
+    bool operator==(const Lines&) const = default;
+};
+
+class Board final : public host::PortBackend {
+public:
+    // `base`: the I/O address of the host's register slot 0.
+    Board(const BoardConfig& config, int base);
+    ~Board() override;
+
+    void out(int port, std::uint8_t byte) override;
+    std::uint8_t in(int port) override;
+    bool busy_wait(std::uint64_t ns) override;
+    void wait_ms(unsigned ms) override;
+    void wait_s(unsigned s) override;
+    void close() override;
+
+    BoardTime now() const { return now_; }
+    const Lines& lines() const { return lines_; }
+    // What the chip understood from the wire, with board times.
+    const WireLog& wire_log() const { return log_; }
+    void clear_wire_log() { log_.clear(); }
+    Chip* chip() { return chip_.get(); }
+
+private:
+    static constexpr BoardTime access_ns = 1000;
+
+    void advance(BoardTime ns);
+    void catch_up_real_time();
+    void update_lines();
+    bool driven(const Wire& wire, bool open_level) const;
+    bool sensed(const Wire& wire, bool line) const;
+    Pins chip_pins() const;
+    void notify_chip();
+    std::uint8_t read_register(int slot) const;
+    void trace();
+
+    BoardConfig config_;
+    int base_;
+    std::uint8_t registers_[8] = {};
+    BoardTime now_ = 0;
+    std::uint64_t last_real_ns_ = 0;
+    ImageFile image_;
+    WireLog log_;
+    std::unique_ptr<Chip> chip_;
+    Pins pins_;
+    Lines lines_{};
+    std::optional<VcdWriter> vcd_;
+    bool closed_ = false;
+};
+
+}  // namespace sim

@@ -1,0 +1,51 @@
+// What a board file says: the chip in the socket, its image, the board's real
+// wiring and its timing.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace sim {
+
+enum class ChipKind { none, pic16c84, pic16f84, pic16f84a, pic16x64, c24c08, c24c16, c24c65 };
+
+bool is_eeprom(ChipKind kind);
+
+// One line of the board: a register bit (pin number, inversion included), a
+// level it is stuck at, or nothing (a sense input left open reads a released,
+// high line). A stuck or open sense input keeps the bit it is read through.
+struct Wire {
+    enum class Kind { pin, low, high, open };
+    Kind kind = Kind::open;
+    int pin = -1;
+    bool operator==(const Wire&) const = default;
+};
+
+struct Wiring {
+    Wire power, mclr, clock, data;  // driven by the host
+    Wire clock_f, data_f;           // read by the host
+    bool operator==(const Wiring&) const = default;
+};
+
+enum class EepromPower { line, always };
+
+struct BoardConfig {
+    std::string file;   // the board file, as named
+    ChipKind chip = ChipKind::pic16f84;
+    std::string image;  // path of the chip's image, empty: erased every run
+    Wiring wiring;
+    std::optional<std::uint64_t> program_time_us;
+    std::optional<std::uint64_t> write_time_us;
+    bool protect = false;
+    EepromPower eeprom_power = EepromPower::line;
+    std::string trace;  // VCD file, empty: none
+};
+
+// What lp_cfg says of the board: the default wiring, and no_power_C4C8.
+struct HostSetup {
+    int power = -1, mclr = -1, clock = -1, data = -1, clock_f = -1, data_f = -1;
+    bool no_power_C4C8 = false;
+};
+
+}  // namespace sim

@@ -1,0 +1,184 @@
+#include "sim/board_file.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <string_view>
+
+#include "host/fail.h"
+#include "pins/pin_spec.h"
+
+namespace sim {
+
+bool is_eeprom(ChipKind kind)
+{
+    return kind == ChipKind::c24c08 || kind == ChipKind::c24c16 || kind == ChipKind::c24c65;
+}
+
+namespace {
+
+const std::map<std::string, ChipKind, std::less<>> chip_names = {
+    {"none", ChipKind::none},         {"16c84", ChipKind::pic16c84}, {"16f84", ChipKind::pic16f84},
+    {"16f84a", ChipKind::pic16f84a},  {"16x64", ChipKind::pic16x64}, {"24c08", ChipKind::c24c08},
+    {"24c16", ChipKind::c24c16},      {"24c65", ChipKind::c24c65},
+};
+
+struct Line {
+    std::string key;
+    std::string value;
+    int number;
+};
+
+class Reader {
+public:
+    Reader(std::string path, const HostSetup& host) : path_(std::move(path)), folder_(folder_of(path_))
+    {
+        config_.file = path_;
+        Wiring& w = config_.wiring;
+        w.power = from_host(host.power);
+        w.mclr = from_host(host.mclr);
+        w.clock = from_host(host.clock);
+        w.data = from_host(host.data);
+        w.clock_f = from_host(host.clock_f);
+        w.data_f = from_host(host.data_f);
+        config_.eeprom_power = host.no_power_C4C8 ? EepromPower::always : EepromPower::line;
+    }
+
+    BoardConfig read()
+    {
+        std::ifstream in(path_);
+        if (!in)
+            host::fail(1, "cannot read the board file " + path_ + " named by \"port = sim:...\" in lp_cfg");
+        std::string text;
+        for (int number = 1; std::getline(in, text); ++number)
+            if (auto line = split(text, number))
+                apply(*line);
+        return config_;
+    }
+
+private:
+    static std::string folder_of(const std::string& path)
+    {
+        std::size_t slash = path.rfind('/');
+        return slash == std::string::npos ? "" : path.substr(0, slash + 1);
+    }
+
+    static Wire from_host(int pin) { return pin < 0 ? Wire{} : Wire{Wire::Kind::pin, pin}; }
+
+
+    static std::string trim(std::string_view s)
+    {
+        std::size_t first = s.find_first_not_of(" \t\r\n");
+        if (first == std::string_view::npos)
+            return "";
+        return std::string(s.substr(first, s.find_last_not_of(" \t\r\n") - first + 1));
+    }
+
+    static std::optional<Line> split(const std::string& text, int number)
+    {
+        std::string_view line(text);
+        line = line.substr(0, line.find('#'));
+        std::string body = trim(line);
+        if (body.empty())
+            return std::nullopt;
+        std::size_t end = body.find_first_of(" \t=:");
+        std::string key = body.substr(0, end);
+        std::string_view rest = end == std::string::npos ? "" : std::string_view(body).substr(end);
+        std::size_t sep = rest.find_first_not_of(" \t");
+        if (sep != std::string_view::npos && (rest[sep] == '=' || rest[sep] == ':'))
+            rest = rest.substr(sep + 1);
+        return Line{key, trim(rest), number};
+    }
+
+    [[noreturn]] void bad(const Line& line, const std::string& what) const
+    {
+        host::fail(1, "board file " + path_ + " line " + std::to_string(line.number) + ": " + what);
+    }
+
+    [[noreturn]] void bad_value(const Line& line, const std::string& expected) const
+    {
+        bad(line, "bad value \"" + line.value + "\" for " + line.key + " (" + expected + ")");
+    }
+
+    std::string path_in_folder(const std::string& name) const
+    {
+        return !name.empty() && name[0] == '/' ? name : folder_ + name;
+    }
+
+    // A sense input that is stuck or open keeps its place (the lp_cfg's pin):
+    // the host still reads that bit.
+    Wire wire(const Line& line, const Wire& now, bool sense) const
+    {
+        int place = sense ? now.pin : -1;
+        if (line.value == "none")
+            return {Wire::Kind::open, place};
+        if (sense && line.value == "0")
+            return {Wire::Kind::low, place};
+        if (sense && line.value == "1")
+            return {Wire::Kind::high, place};
+        PinSpec spec = read_pin_spec(line.value.c_str());
+        if (spec.bad || spec.pin < 0)
+            bad_value(line, sense ? "a pin such as !busy or s6, 0, 1 or none" : "a pin such as d0 or !c1, or none");
+        return {Wire::Kind::pin, spec.pin};
+    }
+
+    std::uint64_t micros(const Line& line) const
+    {
+        char* end = nullptr;
+        unsigned long long v = std::strtoull(line.value.c_str(), &end, 10);
+        if (line.value.empty() || *end != '\0' || line.value[0] == '-')
+            bad_value(line, "microseconds, a whole number");
+        return v;
+    }
+
+    void apply(const Line& line)
+    {
+        const std::string& k = line.key;
+        Wiring& w = config_.wiring;
+        if (k == "chip") {
+            auto it = chip_names.find(line.value);
+            if (it == chip_names.end())
+                bad_value(line, "none, 16c84, 16f84, 16f84a, 16x64, 24c08, 24c16 or 24c65");
+            config_.chip = it->second;
+        } else if (k == "image") {
+            if (line.value.empty())
+                bad_value(line, "a file name");
+            config_.image = path_in_folder(line.value);
+        } else if (k == "trace") {
+            if (line.value.empty())
+                bad_value(line, "a file name");
+            config_.trace = path_in_folder(line.value);
+        } else if (k == "power") { w.power = wire(line, w.power, false);
+        } else if (k == "mclr") { w.mclr = wire(line, w.mclr, false);
+        } else if (k == "clock") { w.clock = wire(line, w.clock, false);
+        } else if (k == "data") { w.data = wire(line, w.data, false);
+        } else if (k == "clock_f") { w.clock_f = wire(line, w.clock_f, true);
+        } else if (k == "data_f") { w.data_f = wire(line, w.data_f, true);
+        } else if (k == "program_time_us") { config_.program_time_us = micros(line);
+        } else if (k == "write_time_us") { config_.write_time_us = micros(line);
+        } else if (k == "protect") {
+            if (line.value != "0" && line.value != "1")
+                bad_value(line, "0 or 1");
+            config_.protect = line.value == "1";
+        } else if (k == "eeprom_power") {
+            if (line.value != "line" && line.value != "always")
+                bad_value(line, "line or always");
+            config_.eeprom_power = line.value == "line" ? EepromPower::line : EepromPower::always;
+        } else {
+            bad(line, "unknown key \"" + k + "\"");
+        }
+    }
+
+    std::string path_;
+    std::string folder_;
+    BoardConfig config_;
+};
+
+}  // namespace
+
+BoardConfig read_board_file(const std::string& path, const HostSetup& host)
+{
+    return Reader(path, host).read();
+}
+
+}  // namespace sim

@@ -1,0 +1,77 @@
+#include "sim/chip_factory.h"
+
+#include "sim/eeprom24.h"
+#include "sim/pic16x84.h"
+
+namespace sim {
+
+namespace {
+
+constexpr BoardTime ns_per_us = 1000;
+
+struct ChipRow {
+    ChipKind kind;
+    bool pic;
+    PicVariant pic_variant;
+    EepromVariant eeprom_variant;
+};
+
+constexpr ChipRow chip_rows[] = {
+    {ChipKind::pic16c84, true, PicVariant::pic16c84, {}},
+    {ChipKind::pic16f84, true, PicVariant::pic16f84, {}},
+    {ChipKind::pic16f84a, true, PicVariant::pic16f84a, {}},
+    {ChipKind::pic16x64, true, PicVariant::pic16x64, {}},
+    {ChipKind::c24c08, false, {}, EepromVariant::c24c08},
+    {ChipKind::c24c16, false, {}, EepromVariant::c24c16},
+    {ChipKind::c24c65, false, {}, EepromVariant::c24c65},
+};
+
+const ChipRow* row_of(ChipKind kind)
+{
+    for (const ChipRow& row : chip_rows)
+        if (row.kind == kind)
+            return &row;
+    return nullptr;
+}
+
+BoardTime nanos(const std::optional<std::uint64_t>& us) { return us ? *us * ns_per_us : 0; }
+
+}  // namespace
+
+std::size_t image_size(ChipKind kind)
+{
+    const ChipRow* row = row_of(kind);
+    if (!row)
+        return 0;
+    return row->pic ? pic_image_size(row->pic_variant) : eeprom_image_size(row->eeprom_variant);
+}
+
+ImageFile::Eraser image_eraser(ChipKind kind)
+{
+    const ChipRow* row = row_of(kind);
+    if (row && row->pic)
+        return [v = row->pic_variant](std::span<std::uint8_t> bytes) { erase_pic_image(bytes, v); };
+    return [](std::span<std::uint8_t> bytes) { erase_eeprom_image(bytes); };
+}
+
+std::unique_ptr<Chip> make_chip(const BoardConfig& config, ImageFile& image, WireLog* log)
+{
+    const ChipRow* row = row_of(config.chip);
+    if (!row)
+        return nullptr;
+    if (!row->pic) {
+        EepromConfig e;
+        e.variant = row->eeprom_variant;
+        e.write_time_ns = nanos(config.write_time_us);
+        return std::make_unique<Eeprom24>(e, image.bytes(), log);
+    }
+    PicConfig p;
+    p.variant = row->pic_variant;
+    p.program_time_ns = nanos(config.program_time_us);
+    auto pic = std::make_unique<Pic16x84>(p, image.bytes(), log);
+    if (config.protect && image.fresh())
+        pic->set_code_protected();
+    return pic;
+}
+
+}  // namespace sim

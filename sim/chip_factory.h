@@ -1,0 +1,20 @@
+// The chip model for a board's `chip` setting, over its image.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+
+#include "sim/board_config.h"
+#include "sim/chip.h"
+#include "sim/image_file.h"
+
+namespace sim {
+
+std::size_t image_size(ChipKind kind);
+ImageFile::Eraser image_eraser(ChipKind kind);
+
+// Null for `none`. `protect` applies to a fresh image only: a chip erased in an
+// earlier run stays erased.
+std::unique_ptr<Chip> make_chip(const BoardConfig& config, ImageFile& image, WireLog* log);
+
+}  // namespace sim

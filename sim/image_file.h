@@ -1,0 +1,38 @@
+// The chip's memory: a file mapped into memory, so every store is in the file at
+// once and survives any end of the process; or plain memory when the board names
+// no image.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace sim {
+
+class ImageFile {
+public:
+    using Eraser = std::function<void(std::span<std::uint8_t>)>;
+
+    // Opens `path` (creating it erased when absent); an empty path gives memory
+    // that starts erased. A file of another size ends the program (status 1).
+    ImageFile(const std::string& path, std::size_t size, const Eraser& erase);
+    ~ImageFile();
+    ImageFile(const ImageFile&) = delete;
+    ImageFile& operator=(const ImageFile&) = delete;
+
+    std::span<std::uint8_t> bytes() { return {data_, size_}; }
+    // The image was made erased just now (or lives only in memory).
+    bool fresh() const { return fresh_; }
+
+private:
+    std::vector<std::uint8_t> memory_;
+    std::uint8_t* data_ = nullptr;
+    std::size_t size_ = 0;
+    bool mapped_ = false;
+    bool fresh_ = true;
+};
+
+}  // namespace sim

@@ -1,0 +1,14 @@
+#include "sim/open_board.h"
+
+#include "sim/board_file.h"
+
+namespace sim {
+
+std::unique_ptr<Board> open_board(const std::string& board_file, const HostSetup& host, int base)
+{
+    return std::make_unique<Board>(read_board_file(board_file, host), base);
+}
+
+Board* active_board() { return dynamic_cast<Board*>(&host::io_backend()); }
+
+}  // namespace sim
