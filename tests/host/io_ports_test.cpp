@@ -1,0 +1,66 @@
+#include "host/io_ports.h"
+
+#include <gtest/gtest.h>
+
+#include "pins/lp_cfg.h"
+#include "pins/lp_io.h"
+#include "sim/open_board.h"
+#include "tests/support/scratch_dir.h"
+
+namespace {
+
+using testing_support::ScratchDir;
+
+class OpenIo : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        reset_config();
+        reset_lpb();
+    }
+    void TearDown() override
+    {
+        close_io();
+        reset_config();
+        reset_lpb();
+        p_port_dir.clear();
+    }
+    void configure(const std::string& lp_cfg)
+    {
+        std::string path = dir.write("cfg/lp_cfg", lp_cfg);
+        ASSERT_EQ(lpb_cfg_read(path.c_str(), config_name_count, config_names), 0);
+        p_port_dir = dir.file("cfg") + "/";
+    }
+    ScratchDir dir;
+};
+
+// The board file is found beside the lp_cfg, and takes its wiring from it.
+TEST_F(OpenIo, SimulatedBoardFromLpCfg)
+{
+    dir.write("cfg/boards/one", "chip = none\n");
+    configure("port = sim:boards/one\nbase = 0x278\nclock = c1\nclock_f = ack\n");
+    open_io();
+    sim::Board* board = sim::active_board();
+    ASSERT_NE(board, nullptr);
+    lpb_write(&lpb, p_clock, 1);
+    lpb_flush(&lpb);
+    lpb_refresh(&lpb);
+    EXPECT_TRUE(board->lines().clock);
+    EXPECT_EQ(lpb_test(&lpb, p_clock_f), 1);
+    close_io();
+    EXPECT_EQ(sim::active_board(), nullptr);
+}
+
+TEST_F(OpenIo, MissingBoardFileSaysWhich)
+{
+    configure("port = sim:nowhere\n");
+    EXPECT_EXIT(open_io(), testing::ExitedWithCode(1), "cannot read the board file .*cfg/nowhere");
+}
+
+TEST_F(OpenIo, DeviceBackendsNotYetAvailableSaySo)
+{
+    configure("port = /dev/parport0\n");
+    EXPECT_EXIT(open_io(), testing::ExitedWithCode(1), "cannot open /dev/parport0: .* not available");
+}
+
+}  // namespace

@@ -1,0 +1,95 @@
+#include "sim/board_file.h"
+
+#include <gtest/gtest.h>
+
+#include "tests/sim/board_host.h"
+#include "tests/support/scratch_dir.h"
+
+namespace {
+
+using sim::BoardConfig;
+using sim::ChipKind;
+using sim::Wire;
+using testing_support::ScratchDir;
+
+BoardConfig read(const ScratchDir& dir, const std::string& text, sim::HostSetup host = sim::test::parallel_host())
+{
+    dir.write("boards/b1", text);
+    return sim::read_board_file(dir.file("boards/b1"), host);
+}
+
+TEST(BoardFile, DefaultsComeFromLpCfg)
+{
+    ScratchDir dir;
+    BoardConfig c = read(dir, "# nothing but a comment\r\n");
+    EXPECT_EQ(c.chip, ChipKind::pic16f84);
+    EXPECT_EQ(c.image, "");
+    EXPECT_EQ(c.wiring.power, (Wire{Wire::Kind::pin, 0}));
+    EXPECT_EQ(c.wiring.data_f, (Wire{Wire::Kind::pin, 0x4F}));
+    EXPECT_EQ(c.eeprom_power, sim::EepromPower::line);
+    EXPECT_FALSE(c.protect);
+
+    sim::HostSetup br875 = sim::test::parallel_host();
+    br875.no_power_C4C8 = true;
+    EXPECT_EQ(read(dir, "", br875).eeprom_power, sim::EepromPower::always);
+}
+
+TEST(BoardFile, EveryKey)
+{
+    ScratchDir dir;
+    BoardConfig c = read(dir,
+                         "chip = 24c65\n"
+                         "image: chip.img   # kept beside the board file\n"
+                         "trace = /tmp/x.vcd\n"
+                         "power = !c0\n"
+                         "mclr none\n"
+                         "data_f = 0\n"
+                         "clock_f = none\n"
+                         "program_time_us = 20000\r\n"
+                         "write_time_us = 10000\n"
+                         "protect = 1\n"
+                         "eeprom_power = always\n");
+    EXPECT_EQ(c.chip, ChipKind::c24c65);
+    EXPECT_EQ(c.image, dir.file("boards/chip.img"));
+    EXPECT_EQ(c.trace, "/tmp/x.vcd");
+    EXPECT_EQ(c.wiring.power, (Wire{Wire::Kind::pin, 0x50}));
+    EXPECT_EQ(c.wiring.mclr, (Wire{Wire::Kind::open, -1}));
+    EXPECT_EQ(c.wiring.data_f, (Wire{Wire::Kind::low, 0x4F}));  // read through the same bit
+    EXPECT_EQ(c.wiring.clock_f, (Wire{Wire::Kind::open, 14}));
+    EXPECT_EQ(c.program_time_us, 20000u);
+    EXPECT_EQ(c.write_time_us, 10000u);
+    EXPECT_TRUE(c.protect);
+    EXPECT_EQ(c.eeprom_power, sim::EepromPower::always);
+}
+
+TEST(BoardFileDeathTest, UnknownKeysAndBadValuesNameFileLineAndKey)
+{
+    struct Row {
+        const char* text;
+        const char* message;
+    };
+    const Row rows[] = {
+        {"chip = 16f84\nchips = 16f84\n", "line 2: unknown key \"chips\""},
+        {"chip = pic\n", "line 1: bad value \"pic\" for chip \\(none, 16c84"},
+        {"power = 1\n", "line 1: bad value \"1\" for power \\(a pin such as d0"},
+        {"data_f = busy x\n", "line 1: bad value \"busy x\" for data_f"},
+        {"program_time_us = 10ms\n", "line 1: bad value \"10ms\" for program_time_us \\(microseconds"},
+        {"protect = yes\n", "line 1: bad value \"yes\" for protect \\(0 or 1\\)"},
+        {"eeprom_power = maybe\n", "line 1: bad value \"maybe\" for eeprom_power"},
+        {"image =\n", "line 1: bad value \"\" for image"},
+    };
+    for (const Row& r : rows) {
+        ScratchDir dir;
+        EXPECT_EXIT(read(dir, r.text), testing::ExitedWithCode(1),
+                    std::string("board file .*boards/b1 ") + r.message)
+            << r.text;
+    }
+}
+
+TEST(BoardFileDeathTest, MissingFile)
+{
+    EXPECT_EXIT(sim::read_board_file("/nonexistent/board", {}), testing::ExitedWithCode(1),
+                "cannot read the board file /nonexistent/board");
+}
+
+}  // namespace

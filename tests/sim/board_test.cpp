@@ -1,0 +1,332 @@
+#include "sim/board.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <thread>
+
+#include "sim/pic16x84.h"
+#include "tests/sim/board_host.h"
+
+namespace {
+
+using sim::Board;
+using sim::WireEvent;
+using sim::test::BoardFixture;
+using sim::test::BoardHost;
+using Kind = WireEvent::Kind;
+
+constexpr std::uint16_t load_program = 0x02, read_program = 0x04, increment = 0x06, begin_programming = 0x08;
+
+// Programs one word at the address counter and waits out the cycle on the board's clock.
+void program_word(Board& board, BoardHost& host, std::uint16_t word)
+{
+    host.load(load_program, word);
+    host.command(begin_programming);
+    board.wait_ms(10);
+}
+
+std::vector<std::pair<Kind, std::uint16_t>> events(const sim::WireLog& log)
+{
+    std::vector<std::pair<Kind, std::uint16_t>> got;
+    for (const WireEvent& e : log)
+        got.emplace_back(e.kind, e.value);
+    return got;
+}
+
+TEST(Board, ProgramsAndReadsAPicByLineChanges)
+{
+    BoardFixture f;
+    auto board = f.open("chip = 16f84\n");
+    BoardHost host(*board);
+    host.enter();
+    program_word(*board, host, 0x1234);
+    host.command(increment);
+    program_word(*board, host, 0x3FFF & 0x0ABC);
+    host.enter();  // back to address 0
+    EXPECT_EQ(host.read(read_program), 0x1234);
+    host.command(increment);
+    EXPECT_EQ(host.read(read_program), 0x0ABC);
+    EXPECT_EQ(events(board->wire_log()).front(), std::make_pair(Kind::pic_command, load_program));
+}
+
+TEST(Board, ReadsWithoutAChipEchoWhatTheHostDrives)
+{
+    BoardFixture f;
+    auto board = f.open("chip = none\n");
+    BoardHost host(*board);
+    host.enter();
+    EXPECT_EQ(host.read(read_program), 0x3FFF);
+    EXPECT_EQ(host.clock_bits(0x0000, 4), 0);
+    EXPECT_TRUE(board->wire_log().empty());
+}
+
+TEST(Board, WritesAndReadsA24c16ByLineChanges)
+{
+    BoardFixture f;
+    auto board = f.open("chip = 24c16\n");
+    BoardHost host(*board);
+    host.write(true, false, false, true);
+    host.start();
+    EXPECT_TRUE(host.send(0xA2));  // block 1
+    EXPECT_TRUE(host.send(0x10));
+    EXPECT_TRUE(host.send(0x55));
+    EXPECT_TRUE(host.send(0xAA));
+    host.stop();
+    host.start();
+    EXPECT_FALSE(host.send(0xA0)) << "busy in its write cycle";
+    board->wait_ms(5);
+    host.start();
+    EXPECT_TRUE(host.send(0xA2));
+    EXPECT_TRUE(host.send(0x10));
+    host.start();
+    EXPECT_TRUE(host.send(0xA3));
+    EXPECT_EQ(host.receive(true), 0x55);
+    EXPECT_EQ(host.receive(false), 0xAA);
+    host.stop();
+}
+
+TEST(Board, EepromPoweredFromElsewhereNeedsNoPowerLine)
+{
+    BoardFixture f;
+    for (auto [power, acked] : {std::pair{"line", false}, std::pair{"always", true}}) {
+        auto board = f.open(std::string("chip = 24c08\neeprom_power = ") + power + "\n");
+        BoardHost host(*board);
+        host.write(false, false, false, true);
+        host.start();
+        EXPECT_EQ(host.send(0xA0), acked) << power;
+    }
+}
+
+// A miswired board is three lines of its board file.
+TEST(Board, MiswiredBoardsMisbehaveAsTheirWiringSays)
+{
+    BoardFixture f;
+    {
+        auto board = f.open("power = d4   # the supply is on another bit\n");
+        BoardHost host(*board);
+        host.enter();
+        host.command(increment);
+        EXPECT_TRUE(board->wire_log().empty()) << "an unpowered chip hears nothing";
+    }
+    {
+        auto board = f.open("clock = d3\ndata = d2\n");  // clock and data crossed
+        BoardHost host(*board);
+        host.enter();
+        host.command(increment);
+        EXPECT_TRUE(board->wire_log().empty());
+    }
+    {
+        auto board = f.open("data_f = 0\nclock_f = 1\n");
+        BoardHost host(*board);
+        host.write(true, false, false, true);
+        EXPECT_FALSE(host.data_f());
+        EXPECT_TRUE(host.clock_f());
+        host.write(true, false, true, false);
+        EXPECT_FALSE(host.data_f());
+        EXPECT_TRUE(host.clock_f());
+    }
+    {
+        auto board = f.open("data_f = none\ndata = !d3\n");
+        BoardHost host(*board);
+        host.write(true, false, false, true);  // drives the line low, through the inverter
+        EXPECT_TRUE(host.data_f()) << "an open input reads a released line";
+    }
+}
+
+TEST(Board, SenseLinesFollowTheLines)
+{
+    BoardFixture f;
+    auto board = f.open("chip = none\n");
+    BoardHost host(*board);
+    host.write(true, false, true, false);
+    EXPECT_TRUE(host.clock_f());
+    EXPECT_FALSE(host.data_f());
+    host.write(true, false, false, true);
+    EXPECT_FALSE(host.clock_f());
+    EXPECT_TRUE(host.data_f());
+    // Unwired status bits read high; the output latches read back.
+    EXPECT_EQ(board->in(sim::test::base + 1) & 0x3F, 0x3F);
+    EXPECT_EQ(board->in(sim::test::base), 0x09);
+    board->out(sim::test::base + 5, 0xFF);  // nothing there: accepted, changes nothing
+    EXPECT_EQ(board->in(sim::test::base), 0x09);
+}
+
+TEST(Board, SerialPortBoard)
+{
+    // uniprogIV: supply and MCLR on TxD (line control bit 6), data DTR, clock RTS, data read on CTS.
+    sim::HostSetup serial;
+    serial.power = serial.mclr = 30;
+    serial.data = 32;
+    serial.clock = 33;
+    serial.data_f = 52;
+    BoardFixture f;
+    auto board = f.open("chip = 16f84\n", serial);
+    auto lines = [&](bool txd, bool clock, bool data) {
+        board->out(sim::test::base + 3, txd ? 0x40 : 0x00);
+        board->out(sim::test::base + 4, static_cast<std::uint8_t>(data | (clock << 1)));
+    };
+    auto bits = [&](std::uint16_t value, int n) {
+        std::uint16_t got = 0;
+        for (int i = 0; i < n; ++i) {
+            bool b = (value >> i) & 1;
+            board->out(sim::test::base + 4, static_cast<std::uint8_t>(b | 2));
+            if (board->in(sim::test::base + 6) & 0x10)
+                got |= static_cast<std::uint16_t>(1u << i);
+            board->out(sim::test::base + 4, b);
+        }
+        return got;
+    };
+    lines(false, false, false);
+    lines(true, false, false);  // supply and Vpp rise together with clock and data low
+    bits(load_program, 6);
+    bits(0x0246 << 1, 16);
+    bits(begin_programming, 6);
+    board->wait_ms(10);
+    bits(read_program, 6);
+    EXPECT_EQ((bits(0x7FFE, 16) >> 1) & 0x3FFF, 0x0246);
+    EXPECT_EQ(board->in(sim::test::base + 6) & ~0x10, 0) << "open modem-status inputs read not asserted";
+}
+
+TEST(Board, VirtualTime)
+{
+    BoardFixture f;
+    auto board = f.open("chip = none\n");
+    EXPECT_EQ(board->now(), 0u);
+    board->out(sim::test::base, 0);
+    board->in(sim::test::base + 1);
+    EXPECT_EQ(board->now(), 2000u) << "each access takes 1 us";
+    EXPECT_FALSE(board->busy_wait(700)) << "busy waits are counted, not spent";
+    board->wait_ms(3);
+    board->wait_s(2);
+    EXPECT_EQ(board->now(), 2000u + 700 + 3'000'000 + 2'000'000'000u);
+}
+
+TEST(Board, SameRunSameBoardTimes)
+{
+    BoardFixture f;
+    auto run = [&] {
+        auto board = f.open("chip = 16f84\n");
+        BoardHost host(*board);
+        host.enter();
+        program_word(*board, host, 0x1111);
+        host.read(read_program);
+        return board->wire_log();
+    };
+    EXPECT_EQ(run(), run());
+}
+
+TEST(Board, APersonsPauseIsBoardTimeToo)
+{
+    BoardFixture f;
+    auto board = f.open("chip = none\n");
+    board->out(sim::test::base, 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    board->out(sim::test::base, 1);
+    EXPECT_GE(board->now(), 300'000'000u);
+}
+
+TEST(Board, ProtectStartsAFreshChipProtected)
+{
+    BoardFixture f;
+    auto board = f.open("protect = 1\nimage = pic.img\n");
+    BoardHost host(*board);
+    host.enter();
+    program_word(*board, host, 0x1234);
+    EXPECT_EQ(host.read(read_program), 0) << "a protected chip reads 0 and refuses writes";
+    board.reset();
+    auto again = f.open("protect = 1\nimage = pic.img\n");
+    EXPECT_TRUE(dynamic_cast<sim::Pic16x84*>(again->chip())->code_protected());
+}
+
+std::string slurp(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+TEST(BoardImage, CreatedErasedInTheBoardFilesFolder)
+{
+    BoardFixture f;
+    f.open("image = pic.img\n");
+    std::string bytes = slurp(f.dir.file("pic.img"));
+    ASSERT_EQ(bytes.size(), 1024u * 2 + 16 + 64);
+    EXPECT_EQ(bytes.substr(0, 4), std::string("\xFF\x3F\xFF\x3F"));
+    EXPECT_EQ(bytes.back(), '\xFF');
+    f.open("chip = 24c65\nimage = ee.img\n");
+    EXPECT_EQ(slurp(f.dir.file("ee.img")), std::string(8192, '\xFF'));
+}
+
+TEST(BoardImage, SurvivesAKill)
+{
+    BoardFixture f;
+    f.dir.write("board", "image = pic.img\n");
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        auto board = sim::open_board(f.dir.file("board"), sim::test::parallel_host(), sim::test::base);
+        BoardHost host(*board);
+        host.enter();
+        program_word(*board, host, 0x2A5A & 0x3FFF);
+        kill(getpid(), SIGKILL);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    auto board = f.open("image = pic.img\n");
+    BoardHost host(*board);
+    host.enter();
+    EXPECT_EQ(host.read(read_program), 0x2A5A & 0x3FFF);
+}
+
+TEST(BoardImageDeathTest, ImageOfAnotherChipIsRefused)
+{
+    BoardFixture f;
+    f.open("chip = 24c08\nimage = chip.img\n");
+    EXPECT_EXIT(f.open("chip = 24c16\nimage = chip.img\n"), testing::ExitedWithCode(1),
+                "chip.img: it holds 1024 bytes, but this chip's image has 2048");
+}
+
+TEST(BoardTrace, WritesAValueChangeDump)
+{
+    BoardFixture f;
+    {
+        auto board = f.open("trace = lines.vcd\n");
+        BoardHost host(*board);
+        host.enter();
+        host.command(increment);
+    }
+    std::string vcd = slurp(f.dir.file("lines.vcd"));
+    std::regex header("\\$version [^$]*\\$end\n\\$timescale 1ns \\$end\n\\$scope module board \\$end\n"
+                      "\\$var wire 1 ! power \\$end\n\\$var wire 1 \" mclr \\$end\n\\$var wire 1 # clock \\$end\n"
+                      "\\$var wire 1 \\$ data \\$end\n\\$var wire 1 % data_out \\$end\n"
+                      "\\$var wire 1 & clock_f \\$end\n\\$var wire 1 ' data_f \\$end\n"
+                      "\\$upscope \\$end\n\\$enddefinitions \\$end\n#0\n\\$dumpvars\n(..\n){7}\\$end\n"
+                      "[\\s\\S]*");
+    EXPECT_TRUE(std::regex_match(vcd, header)) << vcd.substr(0, 600);
+    // Value changes come after strictly increasing time stamps.
+    std::istringstream lines(vcd.substr(vcd.find("$end\n#", vcd.find("$dumpvars")) + 5));
+    long long last = -1;
+    int changes = 0;
+    for (std::string line; std::getline(lines, line);) {
+        if (line[0] == '#') {
+            long long t = std::stoll(line.substr(1));
+            EXPECT_GT(t, last);
+            last = t;
+        } else {
+            EXPECT_TRUE(std::regex_match(line, std::regex("[01][!-']"))) << line;
+            ++changes;
+        }
+    }
+    EXPECT_GT(changes, 6 * 2);  // six clocks, each up and down
+}
+
+}  // namespace
