@@ -181,6 +181,8 @@ std::uint8_t Board::read_register(int slot) const
 
 void Board::trace()
 {
+    if (recording_ && (history_.empty() || !(history_.back().lines == lines_)))
+        history_.push_back({now_, lines_});
     if (vcd_)
         vcd_->sample(now_, {lines_.power, lines_.mclr, lines_.clock, lines_.data, lines_.data_out,
                             lines_.clock_f, lines_.data_f});

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "host/backend.h"
 #include "sim/board_config.h"
@@ -38,6 +39,18 @@ public:
     // What the chip understood from the wire, with board times.
     const WireLog& wire_log() const { return log_; }
     void clear_wire_log() { log_.clear(); }
+    // Every change of the lines, with its board time, once asked for (tests).
+    struct LineChange {
+        BoardTime t;
+        Lines lines;
+        bool operator==(const LineChange&) const = default;
+    };
+    void record_lines()
+    {
+        recording_ = true;
+        history_ = {{now_, lines_}};
+    }
+    const std::vector<LineChange>& line_history() const { return history_; }
     Chip* chip() { return chip_.get(); }
 
 private:
@@ -64,6 +77,8 @@ private:
     Pins pins_;
     Lines lines_{};
     std::optional<VcdWriter> vcd_;
+    bool recording_ = false;
+    std::vector<LineChange> history_;
     bool closed_ = false;
 };
 
