@@ -1,22 +1,95 @@
 #include "device/connection.h"
 
-#include "host/fail.h"
+#include <cstdio>
+#include <cstdlib>
+
+#include "device/chip_table.h"
+#include "device/i2c_master.h"
+#include "device/lines.h"
+#include "device/self_test.h"
+#include "host/delay.h"
+#include "host/io_ports.h"
+#include "host/verbose.h"
+#include "pins/lp_cfg.h"
 
 std::int16_t cobrin_verbose = 0;
 
-// The connection itself comes with the device core; until then every path that
-// needs the programmer says so instead of pretending to work.
+namespace {
+
+// Boards that keep a 24Cxx off the power line (no_power_C4C8) give it neither
+// supply nor MCLR.
+bool unpowered_eeprom()
+{
+    return chips[chiptype].type == chip_i2c_eeprom && p_no_power_C4C8 > 0;
+}
+
+}  // namespace
+
 void power_and_reset()
 {
-    host::fail(1, "talking to the programmer is not available in this build yet");
+    set_line(p_mclr, 0);
+    set_line(p_power, 0);
+    set_line(p_clock, 1);
+    set_line(p_data, 0);
+    flush_lines();
+    host::usleep(200000);
+
+    set_line(p_mclr, 0);
+    if (unpowered_eeprom()) {
+        set_line(p_power, 0);
+        if (cobrin_verbose)
+            std::fprintf(stderr, "BR875: Vpp=0\n");
+    } else {
+        set_line(p_power, 1);
+    }
+    set_line(p_clock, 0);
+    set_line(p_data, 0);
+    flush_lines();
+    if (cobrin_verbose)
+        std::fprintf(stderr, "Charging capacitor (2 sec.)...\n");
+    host::sleep_seconds(2);
+
+    set_line(p_mclr, 0);
+    flush_lines();
+    host::usleep(50000);
+    if (!unpowered_eeprom()) {
+        set_line(p_mclr, 1);
+        flush_lines();
+    }
 }
 
 void progSetup()
 {
-    host::fail(1, "opening the programmer connection is not available in this build yet");
+    if (cobrin_verbose)
+        lpb_dump_names(config_dump_count, config_names);
+    open_io();
+    if (testHW()) {
+        std::fprintf(stderr, "\nProgrammer is not responding, aborting.\n");
+        std::exit(1);
+    }
+    chiptype = static_cast<std::int16_t>(test_chip(chiptype));
+    i2cdelay = 0;
 }
 
 void progShutdown()
 {
-    host::fail(1, "closing the programmer connection is not available in this build yet");
+    if (verbose)
+        std::fprintf(stderr, "...closing\n");
+    set_line(p_mclr, 0);
+    flush_lines();
+    host::usleep(10000);
+    set_line(p_power, 0);
+    set_line(p_clock, 0);
+    set_line(p_data, 0);
+    flush_lines();
+    close_io();
+}
+
+void reset_device_state()
+{
+    cobrin_verbose = 0;
+    i2c_debug = 0;
+    i2cdelay = 0;
+    chiptype = 0;
+    chip_p = nullptr;
 }

@@ -1,0 +1,136 @@
+#include "device/self_test.h"
+
+#include <cstdint>
+#include <cstdio>
+
+#include "device/chip_table.h"
+#include "device/connection.h"
+#include "device/i2c_master.h"
+#include "device/lines.h"
+#include "host/delay.h"
+#include "pins/lp_cfg.h"
+
+namespace {
+
+constexpr std::uint16_t loopback_good = 0x3210;
+
+struct Diagnosis {
+    std::uint16_t mask;
+    std::uint16_t value;
+    const char* message;
+};
+
+// Tested one by one, in this order; several may print.
+constexpr Diagnosis diagnoses[] = {
+    {0xFFFF, 0x3120, "clock and data reversed?\n (could be either the clock & data lines, or the sense lines)\n"},
+    {0x1111, 0x0000, "clock_f stuck low?\n"},
+    {0x1111, 0x0101, "clock_f inverted?\n"},
+    {0x1111, 0x1111, "clock_f stuck high?\n"},
+    {0x2222, 0x0000, "data_f stuck low?\n"},
+    {0x2222, 0x0022, "data_f inverted?\n"},
+    {0x2222, 0x2222, "data_f stuck high?\n"},
+};
+
+bool required_pins_assigned()
+{
+    return p_power != -1 && p_mclr != -1 && p_clock != -1 && p_data != -1 && p_data_f != -1;
+}
+
+// Drives clock = bit 0 and data = bit 1 of `step`; the sensed data in bit 1 and
+// clock in bit 0 (the driven clock when the board cannot read it back).
+std::uint16_t loopback_step(int step)
+{
+    set_line(p_clock, step & 1);
+    set_line(p_data, step & 2);
+    flush_lines();
+    host::usleep(100);
+    std::uint16_t sensed = line_is_high(p_data_f) ? 2 : 0;
+    if (p_clock_f != -1)
+        sensed += line_is_high(p_clock_f) ? 1 : 0;
+    else
+        sensed += step & 1;
+    return sensed;
+}
+
+void report(const std::uint16_t ret[4], std::uint16_t m)
+{
+    std::fprintf(stderr, "Bad test results!\n  [data, clock]->[data_f, clock_f]:");
+    for (int i = 0; i < 4; ++i)
+        std::fprintf(stderr, " %d%d->%d%d", (i >> 1) & 1, i & 1, (ret[i] >> 1) & 1, ret[i] & 1);
+    std::fprintf(stderr, "\n");
+    if (p_clock_f == -1)
+        std::fprintf(stderr, "(clock_f simulated since I don't actually have it)\n");
+    for (const Diagnosis& d : diagnoses)
+        if ((m & d.mask) == d.value)
+            std::fputs(d.message, stderr);
+}
+
+// Which 24Cxx answers on the bus, or `chtp` when none does.
+int probe_eeprom(int chtp)
+{
+    i2c_start();
+    if (!i2c_sendbyte(0xA0)) {
+        std::fprintf(stderr, "\nno eeprom detected ");
+        return chtp;
+    }
+    int found = 5;
+    i2c_start();
+    if (i2c_sendbyte(0xAE)) {
+        found = 3;
+    } else {
+        i2c_start();
+        if (i2c_sendbyte(0xA6))
+            found = 4;
+    }
+    std::fprintf(stderr, "\ndetected eeprom %s ", chips[found].name);
+    return found;
+}
+
+}  // namespace
+
+int testHW()
+{
+    power_and_reset();
+    if (!required_pins_assigned()) {
+        std::fprintf(stderr, "Error: I need control over power, MCLR, clock, and data,\n"
+                             "       and I need to be able to read data back.\n");
+        return 1;
+    }
+    if (cobrin_verbose) {
+        std::fprintf(stderr, "[testing loopback   ");
+        std::fflush(stderr);
+    }
+    std::uint16_t ret[4];
+    for (int i = 0; i < 4; ++i)
+        ret[i] = loopback_step(i);
+    set_line(p_clock, 0);
+    set_line(p_data, 0);
+    flush_lines();
+    if (cobrin_verbose)
+        std::fprintf(stderr, "  ]\n");
+
+    auto m = static_cast<std::uint16_t>((ret[3] << 12) | (ret[2] << 8) | (ret[1] << 4) | ret[0]);
+    if (m != loopback_good)
+        report(ret, m);
+    return 0;
+}
+
+int test_chip(int chtp)
+{
+    bool eeprom_requested = chips[chtp].type == chip_i2c_eeprom;
+    if (eeprom_requested && p_no_power_C4C8 > 0) {
+        set_line(p_power, 0);
+        flush_lines();
+    }
+    int chiptp = chtp;
+    if (chtp == 0 || eeprom_requested)
+        chiptp = probe_eeprom(chtp);
+    std::fprintf(stderr, "\n%s", chiptp ? "using" : "asuming");
+    if (chtp != 0)
+        chiptp = chtp;
+    else if (chiptp == 0)
+        chiptp = 1;
+    std::fprintf(stderr, " %s (%u) chip\n", chips[chiptp].name, static_cast<unsigned>(chiptp));
+    chip_p = &chips[chiptp];
+    return chiptp;
+}
