@@ -1,0 +1,12 @@
+// The PIC serial programming frames: 6-bit commands and 16-clock data frames,
+// least significant bit first, on the clock and data lines.
+#pragma once
+
+#include <cstdint>
+
+// Clocks `count` bits out and returns what the data sense read after each clock.
+std::uint16_t pipeBits(std::uint16_t bits, int count);
+// pipeBits, and the frame must come back as sent; otherwise the run ends (status 2).
+void xPipeBits(std::uint16_t bits, int count);
+void genericWrite(int cmd, std::uint16_t data);
+std::uint16_t genericRead(int cmd);
