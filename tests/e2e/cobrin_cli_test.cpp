@@ -33,7 +33,8 @@ const std::string usage_text =
     "\t-V               print version\n"
     "\t-h               print this help message & exit\n";
 
-const std::string board_cfg = "base = 0x378\npower = d0\nmclr = d1\nclock = d2\ndata = d3\ndata_f = ~busy\n";
+const std::string board_cfg =
+    "port = sim:board\nbase = 0x378\npower = d0\nmclr = d1\nclock = d2\ndata = d3\ndata_f = ~busy\n";
 
 RunResult cobrin(const ScratchDir& dir, std::vector<std::string> args, std::string argv0 = "cobrin")
 {
@@ -57,14 +58,14 @@ TEST_P(CobrinCli, PrintsAndExitsAsDocumented)
     const Case& c = GetParam();
     ScratchDir dir;
     dir.write("lp_cfg", board_cfg);
+    dir.write("board", "chip = 16f84\n");
     RunResult r = cobrin(dir, c.args);
     EXPECT_EQ(r.out, c.out);
     EXPECT_EQ(r.err, c.err);
     EXPECT_EQ(r.status, c.status);
 }
 
-const std::string no_connection =
-    "cobrin: opening the programmer connection is not available in this build yet\n";
+const std::string pic_found = "\nno eeprom detected \nasuming 16x84 (1) chip\n";
 
 const Case cases[] = {
     {"no_arguments", {}, "", "cobrin: \n" + usage_text, 1},
@@ -81,11 +82,13 @@ const Case cases[] = {
     {"stops_at_first_non_option", {"foo", "-v"}, "", "", 0},
     {"flags_need_no_chip", {"-a", "-F", "-v", "-v", "-v"}, "", "", 0},
     {"scan_stops_before_later_errors", {"-V", "file", "-q"}, "cobrin: Version 2.2b10\n", "", 0},
-    {"fuses_letters_open_the_connection_first", {"-C", ""}, "", no_connection, 1},
-    {"chip_selection_opens_the_connection", {"-T", "1684"}, "", no_connection, 1},
-    {"power_down_needs_the_connection", {"-Q"}, "", no_connection, 1},
-    {"relay_needs_the_connection", {"-P", "9600"}, "", no_connection, 1},
-    {"clear_needs_the_connection", {"-z55"}, "", no_connection, 1},
+    {"fuses_letters_open_the_connection_first", {"-C", ""}, "",
+     pic_found + "cobrin: arglist ends abruptly\n" + usage_text, 1},
+    {"chip_selection_opens_the_connection", {"-T", "1684"}, "",
+     "\nusing 16x84 (1) chip\nRead 0 cells, programmed 0\n", 0},
+    {"power_down", {"-Q"}, "", pic_found, 0},
+    {"power_down_ends_the_run", {"-Q", "-q"}, "", pic_found, 0},
+    {"clear_not_built_yet", {"-z"}, "", pic_found + "cobrin: clearing a PIC is not available in this build yet\n", 1},
 };
 
 INSTANTIATE_TEST_SUITE_P(Runs, CobrinCli, testing::ValuesIn(cases),

@@ -1,0 +1,263 @@
+// Opening a connection: the reset into programming mode, the self-test and the
+// chip detection, against simulated boards.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+
+#include "device/pic_frames.h"
+#include "device/self_test.h"
+#include "tests/device/device_fixture.h"
+
+namespace {
+
+using device_test::DeviceTest;
+using sim::Board;
+using Change = sim::Board::LineChange;
+
+// power, mclr, clock, data (the wire), data_out, clock_f, data_f
+sim::Lines lines(bool power, bool mclr, bool clock, bool data)
+{
+    return {power, mclr, clock, data, data, clock, data};
+}
+
+constexpr sim::BoardTime us = 1000, ms = 1000 * us;
+
+TEST_F(DeviceTest, PowerAndResetOnAPicBoard)
+{
+    Board& board = open("chip = 16f84\n");
+    board.record_lines();
+    power_and_reset();
+    // Each port access is 1 us; the waits are 200 ms, 2 s and 50 ms. A flush after
+    // a refresh also writes the status register's shadow (0) back, one access more.
+    std::vector<Change> want = {
+        {0, lines(0, 0, 0, 0)},
+        {1 * us, lines(0, 0, 1, 0)},
+        {200 * ms + 3 * us, lines(1, 0, 0, 0)},
+        {2250 * ms + 8 * us, lines(1, 1, 0, 0)},
+    };
+    EXPECT_EQ(board.line_history(), want);
+    EXPECT_EQ(board.now(), 2250 * ms + 10 * us);
+}
+
+TEST_F(DeviceTest, PowerAndResetKeepsAnEepromOffItsPowerLineWhenAsked)
+{
+    struct Row {
+        const char* cfg_extra;
+        bool powered;
+        const char* messages;
+    };
+    const Row rows[] = {
+        {"no_power_C4C8 = 1\n", false, "BR875: Vpp=0\nCharging capacitor (2 sec.)...\n"},
+        {"", true, "Charging capacitor (2 sec.)...\n"},
+    };
+    for (const Row& r : rows) {
+        reset_all();
+        Board& board = open("chip = 24c16\n", device_test::parallel_cfg + r.cfg_extra);
+        board.record_lines();
+        chiptype = 3;
+        cobrin_verbose = 1;
+        testing::internal::CaptureStderr();
+        power_and_reset();
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), r.messages) << r.cfg_extra;
+        bool power = false, mclr = false;
+        for (const Change& c : board.line_history()) {
+            power |= c.lines.power;
+            mclr |= c.lines.mclr;
+        }
+        EXPECT_EQ(power, r.powered) << r.cfg_extra;
+        EXPECT_EQ(mclr, r.powered) << r.cfg_extra;
+        close_io();
+    }
+}
+
+TEST_F(DeviceTest, ShutdownLeavesEveryLineLow)
+{
+    Board& board = open("chip = 16f84\n");
+    power_and_reset();
+    testing::internal::CaptureStderr();
+    progShutdown();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(sim::active_board(), nullptr);
+    (void)board;
+}
+
+// testHW on boards that are wired as the board file says, behind one lp_cfg.
+struct SelfTestCase {
+    const char* name;
+    std::string lp_cfg;
+    const char* board;
+    std::string messages;
+};
+
+void PrintTo(const SelfTestCase& c, std::ostream* os) { *os << c.name; }
+
+class SelfTest : public DeviceTest, public testing::WithParamInterface<SelfTestCase> {};
+
+TEST_P(SelfTest, Diagnoses)
+{
+    const SelfTestCase& c = GetParam();
+    open(c.board, c.lp_cfg);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(testHW(), 0);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), c.messages);
+}
+
+const std::string no_clock_sense =
+    "port = sim:board\nbase = 0x378\npower = d0\nmclr = d1\nclock = d2\ndata = d3\ndata_f = ~busy\n";
+const std::string bad = "Bad test results!\n  [data, clock]->[data_f, clock_f]:";
+
+const SelfTestCase self_tests[] = {
+    {"correct_board", device_test::parallel_cfg, "chip = 16f84\n", ""},
+    {"no_clock_sense", no_clock_sense, "chip = 16f84\n", ""},
+    {"data_sense_inverted_no_clock_sense", no_clock_sense, "data_f = busy\n",
+     bad + " 00->10 01->11 10->00 11->01\n(clock_f simulated since I don't actually have it)\ndata_f inverted?\n"},
+    {"clock_and_data_crossed", device_test::parallel_cfg, "clock = d3\ndata = d2\n",
+     bad + " 00->00 01->10 10->01 11->11\nclock and data reversed?\n"
+           " (could be either the clock & data lines, or the sense lines)\n"},
+    {"data_sense_stuck_low", device_test::parallel_cfg, "data_f = 0\n",
+     bad + " 00->00 01->01 10->00 11->01\ndata_f stuck low?\n"},
+    {"data_sense_stuck_high", device_test::parallel_cfg, "data_f = 1\n",
+     bad + " 00->10 01->11 10->10 11->11\ndata_f stuck high?\n"},
+    {"clock_sense_stuck_low", device_test::parallel_cfg, "clock_f = 0\n",
+     bad + " 00->00 01->00 10->10 11->10\nclock_f stuck low?\n"},
+    {"clock_sense_stuck_high", device_test::parallel_cfg, "clock_f = 1\n",
+     bad + " 00->01 01->01 10->11 11->11\nclock_f stuck high?\n"},
+    {"clock_sense_inverted", device_test::parallel_cfg, "clock_f = !ack\n",
+     bad + " 00->01 01->00 10->11 11->10\nclock_f inverted?\n"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Boards, SelfTest, testing::ValuesIn(self_tests),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(DeviceTest, SelfTestShowsItsMarksUnderVerbosity)
+{
+    open("chip = 16f84\n");
+    cobrin_verbose = 1;
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(testHW(), 0);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "Charging capacitor (2 sec.)...\n[testing loopback     ]\n");
+}
+
+using DeviceDeathTest = DeviceTest;
+
+TEST_F(DeviceDeathTest, MissingPinEndsTheConnection)
+{
+    configure("chip = 16f84\n", no_clock_sense.substr(0, no_clock_sense.find("data_f")));
+    EXPECT_EXIT(progSetup(), testing::ExitedWithCode(1),
+                "^Error: I need control over power, MCLR, clock, and data,\n"
+                "       and I need to be able to read data back.\n\n"
+                "Programmer is not responding, aborting.\n$");
+}
+
+// test_chip: what answers on the bus, and what was asked for.
+struct ChipCase {
+    const char* name;
+    const char* board;
+    int requested;
+    const char* messages;
+    int result;
+};
+
+void PrintTo(const ChipCase& c, std::ostream* os) { *os << c.name; }
+
+class TestChip : public DeviceTest, public testing::WithParamInterface<ChipCase> {};
+
+TEST_P(TestChip, SettlesTheRow)
+{
+    const ChipCase& c = GetParam();
+    configure(c.board);
+    chiptype = static_cast<std::int16_t>(c.requested);
+    testing::internal::CaptureStderr();
+    progSetup();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), c.messages);
+    EXPECT_EQ(chiptype, c.result);
+    EXPECT_EQ(chip_p, &chips[c.result]);
+}
+
+const ChipCase chip_cases[] = {
+    {"nothing_asked_24c16_answers", "chip = 24c16\n", 0, "\ndetected eeprom 24c16 \nusing 24c16 (3) chip\n", 3},
+    {"nothing_asked_24c08_answers", "chip = 24c08\n", 0, "\ndetected eeprom 24c08 \nusing 24c08 (4) chip\n", 4},
+    {"nothing_asked_24c65_answers", "chip = 24c65\n", 0, "\ndetected eeprom 24c65 \nusing 24c65 (5) chip\n", 5},
+    {"nothing_asked_nothing_answers", "chip = 16f84\n", 0, "\nno eeprom detected \nasuming 16x84 (1) chip\n", 1},
+    {"empty_socket", "chip = none\n", 0, "\nno eeprom detected \nasuming 16x84 (1) chip\n", 1},
+    {"pic_asked", "chip = 24c16\n", 1, "\nusing 16x84 (1) chip\n", 1},
+    {"16x64_asked", "chip = 16x64\n", 2, "\nusing 16x64 (2) chip\n", 2},
+    {"24c16_asked_24c08_answers", "chip = 24c08\n", 3, "\ndetected eeprom 24c08 \nusing 24c16 (3) chip\n", 3},
+    {"24c65_asked_nothing_answers", "chip = 16f84\n", 5, "\nno eeprom detected \nusing 24c65 (5) chip\n", 5},
+};
+
+INSTANTIATE_TEST_SUITE_P(Rows, TestChip, testing::ValuesIn(chip_cases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(DeviceTest, RequestedPicSendsNothingOnTheBus)
+{
+    Board& board = open("chip = 24c16\n");
+    testHW();
+    board.clear_wire_log();
+    board.record_lines();
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(test_chip(1), 1);
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(board.line_history().size(), 1u);
+    EXPECT_TRUE(board.wire_log().empty());
+}
+
+TEST_F(DeviceTest, RequestedEepromOnAnUnpoweredBoardDropsPowerBeforeTheProbe)
+{
+    Board& board = open("chip = 24c16\n", device_test::parallel_cfg + "no_power_C4C8 = 1\n");
+    lpb_write(&lpb, p_power, 1);
+    lpb_flush(&lpb);
+    ASSERT_TRUE(board.lines().power);
+    testing::internal::CaptureStderr();
+    test_chip(3);
+    testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(board.lines().power);
+    EXPECT_EQ(board.wire_log().front().kind, sim::WireEvent::Kind::i2c_start);
+}
+
+// The loopback and the probe clock a PIC in programming mode too: whatever it
+// makes of them, its memory must stay as it was.
+TEST_F(DeviceTest, OpeningLeavesAPicUntouched)
+{
+    configure("chip = 16f84\nimage = chip.img\n");
+    testing::internal::CaptureStderr();
+    progSetup();
+    power_and_reset();
+    progShutdown();
+    testing::internal::GetCapturedStderr();
+    std::ifstream image(dir.file("chip.img"), std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(image)), {});
+    std::string erased;
+    for (int i = 0; i < 1024 + 8; ++i)
+        erased += "\xFF\x3F";
+    erased += std::string(64, '\xFF');
+    EXPECT_EQ(bytes, erased);
+}
+
+}  // namespace
+
+namespace {
+
+class SerialBoards : public DeviceTest, public testing::WithParamInterface<const char*> {};
+
+// Supply and MCLR share TxD, data on DTR, clock on RTS, data read back on CTS.
+TEST_P(SerialBoards, OpenAndTalkToAPic)
+{
+    configure("chip = 16f84\n", std::string("port = sim:board\nbase = 0x3F8\n") + GetParam() + "\n");
+    testing::internal::CaptureStderr();
+    progSetup();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "\nno eeprom detected \nasuming 16x84 (1) chip\n");
+    power_and_reset();
+    genericWrite(2, 0x0357);
+    xPipeBits(8, 6);
+    host::usleep(15000);
+    power_and_reset();
+    EXPECT_EQ(genericRead(4), 0x0357);
+    progShutdown();
+}
+
+INSTANTIATE_TEST_SUITE_P(Variants, SerialBoards, testing::Values("uniprogIV", "br875", "br870"));
+
+}  // namespace

@@ -1,0 +1,152 @@
+// The I2C master's transactions as the simulated 24Cxx received them.
+#include "device/i2c_master.h"
+
+#include <gtest/gtest.h>
+
+#include "tests/device/device_fixture.h"
+
+namespace {
+
+using device_test::DeviceTest;
+using sim::WireEvent;
+using Kind = WireEvent::Kind;
+
+// A compact form of the log: "S" start, "P" stop, "a2+" a byte acknowledged by
+// the chip, "=55+" a byte read and acknowledged by the master.
+std::string transcript(const sim::Board& board)
+{
+    std::string out;
+    char text[16];
+    for (const WireEvent& e : board.wire_log()) {
+        switch (e.kind) {
+        case Kind::i2c_start: out += "S "; break;
+        case Kind::i2c_stop: out += "P "; break;
+        case Kind::i2c_byte:
+            std::snprintf(text, sizeof text, "%02x%c ", e.value, e.ack ? '+' : '-');
+            out += text;
+            break;
+        case Kind::i2c_read:
+            std::snprintf(text, sizeof text, "=%02x%c ", e.value, e.ack ? '+' : '-');
+            out += text;
+            break;
+        default: out += "? "; break;
+        }
+    }
+    return out;
+}
+
+class I2c : public DeviceTest {
+protected:
+    sim::Board& ready(const char* chip, int row)
+    {
+        sim::Board& board = open(std::string("chip = ") + chip + "\n");
+        chiptype = static_cast<std::int16_t>(row);
+        power_and_reset();
+        i2c_stop();
+        board.clear_wire_log();
+        return board;
+    }
+};
+
+TEST_F(I2c, SequentialReadOfTwoBytes)
+{
+    sim::Board& board = ready("24c16", 3);
+    std::uint8_t page[2] = {0x5A, 0xA5};
+    i2c_pagewrite(0x123, page, 2);
+    board.wait_ms(5);
+    board.clear_wire_log();
+    std::uint8_t got[2] = {};
+    i2c_seqread(0x123, got, 2);
+    EXPECT_EQ(got[0], 0x5A);
+    EXPECT_EQ(got[1], 0xA5);
+    EXPECT_EQ(transcript(board), "S a2+ 23+ S a3+ =5a+ =a5- P ");
+}
+
+TEST_F(I2c, SequentialReadOfOneByteEndsWithoutAcknowledge)
+{
+    sim::Board& board = ready("24c16", 3);
+    std::uint8_t got = 0;
+    i2c_seqread(0x10, &got, 1);
+    EXPECT_EQ(got, 0xFF);
+    EXPECT_EQ(transcript(board), "S a0+ 10+ S a1+ =ff- P ");
+}
+
+TEST_F(I2c, AddressBytesPerChip)
+{
+    struct Row {
+        const char* chip;
+        int row;
+        std::uint16_t adr;
+        const char* wire;
+    };
+    const Row rows[] = {
+        {"24c16", 3, 0x7FF, "S ae+ ff+ "},
+        {"24c08", 4, 0x3FF, "S a6+ ff+ "},
+        {"24c65", 5, 0x1ABC, "S a0+ 1a+ bc+ "},
+        {"24c16", 1, 0x1FF, "S a0+ ff+ "},  // a PIC row: no block bits
+    };
+    for (const Row& r : rows) {
+        sim::Board& board = ready(r.chip, r.row);
+        i2c_start();
+        i2c_sendaddr(r.adr);
+        EXPECT_EQ(transcript(board), r.wire) << r.chip << " " << r.adr;
+        close_io();
+    }
+}
+
+TEST_F(I2c, ByteWriteThenRandomRead)
+{
+    sim::Board& board = ready("24c08", 4);
+    i2c_write(0x2F0, 0x1C3);
+    EXPECT_EQ(i2c_waitack(0), 0);
+    EXPECT_EQ(i2c_read(0x2F0), 0xC3);
+    (void)board;
+}
+
+TEST_F(I2c, WaitackPollsAsOftenAsItsArgumentSays)
+{
+    struct Row {
+        std::uint16_t t;
+        int result;
+        int starts;
+    };
+    for (Row r : {Row{500, 1, 0}, Row{10000, 1, 10}, Row{0, 0, -1}}) {
+        sim::Board& board = ready("24c16", 3);
+        i2c_write(0x10, 0x55);  // starts a 5 ms write cycle
+        board.clear_wire_log();
+        EXPECT_EQ(i2c_waitack(r.t), r.result) << r.t;
+        int starts = 0;
+        for (const WireEvent& e : board.wire_log())
+            starts += e.kind == Kind::i2c_start;
+        if (r.starts >= 0)
+            EXPECT_EQ(starts, r.starts) << r.t;
+        else
+            EXPECT_GT(starts, 10) << "polls on until the write cycle ends";
+        close_io();
+    }
+}
+
+TEST_F(I2c, NoChipReadsFFAndLosesWrites)
+{
+    sim::Board& board = ready("none", 3);
+    i2c_write(0x10, 0x00);
+    EXPECT_EQ(i2c_read(0x10), 0xFF);
+    EXPECT_EQ(i2c_sendbyte(0xA0), 0);
+    EXPECT_TRUE(board.wire_log().empty());
+}
+
+TEST_F(I2c, Traces)
+{
+    ready("none", 3);
+    i2c_debug = 1;
+    testing::internal::CaptureStderr();
+    i2c_start();
+    i2c_sendbyte(0xA0);
+    i2c_readbyte(1);
+    i2c_sendaddr(0x123);
+    i2c_stop();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "i2c_start()\n a0- =ff+-  a2-  23-  sendaddr=0123 i2c_stop()\n");
+}
+
+}  // namespace

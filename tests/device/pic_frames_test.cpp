@@ -1,0 +1,134 @@
+// PIC frames as the simulated chip received them.
+#include "device/pic_frames.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <map>
+#include <sstream>
+
+#include "tests/device/device_fixture.h"
+
+namespace {
+
+using device_test::DeviceTest;
+using sim::WireEvent;
+using Kind = WireEvent::Kind;
+using Events = std::vector<std::pair<Kind, std::uint16_t>>;
+
+Events events(const sim::Board& board)
+{
+    Events got;
+    for (const WireEvent& e : board.wire_log())
+        got.emplace_back(e.kind, e.value);
+    return got;
+}
+
+class HostPicFrames : public DeviceTest {
+protected:
+    sim::Board& ready(const std::string& board_text = "chip = 16f84\n")
+    {
+        sim::Board& board = open(board_text);
+        power_and_reset();
+        board.clear_wire_log();
+        return board;
+    }
+    void program(std::uint16_t word)
+    {
+        genericWrite(2, word);
+        xPipeBits(8, 6);
+        host::usleep(15000);
+    }
+};
+
+TEST_F(HostPicFrames, WritesCutTheWordTo14Bits)
+{
+    sim::Board& board = ready();
+    genericWrite(2, 0x3FFF);
+    genericWrite(2, 0x4001);
+    genericWrite(0, 0x3FFF);
+    EXPECT_EQ(events(board), (Events{{Kind::pic_command, 2},
+                                      {Kind::pic_load, 0x3FFF},
+                                      {Kind::pic_command, 2},
+                                      {Kind::pic_load, 0x0001},
+                                      {Kind::pic_command, 0},
+                                      {Kind::pic_load, 0x3FFF}}));
+}
+
+TEST_F(HostPicFrames, ReadsKnownWords)
+{
+    ready();
+    const std::uint16_t words[] = {0x0000, 0x3FFF, 0x1234, 0x2AAA, 0x0001};
+    for (std::uint16_t w : words) {
+        program(w);
+        xPipeBits(6, 6);
+    }
+    power_and_reset();
+    for (std::uint16_t w : words) {
+        EXPECT_EQ(genericRead(4), w);
+        xPipeBits(6, 6);
+    }
+}
+
+TEST_F(HostPicFrames, ReadFrameOnTheWire)
+{
+    ready();
+    program(0x1234);
+    xPipeBits(4, 6);
+    // Start and stop samples are the host's own 0; the chip drives bits 1 to 14.
+    EXPECT_EQ(pipeBits(0x7FFE, 16), 0x1234 << 1);
+}
+
+TEST_F(HostPicFrames, EmptyFrameLeavesDataReleased)
+{
+    sim::Board& board = ready();
+    EXPECT_EQ(pipeBits(0x55, 0), 0);
+    EXPECT_TRUE(board.lines().data_out);
+    EXPECT_FALSE(board.lines().clock);
+}
+
+TEST_F(HostPicFrames, PerBitTrace)
+{
+    ready();
+    cobrin_verbose = 2;
+    testing::internal::CaptureStderr();
+    xPipeBits(6, 6);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              ". bit  0: send 0 get 0\n. bit  1: send 1 get 1\n. bit  2: send 1 get 1\n"
+              ". bit  3: send 0 get 0\n. bit  4: send 0 get 0\n. bit  5: send 0 get 0\n");
+}
+
+// The final level of each VCD variable, by name.
+std::map<std::string, char> final_levels(const std::string& path)
+{
+    std::ifstream in(path);
+    std::map<char, std::string> names;
+    std::map<std::string, char> levels;
+    for (std::string line; std::getline(in, line);) {
+        std::istringstream words(line);
+        std::string first;
+        words >> first;
+        if (first == "$var") {
+            std::string type, width, code, name;
+            words >> type >> width >> code >> name;
+            names[code[0]] = name;
+        } else if (line.size() == 2 && (line[0] == '0' || line[0] == '1')) {
+            levels[names[line[1]]] = line[0];
+        }
+    }
+    return levels;
+}
+
+TEST_F(HostPicFrames, EchoFailurePowersDownAndEnds)
+{
+    ready("chip = 16f84\ndata_f = 0\ntrace = lines.vcd\n");
+    EXPECT_EXIT(xPipeBits(6, 6), testing::ExitedWithCode(2),
+                "^ERROR: sent 6 bits: 6 \\(06\\), got 0 \\(00\\)\nResetting & powering down.\n$");
+    auto levels = final_levels(dir.file("lines.vcd"));
+    EXPECT_EQ(levels["power"], '0');
+    EXPECT_EQ(levels["mclr"], '0');
+    EXPECT_EQ(levels["clock"], '0');
+    EXPECT_EQ(levels["data_out"], '0');
+}
+
+}  // namespace

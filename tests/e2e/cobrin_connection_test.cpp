@@ -1,0 +1,102 @@
+// cobrin opening and closing the programmer connection on simulated boards.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/support/run_program.h"
+#include "tests/support/scratch_dir.h"
+
+namespace {
+
+using testing_support::RunResult;
+using testing_support::ScratchDir;
+
+const std::string parallel_cfg =
+    "port = sim:board\nbase = 0x378\npower = d0\nmclr = d1\nclock = d2\ndata = d3\ndata_f = ~busy\nclock_f = ack\n";
+
+RunResult cobrin(const std::string& lp_cfg, const std::string& board, std::vector<std::string> args)
+{
+    ScratchDir dir;
+    dir.write("lp_cfg", lp_cfg);
+    dir.write("board", board);
+    return testing_support::run_program({COBRIN_EXE, "cobrin", std::move(args), dir.path(), ""});
+}
+
+struct Case {
+    const char* name;
+    std::string lp_cfg;
+    const char* board;
+    std::vector<std::string> args;
+    std::string err;
+    int status;
+};
+
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+
+class CobrinConnection : public testing::TestWithParam<Case> {};
+
+TEST_P(CobrinConnection, OpensAndCloses)
+{
+    const Case& c = GetParam();
+    RunResult r = cobrin(c.lp_cfg, c.board, c.args);
+    EXPECT_EQ(r.err, c.err);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.status, c.status);
+}
+
+const std::string no_eeprom = "\nno eeprom detected \nasuming 16x84 (1) chip\n";
+
+const Case cases[] = {
+    {"power_down", parallel_cfg, "chip = 16f84\n", {"-Q"}, no_eeprom, 0},
+    {"pic_requested", parallel_cfg, "chip = 16f84\n", {"-T", "1684", "-Q"}, "\nusing 16x84 (1) chip\n", 0},
+    {"24c16_requested", parallel_cfg, "chip = 24c16\n", {"-T", "2416", "-Q"},
+     "\ndetected eeprom 24c16 \nusing 24c16 (3) chip\n", 0},
+    {"24c16_found", parallel_cfg, "chip = 24c16\n", {"-Q"}, "\ndetected eeprom 24c16 \nusing 24c16 (3) chip\n", 0},
+    {"chip_selected_twice", parallel_cfg, "chip = 16f84\n", {"-T", "1684", "-T", "1664"},
+     "\nusing 16x84 (1) chip\nRead 0 cells, programmed 0\n", 0},
+    {"uniprog_serial_board", "port = sim:board\nbase = 0x3F8\nuniprogIV\n", "chip = 16f84\n", {"-Q"}, no_eeprom, 0},
+    {"br875_serial_board", "port = sim:board\nbase = 0x3F8\nbr875\n", "chip = 16f84\n", {"-Q"}, no_eeprom, 0},
+    {"missing_pin", "port = sim:board\nbase = 0x378\npower = d0\nmclr = d1\nclock = d2\n", "", {"-Q"},
+     "Error: I need control over power, MCLR, clock, and data,\n       and I need to be able to read data back.\n"
+     "\nProgrammer is not responding, aborting.\n",
+     1},
+    // A sense line stuck low also reads every acknowledge as given.
+    {"miswired_board_is_reported_and_goes_on", parallel_cfg, "data_f = 0\n", {"-Q"},
+     "Bad test results!\n  [data, clock]->[data_f, clock_f]: 00->00 01->01 10->00 11->01\ndata_f stuck low?\n"
+     "\ndetected eeprom 24c16 \nusing 24c16 (3) chip\n",
+     0},
+    {"missing_board_file", "port = sim:nowhere\n", "", {"-Q"},
+     "cobrin: cannot read the board file nowhere named by \"port = sim:...\" in lp_cfg\n", 1},
+};
+
+INSTANTIATE_TEST_SUITE_P(Boards, CobrinConnection, testing::ValuesIn(cases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(CobrinConnectionVerbose, DumpsThePinsAndTracesTheOpening)
+{
+    RunResult r = cobrin(parallel_cfg, "chip = 16f84\n", {"-v", "-v", "-Q"});
+    EXPECT_EQ(r.err,
+              "base = 0x378\n"
+              "loop = 0xffff\n"
+              "no_power_C4C8 = 0x000\n"
+              "uniprogIV = not selected\n"
+              "br875 = not selected\n"
+              "br870 = not selected\n"
+              "power = data bit 0\n"
+              "mclr = data bit 1\n"
+              "clock = data bit 2\n"
+              "data = data bit 3\n"
+              "clock_f = status bit 6\n"
+              "data_f = status bit 7 inverted\n"
+              "testing cpu...\n detected cpu>=80486\n..\n"
+              "Charging capacitor (2 sec.)...\n..\n"
+              "[testing loopback   ..\n..\n..\n..\n  ]\n"
+              "i2c_start()\n a0- \nno eeprom detected \nasuming 16x84 (1) chip\n"
+              "..\nCharging capacitor (2 sec.)...\n..\n"
+              "...closing\n..\n");
+    EXPECT_EQ(r.out.rfind(" 100ns delay: loop count=12\n", 0), 0u);
+    EXPECT_EQ(r.status, 0);
+}
+
+}  // namespace
