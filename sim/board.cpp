@@ -61,6 +61,7 @@ void Board::close()
 
 void Board::out(int port, std::uint8_t byte)
 {
+    ++accesses_;
     catch_up_real_time();
     advance(access_ns);
     int slot = port - base_;
@@ -72,6 +73,7 @@ void Board::out(int port, std::uint8_t byte)
 
 std::uint8_t Board::in(int port)
 {
+    ++accesses_;
     catch_up_real_time();
     advance(access_ns);
     int slot = port - base_;

@@ -35,6 +35,7 @@ public:
     void close() override;
 
     BoardTime now() const { return now_; }
+    std::uint64_t port_accesses() const { return accesses_; }
     const Lines& lines() const { return lines_; }
     // What the chip understood from the wire, with board times.
     const WireLog& wire_log() const { return log_; }
@@ -70,6 +71,7 @@ private:
     int base_;
     std::uint8_t registers_[8] = {};
     BoardTime now_ = 0;
+    std::uint64_t accesses_ = 0;
     std::uint64_t last_real_ns_ = 0;
     ImageFile image_;
     WireLog log_;

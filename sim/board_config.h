@@ -5,6 +5,9 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
+
+#include "sim/chip.h"
 
 namespace sim {
 
@@ -38,6 +41,8 @@ struct BoardConfig {
     std::optional<std::uint64_t> program_time_us;
     std::optional<std::uint64_t> write_time_us;
     bool protect = false;
+    std::vector<WornCell> worn;  // PIC cells that keep their old value
+    std::uint16_t data_upper_bits = 0;  // what a PIC's data read shows above its 8 bits
     EepromPower eeprom_power = EepromPower::line;
     std::string trace;  // VCD file, empty: none
 };

@@ -1,5 +1,6 @@
 #include "sim/board_file.h"
 
+#include <cstdint>
 #include <cstdlib>
 #include <fstream>
 #include <map>
@@ -122,13 +123,43 @@ private:
         return {Wire::Kind::pin, spec.pin};
     }
 
-    std::uint64_t micros(const Line& line) const
+    std::uint64_t whole_number(const Line& line, const char* expected, std::uint64_t most = UINT64_MAX) const
     {
         char* end = nullptr;
-        unsigned long long v = std::strtoull(line.value.c_str(), &end, 10);
-        if (line.value.empty() || *end != '\0' || line.value[0] == '-')
-            bad_value(line, "microseconds, a whole number");
+        unsigned long long v = std::strtoull(line.value.c_str(), &end, 0);
+        if (line.value.empty() || *end != '\0' || line.value[0] == '-' || v > most)
+            bad_value(line, expected);
         return v;
+    }
+
+    // "ADDR[:N],...": PIC cells that lose every write, or their first N.
+    std::vector<WornCell> worn_cells(const Line& line) const
+    {
+        const char* expected = "program, ID or configuration addresses separated by commas, each with :N when "
+                               "only its first N writes are lost, such as 0x10,0x2007:1";
+        std::vector<WornCell> list;
+        const char* p = line.value.c_str();
+        while (*p) {
+            char* end = nullptr;
+            unsigned long address = std::strtoul(p, &end, 0);
+            if (end == p || (address > 0x1FFF && (address < 0x2000 || address > 0x2007)))
+                bad_value(line, expected);
+            WornCell cell{static_cast<std::uint16_t>(address), 0};
+            p = end;
+            if (*p == ':') {
+                const char* count = ++p;
+                cell.lost_writes = static_cast<unsigned>(std::strtoul(count, &end, 10));
+                if (end == count || cell.lost_writes == 0)
+                    bad_value(line, expected);
+                p = end;
+            }
+            list.push_back(cell);
+            while (*p == ' ' || *p == '\t' || *p == ',')
+                ++p;
+        }
+        if (list.empty())
+            bad_value(line, expected);
+        return list;
     }
 
     void apply(const Line& line)
@@ -154,8 +185,12 @@ private:
         } else if (k == "data") { w.data = wire(line, w.data, false);
         } else if (k == "clock_f") { w.clock_f = wire(line, w.clock_f, true);
         } else if (k == "data_f") { w.data_f = wire(line, w.data_f, true);
-        } else if (k == "program_time_us") { config_.program_time_us = micros(line);
-        } else if (k == "write_time_us") { config_.write_time_us = micros(line);
+        } else if (k == "program_time_us") { config_.program_time_us = whole_number(line, "microseconds, a whole number");
+        } else if (k == "write_time_us") { config_.write_time_us = whole_number(line, "microseconds, a whole number");
+        } else if (k == "worn") {
+            config_.worn = worn_cells(line);
+        } else if (k == "data_upper_bits") {
+            config_.data_upper_bits = static_cast<std::uint16_t>(whole_number(line, "0 to 63", 63));
         } else if (k == "protect") {
             if (line.value != "0" && line.value != "1")
                 bad_value(line, "0 or 1");

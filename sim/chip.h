@@ -40,6 +40,14 @@ struct WireEvent {
 
 using WireLog = std::vector<WireEvent>;
 
+// A PIC program cell that loses writes: the first `lost_writes` (0: every one)
+// leave it holding its old value.
+struct WornCell {
+    std::uint16_t address;
+    unsigned lost_writes = 0;
+    bool operator==(const WornCell&) const = default;
+};
+
 class Chip {
 public:
     virtual ~Chip() = default;

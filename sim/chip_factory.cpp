@@ -68,6 +68,8 @@ std::unique_ptr<Chip> make_chip(const BoardConfig& config, ImageFile& image, Wir
     PicConfig p;
     p.variant = row->pic_variant;
     p.program_time_ns = nanos(config.program_time_us);
+    p.worn = config.worn;
+    p.data_upper_bits = config.data_upper_bits;
     auto pic = std::make_unique<Pic16x84>(p, image.bytes(), log);
     if (config.protect && image.fresh())
         pic->set_code_protected();

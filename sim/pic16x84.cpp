@@ -30,6 +30,8 @@ constexpr std::uint16_t device_id_address = 0x2006;
 constexpr std::uint16_t device_id_base = 0x0560;
 constexpr BoardTime default_erase_ns = 10'000'000;
 
+constexpr unsigned spent_cell = ~0u;  // a worn cell's lost writes are all used up
+
 constexpr int command_clocks = 6;
 constexpr int data_clocks = 16;
 constexpr int first_data_clock = 2;  // clock 1 is the start bit
@@ -324,7 +326,9 @@ void Pic16x84::settle(BoardTime t) {
 
 void Pic16x84::apply(const Cycle& c) {
     switch (c.op) {
-        case CycleOp::write_word: set_word_at_index(c.index, c.value); break;
+        case CycleOp::write_word:
+            if (!loses_write(c.index)) set_word_at_index(c.index, c.value);
+            break;
         case CycleOp::write_byte: image_.set_data(c.index, static_cast<std::uint8_t>(c.value)); break;
         case CycleOp::erase_program: image_.erase_program(); break;
         case CycleOp::erase_data: image_.erase_data(); break;
@@ -384,6 +388,21 @@ void Pic16x84::set_word_at_index(std::size_t index, std::uint16_t w) {
         image_.set_program(index, w);
     else
         image_.set_config(index - n, w);
+}
+
+// A cell that loses only its first few writes counts them down in its row.
+bool Pic16x84::loses_write(std::size_t index) {
+    for (WornCell& cell : config_.worn) {
+        const std::size_t worn_index = in_config_space(cell.address)
+                                           ? info_.program_words + (cell.address - config_base)
+                                           : cell.address & (info_.program_words - 1);
+        if (worn_index != index) continue;
+        if (cell.lost_writes == 0) return true;        // worn for good
+        if (cell.lost_writes == spent_cell) return false;
+        cell.lost_writes = cell.lost_writes == 1 ? spent_cell : cell.lost_writes - 1;
+        return true;
+    }
+    return false;
 }
 
 std::uint16_t Pic16x84::stored_word(std::uint16_t address) const {

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <vector>
 
 #include "sim/chip.h"
 #include "sim/pic_image.h"
@@ -47,6 +48,9 @@ struct PicConfig {
     ProtectedRead protected_read = ProtectedRead::zeros;
     // 16F84A: the low 5 bits of the device ID at 0x2006 (0x0560 + revision).
     std::uint16_t device_revision = 0;
+    // Program cells (or ID and configuration words) that keep their old value
+    // when written.
+    std::vector<WornCell> worn;
 };
 
 // Bytes of image storage the model needs for a variant.
@@ -123,6 +127,7 @@ private:
     std::size_t data_index() const;
     std::uint16_t word_at_index(std::size_t index) const;
     void set_word_at_index(std::size_t index, std::uint16_t w);
+    bool loses_write(std::size_t index);
 
     BoardTime cycle_time() const;
     BoardTime program_only_time() const;

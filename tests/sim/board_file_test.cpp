@@ -48,7 +48,9 @@ TEST(BoardFile, EveryKey)
                          "program_time_us = 20000\r\n"
                          "write_time_us = 10000\n"
                          "protect = 1\n"
-                         "eeprom_power = always\n");
+                         "eeprom_power = always\n"
+                         "worn = 0x10, 0x2007:1\n"
+                         "data_upper_bits = 0x2A\n");
     EXPECT_EQ(c.chip, ChipKind::c24c65);
     EXPECT_EQ(c.image, dir.file("boards/chip.img"));
     EXPECT_EQ(c.trace, "/tmp/x.vcd");
@@ -60,6 +62,8 @@ TEST(BoardFile, EveryKey)
     EXPECT_EQ(c.write_time_us, 10000u);
     EXPECT_TRUE(c.protect);
     EXPECT_EQ(c.eeprom_power, sim::EepromPower::always);
+    EXPECT_EQ(c.worn, (std::vector<sim::WornCell>{{0x10, 0}, {0x2007, 1}}));
+    EXPECT_EQ(c.data_upper_bits, 0x2A);
 }
 
 TEST(BoardFileDeathTest, UnknownKeysAndBadValuesNameFileLineAndKey)
@@ -77,6 +81,9 @@ TEST(BoardFileDeathTest, UnknownKeysAndBadValuesNameFileLineAndKey)
         {"protect = yes\n", "line 1: bad value \"yes\" for protect \\(0 or 1\\)"},
         {"eeprom_power = maybe\n", "line 1: bad value \"maybe\" for eeprom_power"},
         {"image =\n", "line 1: bad value \"\" for image"},
+        {"worn = 0x2100\n", "line 1: bad value \"0x2100\" for worn"},
+        {"worn = 5:0\n", "line 1: bad value \"5:0\" for worn"},
+        {"data_upper_bits = 64\n", "line 1: bad value \"64\" for data_upper_bits \\(0 to 63\\)"},
     };
     for (const Row& r : rows) {
         ScratchDir dir;
