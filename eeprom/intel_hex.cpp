@@ -1,0 +1,131 @@
+#include "eeprom/intel_hex.h"
+
+#include <cctype>
+
+#include "host/fail.h"
+
+namespace {
+
+constexpr int data_position = 9;   // after ":LLAAAATT"
+// A whole line, with its line end: records of 255 bytes are longer than any
+// fixed buffer we would want.
+bool read_line(std::FILE* fp, std::string& line)
+{
+    line.clear();
+    int c;
+    while ((c = std::fgetc(fp)) != EOF) {
+        line += static_cast<char>(c);
+        if (c == '\n')
+            break;
+    }
+    return !line.empty();
+}
+
+int hex_digit(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    return -1;
+}
+
+// The byte at `pos` (two hex digits), or -1.
+int hex_byte(const std::string& s, std::size_t pos)
+{
+    if (pos + 1 >= s.size())
+        return -1;
+    int hi = hex_digit(s[pos]), lo = hex_digit(s[pos + 1]);
+    return hi < 0 || lo < 0 ? -1 : hi * 16 + lo;
+}
+
+std::string hex2(int v)
+{
+    char text[8];
+    std::snprintf(text, sizeof text, "%02X", v & 0xFF);
+    return text;
+}
+
+bool known_type(int t) { return t >= 0 && t <= 5; }
+
+std::string check_upper_address(const HexRecord& r)
+{
+    bool extended = r.type == HexType::extended_segment || r.type == HexType::extended_linear;
+    if (!extended)
+        return "";
+    if (r.data.size() != 2)
+        return "an extended address record needs two data bytes";
+    if (r.data[0] || r.data[1])
+        return "extended address 0x" + hex2(r.data[0]) + hex2(r.data[1]) +
+               " lies beyond every address of these chips";
+    return "";
+}
+
+}  // namespace
+
+HexParse parse_hex_record(const std::string& line, int bytes_per_count)
+{
+    std::string s = line;
+    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back())))
+        s.pop_back();
+    int head[4];
+    for (int i = 0; i < 4; ++i)
+        if ((head[i] = hex_byte(s, 1 + 2 * i)) < 0)
+            return {std::nullopt, "not a record: \":LLAAAATT\" expected"};
+    if (!known_type(head[3]))
+        return {std::nullopt, "unknown record type " + hex2(head[3])};
+
+    HexRecord r;
+    r.length = static_cast<std::uint8_t>(head[0]);
+    r.address = static_cast<std::uint16_t>(head[1] * 256 + head[2]);
+    r.type = static_cast<HexType>(head[3]);
+    std::size_t bytes = static_cast<std::size_t>(r.length) * bytes_per_count;
+    std::size_t expected = data_position + 2 * bytes + 2;
+    if (s.size() < expected)
+        return {std::nullopt, "the record announces " + std::to_string(bytes) + " data bytes but holds fewer"};
+    if (s.size() > expected)
+        return {std::nullopt, "the record holds more than the " + std::to_string(bytes) + " data bytes it announces"};
+
+    int sum = head[0] + head[1] + head[2] + head[3];
+    for (std::size_t i = 0; i < bytes; ++i) {
+        int b = hex_byte(s, data_position + 2 * i);
+        if (b < 0)
+            return {std::nullopt, "a data byte is not two hex digits"};
+        r.data.push_back(static_cast<std::uint8_t>(b));
+        sum += b;
+    }
+    int checksum = hex_byte(s, data_position + 2 * bytes);
+    if (checksum < 0)
+        return {std::nullopt, "the checksum is not two hex digits"};
+    if (((sum + checksum) & 0xFF) != 0)
+        return {std::nullopt, "checksum " + hex2(checksum) + " does not match the record (" +
+                                  hex2(-sum) + " expected)"};
+    if (std::string fault = check_upper_address(r); !fault.empty())
+        return {std::nullopt, fault};
+    return {r, ""};
+}
+
+void refuse_input(const std::string& name, int line, const std::string& fault)
+{
+    host::fail(2, name + " line " + std::to_string(line) + ": " + fault + "; nothing was programmed");
+}
+
+std::vector<HexLine> read_hex_file(std::FILE* fp, const std::string& name, int bytes_per_count)
+{
+    std::vector<HexLine> lines;
+    std::string text;
+    for (int number = 1; read_line(fp, text); ++number) {
+        HexLine line{text, number, std::nullopt};
+        if (text[0] == ':') {
+            HexParse parse = parse_hex_record(line.text, bytes_per_count);
+            if (!parse.record)
+                refuse_input(name, number, parse.fault);
+            line.record = parse.record;
+        }
+        lines.push_back(line);
+        if (line.record && line.record->type == HexType::end)
+            break;
+    }
+    return lines;
+}
