@@ -1,14 +1,137 @@
 #include "cobrin/pic_program.h"
 
+#include <cstdio>
+
 #include "device/connection.h"
+#include "device/pic_frames.h"
+#include "host/delay.h"
+#include "host/verbose.h"
 
 int read_w = 0;
 int prog_w = 0;
 int errors = 0;
+int failed_cells = 0;
 int verify = 0;
 std::int32_t picPC = 0;
 std::uint8_t progUp = 0;
 std::uint8_t fuses_done = 0;
+
+namespace {
+
+enum Command {
+    load_configuration = 0,
+    erase_step_1 = 1,
+    load_program = 2,
+    load_data = 3,
+    read_program = 4,
+    read_data = 5,
+    increment_address = 6,
+    erase_step_2 = 7,
+    begin_programming = 8,
+};
+
+constexpr unsigned long programming_wait_us = 15000;
+constexpr std::uint16_t word_bits = 0x3FFF;
+constexpr std::uint16_t fuse_bits = 0x1F;  // the bits compared of the configuration word
+// A cell that still reads wrong after this many passes is reported and skipped.
+constexpr int cell_attempts = 3;
+
+void increment()
+{
+    xPipeBits(increment_address, 6);
+    ++picPC;
+}
+
+void begin_and_wait()
+{
+    xPipeBits(begin_programming, 6);
+    host::usleep(programming_wait_us);
+    ++prog_w;
+}
+
+void progress(char mark)
+{
+    if (verbose) {
+        std::fputc(mark, stderr);
+        std::fflush(stderr);
+    }
+}
+
+// What tells the program-memory and data-EEPROM cell loops apart.
+struct CellArea {
+    const char* header;
+    int read_command;
+    int load_command;
+    std::uint16_t compared;  // the bits a cell holds
+    bool data;
+};
+
+constexpr CellArea program_area = {"%2d words at offset %04x [", read_program, load_program, word_bits, false};
+constexpr CellArea data_area = {"%d words at data offset 0x%04x [", read_data, load_data, 0xFF, true};
+
+// One cell at picPC: read, program when it differs (or when forced), read again.
+// True when it then holds `want`.
+bool program_cell(const CellArea& area, std::uint16_t want, std::uint16_t& have)
+{
+    char mark = ' ';
+    have = static_cast<std::uint16_t>(genericRead(area.read_command) & area.compared);
+    ++read_w;
+    if (have != want || (verify & verify_force)) {
+        if (area.data && verbose)
+            std::fprintf(stderr, "0x%04x: want 0x%02x have 0x%02x\n", picPC, want, have);
+        genericWrite(area.load_command, want);
+        begin_and_wait();
+        mark = '.';
+    }
+    progress(mark);
+    have = static_cast<std::uint16_t>(genericRead(area.read_command) & area.compared);
+    return have == want;
+}
+
+void report_worn(std::uint16_t want, std::uint16_t have)
+{
+    std::fprintf(stderr, "\ncell 0x%04x: wanted 0x%04x, reads 0x%04x after %d attempts; going on with the next\n",
+                 picPC, want, have, cell_attempts);
+    ++failed_cells;
+}
+
+// Programs `count` cells from `addr`. A cell that reads back wrong is tried again
+// after a reset of the chip, from that cell on, a few times at most.
+void program_cells(const CellArea& area, std::uint16_t addr, int count, const std::uint16_t* buf)
+{
+    int done = 0;
+    int attempts = 0;
+    bool restart = true;
+    while (restart) {
+        restart = false;
+        jumpTo(static_cast<std::uint16_t>(addr + done));
+        if (verbose) {
+            std::fprintf(stderr, area.header, count - done, addr + done);
+            std::fflush(stderr);
+        }
+        for (; done < count; ++done) {
+            std::uint16_t want = static_cast<std::uint16_t>(buf[done] & area.compared);
+            std::uint16_t have = 0;
+            if (!program_cell(area, want, have)) {
+                std::fputs("\bX", stderr);
+                std::fflush(stderr);
+                ++errors;
+                if (++attempts < cell_attempts) {
+                    programInit();
+                    restart = true;
+                    break;
+                }
+                report_worn(want, have);
+            }
+            attempts = 0;
+            increment();
+        }
+    }
+    if (verbose)
+        std::fputs("]\n", stderr);
+}
+
+}  // namespace
 
 void programInit()
 {
@@ -18,4 +141,112 @@ void programInit()
     }
     power_and_reset();
     picPC = 0;
+}
+
+void jumpTo(std::uint16_t addr)
+{
+    bool into_data_eeprom = addr >= data_eeprom_address && picPC != 0 && picPC < data_eeprom_address;
+    if (!progUp || addr < picPC || into_data_eeprom)
+        programInit();
+    if (addr >= data_eeprom_address && picPC == 0) {
+        picPC = data_eeprom_address;  // a fresh counter serves the data EEPROM
+    } else if (picPC < id_address && addr >= id_address) {
+        genericWrite(load_configuration, 0x3FFF);
+        picPC = id_address;
+    }
+    while (picPC < addr)
+        increment();
+}
+
+// The erase sequence begins with its own Load Configuration: the chip takes a
+// Begin Programming only after a load, so a counter already in the configuration
+// space (after -c or a file's fuses) is reset first.
+void ResetPic()
+{
+    if (progUp && picPC >= id_address)
+        programInit();
+    jumpTo(fuse_address);
+    pipeBits(erase_step_1, 6);
+    pipeBits(erase_step_2, 6);
+    begin_and_wait();
+    pipeBits(erase_step_1, 6);
+    pipeBits(erase_step_2, 6);
+}
+
+void programID(const std::uint16_t id[4], int known)
+{
+    jumpTo(id_address);
+    if (verbose) {
+        std::fputs("writing config [", stderr);
+        std::fflush(stderr);
+    }
+    genericWrite(load_configuration, id[0]);
+    for (int i = 0; i < 4; ++i) {
+        char mark = ' ';
+        std::uint16_t have = genericRead(read_program);
+        ++read_w;
+        std::uint16_t want = i < known ? id[i] : have;
+        std::fprintf(stderr, "ID %d : have 0x%04x, want 0x%04x\n", i, have, want);
+        if (have != want || (verify & verify_force)) {
+            genericWrite(load_program, want);
+            begin_and_wait();
+            mark = '.';
+            if ((verify & verify_readback) && genericRead(read_program) != want) {
+                mark = 'X';
+                ++errors;
+                ++failed_cells;
+            }
+        }
+        progress(mark);
+        if (i < 3) {
+            if (verbose)
+                std::fflush(stderr);
+            xPipeBits(increment_address, 6);
+        }
+    }
+    if (verbose)
+        std::fputs("]\n", stderr);
+    picPC = id_address + 3;
+}
+
+void programFuse(std::uint16_t f)
+{
+    jumpTo(fuse_address);
+    std::uint16_t have = genericRead(read_program);
+    if (verbose)
+        std::fprintf(stderr, "writing fuses 0x%04x\n", f);
+    if ((have & fuse_bits) == (f & fuse_bits)) {
+        if (verbose)
+            std::fputs("fuses not changed; not re-programmed\n", stderr);
+        return;
+    }
+    if (verbose)
+        std::fprintf(stderr, "writing fuses 0x%04x\n", f);
+    genericWrite(load_program, f);
+    begin_and_wait();
+    if (verify & verify_readback) {
+        std::uint16_t got = genericRead(read_program);
+        if ((got & fuse_bits) != (f & fuse_bits)) {
+            std::fprintf(stderr, "writing fuses: wrote %04x, verified as %04x\n", f, got);
+            ++errors;
+            ++failed_cells;
+        }
+    }
+}
+
+void programProg(std::uint16_t addr, int count, const std::uint16_t* buf)
+{
+    program_cells(program_area, addr, count, buf);
+}
+
+void programData(std::uint16_t addr, int count, const std::uint16_t* buf)
+{
+    program_cells(data_area, addr, count, buf);
+}
+
+void reset_programming()
+{
+    read_w = prog_w = errors = failed_cells = verify = 0;
+    picPC = 0;
+    progUp = fuses_done = 0;
 }

@@ -4,8 +4,9 @@
 #include <cstdint>
 
 extern int read_w;               // cells read
-extern int prog_w;               // cells programmed
-extern int errors;
+extern int prog_w;               // Begin Programming commands
+extern int errors;               // failed read-backs
+extern int failed_cells;         // cells left not holding what was asked
 extern int verify;               // verify_force | verify_readback
 extern std::int32_t picPC;       // mirror of the chip's address counter
 extern std::uint8_t progUp;      // the connection is open
@@ -14,9 +15,20 @@ extern std::uint8_t fuses_done;  // -c/-C wrote the configuration word
 constexpr int verify_force = 1;
 constexpr int verify_readback = 2;
 
+constexpr std::uint16_t id_address = 0x2000;
+constexpr std::uint16_t fuse_address = 0x2007;
+constexpr std::uint16_t data_eeprom_address = 0x2100;
+
 // Opens the connection on first use, then resets the chip (address counter 0).
 void programInit();
 
+void jumpTo(std::uint16_t addr);
 void ResetPic();
-void programID(const std::uint16_t id[4]);
+// Writes the ID words; words from `known` on keep what the chip holds.
+void programID(const std::uint16_t id[4], int known = 4);
 void programFuse(std::uint16_t f);
+void programProg(std::uint16_t addr, int count, const std::uint16_t* buf);
+void programData(std::uint16_t addr, int count, const std::uint16_t* buf);
+
+// Counters, flags and the address mirror back to the start values (tests).
+void reset_programming();

@@ -1,0 +1,272 @@
+// Cell-by-cell programming against a simulated PIC.
+#include "cobrin/pic_program.h"
+
+#include <gtest/gtest.h>
+
+#include "device/pic_frames.h"
+#include "sim/pic16x84.h"
+#include "tests/device/device_fixture.h"
+
+namespace {
+
+using sim::WireEvent;
+using Kind = WireEvent::Kind;
+
+class PicProgram : public device_test::DeviceTest {
+protected:
+    void SetUp() override
+    {
+        DeviceTest::SetUp();
+        reset_programming();
+    }
+    void TearDown() override
+    {
+        reset_programming();
+        DeviceTest::TearDown();
+    }
+
+    // Opens the connection as cobrin's lazy start does; the log starts empty.
+    sim::Board& start(const std::string& board = "chip = 16f84\n")
+    {
+        configure(board);
+        testing::internal::CaptureStderr();
+        programInit();
+        testing::internal::GetCapturedStderr();
+        board_ = sim::active_board();
+        board_->clear_wire_log();
+        board_->record_lines();
+        return *board_;
+    }
+    sim::Pic16x84& chip() { return *dynamic_cast<sim::Pic16x84*>(board_->chip()); }
+
+    // The commands the chip received, load words in brackets: "6 6 0[3fff] 6".
+    std::string commands() const
+    {
+        std::string out;
+        char text[16];
+        for (const WireEvent& e : board_->wire_log()) {
+            if (e.kind == Kind::pic_command)
+                std::snprintf(text, sizeof text, "%s%x", out.empty() ? "" : " ", e.value);
+            else if (e.kind == Kind::pic_load)
+                std::snprintf(text, sizeof text, "[%x]", e.value);
+            else
+                continue;
+            out += text;
+        }
+        return out;
+    }
+    // Resets seen since the log started: MCLR rising to Vpp.
+    int resets() const
+    {
+        int n = 0;
+        const auto& h = board_->line_history();
+        for (std::size_t i = 1; i < h.size(); ++i)
+            n += h[i].lines.mclr && !h[i - 1].lines.mclr;
+        return n;
+    }
+    void clear()
+    {
+        board_->clear_wire_log();
+        board_->record_lines();
+    }
+
+    sim::Board* board_ = nullptr;
+};
+
+TEST_F(PicProgram, JumpsForwardByStepsAndBackwardByResets)
+{
+    start();
+    jumpTo(5);
+    EXPECT_EQ(commands(), "6 6 6 6 6");
+    jumpTo(3);  // backwards: reset, then three steps
+    EXPECT_EQ(resets(), 1);
+    clear();
+    jumpTo(0x2007);
+    EXPECT_EQ(commands(), "0[3fff] 6 6 6 6 6 6 6");
+    EXPECT_EQ(picPC, 0x2007);
+    clear();
+    jumpTo(0x10);
+    EXPECT_EQ(resets(), 1);
+    EXPECT_EQ(picPC, 0x10);
+
+    jumpTo(0x20);
+    clear();
+    jumpTo(0x2105);  // the data EEPROM is reached from a fresh reset only
+    EXPECT_EQ(resets(), 1);
+    EXPECT_EQ(commands(), "6 6 6 6 6");
+    jumpTo(0x2102 + 6);
+    clear();
+    EXPECT_EQ(picPC, 0x2108);
+    programInit();
+    jumpTo(0x2102);
+    clear();
+    jumpTo(0x2105);
+    EXPECT_EQ(resets(), 0);
+    EXPECT_EQ(commands(), "6 6 6");
+}
+
+TEST_F(PicProgram, CellAlreadyRightIsReadTwiceAndLeftAlone)
+{
+    start();
+    std::uint16_t word = 0x3FFF;
+    programProg(0, 1, &word);
+    EXPECT_EQ(commands(), "4 4 6");
+    EXPECT_EQ(read_w, 1);
+    EXPECT_EQ(prog_w, 0);
+}
+
+TEST_F(PicProgram, ForceProgramsAnyway)
+{
+    start();
+    verify = verify_force;
+    std::uint16_t word = 0x3FFF;
+    programProg(0, 1, &word);
+    EXPECT_EQ(commands(), "4 2[3fff] 8 4 6");
+    EXPECT_EQ(prog_w, 1);
+}
+
+TEST_F(PicProgram, WordsAreCutTo14BitsBeforeTheyAreCompared)
+{
+    start();
+    const std::uint16_t words[] = {0xFFFF, 0x4123};
+    programProg(0, 2, words);
+    EXPECT_EQ(chip().stored_word(0), 0x3FFF);
+    EXPECT_EQ(chip().stored_word(1), 0x0123);
+    EXPECT_EQ(errors, 0);
+    EXPECT_EQ(prog_w, 1);
+}
+
+TEST_F(PicProgram, ARetryAfterAResetCompletesTheBlock)
+{
+    start("chip = 16f84\nworn = 1:1\n");  // word 1 loses its first write only
+    const std::uint16_t words[] = {0x0100, 0x0101, 0x0102};
+    testing::internal::CaptureStderr();
+    programProg(0, 3, words);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "\bX");
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(chip().stored_word(static_cast<std::uint16_t>(i)), words[i]);
+    EXPECT_EQ(errors, 1);
+    EXPECT_EQ(failed_cells, 0);
+    EXPECT_EQ(resets(), 1);
+    EXPECT_EQ(picPC, 3);
+}
+
+TEST_F(PicProgram, AWornCellIsReportedAndTheBlockGoesOn)
+{
+    start("chip = 16f84\nworn = 0x11\n");
+    const std::uint16_t words[] = {0x0010, 0x0011, 0x0012};
+    testing::internal::CaptureStderr();
+    programProg(0x10, 3, words);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "\bX\bX\bX\ncell 0x0011: wanted 0x0011, reads 0x3fff after 3 attempts; going on with the next\n");
+    EXPECT_EQ(chip().stored_word(0x10), 0x0010);
+    EXPECT_EQ(chip().stored_word(0x12), 0x0012);
+    EXPECT_EQ(failed_cells, 1);
+    EXPECT_EQ(errors, 3);
+    EXPECT_EQ(resets(), 2);
+}
+
+TEST_F(PicProgram, ACodeProtectedChipFailsEveryCell)
+{
+    start("chip = 16f84\nprotect = 1\n");
+    const std::uint16_t words[] = {0x0001, 0x0002};
+    testing::internal::CaptureStderr();
+    programProg(0, 2, words);
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(failed_cells, 2);
+}
+
+TEST_F(PicProgram, DataCellsCompareTheirLowEightBits)
+{
+    start("chip = 16f84\ndata_upper_bits = 0x2A\n");
+    const std::uint16_t bytes[] = {0xFF, 0x12};
+    verbose = 1;
+    testing::internal::CaptureStderr();
+    programData(0x2100, 2, bytes);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "2 words at data offset 0x2100 [ 0x2101: want 0x12 have 0xff\n.]\n");
+    EXPECT_EQ(chip().data_byte(1), 0x12);
+    EXPECT_EQ(prog_w, 1);
+}
+
+TEST_F(PicProgram, FusesCompareTheirLowFiveBits)
+{
+    struct Row {
+        int verify_bits;
+        std::uint16_t f;
+        int programmed;
+        const char* messages;
+    };
+    const Row rows[] = {
+        {0, 0x3FDF, 0, "writing fuses 0x3fdf\nfuses not changed; not re-programmed\n"},
+        {verify_force, 0x3FDF, 0, "writing fuses 0x3fdf\nfuses not changed; not re-programmed\n"},
+        {0, 0x3FF1, 1, "writing fuses 0x3ff1\nwriting fuses 0x3ff1\n"},
+    };
+    for (const Row& r : rows) {
+        reset_all();
+        reset_programming();
+        start();
+        verify = r.verify_bits;
+        verbose = 1;
+        testing::internal::CaptureStderr();
+        programFuse(r.f);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), r.messages);
+        EXPECT_EQ(prog_w, r.programmed);
+        EXPECT_EQ(picPC, 0x2007);
+        close_io();
+    }
+}
+
+TEST_F(PicProgram, FuseReadBackFailureCounts)
+{
+    start("chip = 16f84\nprotect = 1\n");  // a protected chip keeps its configuration word
+    verify = verify_readback;
+    testing::internal::CaptureStderr();
+    programFuse(0x3FF1);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "writing fuses: wrote 3ff1, verified as 000f\n");
+    EXPECT_EQ(failed_cells, 1);
+}
+
+TEST_F(PicProgram, IdWordsAreShownAlsoWithoutVerbosity)
+{
+    start();
+    const std::uint16_t id[4] = {1, 2, 3, 4};
+    testing::internal::CaptureStderr();
+    programID(id);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "ID 0 : have 0x3fff, want 0x0001\nID 1 : have 0x3fff, want 0x0002\n"
+              "ID 2 : have 0x3fff, want 0x0003\nID 3 : have 0x3fff, want 0x0004\n");
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(chip().stored_word(static_cast<std::uint16_t>(0x2000 + i)), id[i]);
+    EXPECT_EQ(picPC, 0x2003);
+}
+
+TEST_F(PicProgram, IdWordsNotGivenKeepWhatTheChipHolds)
+{
+    start();
+    const std::uint16_t first[4] = {7, 7, 7, 7};
+    testing::internal::CaptureStderr();
+    programID(first);
+    const std::uint16_t two[4] = {1, 2, 0x3FFF, 0x3FFF};
+    programID(two, 2);
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(chip().stored_word(0x2001), 2);
+    EXPECT_EQ(chip().stored_word(0x2002), 7);
+}
+
+TEST_F(PicProgram, FullClearLeavesAnErasedChip)
+{
+    start();
+    const std::uint16_t words[] = {0x1111, 0x2222};
+    programProg(0, 2, words);
+    const std::uint16_t byte = 0x55;
+    programData(0x2100, 1, &byte);
+    programFuse(0x3FE1);
+    ResetPic();
+    EXPECT_EQ(chip().stored_word(0), 0x3FFF);
+    EXPECT_EQ(chip().stored_word(1), 0x3FFF);
+    EXPECT_EQ(chip().stored_word(0x2007), 0x3FFF);
+    EXPECT_EQ(chip().data_byte(0), 0xFF);
+}
+
+}  // namespace
