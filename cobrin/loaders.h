@@ -4,8 +4,7 @@
 #include <cstdint>
 #include <cstdio>
 
-constexpr int format_hex8 = 0;
-constexpr int format_hex16 = 1;
+#include "eeprom/intel_hex.h"
 
 void programIntel(std::FILE* f, int format);
 void programPicTools(std::FILE* f);

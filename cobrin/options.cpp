@@ -10,6 +10,7 @@
 #include "cobrin/usage.h"
 
 const char* loptarg = nullptr;
+std::string loaded_file_name;
 
 namespace {
 
@@ -83,5 +84,6 @@ std::FILE* shiftFile(const char* what)
     std::FILE* f = std::fopen(loptarg, "r");
     if (!f)
         usage(2, std::string("can't open ") + what + " " + loptarg + ": " + std::strerror(errno));
+    loaded_file_name = loptarg;
     return f;
 }

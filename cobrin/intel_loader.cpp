@@ -1,0 +1,123 @@
+// Programming a PIC from an Intel hex file (hex8 or hex16).
+#include <algorithm>
+#include <cstdio>
+
+#include "cobrin/loaders.h"
+#include "cobrin/options.h"
+#include "cobrin/pic_program.h"
+#include "device/chip_table.h"
+#include "host/verbose.h"
+
+namespace {
+
+constexpr int max_words = 32;  // one block handed to the cell programmer
+
+// A record in words: its word address and its words (data EEPROM: one byte each).
+struct WordRecord {
+    std::uint16_t base;
+    std::vector<std::uint16_t> words;
+    std::vector<std::uint16_t> bytes;
+};
+
+WordRecord to_words(const HexRecord& r, int format)
+{
+    WordRecord w;
+    bool hex16 = format == format_hex16;
+    w.base = hex16 ? r.address : static_cast<std::uint16_t>(r.address / 2);
+    std::size_t count = hex16 ? r.length : r.length / 2;
+    for (std::size_t i = 0; i < count; ++i) {
+        std::uint8_t first = r.data[2 * i], second = r.data[2 * i + 1];
+        w.words.push_back(static_cast<std::uint16_t>(hex16 ? first * 256 + second : second * 256 + first));
+        w.bytes.push_back(hex16 ? second : first);
+    }
+    return w;
+}
+
+// Data EEPROM records that reach past the chip's data EEPROM would wrap onto its
+// first bytes: the file is refused before anything is programmed.
+void check_areas(const std::vector<HexLine>& lines, int format)
+{
+    for (const HexLine& line : lines) {
+        if (!line.record || line.record->type != HexType::data)
+            continue;
+        WordRecord w = to_words(*line.record, format);
+        if (w.base < data_eeprom_address)
+            continue;
+        unsigned end = w.base - data_eeprom_address + static_cast<unsigned>(w.words.size());
+        if (end > chip_p->eeprom_size)
+            refuse_input(loaded_file_name, line.number,
+                         "data EEPROM record reaches byte " + std::to_string(end - 1) + ", but the chip has " +
+                             std::to_string(chip_p->eeprom_size));
+    }
+}
+
+// Hands a block to the cell programmer in parts that fit its buffer.
+void in_parts(void (*program)(std::uint16_t, int, const std::uint16_t*), std::uint16_t base,
+              const std::vector<std::uint16_t>& cells, std::size_t count)
+{
+    for (std::size_t done = 0; done < count; done += max_words) {
+        int part = static_cast<int>(std::min<std::size_t>(max_words, count - done));
+        program(static_cast<std::uint16_t>(base + done), part, cells.data() + done);
+    }
+}
+
+struct FileState {
+    std::uint16_t id[4] = {0x3FFF, 0x3FFF, 0x3FFF, 0x3FFF};
+    int id_words = 0;
+    bool have_id = false;
+    bool have_fuses = false;
+    std::uint16_t fuses = 0x3FFF;
+};
+
+void sort_record(const WordRecord& w, FileState& file)
+{
+    const unsigned picprogmax = chip_p->prog_size;
+    std::size_t len = w.words.size();
+    if (w.base < picprogmax) {
+        if (verbose)
+            std::fprintf(stderr, "(p) Writing %d words at addr 0x%04x\n", static_cast<int>(len), w.base);
+        len = std::min<std::size_t>(len, picprogmax - w.base);
+        in_parts(programProg, w.base, w.words, len);
+    } else if (w.base == id_address) {
+        file.id_words = static_cast<int>(std::min<std::size_t>(len, 4));
+        for (int i = 0; i < file.id_words; ++i)
+            file.id[i] = w.words[i];
+        if (verbose)
+            std::fprintf(stderr, "(id) 0x%02x 0x%02x 0x%02x 0x%02x\n", file.id[0], file.id[1], file.id[2],
+                         file.id[3]);
+        file.have_id = len != 0;
+    } else if (w.base == fuse_address) {
+        if (len != 0) {
+            file.fuses = w.words[0];
+            if (verbose)
+                std::fprintf(stderr, "(fuses) 0x%04x\n", file.fuses);
+            file.have_fuses = true;
+        }
+    } else if (w.base >= data_eeprom_address) {
+        if (verbose)
+            std::fprintf(stderr, "(d) Writing %d words at addr 0x%04x\n", static_cast<int>(len), w.base);
+        in_parts(programData, w.base, w.bytes, len);
+    }
+}
+
+}  // namespace
+
+void programIntel(std::FILE* fp, int format)
+{
+    std::vector<HexLine> lines = read_hex_file(fp, loaded_file_name, format == format_hex16 ? 2 : 1);
+    check_areas(lines, format);
+    FileState file;
+    for (const HexLine& line : lines) {
+        if (verbose)
+            std::fprintf(stderr, "--- read <%s>\n", line.text.c_str());
+        // Extended address records (zero upper address, checked) and start
+        // addresses change nothing here.
+        bool sorted = line.record && (line.record->type == HexType::data || line.record->type == HexType::end);
+        if (sorted)
+            sort_record(to_words(*line.record, format), file);
+    }
+    if (file.have_id)
+        programID(file.id, file.id_words);
+    if (file.have_fuses && !fuses_done)
+        programFuse(file.fuses);
+}

@@ -1,0 +1,212 @@
+// Programming a PIC from a pictools file: a line per item, its kind in its first
+// character. The whole file is read and checked before anything is programmed.
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "cobrin/loaders.h"
+#include "cobrin/options.h"
+#include "cobrin/pic_program.h"
+#include "device/chip_table.h"
+
+namespace {
+
+constexpr int line_buffer = 512;
+constexpr int max_words = 32;
+
+struct PicToolsLine {
+    std::string text;
+    int number;
+    char kind;
+    long value = 0;                    // T, A, B, P, U, W, C
+    std::vector<std::uint16_t> words;  // I (four), D
+};
+
+[[noreturn]] void refuse(const PicToolsLine& line, const std::string& fault)
+{
+    refuse_input(loaded_file_name, line.number, fault);
+}
+
+// Reads a number in `base`; false when no digit follows.
+bool number(const char*& p, int base, long& value)
+{
+    char* end = nullptr;
+    value = std::strtol(p, &end, base);
+    if (end == p)
+        return false;
+    p = end;
+    return true;
+}
+
+void parse_ids(PicToolsLine& line)
+{
+    const char* p = line.text.c_str() + 1;
+    for (int i = 0; i < 4; ++i) {
+        long v;
+        if (!number(p, 16, v)) {
+            std::fputs("error reading ID numbers\n", stderr);
+            refuse(line, "an I line needs four ID words");
+        }
+        line.words.push_back(static_cast<std::uint16_t>(v));
+    }
+}
+
+void parse_words(PicToolsLine& line)
+{
+    const char* p = line.text.c_str() + 1;
+    long count;
+    if (!number(p, 10, count)) {
+        std::fputs("error reading data byte count\n", stderr);
+        refuse(line, "a D line needs its word count");
+    }
+    if (count < 0 || count > max_words)
+        refuse(line, "a D line holds 0 to " + std::to_string(max_words) + " words, not " + std::to_string(count));
+    for (long i = 0; i < count; ++i) {
+        long v;
+        if (!number(p, 16, v))
+            refuse(line, "the D line announces " + std::to_string(count) + " words but holds " +
+                             std::to_string(i));
+        line.words.push_back(static_cast<std::uint16_t>(v));
+    }
+}
+
+void parse_value(PicToolsLine& line, int base)
+{
+    const char* p = line.text.c_str() + 1;
+    if (!number(p, base, line.value))
+        refuse(line, std::string("a ") + line.kind + " line needs a number");
+}
+
+void parse(PicToolsLine& line)
+{
+    switch (line.kind) {
+    case 'T':
+        parse_value(line, 10);
+        if (line.value != 84) {
+            std::fprintf(stderr, "I'm a 16C84 programmer, but this file as %s", line.text.c_str());
+            refuse(line, "the file is for another chip");
+        }
+        break;
+    case 'I': parse_ids(line); break;
+    case 'A':
+    case 'B': parse_value(line, 16); break;
+    case 'D': parse_words(line); break;
+    case 'P':
+    case 'U':
+    case 'W':
+    case 'C': parse_value(line, 10); break;
+    default: break;
+    }
+}
+
+std::vector<PicToolsLine> read_file(std::FILE* fp)
+{
+    std::vector<PicToolsLine> lines;
+    char buf[line_buffer];
+    for (int number = 1; std::fgets(buf, sizeof buf, fp); ++number) {
+        PicToolsLine line{buf, number, buf[0], 0, {}};
+        parse(line);
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+// D lines after a B line go to the data EEPROM: they must fit in it.
+void check_data_section(const std::vector<PicToolsLine>& lines)
+{
+    bool data = false;
+    long addr = 0;
+    for (const PicToolsLine& line : lines) {
+        if (line.kind == 'A')
+            data = false;
+        if (line.kind == 'B') {
+            data = true;
+            addr = line.value;
+        }
+        if (line.kind == 'D' && data) {
+            addr += static_cast<long>(line.words.size());
+            if (addr > chip_p->eeprom_size)
+                refuse(line, "the data EEPROM section reaches byte " + std::to_string(addr - 1) +
+                                 ", but the chip has " + std::to_string(chip_p->eeprom_size));
+        }
+    }
+}
+
+struct Loader {
+    std::uint16_t code_addr = 0;
+    bool data_section = false;
+    std::uint16_t data_addr = 0;
+    std::uint16_t id[4] = {};
+    bool have_id = false;
+    bool have_fuses = false;
+    std::uint16_t fuses = 0x0FFF;
+
+    void set_fuse_bit(std::uint16_t bit, long value)
+    {
+        have_fuses = true;
+        fuses = static_cast<std::uint16_t>((fuses & ~bit) | (value ? bit : 0));
+    }
+
+    void words(const std::vector<std::uint16_t>& w)
+    {
+        int count = static_cast<int>(w.size());
+        if (data_section) {
+            std::vector<std::uint16_t> bytes;
+            for (std::uint16_t v : w)
+                bytes.push_back(v & 0xFF);
+            if (count)
+                programData(static_cast<std::uint16_t>(data_eeprom_address + data_addr), count, bytes.data());
+            data_addr = static_cast<std::uint16_t>(data_addr + count);
+        } else {
+            if (count)
+                programProg(code_addr, count, w.data());
+            code_addr = static_cast<std::uint16_t>(code_addr + count);
+        }
+    }
+
+    void run(const PicToolsLine& line)
+    {
+        switch (line.kind) {
+        case '#': case '\n': case '\r': case '\0': case 'T': break;
+        case 'I':
+            for (int i = 0; i < 4; ++i)
+                id[i] = line.words[i];
+            have_id = true;
+            break;
+        case 'A':
+            code_addr = static_cast<std::uint16_t>(line.value);
+            data_section = false;
+            break;
+        case 'B':
+            data_addr = static_cast<std::uint16_t>(line.value);
+            data_section = true;
+            break;
+        case 'D': words(line.words); break;
+        case 'P': set_fuse_bit(0x10, line.value); break;
+        case 'U': set_fuse_bit(0x08, line.value); break;
+        case 'W': set_fuse_bit(0x04, line.value); break;
+        case 'C':
+            have_fuses = true;
+            fuses = static_cast<std::uint16_t>((fuses & ~3) | (line.value & 3));
+            break;
+        case 'S': std::fputs("[ignoring pictools file checksum]", stderr); break;
+        default: std::fprintf(stderr, "warning: unrecognized line: %s", line.text.c_str()); break;
+        }
+    }
+};
+
+}  // namespace
+
+void programPicTools(std::FILE* fp)
+{
+    std::vector<PicToolsLine> lines = read_file(fp);
+    check_data_section(lines);
+    Loader loader;
+    for (const PicToolsLine& line : lines)
+        loader.run(line);
+    if (loader.have_id)
+        programID(loader.id);
+    if (loader.have_fuses && !fuses_done)
+        programFuse(loader.fuses);
+}
