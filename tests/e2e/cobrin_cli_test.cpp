@@ -88,7 +88,7 @@ const Case cases[] = {
      "\nusing 16x84 (1) chip\nRead 0 cells, programmed 0\n", 0},
     {"power_down", {"-Q"}, "", pic_found, 0},
     {"power_down_ends_the_run", {"-Q", "-q"}, "", pic_found, 0},
-    {"clear_not_built_yet", {"-z"}, "", pic_found + "cobrin: clearing a PIC is not available in this build yet\n", 1},
+    {"relay_not_built_yet", {"-P", "9600"}, "", pic_found + "cobrin: the serial relay is not available in this build yet\n", 1},
 };
 
 INSTANTIATE_TEST_SUITE_P(Runs, CobrinCli, testing::ValuesIn(cases),
