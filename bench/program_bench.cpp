@@ -90,6 +90,15 @@ RunStats run_once(const testing_support::ScratchDir& dir)
     return stats;
 }
 
+// lp_cfg with no busy-loop count, a 16F84 board with its image, the hex file.
+void prepare(const testing_support::ScratchDir& dir)
+{
+    dir.write("lp_cfg", "port = sim:board\nloop = 0\nbase = 0x378\npower = d0\nmclr = d1\nclock = d2\n"
+                        "data = d3\ndata_f = ~busy\nclock_f = ack\n");
+    dir.write("board", "chip = 16f84\nimage = chip.img\n");
+    dir.write("image.hex", full_image());
+}
+
 void report(benchmark::State& state, const RunStats& s)
 {
     state.counters["board_s"] = s.board_s;
@@ -101,10 +110,7 @@ void report(benchmark::State& state, const RunStats& s)
 void BM_FullImageIntoErasedChip(benchmark::State& state)
 {
     testing_support::ScratchDir dir;
-    dir.write("lp_cfg", "port = sim:board\nloop = 0\nbase = 0x378\npower = d0\nmclr = d1\nclock = d2\n"
-                        "data = d3\ndata_f = ~busy\nclock_f = ack\n");
-    dir.write("board", "chip = 16f84\nimage = chip.img\n");
-    dir.write("image.hex", full_image());
+    prepare(dir);
     RunStats stats;
     for (auto _ : state) {
         state.PauseTiming();
@@ -118,10 +124,7 @@ void BM_FullImageIntoErasedChip(benchmark::State& state)
 void BM_SameImageAgain(benchmark::State& state)
 {
     testing_support::ScratchDir dir;
-    dir.write("lp_cfg", "port = sim:board\nloop = 0\nbase = 0x378\npower = d0\nmclr = d1\nclock = d2\n"
-                        "data = d3\ndata_f = ~busy\nclock_f = ack\n");
-    dir.write("board", "chip = 16f84\nimage = chip.img\n");
-    dir.write("image.hex", full_image());
+    prepare(dir);
     run_once(dir);
     RunStats stats;
     for (auto _ : state)
