@@ -129,3 +129,19 @@ std::vector<HexLine> read_hex_file(std::FILE* fp, const std::string& name, int b
     }
     return lines;
 }
+
+void write_hex_record(std::FILE* fp, int reclen, int loc, const std::uint16_t* data, int format)
+{
+    bool hex8 = format == format_hex8;
+    int count = hex8 ? 2 * reclen : reclen;
+    int address = hex8 ? 2 * loc : loc;
+    std::fprintf(fp, ":%02X%04X00", count & 0xFF, address & 0xFFFF);
+    int sum = count + (address >> 8) + address;
+    for (int i = 0; i < reclen; ++i) {
+        int first = hex8 ? data[i] & 0xFF : (data[i] >> 8) & 0xFF;
+        int second = hex8 ? (data[i] >> 8) & 0xFF : data[i] & 0xFF;
+        std::fprintf(fp, "%02X%02X", first, second);
+        sum += first + second;
+    }
+    std::fprintf(fp, "%02X\n", -sum & 0xFF);
+}

@@ -48,5 +48,9 @@ HexParse parse_hex_record(const std::string& line, int bytes_per_count);
 // "<file> line <n>: <fault>; nothing was programmed" and status 2.
 std::vector<HexLine> read_hex_file(std::FILE* fp, const std::string& name, int bytes_per_count);
 
+// One data record of `reclen` words at word address `loc`: hex8 doubles count
+// and address and writes each word low byte first; hex16 writes high byte first.
+void write_hex_record(std::FILE* fp, int reclen, int loc, const std::uint16_t* data, int format);
+
 // Ends the program for a fault found in an input file (status 2).
 [[noreturn]] void refuse_input(const std::string& name, int line, const std::string& fault);

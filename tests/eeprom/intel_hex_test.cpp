@@ -87,3 +87,39 @@ TEST(HexFileDeathTest, AFaultNamesFileAndLine)
 }
 
 }  // namespace
+
+namespace {
+
+std::string written(int reclen, int loc, std::vector<std::uint16_t> words, int format)
+{
+    char* text = nullptr;
+    std::size_t size = 0;
+    std::FILE* f = open_memstream(&text, &size);
+    write_hex_record(f, reclen, loc, words.data(), format);
+    std::fclose(f);
+    std::string out(text, size);
+    std::free(text);
+    return out;
+}
+
+TEST(HexWriter, RecordsInBothLayouts)
+{
+    struct Row {
+        int reclen, loc;
+        std::vector<std::uint16_t> words;
+        const char* hex8;
+        const char* hex16;
+    };
+    const Row rows[] = {
+        {4, 0x2000, {1, 2, 3, 4}, ":084000000100020003000400AE\n", ":042000000001000200030004D2\n"},
+        {1, 0x2007, {0x3FF9}, ":02400E00F93F78\n", ":012007003FF9A0\n"},
+        {2, 0, {0x2805, 0x3FFF}, ":040000000528FF3F91\n", ":0200000028053FFF93\n"},
+        {2, 0x2100, {0x12, 0x34}, ":044200001200340074\n", ":022100000012003497\n"},
+    };
+    for (const Row& r : rows) {
+        EXPECT_EQ(written(r.reclen, r.loc, r.words, format_hex8), r.hex8);
+        EXPECT_EQ(written(r.reclen, r.loc, r.words, format_hex16), r.hex16);
+    }
+}
+
+}  // namespace
