@@ -140,7 +140,10 @@ struct Loader {
     std::uint16_t id[4] = {};
     bool have_id = false;
     bool have_fuses = false;
-    std::uint16_t fuses = 0x0FFF;
+    // The lines carry only the low five bits. The bits above start erased, as in
+    // the Intel hex loader: on a 16F84 they are code-protection bits, and a dump
+    // must program back as the chip it came from.
+    std::uint16_t fuses = 0x3FFF;
 
     void set_fuse_bit(std::uint16_t bit, long value)
     {
