@@ -1,0 +1,169 @@
+// lorrix: reads a PIC or a 24Cxx and writes it to standard output as Intel hex
+// or pictools.
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <string>
+
+#include "device/chip_table.h"
+#include "device/connection.h"
+#include "device/i2c_master.h"
+#include "eeprom/eeprom24.h"
+#include "eeprom/intel_hex.h"
+#include "host/getopt.h"
+#include "host/verbose.h"
+#include "lorrix/dump_writers.h"
+#include "pins/cfg_search.h"
+
+namespace {
+
+std::string command;
+
+constexpr const char* usage_text =
+    "usage: %s [options]\n -p    dump pic program\n -d    dump pic/eeprom data\n -f    dump fuses\n"
+    " -i    dump id\n -a    dump all of above\n -x    dump intel hex8 format (default)\n"
+    " -y    dump intel hex16 format\n -t    dump pictool format\n -l NN dump only the first NN bytes \n"
+    " -T    select chip: -1 0 2408 2416 2465 1684\n -v    more verbose\n -V    print version\n";
+constexpr unsigned long longest = 0x1000;
+
+[[noreturn]] void usage(int level, const std::string& message)
+{
+    std::fflush(stdout);
+    if (!message.empty())
+        std::fprintf(stderr, "%s: %s\n", command.c_str(), message.c_str());
+    if (level > 0)
+        std::fprintf(stderr, usage_text, command.c_str());
+    std::exit(1);
+}
+
+struct Requests {
+    bool prog = false, data = false, fuses = false, ids = false;
+    bool any() const { return prog || data || fuses || ids; }
+};
+
+// "Fri Oct 08 09:05:00 1999\n": the ctime layout with a zero-padded day.
+std::string local_date()
+{
+    static const char* const days[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+    static const char* const months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                         "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    std::time_t now = std::time(nullptr);
+    std::tm t{};
+    localtime_r(&now, &t);
+    char text[64];
+    std::snprintf(text, sizeof text, "%s %s %02d %02d:%02d:%02d %4d\n", days[t.tm_wday], months[t.tm_mon],
+                  t.tm_mday, t.tm_hour, t.tm_min, t.tm_sec, t.tm_year + 1900);
+    return text;
+}
+
+void select_chip(const char* arg)
+{
+    chiptype = static_cast<std::int16_t>(set_chiptype(static_cast<std::int16_t>(std::strtoul(arg, nullptr, 0))));
+    if (chiptype < 0)
+        usage(0, "no chiptype requested ");
+    std::fprintf(stderr, " %s\n", chips[chiptype].name);
+}
+
+void more_verbose()
+{
+    verbose += 1;
+    if (verbose > 1) {
+        cobrin_verbose += 1;
+        i2c_debug += 1;
+    }
+}
+
+void dump_pic_hex(const Requests& r, std::uint16_t length)
+{
+    if (r.prog)
+        dumphexProg(0, length);
+    if (r.ids || r.fuses)
+        dumphexCfg(r.ids, r.fuses);
+    if (r.data)
+        dumphexData(0);
+    std::printf(":00000001FF\n");
+}
+
+void dump_pic_pictools(const Requests& r, std::uint16_t length)
+{
+    std::printf("# pictools format dump file\n# created by %s on %s", command.c_str(), local_date().c_str());
+    if (r.ids || r.fuses)
+        dumpCfg();
+    if (r.data)
+        dumpData(0, 64);
+    if (r.prog)
+        dumpProg(0, length);
+}
+
+void dump(const Requests& r, std::uint16_t length)
+{
+    bool eeprom = chip_p->type != chip_pic;
+    if (format != format_pictools && !eeprom) {
+        dump_pic_hex(r, length);
+    } else if (format != format_pictools) {
+        if (r.data)
+            dumphexEEData(0, length, format);
+        std::printf(":00000001FF\n");
+    } else if (!eeprom) {
+        dump_pic_pictools(r, length);
+    } else {
+        std::fprintf(stderr, "Only Intel hex-file for eeprom's\n");
+        std::printf("#Only Intel hex-file for eeprom's\n");
+    }
+}
+
+}  // namespace
+
+int main(int argc, char* argv[])
+{
+    set_progpath(argv[0]);
+    verbose = 0;
+    format = 0;
+    command = argv[0];
+
+    Requests want;
+    unsigned long length = 0;
+    int option;
+    while ((option = host::getopt(argc, argv, "afpdixythvVT:l:")) != -1) {
+        switch (option) {
+        case 'p': want.prog = true; break;
+        case 'd': want.data = true; break;
+        case 'f': want.fuses = true; break;
+        case 'i': want.ids = true; break;
+        case 'a': want.prog = want.data = want.fuses = want.ids = true; break;
+        case 'x': format = format_hex8; break;
+        case 'y': format = format_hex16; break;
+        case 't': format = format_pictools; break;
+        case 'l':
+            length = std::strtoul(host::optarg, nullptr, 0);
+            if (length > longest)
+                usage(1, "length > 0x1000");
+            break;
+        case 'T': select_chip(host::optarg); break;
+        case 'v': more_verbose(); break;
+        case 'V':
+            std::printf("%s: Version %s\n", command.c_str(), "2.2b10");
+            return 0;
+        case 'h': usage(1, "");
+        default: usage(1, std::string("unknown option \"") + static_cast<char>(host::optopt) + "\"\n");
+        }
+    }
+    if (!want.any())
+        return 0;
+
+    progSetup();
+    std::uint16_t size = chip_p->type != chip_pic ? chip_p->eeprom_size : chip_p->prog_size;
+    auto limit = static_cast<std::uint16_t>(length);
+    if (limit == 0)
+        limit = size;
+    if (limit > size) {
+        char message[32];
+        std::snprintf(message, sizeof message, "length > 0x%x", size);
+        usage(1, message);
+    }
+    if (verbose)
+        std::fprintf(stderr, "dump last_addr=0x%04x %4x\n", limit, size);
+    dump(want, limit);
+    progShutdown();
+    return 0;
+}
