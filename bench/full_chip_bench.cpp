@@ -1,5 +1,6 @@
-// A whole 16F84 image programmed into an erased chip, then the same image again,
-// through the simulated board: real time, and what the board saw.
+// A whole 16F84 through the simulated board: its image programmed into an erased
+// chip, the same image again, and the chip read back as lorrix -a does. Real
+// time, and what the board saw.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -12,6 +13,7 @@
 #include "host/delay.h"
 #include "host/io_ports.h"
 #include "host/verbose.h"
+#include "lorrix/dump_writers.h"
 #include "pins/cfg_search.h"
 #include "pins/lp_cfg.h"
 #include "pins/lp_io.h"
@@ -132,7 +134,49 @@ void BM_SameImageAgain(benchmark::State& state)
     report(state, stats);
 }
 
+// lorrix -a: program memory, configuration area and data EEPROM, as hex8.
+RunStats read_all(const testing_support::ScratchDir& dir)
+{
+    reset_everything();
+    lpb_cfg_read(dir.file("lp_cfg").c_str(), config_name_count, config_names);
+    p_port_dir = dir.path() + "/";
+    std::FILE* saved_err = stderr;
+    std::FILE* saved_out = stdout;
+    stderr = std::fopen("/dev/null", "w");
+    stdout = std::fopen("/dev/null", "w");
+    progSetup();
+    sim::Board* board = sim::active_board();
+    board->record_lines();
+    dumphexProg(0, 1024);
+    dumphexCfg(true, true);
+    dumphexData(0);
+    RunStats stats;
+    stats.board_s = static_cast<double>(board->now()) / 1e9;
+    stats.accesses = static_cast<double>(board->port_accesses());
+    const auto& h = board->line_history();
+    for (std::size_t i = 1; i < h.size(); ++i)
+        stats.resets += h[i].lines.mclr && !h[i - 1].lines.mclr;
+    progShutdown();
+    std::fclose(stderr);
+    std::fclose(stdout);
+    stderr = saved_err;
+    stdout = saved_out;
+    return stats;
+}
+
+void BM_ReadWholeChip(benchmark::State& state)
+{
+    testing_support::ScratchDir dir;
+    prepare(dir);
+    run_once(dir);
+    RunStats stats;
+    for (auto _ : state)
+        stats = read_all(dir);
+    report(state, stats);
+}
+
 BENCHMARK(BM_FullImageIntoErasedChip)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_SameImageAgain)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_ReadWholeChip)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace
