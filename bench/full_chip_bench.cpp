@@ -6,20 +6,12 @@
 #include <cstdio>
 #include <string>
 
+#include "bench/bench_board.h"
 #include "cobrin/loaders.h"
 #include "cobrin/options.h"
-#include "cobrin/pic_program.h"
-#include "device/connection.h"
-#include "host/delay.h"
-#include "host/io_ports.h"
-#include "host/verbose.h"
 #include "lorrix/dump_writers.h"
-#include "pins/cfg_search.h"
-#include "pins/lp_cfg.h"
-#include "pins/lp_io.h"
-#include "sim/open_board.h"
+#include "tests/support/hex_record.h"
 #include "tests/support/pic_image.h"
-#include "tests/support/scratch_dir.h"
 
 namespace {
 
@@ -48,17 +40,6 @@ std::string full_image()
     return hex + ":00000001FF\n";
 }
 
-void reset_everything()
-{
-    reset_config();
-    reset_lpb();
-    reset_cfg_search();
-    host::reset_delays();
-    reset_device_state();
-    reset_programming();
-    verbose = 0;
-}
-
 // One cobrin -y run: open, program the file, close.
 struct RunStats {
     double board_s = 0, resets = 0, begins = 0, accesses = 0;
@@ -66,37 +47,29 @@ struct RunStats {
 
 RunStats run_once(const testing_support::ScratchDir& dir)
 {
-    reset_everything();
-    lpb_cfg_read(dir.file("lp_cfg").c_str(), config_name_count, config_names);
-    p_port_dir = dir.path() + "/";
-    std::FILE* saved = stderr;
-    stderr = std::fopen("/dev/null", "w");
+    bench_board::configure(dir);
+    bench_board::Quiet quiet;
     programInit();
     sim::Board* board = sim::active_board();
     board->record_lines();
     std::FILE* f = std::fopen(dir.file("image.hex").c_str(), "r");
-    loaded_file_name = "image.hex";
+    input_file_name = "image.hex";
     programIntel(f, format_hex16);
     std::fclose(f);
     RunStats stats;
     stats.board_s = static_cast<double>(board->now()) / 1e9;
     stats.accesses = static_cast<double>(board->port_accesses());
-    const auto& h = board->line_history();
-    for (std::size_t i = 1; i < h.size(); ++i)
-        stats.resets += h[i].lines.mclr && !h[i - 1].lines.mclr;
+    stats.resets = bench_board::resets(*board);
     for (const sim::WireEvent& e : board->wire_log())
         stats.begins += e.kind == sim::WireEvent::Kind::pic_command && e.value == 8;
     progShutdown();
-    std::fclose(stderr);
-    stderr = saved;
     return stats;
 }
 
 // lp_cfg with no busy-loop count, a 16F84 board with its image, the hex file.
 void prepare(const testing_support::ScratchDir& dir)
 {
-    dir.write("lp_cfg", "port = sim:board\nloop = 0\nbase = 0x378\npower = d0\nmclr = d1\nclock = d2\n"
-                        "data = d3\ndata_f = ~busy\nclock_f = ack\n");
+    dir.write("lp_cfg", bench_board::lp_cfg);
     dir.write("board", "chip = 16f84\nimage = chip.img\n");
     dir.write("image.hex", full_image());
 }
@@ -137,13 +110,8 @@ void BM_SameImageAgain(benchmark::State& state)
 // lorrix -a: program memory, configuration area and data EEPROM, as hex8.
 RunStats read_all(const testing_support::ScratchDir& dir)
 {
-    reset_everything();
-    lpb_cfg_read(dir.file("lp_cfg").c_str(), config_name_count, config_names);
-    p_port_dir = dir.path() + "/";
-    std::FILE* saved_err = stderr;
-    std::FILE* saved_out = stdout;
-    stderr = std::fopen("/dev/null", "w");
-    stdout = std::fopen("/dev/null", "w");
+    bench_board::configure(dir);
+    bench_board::Quiet quiet;
     progSetup();
     sim::Board* board = sim::active_board();
     board->record_lines();
@@ -153,14 +121,8 @@ RunStats read_all(const testing_support::ScratchDir& dir)
     RunStats stats;
     stats.board_s = static_cast<double>(board->now()) / 1e9;
     stats.accesses = static_cast<double>(board->port_accesses());
-    const auto& h = board->line_history();
-    for (std::size_t i = 1; i < h.size(); ++i)
-        stats.resets += h[i].lines.mclr && !h[i - 1].lines.mclr;
+    stats.resets = bench_board::resets(*board);
     progShutdown();
-    std::fclose(stderr);
-    std::fclose(stdout);
-    stderr = saved_err;
-    stdout = saved_out;
     return stats;
 }
 

@@ -45,7 +45,7 @@ void check_areas(const std::vector<HexLine>& lines, int format)
             continue;
         unsigned end = w.base - data_eeprom_address + static_cast<unsigned>(w.words.size());
         if (end > chip_p->eeprom_size)
-            refuse_input(loaded_file_name, line.number,
+            refuse_input(input_file_name, line.number,
                          "data EEPROM record reaches byte " + std::to_string(end - 1) + ", but the chip has " +
                              std::to_string(chip_p->eeprom_size));
     }
@@ -104,7 +104,7 @@ void sort_record(const WordRecord& w, FileState& file)
 
 void programIntel(std::FILE* fp, int format)
 {
-    std::vector<HexLine> lines = read_hex_file(fp, loaded_file_name, format == format_hex16 ? 2 : 1);
+    std::vector<HexLine> lines = read_hex_file(fp, input_file_name, format == format_hex16 ? 2 : 1);
     check_areas(lines, format);
     FileState file;
     for (const HexLine& line : lines) {

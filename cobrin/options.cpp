@@ -8,9 +8,9 @@
 #include <string>
 
 #include "cobrin/usage.h"
+#include "eeprom/intel_hex.h"
 
 const char* loptarg = nullptr;
-std::string loaded_file_name;
 
 namespace {
 
@@ -84,6 +84,6 @@ std::FILE* shiftFile(const char* what)
     std::FILE* f = std::fopen(loptarg, "r");
     if (!f)
         usage(2, std::string("can't open ") + what + " " + loptarg + ": " + std::strerror(errno));
-    loaded_file_name = loptarg;
+    input_file_name = loptarg;
     return f;
 }

@@ -4,12 +4,8 @@
 #include <cstdint>
 #include <cstdio>
 
-#include <string>
-
 // Cursor into the argument of the option being handled; shiftNum advances it.
 extern const char* loptarg;
-// The file shiftFile opened last, for messages about its content.
-extern std::string loaded_file_name;
 
 std::int32_t shiftNum(const char* what);
 std::int32_t shiftFuses(const char* what);

@@ -25,7 +25,7 @@ struct PicToolsLine {
 
 [[noreturn]] void refuse(const PicToolsLine& line, const std::string& fault)
 {
-    refuse_input(loaded_file_name, line.number, fault);
+    refuse_input(input_file_name, line.number, fault);
 }
 
 // Reads a number in `base`; false when no digit follows.

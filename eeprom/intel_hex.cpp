@@ -4,6 +4,8 @@
 
 #include "host/fail.h"
 
+std::string input_file_name;
+
 namespace {
 
 constexpr int data_position = 9;   // after ":LLAAAATT"
