@@ -7,11 +7,7 @@
 #include "host/delay.h"
 #include "host/verbose.h"
 
-int read_w = 0;
-int prog_w = 0;
-int errors = 0;
 int failed_cells = 0;
-int verify = 0;
 std::int32_t picPC = 0;
 std::uint8_t progUp = 0;
 std::uint8_t fuses_done = 0;
@@ -246,7 +242,8 @@ void programData(std::uint16_t addr, int count, const std::uint16_t* buf)
 
 void reset_programming()
 {
-    read_w = prog_w = errors = failed_cells = verify = 0;
+    reset_counters();
+    failed_cells = 0;
     picPC = 0;
     progUp = fuses_done = 0;
 }

@@ -3,17 +3,12 @@
 
 #include <cstdint>
 
-extern int read_w;               // cells read
-extern int prog_w;               // Begin Programming commands
-extern int errors;               // failed read-backs
+#include "device/counters.h"
+
 extern int failed_cells;         // cells left not holding what was asked
-extern int verify;               // verify_force | verify_readback
 extern std::int32_t picPC;       // mirror of the chip's address counter
 extern std::uint8_t progUp;      // the connection is open
 extern std::uint8_t fuses_done;  // -c/-C wrote the configuration word
-
-constexpr int verify_force = 1;
-constexpr int verify_readback = 2;
 
 constexpr std::uint16_t id_address = 0x2000;
 constexpr std::uint16_t fuse_address = 0x2007;
