@@ -8,7 +8,7 @@ const chip_info chips[chip_rows] = {
     {"16x64", 1664, 2, chip_pic, 2048, 64},
     {"24c16", 2416, 3, chip_i2c_eeprom, 0, 2048},
     {"24c08", 2408, 4, chip_i2c_eeprom, 0, 1024},
-    {"24c65", 2465, 5, chip_i2c_eeprom, 0, 1024},
+    {"24c65", 2465, 5, chip_i2c_eeprom, 0, 8192},
     {"NONE ", 0, 0, chip_pic, 0, 0},
 };
 
