@@ -15,6 +15,7 @@ namespace {
 constexpr std::uint8_t control_write = 0xA0;
 constexpr std::uint8_t control_read = 0xA1;
 constexpr int row_24c16 = 3, row_24c08 = 4, row_24c65 = 5;
+constexpr int poll_wait_us = 10;
 
 void trace(const char* format, auto... args)
 {
@@ -105,14 +106,24 @@ std::uint8_t i2c_readbyte(int ack)
 
 void i2c_sendctrl(std::uint8_t com, std::uint16_t adr) { i2c_sendbyte(control_byte(com, adr)); }
 
+// Polls until the chip acknowledges, for at least `t` microseconds of waiting
+// (10 us per poll): a 24Cxx write cycle lasts up to 5 ms, and a page sent before
+// it ends is lost. `t` of 0 polls 1000 times.
+//
+// The poll is a read: once the chip acknowledges it, it drives its first data
+// bit, and a 0 there would hold SDA low through the next start condition. So the
+// read is ended as a read ends, one byte without acknowledge and a stop.
 int i2c_waitack(std::uint16_t t)
 {
-    int polls = t ? t / 1000 : 1000;
+    int polls = t ? (t + poll_wait_us - 1) / poll_wait_us : 1000;
     for (int i = 0; i < polls; ++i) {
-        host::usleep(10);
+        host::usleep(poll_wait_us);
         i2c_start();
-        if (i2c_sendbyte(control_read))
+        if (i2c_sendbyte(control_read)) {
+            i2c_readbyte(1);
+            i2c_stop();
             return 0;
+        }
     }
     return 1;
 }

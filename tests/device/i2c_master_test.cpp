@@ -103,14 +103,15 @@ TEST_F(I2c, ByteWriteThenRandomRead)
     (void)board;
 }
 
-TEST_F(I2c, WaitackPollsAsOftenAsItsArgumentSays)
+// Each poll waits 10 us; the polling lasts at least the time it is given.
+TEST_F(I2c, WaitackPollsForAsLongAsItIsGiven)
 {
     struct Row {
         std::uint16_t t;
         int result;
-        int starts;
+        int starts;  // -1: until the chip answers
     };
-    for (Row r : {Row{500, 1, 0}, Row{10000, 1, 10}, Row{0, 0, -1}}) {
+    for (Row r : {Row{5, 1, 1}, Row{50, 1, 5}, Row{10000, 0, -1}, Row{0, 0, -1}}) {
         sim::Board& board = ready("24c16", 3);
         i2c_write(0x10, 0x55);  // starts a 5 ms write cycle
         board.clear_wire_log();
