@@ -135,14 +135,15 @@ private:
     // "ADDR[:N],...": PIC cells that lose every write, or their first N.
     std::vector<WornCell> worn_cells(const Line& line) const
     {
-        const char* expected = "program, ID or configuration addresses separated by commas, each with :N when "
-                               "only its first N writes are lost, such as 0x10,0x2007:1";
+        const char* expected = "addresses separated by commas (PIC program, ID or configuration words, or "
+                               "EEPROM bytes), each with :N when only its first N writes are lost, such as "
+                               "0x10,0x2007:1";
         std::vector<WornCell> list;
         const char* p = line.value.c_str();
         while (*p) {
             char* end = nullptr;
             unsigned long address = std::strtoul(p, &end, 0);
-            if (end == p || (address > 0x1FFF && (address < 0x2000 || address > 0x2007)))
+            if (end == p || address > 0xFFFF)
                 bad_value(line, expected);
             WornCell cell{static_cast<std::uint16_t>(address), 0};
             p = end;

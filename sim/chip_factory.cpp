@@ -1,5 +1,6 @@
 #include "sim/chip_factory.h"
 
+#include "host/fail.h"
 #include "sim/eeprom24.h"
 #include "sim/pic16x84.h"
 
@@ -36,7 +37,20 @@ const ChipRow* row_of(ChipKind kind)
 
 BoardTime nanos(const std::optional<std::uint64_t>& us) { return us ? *us * ns_per_us : 0; }
 
+// Worn cells must be cells of the chip in the socket.
+void check_worn(const BoardConfig& config, const ChipRow& row)
+{
+    for (const WornCell& cell : config.worn) {
+        bool fits = row.pic ? cell.address <= 0x1FFF || (cell.address >= 0x2000 && cell.address <= 0x2007)
+                            : cell.address < eeprom_image_size(row.eeprom_variant);
+        if (!fits)
+            host::fail(1, "board file " + config.file + ": worn address " + std::to_string(cell.address) +
+                              " is not a cell of this chip");
+    }
+}
+
 }  // namespace
+
 
 std::size_t image_size(ChipKind kind)
 {
@@ -59,10 +73,12 @@ std::unique_ptr<Chip> make_chip(const BoardConfig& config, ImageFile& image, Wir
     const ChipRow* row = row_of(config.chip);
     if (!row)
         return nullptr;
+    check_worn(config, *row);
     if (!row->pic) {
         EepromConfig e;
         e.variant = row->eeprom_variant;
         e.write_time_ns = nanos(config.write_time_us);
+        e.worn = config.worn;
         return std::make_unique<Eeprom24>(e, image.bytes(), log);
     }
     PicConfig p;

@@ -8,6 +8,7 @@ namespace sim {
 namespace {
 
 constexpr BoardTime default_write_time_ns = 5'000'000;
+constexpr unsigned spent_cell = ~0u;  // a worn byte's lost writes are all used up
 constexpr std::uint8_t control_family_mask = 0xF0;
 constexpr std::uint8_t control_family = 0xA0;
 constexpr std::uint8_t c24c65_security_bit = 0x80;
@@ -252,8 +253,23 @@ void Eeprom24::begin_write_cycle(BoardTime t) {
 
 void Eeprom24::finish_write_if_due(BoardTime t) {
     if (!cycle_ || t < cycle_->end) return;
+    std::vector<std::uint8_t> before;
+    if (!config_.worn.empty()) before.assign(storage_.begin(), storage_.end());
     cycle_->bytes.commit(storage_);
     cycle_.reset();
+    if (!config_.worn.empty()) keep_worn_bytes(before);
+}
+
+// A worn byte that this cycle wrote gets its old value back; one that loses only
+// its first few writes counts them down.
+void Eeprom24::keep_worn_bytes(std::span<const std::uint8_t> before) {
+    for (WornCell& cell : config_.worn) {
+        const std::size_t at = cell.address % part_.size;
+        if (storage_[at] == before[at] || cell.lost_writes == spent_cell) continue;
+        storage_[at] = before[at];
+        if (cell.lost_writes != 0)
+            cell.lost_writes = cell.lost_writes == 1 ? spent_cell : cell.lost_writes - 1;
+    }
 }
 
 void Eeprom24::note(WireEvent::Kind kind, BoardTime t, std::uint16_t value, bool ack) {

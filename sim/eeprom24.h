@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <vector>
 
 #include "sim/chip.h"
 #include "sim/eeprom24_parts.h"
@@ -57,6 +58,8 @@ struct EepromConfig {
     CacheWindow cache_window = CacheWindow::aligned_block;
     ReadBlockBits read_block_bits = ReadBlockBits::counter;
     CounterAfterWrite counter_after_write = CounterAfterWrite::next_address;
+    // Bytes that keep their old value when a write cycle writes them.
+    std::vector<WornCell> worn;
 };
 
 std::size_t eeprom_image_size(EepromVariant);     // 1024, 2048, 8192
@@ -116,6 +119,7 @@ private:
     BoardTime cycle_time(const WriteBuffer&) const;
     void begin_write_cycle(BoardTime t);
     void finish_write_if_due(BoardTime t);
+    void keep_worn_bytes(std::span<const std::uint8_t> before);
     void note(WireEvent::Kind, BoardTime t, std::uint16_t value = 0, bool ack = false);
 
     EepromConfig config_;

@@ -81,7 +81,7 @@ TEST(BoardFileDeathTest, UnknownKeysAndBadValuesNameFileLineAndKey)
         {"protect = yes\n", "line 1: bad value \"yes\" for protect \\(0 or 1\\)"},
         {"eeprom_power = maybe\n", "line 1: bad value \"maybe\" for eeprom_power"},
         {"image =\n", "line 1: bad value \"\" for image"},
-        {"worn = 0x2100\n", "line 1: bad value \"0x2100\" for worn"},
+        {"worn = 0x10000\n", "line 1: bad value \"0x10000\" for worn"},
         {"worn = 5:0\n", "line 1: bad value \"5:0\" for worn"},
         {"data_upper_bits = 64\n", "line 1: bad value \"64\" for data_upper_bits \\(0 to 63\\)"},
     };
