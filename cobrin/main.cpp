@@ -155,9 +155,9 @@ int main(int argc, char* argv[])
         progShutdown();
         std::fprintf(stderr, "Read %d cells, programmed %d\n", read_w, prog_w);
     }
-    if (failed_cells) {
+    if (failed_cells)
         std::fprintf(stderr, "Failed %d cells: they do not hold what was asked\n", failed_cells);
-        return 3;
-    }
-    return 0;
+    if (failed_pages)
+        std::fprintf(stderr, "Failed %d pages: they do not hold what was asked\n", failed_pages);
+    return failed_cells || failed_pages ? 3 : 0;
 }

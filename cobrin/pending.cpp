@@ -1,7 +1,6 @@
 // Device operations that later work fills in. Each ends the run with a clear
 // message rather than pretending to have done something.
 #include "cobrin/loaders.h"
-#include "eeprom/eeprom24.h"
 #include "host/fail.h"
 
 namespace {
@@ -14,5 +13,3 @@ namespace {
 }  // namespace
 
 void handleSerial(std::uint16_t) { not_available("the serial relay"); }
-void ResetEE(std::uint16_t) { not_available("filling a serial EEPROM"); }
-void programEEIntel(std::FILE*, int) { not_available("loading a serial EEPROM"); }

@@ -4,7 +4,19 @@
 #include <cstdint>
 #include <cstdio>
 
+// Nonzero: the EEPROM is a 24C16 behind a PIC running the loader, reached over
+// the pass-through link (only tavrel sets it).
+extern std::int16_t EEWrThru;
+// Pages left not holding what was asked: no acknowledge after their write, or a
+// read-back that differs.
+extern int failed_pages;
+
+void write_ver_errEE(const char* s, const std::uint8_t* buf, std::uint16_t adr, std::uint16_t len);
 void ResetEE(std::uint16_t val);
-void programEEIntel(std::FILE* f, int format);
-// Writes bytes [start, end) of the EEPROM to standard output as Intel hex records.
-void dumphexEEData(std::uint16_t start, std::uint16_t end, int format);
+void programEE(int addr, int count, const std::uint8_t* ibuf);
+void programEEIntel(std::FILE* fp, int format);
+// Writes bytes [min_addr, max_addr) of the EEPROM to standard output as Intel hex records.
+void dumphexEEData(std::uint16_t min_addr, std::uint16_t max_addr, int format);
+
+// Back to the start values (tests).
+void reset_eeprom_state();

@@ -1,0 +1,162 @@
+#include "eeprom/eeprom24.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+#include "device/chip_table.h"
+#include "device/counters.h"
+#include "device/i2c_master.h"
+#include "eeprom/intel_hex.h"
+#include "eeprom/pass_through.h"
+#include "host/verbose.h"
+
+std::int16_t EEWrThru = 0;
+int failed_pages = 0;
+
+namespace {
+
+constexpr int page_size = 16;
+constexpr std::uint16_t write_cycle_us = 10000;  // the longest a 24Cxx write cycle takes, twice
+constexpr int pass_through_size = 2048;
+
+// One page write and its wait; false when the chip never acknowledged again.
+bool write_page(int adr, const std::uint8_t* data, int count)
+{
+    i2c_pagewrite(static_cast<std::uint16_t>(adr), data, static_cast<std::uint16_t>(count));
+    return i2c_waitack(write_cycle_us) == 0;
+}
+
+// Reads the page back; false, after the two verify lines, when it differs.
+bool verify_page(int adr, const std::uint8_t* want, int count)
+{
+    std::uint8_t rbuf[page_size];
+    i2c_seqread(static_cast<std::uint16_t>(adr), rbuf, count);
+    if (std::equal(want, want + count, rbuf))
+        return true;
+    write_ver_errEE("     ", want, static_cast<std::uint16_t>(adr), static_cast<std::uint16_t>(count));
+    write_ver_errEE("ERR: ", rbuf, static_cast<std::uint16_t>(adr), static_cast<std::uint16_t>(count));
+    return false;
+}
+
+void no_acknowledge(int adr)
+{
+    std::fprintf(stderr, "page 0x%04x: the chip did not acknowledge after its write cycle\n", adr);
+}
+
+unsigned load_limit() { return EEWrThru ? pass_through_size : chip_p->eeprom_size; }
+
+}  // namespace
+
+void write_ver_errEE(const char* s, const std::uint8_t* buf, std::uint16_t adr, std::uint16_t len)
+{
+    std::fprintf(stderr, "%s %04x", s, adr);
+    for (std::uint16_t i = 0; i < len; ++i)
+        std::fprintf(stderr, " %02x", buf[i]);
+    std::fprintf(stderr, "\n");
+}
+
+void ResetEE(std::uint16_t val)
+{
+    std::uint8_t ibuf[page_size];
+    for (int k = 0; k < page_size; ++k)
+        ibuf[k] = static_cast<std::uint8_t>(val <= 0xFF ? val : k);
+    unsigned i = 0;
+    for (; i < chip_p->eeprom_size; i += page_size) {
+        if (val > 0xFF) {
+            ibuf[0] = static_cast<std::uint8_t>(i >> 8);
+            ibuf[1] = static_cast<std::uint8_t>(i & 0xFF);
+        }
+        bool good = write_page(static_cast<int>(i), ibuf, page_size);
+        if (!good)
+            no_acknowledge(static_cast<int>(i));
+        if (verify && !verify_page(static_cast<int>(i), ibuf, page_size))
+            good = false;
+        failed_pages += !good;
+    }
+    prog_w += static_cast<int>(i);
+}
+
+// Chunks end at the chip's 16-byte page boundaries: a write that crossed one
+// would wrap inside the page.
+void programEE(int addr, int count, const std::uint8_t* ibuf)
+{
+    for (int i = addr; i < addr + count;) {
+        int cnt = std::min({addr + count - i, page_size, page_size - i % page_size});
+        const std::uint8_t* chunk = ibuf + (i - addr);
+        if (static_cast<unsigned>(i) < chip_p->eeprom_size) {
+            if (verbose > 1)
+                write_ver_errEE("[wr: ", chunk, static_cast<std::uint16_t>(i), static_cast<std::uint16_t>(cnt));
+            bool good = write_page(i, chunk, cnt);
+            if (!good)
+                no_acknowledge(i);
+            if (verify) {
+                if (!verify_page(i, chunk, cnt))
+                    good = false;
+                else if (verbose > 1)
+                    write_ver_errEE("[rd: ", chunk, static_cast<std::uint16_t>(i), static_cast<std::uint16_t>(cnt));
+            }
+            failed_pages += !good;
+        }
+        i += cnt;
+    }
+    prog_w += count;
+}
+
+void programEEIntel(std::FILE* fp, int)
+{
+    const unsigned addrmax = load_limit();
+    std::vector<HexLine> lines = read_hex_file(fp, input_file_name, 1);
+    for (const HexLine& line : lines) {
+        if (verbose)
+            std::fprintf(stderr, "--- read <%s>\n", line.text.c_str());
+        if (!line.record || line.record->type != HexType::data)
+            continue;
+        const HexRecord& r = *line.record;
+        if (r.address >= addrmax)
+            continue;
+        if (verbose)
+            std::fprintf(stderr, "(p) Writing %d words at addr 0x%04x\n", r.length, r.address);
+        int count = std::min<int>(r.length, static_cast<int>(addrmax - r.address));
+        if (count == 0)
+            continue;
+        if (EEWrThru)
+            programEEWrThru(r.address, count, r.data.data());
+        else
+            programEE(r.address, count, r.data.data());
+    }
+}
+
+void dumphexEEData(std::uint16_t min_addr, std::uint16_t max_addr, int format)
+{
+    min_addr = static_cast<std::uint16_t>(min_addr & ~1u);
+    if (max_addr & 1)
+        max_addr = static_cast<std::uint16_t>((max_addr & ~1u) + 2);
+    const int length = max_addr - min_addr;
+    std::vector<std::uint8_t> bbuf(static_cast<std::size_t>(length) + 1, 0);
+    if (length > 0) {
+        if (EEWrThru)
+            ReadThru(min_addr, bbuf.data(), length);
+        else
+            i2c_seqread(min_addr, bbuf.data(), length);
+    }
+    std::uint16_t words[8];
+    int n = 0;
+    int beg_addr = min_addr / 2;
+    for (int i = 0; i < length; i += 2) {
+        words[n++] = static_cast<std::uint16_t>(bbuf[i] | (bbuf[i + 1] << 8));
+        if (n == 8) {
+            write_hex_record(stdout, 8, beg_addr, words, format);
+            beg_addr += 8;
+            n = 0;
+        }
+    }
+    if (n)
+        write_hex_record(stdout, n, beg_addr, words, format);
+}
+
+void reset_eeprom_state()
+{
+    EEWrThru = 0;
+    failed_pages = 0;
+}
