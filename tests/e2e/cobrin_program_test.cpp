@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "tests/support/hex_record.h"
 #include "tests/support/pic_image.h"
 #include "tests/support/run_program.h"
 #include "tests/support/scratch_dir.h"
