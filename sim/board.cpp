@@ -39,7 +39,11 @@ Board::Board(const BoardConfig& config, int base)
       base_(base),
       last_real_ns_(coarse_real_ns()),
       image_(config.image, image_size(config.chip), image_eraser(config.chip)),
-      chip_(make_chip(config, image_, &log_))
+      behind_(config.chip == ChipKind::passthrough
+                  ? std::optional<ImageFile>(std::in_place, config.eeprom_image, image_size(ChipKind::c24c16),
+                                             image_eraser(ChipKind::c24c16))
+                  : std::nullopt),
+      chip_(make_chip(config, image_, behind_ ? &*behind_ : nullptr, &log_))
 {
     if (!config.trace.empty())
         vcd_.emplace(config.trace, std::vector<std::string>{"power", "mclr", "clock", "data", "data_out",

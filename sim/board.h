@@ -74,6 +74,7 @@ private:
     std::uint64_t accesses_ = 0;
     std::uint64_t last_real_ns_ = 0;
     ImageFile image_;
+    std::optional<ImageFile> behind_;  // the 24C16 behind a passthrough PIC
     WireLog log_;
     std::unique_ptr<Chip> chip_;
     Pins pins_;

@@ -11,7 +11,7 @@
 
 namespace sim {
 
-enum class ChipKind { none, pic16c84, pic16f84, pic16f84a, pic16x64, c24c08, c24c16, c24c65 };
+enum class ChipKind { none, pic16c84, pic16f84, pic16f84a, pic16x64, c24c08, c24c16, c24c65, passthrough };
 
 bool is_eeprom(ChipKind kind);
 
@@ -37,6 +37,7 @@ struct BoardConfig {
     std::string file;   // the board file, as named
     ChipKind chip = ChipKind::pic16f84;
     std::string image;  // path of the chip's image, empty: erased every run
+    std::string eeprom_image;  // passthrough: the image of the 24C16 behind the PIC
     Wiring wiring;
     std::optional<std::uint64_t> program_time_us;
     std::optional<std::uint64_t> write_time_us;

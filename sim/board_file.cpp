@@ -21,7 +21,7 @@ namespace {
 const std::map<std::string, ChipKind, std::less<>> chip_names = {
     {"none", ChipKind::none},         {"16c84", ChipKind::pic16c84}, {"16f84", ChipKind::pic16f84},
     {"16f84a", ChipKind::pic16f84a},  {"16x64", ChipKind::pic16x64}, {"24c08", ChipKind::c24c08},
-    {"24c16", ChipKind::c24c16},      {"24c65", ChipKind::c24c65},
+    {"24c16", ChipKind::c24c16},      {"24c65", ChipKind::c24c65},   {"passthrough", ChipKind::passthrough},
 };
 
 struct Line {
@@ -170,12 +170,16 @@ private:
         if (k == "chip") {
             auto it = chip_names.find(line.value);
             if (it == chip_names.end())
-                bad_value(line, "none, 16c84, 16f84, 16f84a, 16x64, 24c08, 24c16 or 24c65");
+                bad_value(line, "none, 16c84, 16f84, 16f84a, 16x64, 24c08, 24c16, 24c65 or passthrough");
             config_.chip = it->second;
         } else if (k == "image") {
             if (line.value.empty())
                 bad_value(line, "a file name");
             config_.image = path_in_folder(line.value);
+        } else if (k == "eeprom_image") {
+            if (line.value.empty())
+                bad_value(line, "a file name");
+            config_.eeprom_image = path_in_folder(line.value);
         } else if (k == "trace") {
             if (line.value.empty())
                 bad_value(line, "a file name");

@@ -2,6 +2,7 @@
 
 #include "host/fail.h"
 #include "sim/eeprom24.h"
+#include "sim/pass_through_chip.h"
 #include "sim/pic16x84.h"
 
 namespace sim {
@@ -25,6 +26,7 @@ constexpr ChipRow chip_rows[] = {
     {ChipKind::c24c08, false, {}, EepromVariant::c24c08},
     {ChipKind::c24c16, false, {}, EepromVariant::c24c16},
     {ChipKind::c24c65, false, {}, EepromVariant::c24c65},
+    {ChipKind::passthrough, true, PicVariant::pic16f84, EepromVariant::c24c16},
 };
 
 const ChipRow* row_of(ChipKind kind)
@@ -68,7 +70,7 @@ ImageFile::Eraser image_eraser(ChipKind kind)
     return [](std::span<std::uint8_t> bytes) { erase_eeprom_image(bytes); };
 }
 
-std::unique_ptr<Chip> make_chip(const BoardConfig& config, ImageFile& image, WireLog* log)
+std::unique_ptr<Chip> make_chip(const BoardConfig& config, ImageFile& image, ImageFile* behind, WireLog* log)
 {
     const ChipRow* row = row_of(config.chip);
     if (!row)
@@ -86,6 +88,12 @@ std::unique_ptr<Chip> make_chip(const BoardConfig& config, ImageFile& image, Wir
     p.program_time_ns = nanos(config.program_time_us);
     p.worn = config.worn;
     p.data_upper_bits = config.data_upper_bits;
+    if (config.chip == ChipKind::passthrough) {
+        EepromConfig e;
+        e.variant = EepromVariant::c24c16;
+        e.write_time_ns = nanos(config.write_time_us);
+        return std::make_unique<PassThroughChip>(p, image.bytes(), e, behind->bytes(), log);
+    }
     auto pic = std::make_unique<Pic16x84>(p, image.bytes(), log);
     if (config.protect && image.fresh())
         pic->set_code_protected();

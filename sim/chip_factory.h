@@ -15,6 +15,7 @@ ImageFile::Eraser image_eraser(ChipKind kind);
 
 // Null for `none`. `protect` applies to a fresh image only: a chip erased in an
 // earlier run stays erased.
-std::unique_ptr<Chip> make_chip(const BoardConfig& config, ImageFile& image, WireLog* log);
+// `behind` is the image of the 24C16 behind a passthrough PIC (null otherwise).
+std::unique_ptr<Chip> make_chip(const BoardConfig& config, ImageFile& image, ImageFile* behind, WireLog* log);
 
 }  // namespace sim
