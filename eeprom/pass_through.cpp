@@ -1,14 +1,227 @@
 #include "eeprom/pass_through.h"
 
-#include "host/fail.h"
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 
-// The link itself comes with tavrel; nothing sets EEWrThru before it.
-void programEEWrThru(int, int, const std::uint8_t*)
+#include "device/chip_table.h"
+#include "device/connection.h"
+#include "device/counters.h"
+#include "device/lines.h"
+#include "eeprom/eeprom24.h"
+#include "host/delay.h"
+#include "host/verbose.h"
+#include "pins/lp_cfg.h"
+
+namespace {
+
+constexpr int most_pulses = 32767;
+constexpr int bit_clocks = 28;      // bursts of 29 pulses
+constexpr int page_size = 16;
+constexpr int pass_through_size = 2048;
+
+// One pulse of the clock; returns what data in read while the clock was high.
+int pulse()
 {
-    host::fail(1, "the pass-through link is not available in this build yet");
+    set_line(p_clock, 1);
+    flush_lines();
+    int level = line_is_high(p_data_f);
+    set_line(p_clock, 0);
+    flush_lines();
+    return level;
 }
 
-void ReadThru(std::uint16_t, std::uint8_t*, int)
+void data_out(int level)
 {
-    host::fail(1, "the pass-through link is not available in this build yet");
+    set_line(p_data, level);
+    flush_lines();
+}
+
+// Pulses until data in reads `dcmp`; `answered` tells whether it did.
+int handshake_count(int dcmp, bool& answered)
+{
+    set_line(p_clock, 0);
+    flush_lines();
+    if (verbose > 2)
+        std::fputs("(", stderr);
+    int n = 0;
+    int level;
+    do {
+        level = pulse();
+        ++n;
+        if (verbose > 2)
+            std::fprintf(stderr, "%d", level);
+    } while (level != dcmp && n < most_pulses);
+    if (verbose > 2)
+        std::fputs(")\n", stderr);
+    answered = level == dcmp;
+    return n;
+}
+
+// A transfer's handshake: a loader that never answers ends the run, instead of
+// the transfer going on for minutes of pulses and reporting success.
+int handshake()
+{
+    bool answered = false;
+    int n = handshake_count(0, answered);
+    if (!answered) {
+        std::fprintf(stderr, "\nthe loader in the PIC does not answer: no handshake within %d clock pulses "
+                             "(is the loader programmed into the PIC, and the 24C16 wired to it?)\n",
+                     most_pulses);
+        progShutdown();
+        std::exit(2);
+    }
+    return n;
+}
+
+// The end of a byte sent: 41 pulses, data released, the handshake.
+int after_byte()
+{
+    ClockPulses(40, "--");
+    data_out(1);
+    return handshake();
+}
+
+void send_chunk(int adr, const std::uint8_t* bytes, int cnt)
+{
+    if (verbose > 2)
+        write_ver_errEE("[wr: ", bytes, static_cast<std::uint16_t>(adr), static_cast<std::uint16_t>(cnt));
+    ThruSendaddr(0xA0, adr);
+    ClockPulses(4, "--");
+    for (int j = 0; j < cnt; ++j) {
+        bool last = j == cnt - 1;
+        SendData(bytes[j], !last, bit_clocks);
+        int n = after_byte();
+        char mark = last ? ':' : (verbose > 1 ? ' ' : '.');
+        if (verbose > 1) {
+            std::fprintf(stderr, "sent 0x%x clock_cnt=%d %c\n", bytes[j], n, mark);
+        } else if (verbose == 1) {
+            std::fprintf(stderr, "%c", mark);
+            std::fflush(stderr);
+        }
+    }
+    if (verbose == 1)
+        std::fputs("\n", stderr);
+}
+
+}  // namespace
+
+void ClockPulses(int clks, const char* s)
+{
+    if (verbose > 2)
+        std::fprintf(stderr, "%s{", s);
+    int level = 0;
+    for (int n = clks; n >= 0; --n) {
+        if (verbose > 2)
+            std::fprintf(stderr, "%d", level);
+        else if (verbose == 2 && n % 10 == 2)
+            std::fputc('.', stderr);
+        level = pulse();
+    }
+    if (verbose > 2)
+        std::fputs("}\n", stderr);
+}
+
+int GetAck(int dcmp)
+{
+    bool answered = false;
+    return handshake_count(dcmp, answered);
+}
+
+void SendData(int val, int contdata, int nclks)
+{
+    for (int bit = 0; bit < 8; ++bit) {
+        ClockPulses(nclks, "");
+        int b = (val >> bit) & 1;
+        if (verbose > 2)
+            std::fprintf(stderr, "W%d", b);
+        data_out(b);
+    }
+    ClockPulses(nclks - 4, "");
+    int end = contdata ? 0 : 1;
+    if (verbose > 2)
+        std::fprintf(stderr, "END=%d", end);
+    data_out(end);
+}
+
+int RecvData(int nclks)
+{
+    int byte = 0;
+    for (int bit = 0; bit < 8; ++bit) {
+        int b = line_is_high(p_data_f) ? 1 : 0;
+        byte |= b << bit;
+        if (verbose > 2)
+            std::fprintf(stderr, "R%d", b);
+        ClockPulses(nclks, "");
+    }
+    return byte;
+}
+
+void ThruPower()
+{
+    set_line(p_mclr, 0);
+    flush_lines();
+    host::usleep(100000);
+    set_line(p_power, 1);
+    set_line(p_data, 1);
+    set_line(p_clock, 0);
+    flush_lines();
+}
+
+void ThruSendaddr(int comm, int addr)
+{
+    ThruPower();
+    int n = handshake();
+    if (verbose > 1)
+        std::fprintf(stderr, "wait ACK: clock_cnt=%d\n", n);
+    data_out(1);
+    ClockPulses(8, "--");
+    int ctrl = comm | ((addr & 0x700) >> 7);
+    SendData(ctrl, 1, bit_clocks);
+    n = after_byte();
+    if (verbose > 1)
+        std::fprintf(stderr, "sent 0x%0x, clock_cnt=%d\n", ctrl, n);
+    ClockPulses(4, "--");
+    SendData(addr & 0xFF, 1, bit_clocks);
+    n = after_byte();
+    if (verbose > 1)
+        std::fprintf(stderr, "sent 0x%02x, clock_cnt=%d\n", addr & 0xFF, n);
+    if (verbose == 1 && addr % 16 != 0)
+        std::fprintf(stderr, "Address=0x%04x ", addr);
+}
+
+// Chunks end at the 24C16's 16-byte pages, as for the I2C load: the loader
+// writes each chunk as one page write.
+void programEEWrThru(int addr, int count, const std::uint8_t* ibuf)
+{
+    const int limit = EEWrThru ? pass_through_size : chip_p->eeprom_size;
+    for (int i = addr; i < addr + count;) {
+        int cnt = std::min({addr + count - i, page_size, page_size - i % page_size});
+        if (i < limit)
+            send_chunk(i, ibuf + (i - addr), cnt);
+        i += cnt;
+    }
+    prog_w += count;
+}
+
+void ReadThru(std::uint16_t adr, std::uint8_t* data, int len)
+{
+    len = std::min(len, pass_through_size);
+    ThruSendaddr(0xA1, adr);
+    for (unsigned i = adr; i < static_cast<unsigned>(adr) + static_cast<unsigned>(len); ++i) {
+        if (verbose == 1 && i % 16 == 0)
+            std::fprintf(stderr, "\nAddress=0x%04x ", i);
+        ClockPulses(95, "--");
+        int byte = RecvData(bit_clocks);
+        ClockPulses(16, "--");
+        data_out(1);
+        int n = handshake();
+        data[i - adr] = static_cast<std::uint8_t>(byte);
+        if (verbose == 1)
+            std::fprintf(stderr, " %02x", byte);
+        if (verbose > 1)
+            std::fprintf(stderr, "read[0x%04x]=0x%02x clkcnt=%d\n", i, byte, n);
+    }
+    if (verbose == 1)
+        std::fputs("\n", stderr);
 }

@@ -1,7 +1,15 @@
-// The pass-through link to a 24C16 behind a PIC that runs the loader.
+// The pass-through link to a 24C16 behind a PIC that runs the loader: clock
+// bursts, handshakes (the loader pulls data low while the clock is high), and
+// bytes one bit per burst, least significant first.
 #pragma once
 
 #include <cstdint>
 
-void programEEWrThru(int addr, int count, const std::uint8_t* buf);
-void ReadThru(std::uint16_t addr, std::uint8_t* buf, int count);
+void ClockPulses(int clks, const char* s);  // clks + 1 pulses
+int GetAck(int dcmp);                       // pulses until data in reads dcmp, at most 32767
+void SendData(int val, int contdata, int nclks);
+int RecvData(int nclks);
+void ThruPower();
+void ThruSendaddr(int comm, int addr);
+void programEEWrThru(int addr, int count, const std::uint8_t* ibuf);
+void ReadThru(std::uint16_t adr, std::uint8_t* data, int len);
