@@ -1,0 +1,147 @@
+// tavrel: loads or dumps a 24C16 that sits behind a PIC running the pass-through
+// loader. Options act at once and in the order given.
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "device/chip_table.h"
+#include "device/connection.h"
+#include "device/i2c_master.h"
+#include "device/lines.h"
+#include "eeprom/eeprom24.h"
+#include "eeprom/intel_hex.h"
+#include "host/delay.h"
+#include "host/getopt.h"
+#include "host/verbose.h"
+#include "pins/cfg_search.h"
+#include "pins/lp_cfg.h"
+
+namespace {
+
+std::string command;
+int startsetup = 0;
+
+constexpr const char* usage_text =
+    "usage: %s [options]\n -x filename  write to 24c16 - intel hex8 format\n -d           dump intel hex8 format\n"
+    " -y           dump intel hex16 format\n -b N         start at address N (dump only)\n"
+    " -e N         last address N (dump only)\n -h           this text\n -v           more verbose\n"
+    " -V           print version\n";
+constexpr unsigned long last_address = 2047;
+constexpr int row_16x84 = 1;
+
+[[noreturn]] void usage(const std::string& txt)
+{
+    std::fflush(stdout);
+    if (!txt.empty())
+        std::fprintf(stderr, "%s: %s\n", command.c_str(), txt.c_str());
+    std::fprintf(stderr, usage_text, command.c_str());
+    if (startsetup)
+        progShutdown();
+    std::exit(1);
+}
+
+void open_connection()
+{
+    if (startsetup)
+        return;
+    host::usleep(1000);
+    progSetup();
+    startsetup = 1;
+    if (chiptype != row_16x84)
+        usage("only works with 16x84");
+}
+
+// A power cycle and reset of the PIC before a load.
+void start_cfg()
+{
+    set_line(p_mclr, 0);
+    set_line(p_power, 0);
+    set_line(p_clock, 1);
+    set_line(p_data, 0);
+    flush_lines();
+    host::usleep(200000);
+    set_line(p_mclr, 0);
+    set_line(p_power, 1);
+    set_line(p_clock, 0);
+    set_line(p_data, 0);
+    flush_lines();
+    host::sleep_seconds(2);
+    set_line(p_mclr, 0);
+    flush_lines();
+    host::usleep(50000);
+    set_line(p_mclr, 1);
+    flush_lines();
+    host::usleep(50000);
+}
+
+void load(const char* name)
+{
+    open_connection();
+    std::FILE* f = std::fopen(name, "r");
+    if (!f)
+        usage(std::string("can't open ") + name + ": " + std::strerror(errno) + "\n");
+    input_file_name = name;
+    start_cfg();
+    EEWrThru = 1;
+    programEEIntel(f, 0);
+}
+
+void dump(std::uint16_t beg, std::uint16_t end, int format)
+{
+    if (beg > end)
+        usage("begin address must not be above the end address");
+    open_connection();
+    EEWrThru = 1;
+    dumphexEEData(beg, static_cast<std::uint16_t>(end + 1), format);
+    std::printf(":00000001FF\n");
+}
+
+std::uint16_t address(const char* text, const char* refusal)
+{
+    unsigned long n = std::strtoul(text, nullptr, 0);
+    if (n > last_address)
+        usage(refusal);
+    return static_cast<std::uint16_t>(n);
+}
+
+void more_verbose()
+{
+    verbose += 1;
+    if (verbose > 1) {
+        cobrin_verbose += 1;
+        i2c_debug += 1;
+    }
+}
+
+}  // namespace
+
+int main(int argc, char* argv[])
+{
+    set_progpath(argv[0]);
+    command = argv[0];
+
+    std::uint16_t beg = 0, end = last_address;
+    int format = 0;
+    int option;
+    while ((option = host::getopt(argc, argv, "hdvyVx:b:e:")) != -1) {
+        switch (option) {
+        case 'x': load(host::optarg); break;
+        case 'd': format = 0; dump(beg, end, format); break;
+        case 'y': format = 1; dump(beg, end, format); break;
+        case 'b': beg = address(host::optarg, "begin address must be < 2048"); break;
+        case 'e': end = address(host::optarg, "end address must be < 2048"); break;
+        case 'v': more_verbose(); break;
+        case 'V': std::printf("%s: Version %s\n", command.c_str(), "2.2b10"); break;
+        default: usage(std::string("unknown option \"") + static_cast<char>(host::optopt) + "\"\n");
+        }
+    }
+    if (startsetup)
+        progShutdown();
+    if (failed_pages) {
+        std::fprintf(stderr, "Failed %d pages: they do not hold what was asked\n", failed_pages);
+        return 3;
+    }
+    return 0;
+}
