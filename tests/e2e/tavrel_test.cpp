@@ -1,0 +1,153 @@
+// tavrel with a 24C16 behind a PIC that runs the loader, as a user runs it.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "tests/support/hex_record.h"
+#include "tests/support/run_program.h"
+#include "tests/support/scratch_dir.h"
+
+namespace {
+
+using testing_support::hex_record;
+using testing_support::RunResult;
+using testing_support::ScratchDir;
+
+const std::string lp_cfg =
+    "port = sim:board\nbase = 0x378\npower = d0\nmclr = d1\nclock = d2\ndata = d3\ndata_f = ~busy\nclock_f = ack\n";
+const std::string usage_text =
+    "usage: tavrel [options]\n -x filename  write to 24c16 - intel hex8 format\n -d           dump intel hex8 format\n"
+    " -y           dump intel hex16 format\n -b N         start at address N (dump only)\n"
+    " -e N         last address N (dump only)\n -h           this text\n -v           more verbose\n"
+    " -V           print version\n";
+const std::string opened = "\nno eeprom detected \nasuming 16x84 (1) chip\n";
+
+std::string bytes_pattern()
+{
+    std::string b;
+    for (int i = 0; i < 2048; ++i)
+        b += static_cast<char>((i * 97 + 13) & 0xFF);
+    return b;
+}
+
+std::string data_hex(const std::string& bytes, unsigned from, unsigned to)
+{
+    std::string out;
+    char text[4];
+    for (unsigned a = from; a < to; a += 16) {
+        std::string data;
+        unsigned n = std::min(16u, to - a);
+        for (unsigned i = a; i < a + n; ++i) {
+            std::snprintf(text, sizeof text, "%02X", static_cast<unsigned char>(bytes[i]));
+            data += text;
+        }
+        out += hex_record(n, a, 0, data);
+    }
+    return out;
+}
+
+class Tavrel : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        dir.write("lp_cfg", lp_cfg);
+        dir.write("board", "chip = passthrough\nimage = pic.img\neeprom_image = ee.img\n");
+        dir.write("ee.img", bytes_pattern());
+    }
+    RunResult tavrel(std::vector<std::string> args)
+    {
+        return testing_support::run_program({TAVREL_EXE, "tavrel", std::move(args), dir.path(), ""});
+    }
+    std::string behind()
+    {
+        std::ifstream in(dir.file("ee.img"), std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(in)), {});
+    }
+    ScratchDir dir;
+};
+
+struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    std::string out;
+    std::string err;
+    int status;
+};
+
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+
+class TavrelRuns : public Tavrel, public testing::WithParamInterface<Case> {};
+
+TEST_P(TavrelRuns, PrintAndExit)
+{
+    const Case& c = GetParam();
+    RunResult r = tavrel(c.args);
+    EXPECT_EQ(r.out, c.out);
+    EXPECT_EQ(r.err, c.err);
+    EXPECT_EQ(r.status, c.status);
+}
+
+const std::string image = bytes_pattern();
+const std::string end_record = ":00000001FF\n";
+
+const Case cases[] = {
+    {"no_options", {}, "", "", 0},
+    {"dump_all", {"-d"}, data_hex(image, 0, 2048) + end_record, opened, 0},
+    {"dump_one_record", {"-b", "0x100", "-e", "0x10F", "-d"}, data_hex(image, 0x100, 0x110) + end_record, opened, 0},
+    {"dump_widened_to_even_addresses", {"-b", "3", "-e", "4", "-d"}, data_hex(image, 2, 6) + end_record, opened, 0},
+    {"two_dumps_in_one_connection", {"-e", "5", "-d", "-e", "9", "-d"},
+     data_hex(image, 0, 6) + end_record + data_hex(image, 0, 10) + end_record, opened, 0},
+    {"begin_too_high", {"-b", "2048", "-d"}, "", "tavrel: begin address must be < 2048\n" + usage_text, 1},
+    {"end_too_high", {"-e", "0x800"}, "", "tavrel: end address must be < 2048\n" + usage_text, 1},
+    {"begin_above_end", {"-b", "9", "-e", "8", "-d"}, "",
+     "tavrel: begin address must not be above the end address\n" + usage_text, 1},
+    {"missing_file", {"-x", "missing.hex"}, "",
+     opened + "tavrel: can't open missing.hex: No such file or directory\n\n" + usage_text, 1},
+    {"version_in_the_middle", {"-e", "1", "-V", "-d"}, "tavrel: Version 2.2b10\n" + data_hex(image, 0, 2) + end_record,
+     opened, 0},
+    {"help_is_an_unknown_option", {"-h"}, "", "tavrel: unknown option \"h\"\n\n" + usage_text, 1},
+    {"value_missing", {"-b"}, "", "tavrel: unknown option \"b\"\n\n" + usage_text, 1},
+};
+
+INSTANTIATE_TEST_SUITE_P(Options, TavrelRuns, testing::ValuesIn(cases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Tavrel, LoadThenDump)
+{
+    std::string bytes;
+    for (int i = 0; i < 2048; ++i)
+        bytes += static_cast<char>((i * 31 + i / 256) & 0xFF);
+    dir.write("image.hex", data_hex(bytes, 0, 2048) + end_record);
+    dir.write("ee.img", std::string(2048, '\0'));
+    RunResult loaded = tavrel({"-x", "image.hex"});
+    EXPECT_EQ(loaded.status, 0) << loaded.err;
+    EXPECT_EQ(loaded.err, opened);
+    EXPECT_EQ(behind(), bytes);
+    RunResult dumped = tavrel({"-d"});
+    EXPECT_EQ(dumped.out, data_hex(bytes, 0, 2048) + end_record);
+}
+
+TEST_F(Tavrel, WithoutTheLoaderTheRunFails)
+{
+    dir.write("board", "chip = 16f84\n");
+    dir.write("image.hex", data_hex(image, 0, 32) + end_record);
+    RunResult r = tavrel({"-x", "image.hex"});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err, opened +
+                         "\nthe loader in the PIC does not answer: no handshake within 32767 clock pulses "
+                         "(is the loader programmed into the PIC, and the 24C16 wired to it?)\n");
+}
+
+TEST_F(Tavrel, An24c16OnTheProgrammersLinesIsRefused)
+{
+    dir.write("board", "chip = 24c16\n");
+    RunResult r = tavrel({"-d"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "\ndetected eeprom 24c16 \nusing 24c16 (3) chip\ntavrel: only works with 16x84\n" + usage_text);
+    EXPECT_EQ(r.out, "");
+}
+
+}  // namespace
