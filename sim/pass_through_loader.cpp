@@ -27,6 +27,7 @@ void PassThroughLoader::wait_for_transfer()
     acking_ = pull_ = false;
     page_.clear();
     page_pending_ = cycle_pending_ = read_pending_ = transfer_done_ = false;
+    ack_delay_ = 0;
     bus_.recover();
 }
 
@@ -85,6 +86,10 @@ void PassThroughLoader::clock_rose(BoardTime t)
     notice_quiet_clock(t);
     switch (mode_) {
     case Mode::wait_ack:
+        if (ack_delay_ > 0) {
+            --ack_delay_;
+            return;
+        }
         if (ready(t)) {
             acking_ = pull_ = true;
         }
@@ -118,6 +123,8 @@ void PassThroughLoader::clock_fell(BoardTime t)
     if (pos_ == frame_length()) {
         if (receiving())
             byte_received();
+        else
+            ack_delay_ = 1;  // it fetches the next byte from its 24C16 first
         if (mode_ == Mode::frame)
             mode_ = Mode::wait_ack;
     }

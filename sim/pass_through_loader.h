@@ -80,6 +80,7 @@ private:
     bool cycle_pending_ = false;
     bool read_pending_ = false;
     bool transfer_done_ = false;
+    int ack_delay_ = 0;  // pulses the loader still needs before it can answer
     BoardTime last_edge_ = 0;
 };
 
