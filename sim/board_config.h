@@ -11,7 +11,7 @@
 
 namespace sim {
 
-enum class ChipKind { none, pic16c84, pic16f84, pic16f84a, pic16x64, c24c08, c24c16, c24c65, passthrough };
+enum class ChipKind { none, pic16c84, pic16f84, pic16f84a, pic16x64, c24c08, c24c16, c24c65, passthrough, mm2 };
 
 bool is_eeprom(ChipKind kind);
 
@@ -44,6 +44,7 @@ struct BoardConfig {
     bool protect = false;
     std::vector<WornCell> worn;  // PIC cells that keep their old value
     std::uint16_t data_upper_bits = 0;  // what a PIC's data read shows above its 8 bits
+    int mm2_cell = 397;  // mm2: clock pulses per cell
     EepromPower eeprom_power = EepromPower::line;
     std::string trace;  // VCD file, empty: none
 };

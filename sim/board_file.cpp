@@ -22,6 +22,7 @@ const std::map<std::string, ChipKind, std::less<>> chip_names = {
     {"none", ChipKind::none},         {"16c84", ChipKind::pic16c84}, {"16f84", ChipKind::pic16f84},
     {"16f84a", ChipKind::pic16f84a},  {"16x64", ChipKind::pic16x64}, {"24c08", ChipKind::c24c08},
     {"24c16", ChipKind::c24c16},      {"24c65", ChipKind::c24c65},   {"passthrough", ChipKind::passthrough},
+    {"mm2", ChipKind::mm2},
 };
 
 struct Line {
@@ -170,7 +171,7 @@ private:
         if (k == "chip") {
             auto it = chip_names.find(line.value);
             if (it == chip_names.end())
-                bad_value(line, "none, 16c84, 16f84, 16f84a, 16x64, 24c08, 24c16, 24c65 or passthrough");
+                bad_value(line, "none, 16c84, 16f84, 16f84a, 16x64, 24c08, 24c16, 24c65, passthrough or mm2");
             config_.chip = it->second;
         } else if (k == "image") {
             if (line.value.empty())
@@ -194,6 +195,10 @@ private:
         } else if (k == "write_time_us") { config_.write_time_us = whole_number(line, "microseconds, a whole number");
         } else if (k == "worn") {
             config_.worn = worn_cells(line);
+        } else if (k == "mm2_cell") {
+            config_.mm2_cell = static_cast<int>(whole_number(line, "clock pulses per cell, 1 to 32767", 32767));
+            if (config_.mm2_cell < 1)
+                bad_value(line, "clock pulses per cell, 1 to 32767");
         } else if (k == "data_upper_bits") {
             config_.data_upper_bits = static_cast<std::uint16_t>(whole_number(line, "0 to 63", 63));
         } else if (k == "protect") {

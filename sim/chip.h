@@ -30,6 +30,8 @@ struct WireEvent {
         i2c_byte,      // value: a byte the master sent; ack: the chip acknowledged it
         i2c_read,      // value: a byte the chip sent; ack: the master acknowledged it
         i2c_stop,
+        mm2_received,  // value: the byte of a frame; ack: its start and stop bits were right
+        mm2_sent,      // value: a byte sent back
     };
     Kind kind;
     BoardTime t;

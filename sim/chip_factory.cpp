@@ -2,6 +2,7 @@
 
 #include "host/fail.h"
 #include "sim/eeprom24.h"
+#include "sim/mm2_target.h"
 #include "sim/pass_through_chip.h"
 #include "sim/pic16x84.h"
 
@@ -72,6 +73,8 @@ ImageFile::Eraser image_eraser(ChipKind kind)
 
 std::unique_ptr<Chip> make_chip(const BoardConfig& config, ImageFile& image, ImageFile* behind, WireLog* log)
 {
+    if (config.chip == ChipKind::mm2)
+        return std::make_unique<Mm2Target>(config.mm2_cell, log);
     const ChipRow* row = row_of(config.chip);
     if (!row)
         return nullptr;
