@@ -1,0 +1,68 @@
+#include "jig/mm2_link.h"
+
+#include <cstdint>
+#include <cstdio>
+
+#include "device/lines.h"
+#include "eeprom/pass_through.h"
+#include "host/verbose.h"
+#include "pins/lp_cfg.h"
+
+namespace {
+
+constexpr std::uint16_t first_cell = 0x200;
+constexpr int cells = 10;
+
+void idle_lines()
+{
+    set_line(p_data, 1);
+    set_line(p_clock, 0);
+    flush_lines();
+}
+
+}  // namespace
+
+void TxDataMM2(int val, int nclks)
+{
+    std::uint16_t mask = first_cell;
+    idle_lines();
+    ClockPulses(120, "");
+    auto d = static_cast<std::uint16_t>(~(val * 2) | 1) & 0x1FF;
+    if (verbose)
+        std::printf("send val=%02x (%03x) ", val, d);
+    for (int cnt = 0; cnt < cells; ++cnt) {
+        int level = (d & mask) != 0;
+        if (verbose > 1)
+            std::printf(" %02x ", d & mask);
+        else if (verbose)
+            std::printf(" %d ", level);
+        // Not flushed: the level goes out with the first clock rise of the cell.
+        lpb_write(&lpb, p_data, level);
+        mask = static_cast<std::uint16_t>(mask / 2);
+        ClockPulses(nclks, "");
+    }
+    idle_lines();
+    ClockPulses(2 * nclks, "");
+    if (verbose)
+        std::printf("\n");
+}
+
+int RecvDataMM2(int nclks)
+{
+    std::uint16_t d = 0;
+    std::uint16_t mask = first_cell;
+    idle_lines();
+    int count = GetAck(0);
+    if (verbose > 1)
+        std::printf("got d=0, clock_cnt=%d\n", count);
+    ClockPulses(50, "");
+    for (int cnt = 0; cnt < cells; ++cnt) {
+        if (!lpb_test(&lpb, p_data_f))
+            d = static_cast<std::uint16_t>(d | mask);
+        if (verbose > 2)
+            std::printf("R%d", (d & mask) ? 1 : 0);
+        mask = static_cast<std::uint16_t>(mask / 2);
+        ClockPulses(nclks, "");
+    }
+    return (d & 0x1FF) / 2;
+}
