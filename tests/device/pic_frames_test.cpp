@@ -3,11 +3,9 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <map>
-#include <sstream>
 
 #include "tests/device/device_fixture.h"
+#include "tests/support/vcd_reader.h"
 
 namespace {
 
@@ -98,37 +96,14 @@ TEST_F(HostPicFrames, PerBitTrace)
               ". bit  3: send 0 get 0\n. bit  4: send 0 get 0\n. bit  5: send 0 get 0\n");
 }
 
-// The final level of each VCD variable, by name.
-std::map<std::string, char> final_levels(const std::string& path)
-{
-    std::ifstream in(path);
-    std::map<char, std::string> names;
-    std::map<std::string, char> levels;
-    for (std::string line; std::getline(in, line);) {
-        std::istringstream words(line);
-        std::string first;
-        words >> first;
-        if (first == "$var") {
-            std::string type, width, code, name;
-            words >> type >> width >> code >> name;
-            names[code[0]] = name;
-        } else if (line.size() == 2 && (line[0] == '0' || line[0] == '1')) {
-            levels[names[line[1]]] = line[0];
-        }
-    }
-    return levels;
-}
-
 TEST_F(HostPicFrames, EchoFailurePowersDownAndEnds)
 {
     ready("chip = 16f84\ndata_f = 0\ntrace = lines.vcd\n");
     EXPECT_EXIT(xPipeBits(6, 6), testing::ExitedWithCode(2),
                 "^ERROR: sent 6 bits: 6 \\(06\\), got 0 \\(00\\)\nResetting & powering down.\n$");
-    auto levels = final_levels(dir.file("lines.vcd"));
-    EXPECT_EQ(levels["power"], '0');
-    EXPECT_EQ(levels["mclr"], '0');
-    EXPECT_EQ(levels["clock"], '0');
-    EXPECT_EQ(levels["data_out"], '0');
+    auto changes = testing_support::read_vcd(dir.file("lines.vcd"));
+    for (const char* line : {"power", "mclr", "clock", "data_out"})
+        EXPECT_EQ(testing_support::levels(changes, line).back(), 0) << line;
 }
 
 }  // namespace

@@ -19,6 +19,7 @@ struct RunRequest {
     std::vector<std::string> args;
     std::string cwd;
     std::string input;               // standard input
+    int pause_ms = 0;                // > 0: input given a line at a time, with this pause before each
 };
 
 RunResult run_program(const RunRequest& request);
