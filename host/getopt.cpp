@@ -43,11 +43,11 @@ std::int16_t getopt(int argc, char* const argv[], const char* optstring)
     if (*currarg == '\0')
         return '?';  // a lone "-"
     char c = *currarg++;
-    const char* spec = std::strchr(optstring, c);
-    if (spec == nullptr)
+    const char* listed = std::strchr(optstring, c);
+    if (listed == nullptr)
         return '?';
 
-    if (spec[1] == ':') {
+    if (listed[1] == ':') {
         if (*currarg != '\0') {
             optarg = currarg;
         } else {

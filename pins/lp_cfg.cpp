@@ -8,7 +8,7 @@
 
 #include "pins/lp_io.h"
 #include "pins/pin_names.h"
-#include "pins/pin_spec.h"
+#include "pins/pin_text.h"
 
 std::int16_t p_power = -1;
 std::int16_t p_mclr = -1;
@@ -44,12 +44,12 @@ namespace {
 
 constexpr int line_buffer = 512;
 
-// The pin of a specification; marks the pin's register slot as in use.
-int parseBit(const char* spec)
+// The pin a pin text names; marks the pin's register slot as in use.
+int parseBit(const char* text)
 {
-    if (*spec == '\0')
+    if (*text == '\0')
         return -1;
-    PinSpec read = read_pin_spec(spec);
+    PinText read = read_pin_text(text);
     if (read.bad) {
         std::fprintf(stderr, "unrecognized pin name: \"%s\"\n", read.bad);
         return -1;

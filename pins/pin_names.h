@@ -1,4 +1,4 @@
-// The names a pin specification may use, and the display names of the slots.
+// The names a pin text may use, and the display names of the slots.
 #pragma once
 
 #include <cstdint>

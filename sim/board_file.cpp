@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "host/fail.h"
-#include "pins/pin_spec.h"
+#include "pins/pin_text.h"
 
 namespace sim {
 
@@ -118,10 +118,10 @@ private:
             return {Wire::Kind::low, place};
         if (sense && line.value == "1")
             return {Wire::Kind::high, place};
-        PinSpec spec = read_pin_spec(line.value.c_str());
-        if (spec.bad || spec.pin < 0)
+        PinText pin = read_pin_text(line.value.c_str());
+        if (pin.bad || pin.pin < 0)
             bad_value(line, sense ? "a pin such as !busy or s6, 0, 1 or none" : "a pin such as d0 or !c1, or none");
-        return {Wire::Kind::pin, spec.pin};
+        return {Wire::Kind::pin, pin.pin};
     }
 
     std::uint64_t whole_number(const Line& line, const char* expected, std::uint64_t most = UINT64_MAX) const

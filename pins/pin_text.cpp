@@ -1,4 +1,4 @@
-#include "pins/pin_spec.h"
+#include "pins/pin_text.h"
 
 #include <cstring>
 
@@ -17,11 +17,11 @@ const sym_bit* match_name(const char* text)
 
 }  // namespace
 
-PinSpec read_pin_spec(const char* spec)
+PinText read_pin_text(const char* text)
 {
     int pin = 0;
     bool named = false;
-    for (const char* p = spec; *p;) {
+    for (const char* p = text; *p;) {
         if (*p == ' ' || *p == '\t' || *p == '\n') {
             ++p;
         } else if (*p == '!' || *p == '~') {
