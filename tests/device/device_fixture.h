@@ -15,13 +15,13 @@
 #include "pins/lp_cfg.h"
 #include "pins/lp_io.h"
 #include "sim/open_board.h"
+#include "tests/support/parallel_board.h"
 #include "tests/support/scratch_dir.h"
 
 namespace device_test {
 
 // A parallel-port board with both sense inputs.
-inline const std::string parallel_cfg =
-    "port = sim:board\nbase = 0x378\npower = d0\nmclr = d1\nclock = d2\ndata = d3\ndata_f = ~busy\nclock_f = ack\n";
+inline const std::string& parallel_cfg = testing_support::parallel_lp_cfg;
 
 class DeviceTest : public testing::Test {
 protected:

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "tests/support/pic_image.h"
+#include "tests/support/parallel_board.h"
 #include "tests/support/run_program.h"
 #include "tests/support/scratch_dir.h"
 
@@ -19,8 +20,7 @@ using testing_support::ScratchDir;
 
 using Cells = std::map<unsigned, unsigned>;  // address -> value; every other cell erased
 
-const std::string lp_cfg =
-    "port = sim:board\nbase = 0x378\npower = d0\nmclr = d1\nclock = d2\ndata = d3\ndata_f = ~busy\nclock_f = ack\n";
+const std::string& lp_cfg = testing_support::parallel_lp_cfg;
 
 Cells blink()
 {

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/parallel_board.h"
 #include "tests/support/run_program.h"
 #include "tests/support/scratch_dir.h"
 
@@ -12,8 +13,7 @@ namespace {
 using testing_support::RunResult;
 using testing_support::ScratchDir;
 
-const std::string parallel_cfg =
-    "port = sim:board\nbase = 0x378\npower = d0\nmclr = d1\nclock = d2\ndata = d3\ndata_f = ~busy\nclock_f = ack\n";
+const std::string& parallel_cfg = testing_support::parallel_lp_cfg;
 
 RunResult cobrin(const std::string& lp_cfg, const std::string& board, std::vector<std::string> args)
 {

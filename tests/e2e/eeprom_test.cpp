@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "tests/support/hex_record.h"
+#include "tests/support/parallel_board.h"
 #include "tests/support/run_program.h"
 #include "tests/support/scratch_dir.h"
 
@@ -18,8 +19,7 @@ using testing_support::hex_record;
 using testing_support::RunResult;
 using testing_support::ScratchDir;
 
-const std::string lp_cfg =
-    "port = sim:board\nbase = 0x378\npower = d0\nmclr = d1\nclock = d2\ndata = d3\ndata_f = ~busy\nclock_f = ack\n";
+const std::string& lp_cfg = testing_support::parallel_lp_cfg;
 
 // Bytes that exercise the wire: every value, half of them with bit 7 clear.
 std::string pattern(unsigned size)

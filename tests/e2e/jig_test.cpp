@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/parallel_board.h"
 #include "tests/support/run_program.h"
 #include "tests/support/scratch_dir.h"
 #include "tests/support/vcd_reader.h"
@@ -15,8 +16,7 @@ namespace {
 using testing_support::RunResult;
 using testing_support::ScratchDir;
 
-const std::string lp_cfg =
-    "port = sim:board\nbase = 0x378\npower = d0\nmclr = d1\nclock = d2\ndata = d3\ndata_f = ~busy\nclock_f = ack\n";
+const std::string& lp_cfg = testing_support::parallel_lp_cfg;
 
 const std::string help_common =
     "\n*** simple jig mode. enter:\n"

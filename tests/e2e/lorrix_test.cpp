@@ -9,6 +9,7 @@
 
 #include "tests/support/hex_record.h"
 #include "tests/support/pic_image.h"
+#include "tests/support/parallel_board.h"
 #include "tests/support/run_program.h"
 #include "tests/support/scratch_dir.h"
 
@@ -21,8 +22,7 @@ using testing_support::PicImageFile;
 using testing_support::RunResult;
 using testing_support::ScratchDir;
 
-const std::string lp_cfg =
-    "port = sim:board\nbase = 0x378\npower = d0\nmclr = d1\nclock = d2\ndata = d3\ndata_f = ~busy\nclock_f = ack\n";
+const std::string& lp_cfg = testing_support::parallel_lp_cfg;
 const std::string usage_text =
     "usage: lorrix [options]\n -p    dump pic program\n -d    dump pic/eeprom data\n -f    dump fuses\n"
     " -i    dump id\n -a    dump all of above\n -x    dump intel hex8 format (default)\n"

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "tests/support/hex_record.h"
+#include "tests/support/parallel_board.h"
 #include "tests/support/run_program.h"
 #include "tests/support/scratch_dir.h"
 
@@ -16,8 +17,7 @@ using testing_support::hex_record;
 using testing_support::RunResult;
 using testing_support::ScratchDir;
 
-const std::string lp_cfg =
-    "port = sim:board\nbase = 0x378\npower = d0\nmclr = d1\nclock = d2\ndata = d3\ndata_f = ~busy\nclock_f = ack\n";
+const std::string& lp_cfg = testing_support::parallel_lp_cfg;
 const std::string usage_text =
     "usage: tavrel [options]\n -x filename  write to 24c16 - intel hex8 format\n -d           dump intel hex8 format\n"
     " -y           dump intel hex16 format\n -b N         start at address N (dump only)\n"
