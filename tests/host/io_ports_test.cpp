@@ -63,4 +63,17 @@ TEST_F(OpenIo, DeviceBackendsNotYetAvailableSaySo)
     EXPECT_EXIT(open_io(), testing::ExitedWithCode(1), "cannot open /dev/parport0: .* not available");
 }
 
+// cobrin -P opens the connection twice; the port stays the one opened first.
+TEST_F(OpenIo, OpeningAgainKeepsThePort)
+{
+    dir.write("cfg/board", "chip = none\n");
+    configure("port = sim:board\nbase = 0x378\nclock = c1\n");
+    open_io();
+    sim::Board* first = sim::active_board();
+    open_io();
+    EXPECT_EQ(sim::active_board(), first);
+    close_io();
+    EXPECT_EQ(sim::active_board(), nullptr);
+}
+
 }  // namespace
