@@ -1,6 +1,7 @@
 #include "host/backend_choice.h"
 
 #include "host/fail.h"
+#include "host/ppdev_backend.h"
 #include "host/raw_io_backend.h"
 
 namespace host {
@@ -36,6 +37,13 @@ bool starts_with(const std::string& s, const char* prefix)
                 " is not available in this build yet; set \"port = io\" in lp_cfg for raw port access");
 }
 
+std::unique_ptr<PortBackend> opened(OpenResult result)
+{
+    if (!result.backend)
+        fail(1, result.refusal);
+    return std::move(result.backend);
+}
+
 }  // namespace
 
 BackendChoice choose_backend(const std::string& port, int base)
@@ -60,7 +68,7 @@ std::unique_ptr<PortBackend> open_backend(const BackendChoice& choice)
 {
     switch (choice.kind) {
     case BackendKind::ppdev:
-        not_available(choice, "the parallel-port device backend");
+        return opened(open_ppdev(choice.device, choice.base));
     case BackendKind::tty:
         not_available(choice, "the serial-port device backend");
     case BackendKind::sim:

@@ -57,10 +57,10 @@ TEST_F(OpenIo, MissingBoardFileSaysWhich)
     EXPECT_EXIT(open_io(), testing::ExitedWithCode(1), "cannot read the board file .*cfg/nowhere");
 }
 
-TEST_F(OpenIo, DeviceBackendsNotYetAvailableSaySo)
+TEST_F(OpenIo, ADeviceThatCannotBeOpenedSaysWhichAndWhy)
 {
-    configure("port = /dev/parport0\n");
-    EXPECT_EXIT(open_io(), testing::ExitedWithCode(1), "cannot open /dev/parport0: .* not available");
+    configure("port = /dev/parportNoSuchPort\n");
+    EXPECT_EXIT(open_io(), testing::ExitedWithCode(1), "cannot open /dev/parportNoSuchPort: no such device");
 }
 
 // cobrin -P opens the connection twice; the port stays the one opened first.
