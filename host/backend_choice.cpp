@@ -3,6 +3,7 @@
 #include "host/fail.h"
 #include "host/ppdev_backend.h"
 #include "host/raw_io_backend.h"
+#include "host/tty_backend.h"
 
 namespace host {
 
@@ -29,12 +30,6 @@ constexpr KnownBase known_bases[] = {
 bool starts_with(const std::string& s, const char* prefix)
 {
     return s.rfind(prefix, 0) == 0;
-}
-
-[[noreturn]] void not_available(const BackendChoice& choice, const char* what)
-{
-    fail(1, std::string("cannot open ") + choice.device + ": " + what +
-                " is not available in this build yet; set \"port = io\" in lp_cfg for raw port access");
 }
 
 std::unique_ptr<PortBackend> opened(OpenResult result)
@@ -70,7 +65,7 @@ std::unique_ptr<PortBackend> open_backend(const BackendChoice& choice)
     case BackendKind::ppdev:
         return opened(open_ppdev(choice.device, choice.base));
     case BackendKind::tty:
-        not_available(choice, "the serial-port device backend");
+        return opened(open_tty(choice.device, choice.base));
     case BackendKind::sim:
         fail(1, "internal error: the simulated board is opened by open_io");
     case BackendKind::raw_io:
