@@ -46,6 +46,9 @@ struct BoardConfig {
     std::uint16_t data_upper_bits = 0;  // what a PIC's data read shows above its 8 bits
     EepromPower eeprom_power = EepromPower::line;
     std::string trace;  // VCD file, empty: none
+    // lp_cfg's pins are on a serial port's registers: the board has its UART.
+    bool serial_port = false;
+    std::vector<std::uint8_t> serial_in;  // what the target sends to the UART
 };
 
 // What lp_cfg says of the board: the default wiring, and no_power_C4C8.
