@@ -5,6 +5,7 @@
 #include <sys/ioctl.h>
 
 #include <cstdint>
+#include <utility>
 
 namespace host {
 
@@ -81,9 +82,13 @@ OpenResult open_ppdev(const std::string& device, int base, DeviceCalls& calls)
     if (fd < 0)
         return refused(DeviceKind::parallel, device, -fd, calls);
     // Exclusive first: no printer driver or other program may touch the lines
-    // while the board is driven.
-    for (unsigned long request : {PPEXCL, PPCLAIM}) {
-        int rc = calls.ioctl(fd, request, nullptr);
+    // while the board is driven. Then the outputs start at 0, as the register
+    // shadow believes them (a claim leaves the control lines as the driver sets them).
+    std::uint8_t zero = 0;
+    const std::pair<unsigned long, void*> steps[] = {
+        {PPEXCL, nullptr}, {PPCLAIM, nullptr}, {PPWDATA, &zero}, {PPWCONTROL, &zero}};
+    for (const auto& [request, arg] : steps) {
+        int rc = calls.ioctl(fd, request, arg);
         if (rc < 0) {
             calls.close(fd);
             return refused(DeviceKind::parallel, device, -rc, calls);

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <utility>
 
 #include "host/fail.h"
 #include "host/tty_speed.h"
@@ -48,10 +49,10 @@ public:
     void out(int port, std::uint8_t byte) override
     {
         switch (port - base_) {
-        case uart::dll:
+        case uart::dll:  // without DLAB the transmitter: the programs never transmit
             if (dlab())
                 divisor_ = static_cast<std::uint16_t>((divisor_ & 0xFF00) | byte);
-            break;  // the programs never transmit
+            break;
         case uart::dlm:
             if (dlab())
                 divisor_ = static_cast<std::uint16_t>((divisor_ & 0x00FF) | (byte << 8));
@@ -210,8 +211,13 @@ OpenResult open_tty(const std::string& device, int base, DeviceCalls& calls)
     make_raw(raw);
     if (int rc = calls.ioctl(fd, TCSETS2, &raw); rc < 0)
         return give_up(refused(DeviceKind::serial, device, -rc, calls));
-    return {std::make_unique<TtyBackend>(device, fd, base, calls, saved, lines & (tiocm_out1 | tiocm_out2 | tiocm_loop)),
-            ""};
+    // The kernel raised DTR and RTS on opening; the lines start at 0, as the
+    // register shadow believes them.
+    int kept = lines & (tiocm_out1 | tiocm_out2 | tiocm_loop);
+    for (auto [request, arg] : {std::pair<unsigned long, void*>{TIOCCBRK, nullptr}, {TIOCMSET, &kept}})
+        if (int rc = calls.ioctl(fd, request, arg); rc < 0)
+            return give_up(refused(DeviceKind::serial, device, -rc, calls));
+    return {std::make_unique<TtyBackend>(device, fd, base, calls, saved, kept), ""};
 }
 
 }  // namespace host

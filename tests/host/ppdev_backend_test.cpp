@@ -59,12 +59,13 @@ const MappingCase mapping_cases[] = {
 INSTANTIATE_TEST_SUITE_P(Slots, PpdevMapping, testing::ValuesIn(mapping_cases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(Ppdev, ClaimsExclusivelyAndReleasesOnClose)
+TEST(Ppdev, ClaimsExclusivelyStartsTheOutputsAt0AndReleasesOnClose)
 {
     FakeKernel kernel;
     host::OpenResult opened = host::open_ppdev("/dev/parport1", base, kernel);
     ASSERT_TRUE(opened.backend);
-    EXPECT_EQ(kernel.calls, (std::vector<Call>{{"open", O_RDWR}, {"PPEXCL", 0}, {"PPCLAIM", 0}}));
+    EXPECT_EQ(kernel.calls, (std::vector<Call>{{"open", O_RDWR}, {"PPEXCL", 0}, {"PPCLAIM", 0}, {"PPWDATA", 0},
+                                               {"PPWCONTROL", 0}}));
     kernel.calls.clear();
     opened.backend->close();
     opened.backend->close();

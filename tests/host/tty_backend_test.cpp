@@ -117,7 +117,7 @@ TEST(Tty, ModemStatusInThe8250BitPositions)
     }
 }
 
-TEST(Tty, OpensExclusivelyInRawModeAndPutsTheSettingsBackOnClose)
+TEST(Tty, OpensExclusivelyInRawModeWithTheLinesAt0AndPutsTheSettingsBackOnClose)
 {
     TtyOnFakeKernel tty;
     ASSERT_TRUE(tty.opened.backend);
@@ -125,7 +125,9 @@ TEST(Tty, OpensExclusivelyInRawModeAndPutsTheSettingsBackOnClose)
                                                    {"TCGETS2", 1200},
                                                    {"TIOCEXCL", 0},
                                                    {"TIOCMGET", out2 | TIOCM_DTR | TIOCM_RTS},
-                                                   {"TCSETS2", 1200}}));
+                                                   {"TCSETS2", 1200},
+                                                   {"TIOCCBRK", 0},
+                                                   {"TIOCMSET", out2}}));
     const termios2& raw = tty.kernel.line;
     EXPECT_EQ(raw.c_cflag & (CSIZE | PARENB | CSTOPB | CRTSCTS | CLOCAL | CREAD | CBAUD),
               unsigned(CS8 | CLOCAL | CREAD | B1200))
