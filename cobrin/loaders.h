@@ -1,4 +1,4 @@
-// The file loaders and the serial relay that cobrin's options hand their work to.
+// The file loaders that cobrin's options hand their work to.
 #pragma once
 
 #include <cstdint>
@@ -8,4 +8,3 @@
 
 void programIntel(std::FILE* f, int format);
 void programPicTools(std::FILE* f);
-void handleSerial(std::uint16_t speed);

@@ -7,6 +7,7 @@
 #include "cobrin/loaders.h"
 #include "cobrin/options.h"
 #include "cobrin/pic_program.h"
+#include "cobrin/serial_relay.h"
 #include "cobrin/usage.h"
 #include "device/chip_table.h"
 #include "device/connection.h"
@@ -115,7 +116,7 @@ void handle(int option)
     case 'T': select_chip(); break;
     case 'P':
         progSetup();
-        handleSerial(static_cast<std::uint16_t>(shiftNum("serial port rate (bps)")));
+        handleSerial(static_cast<std::int16_t>(shiftNum("serial port rate (bps)")));
         break;
     case 'Q':
         programInit();

@@ -42,4 +42,6 @@ void install_backend(std::unique_ptr<PortBackend> backend)
 
 void remove_backend() { install_backend(nullptr); }
 
+bool backend_installed() { return installed != nullptr; }
+
 }  // namespace host

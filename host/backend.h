@@ -29,5 +29,7 @@ public:
 PortBackend& io_backend();
 void install_backend(std::unique_ptr<PortBackend> backend);
 void remove_backend();
+// Whether a backend other than the idle one is in use.
+bool backend_installed();
 
 }  // namespace host

@@ -1,7 +1,9 @@
 #include "host/backend_choice.h"
 
 #include "host/fail.h"
+#include "host/ppdev_backend.h"
 #include "host/raw_io_backend.h"
+#include "host/tty_backend.h"
 
 namespace host {
 
@@ -30,10 +32,11 @@ bool starts_with(const std::string& s, const char* prefix)
     return s.rfind(prefix, 0) == 0;
 }
 
-[[noreturn]] void not_available(const BackendChoice& choice, const char* what)
+std::unique_ptr<PortBackend> opened(OpenResult result)
 {
-    fail(1, std::string("cannot open ") + choice.device + ": " + what +
-                " is not available in this build yet; set \"port = io\" in lp_cfg for raw port access");
+    if (!result.backend)
+        fail(1, result.refusal);
+    return std::move(result.backend);
 }
 
 }  // namespace
@@ -60,9 +63,9 @@ std::unique_ptr<PortBackend> open_backend(const BackendChoice& choice)
 {
     switch (choice.kind) {
     case BackendKind::ppdev:
-        not_available(choice, "the parallel-port device backend");
+        return opened(open_ppdev(choice.device, choice.base));
     case BackendKind::tty:
-        not_available(choice, "the serial-port device backend");
+        return opened(open_tty(choice.device, choice.base));
     case BackendKind::sim:
         fail(1, "internal error: the simulated board is opened by open_io");
     case BackendKind::raw_io:

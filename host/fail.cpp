@@ -13,4 +13,9 @@ void fail(int status, const std::string& message)
     std::exit(status);
 }
 
+void note(const std::string& message)
+{
+    std::fprintf(stderr, "%s: %s\n", program_invocation_short_name, message.c_str());
+}
+
 }  // namespace host

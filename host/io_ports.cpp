@@ -25,6 +25,10 @@ std::string board_path(const std::string& file)
 
 void open_io()
 {
+    // Opening again while open keeps the port: cobrin -P opens the connection
+    // twice, and a second open of an exclusive device would be refused.
+    if (host::backend_installed())
+        return;
     int base = lpb.base & 0xFFFF;
     host::BackendChoice choice = host::choose_backend(p_port, base);
     if (choice.kind == host::BackendKind::sim)

@@ -9,6 +9,7 @@ namespace sim {
 namespace {
 
 constexpr int status_slot = 1;
+constexpr int line_control_slot = 3;
 constexpr int modem_status_slot = 6;
 constexpr int pin_inverted = 0x40;
 constexpr BoardTime ns_per_ms = 1'000'000;
@@ -45,6 +46,8 @@ Board::Board(const BoardConfig& config, int base)
                   : std::nullopt),
       chip_(make_chip(config, image_, behind_ ? &*behind_ : nullptr, &log_))
 {
+    if (config.serial_port)
+        uart_.emplace(config.serial_in);
     if (!config.trace.empty())
         vcd_.emplace(config.trace, std::vector<std::string>{"power", "mclr", "clock", "data", "data_out",
                                                             "clock_f", "data_f"});
@@ -69,8 +72,12 @@ void Board::out(int port, std::uint8_t byte)
     catch_up_real_time();
     advance(access_ns);
     int slot = port - base_;
-    if (slot < 0 || slot > 7 || slot == status_slot || slot == modem_status_slot)
-        return;  // nothing there, or a read-only register
+    if (slot < 0 || slot > 7)
+        return;  // nothing there
+    if (uart_ && (Uart::owns(slot) || slot == line_control_slot))
+        uart_->write(slot, byte, now_);
+    if ((uart_ && Uart::owns(slot)) || slot == status_slot || slot == modem_status_slot)
+        return;  // the UART's own, or a read-only register
     registers_[slot] = byte;
     update_lines();
 }
@@ -83,6 +90,8 @@ std::uint8_t Board::in(int port)
     int slot = port - base_;
     if (slot < 0 || slot > 7)
         return 0xFF;
+    if (uart_ && Uart::owns(slot))
+        return uart_->read(slot);
     return read_register(slot);
 }
 
@@ -101,6 +110,8 @@ void Board::advance(BoardTime ns)
     now_ += ns;
     if (chip_)
         chip_->time_passed(now_);
+    if (uart_)
+        uart_->time_passed(now_);
 }
 
 void Board::catch_up_real_time()

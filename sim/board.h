@@ -11,6 +11,7 @@
 #include "sim/board_config.h"
 #include "sim/chip.h"
 #include "sim/image_file.h"
+#include "sim/uart.h"
 #include "sim/vcd_writer.h"
 
 namespace sim {
@@ -79,6 +80,7 @@ private:
     std::unique_ptr<Chip> chip_;
     Pins pins_;
     Lines lines_{};
+    std::optional<Uart> uart_;  // a serial-port board's receiver
     std::optional<VcdWriter> vcd_;
     bool recording_ = false;
     std::vector<LineChange> history_;

@@ -47,6 +47,9 @@ struct BoardConfig {
     int mm2_cell = 397;  // mm2: clock pulses per cell
     EepromPower eeprom_power = EepromPower::line;
     std::string trace;  // VCD file, empty: none
+    // lp_cfg's pins are on a serial port's registers: the board has its UART.
+    bool serial_port = false;
+    std::vector<std::uint8_t> serial_in;  // what the target sends to the UART
 };
 
 // What lp_cfg says of the board: the default wiring, and no_power_C4C8.

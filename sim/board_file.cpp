@@ -1,8 +1,11 @@
 #include "sim/board_file.h"
 
+#include <cerrno>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <string_view>
 
@@ -44,6 +47,7 @@ public:
         w.clock_f = from_host(host.clock_f);
         w.data_f = from_host(host.data_f);
         config_.eeprom_power = host.no_power_C4C8 ? EepromPower::always : EepromPower::line;
+        config_.serial_port = on_serial_port(host);
     }
 
     BoardConfig read()
@@ -67,6 +71,16 @@ private:
 
     static Wire from_host(int pin) { return pin < 0 ? Wire{} : Wire{Wire::Kind::pin, pin}; }
 
+    // Pins on the line control, modem control or modem status register.
+    static bool on_serial_port(const HostSetup& host)
+    {
+        for (int pin : {host.power, host.mclr, host.clock, host.data, host.clock_f, host.data_f}) {
+            int slot = (pin / 8) % 8;
+            if (pin >= 0 && (slot == 3 || slot == 4 || slot == 6))
+                return true;
+        }
+        return false;
+    }
 
     static std::string trim(std::string_view s)
     {
@@ -122,6 +136,19 @@ private:
         if (pin.bad || pin.pin < 0)
             bad_value(line, sense ? "a pin such as !busy or s6, 0, 1 or none" : "a pin such as d0 or !c1, or none");
         return {Wire::Kind::pin, pin.pin};
+    }
+
+    std::vector<std::uint8_t> serial_input(const Line& line) const
+    {
+        if (!config_.serial_port)
+            bad(line, "serial_in needs a serial-port board: lp_cfg's pins on TxD, DTR, RTS and CTS");
+        if (line.value.empty())
+            bad_value(line, "a file name");
+        std::string path = path_in_folder(line.value);
+        std::ifstream in(path, std::ios::binary);
+        if (!in)
+            bad(line, "cannot read the serial input " + path + ": " + std::strerror(errno));
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     }
 
     std::uint64_t whole_number(const Line& line, const char* expected, std::uint64_t most = UINT64_MAX) const
@@ -185,6 +212,8 @@ private:
             if (line.value.empty())
                 bad_value(line, "a file name");
             config_.trace = path_in_folder(line.value);
+        } else if (k == "serial_in") {
+            config_.serial_in = serial_input(line);
         } else if (k == "power") { w.power = wire(line, w.power, false);
         } else if (k == "mclr") { w.mclr = wire(line, w.mclr, false);
         } else if (k == "clock") { w.clock = wire(line, w.clock, false);

@@ -88,7 +88,9 @@ const Case cases[] = {
      "\nusing 16x84 (1) chip\nRead 0 cells, programmed 0\n", 0},
     {"power_down", {"-Q"}, "", pic_found, 0},
     {"power_down_ends_the_run", {"-Q", "-q"}, "", pic_found, 0},
-    {"relay_not_built_yet", {"-P", "9600"}, "", pic_found + "cobrin: the serial relay is not available in this build yet\n", 1},
+    // A parallel-port board has no UART to relay from: -P says so and the run goes on.
+    {"relay_without_a_serial_port", {"-P", "9600", "-V"}, "cobrin: Version 2.2b10\n",
+     pic_found + "\nusing 16x84 (1) chip\nSorry, no serial port connected\nRead 0 cells, programmed 0\n", 0},
 };
 
 INSTANTIATE_TEST_SUITE_P(Runs, CobrinCli, testing::ValuesIn(cases),

@@ -57,10 +57,23 @@ TEST_F(OpenIo, MissingBoardFileSaysWhich)
     EXPECT_EXIT(open_io(), testing::ExitedWithCode(1), "cannot read the board file .*cfg/nowhere");
 }
 
-TEST_F(OpenIo, DeviceBackendsNotYetAvailableSaySo)
+TEST_F(OpenIo, ADeviceThatCannotBeOpenedSaysWhichAndWhy)
 {
-    configure("port = /dev/parport0\n");
-    EXPECT_EXIT(open_io(), testing::ExitedWithCode(1), "cannot open /dev/parport0: .* not available");
+    configure("port = /dev/parportNoSuchPort\n");
+    EXPECT_EXIT(open_io(), testing::ExitedWithCode(1), "cannot open /dev/parportNoSuchPort: no such device");
+}
+
+// cobrin -P opens the connection twice; the port stays the one opened first.
+TEST_F(OpenIo, OpeningAgainKeepsThePort)
+{
+    dir.write("cfg/board", "chip = none\n");
+    configure("port = sim:board\nbase = 0x378\nclock = c1\n");
+    open_io();
+    sim::Board* first = sim::active_board();
+    open_io();
+    EXPECT_EQ(sim::active_board(), first);
+    close_io();
+    EXPECT_EQ(sim::active_board(), nullptr);
 }
 
 }  // namespace

@@ -93,6 +93,29 @@ TEST(BoardFileDeathTest, UnknownKeysAndBadValuesNameFileLineAndKey)
     }
 }
 
+// The UART's input comes from a file beside the board file, byte for byte.
+TEST(BoardFile, SerialInputOfASerialPortBoard)
+{
+    ScratchDir dir;
+    dir.write("boards/rx.bin", std::string("A\0\r\n", 4));
+    BoardConfig c = read(dir, "serial_in = rx.bin\n", sim::test::serial_host());
+    EXPECT_TRUE(c.serial_port);
+    EXPECT_EQ(c.serial_in, (std::vector<std::uint8_t>{'A', 0, '\r', '\n'}));
+    EXPECT_FALSE(read(dir, "").serial_port) << "a parallel-port board has no UART";
+}
+
+TEST(BoardFileDeathTest, SerialInputThatCannotBeUsed)
+{
+    ScratchDir dir;
+    dir.write("boards/rx.bin", "A");
+    EXPECT_EXIT(read(dir, "serial_in = rx.bin\n"), testing::ExitedWithCode(1),
+                "board file .*boards/b1 line 1: serial_in needs a serial-port board: lp_cfg's pins on TxD, DTR, "
+                "RTS and CTS");
+    EXPECT_EXIT(read(dir, "chip = none\nserial_in = none.bin\n", sim::test::serial_host()),
+                testing::ExitedWithCode(1),
+                "board file .*boards/b1 line 2: cannot read the serial input .*boards/none.bin: No such file");
+}
+
 TEST(BoardFileDeathTest, MissingFile)
 {
     EXPECT_EXIT(sim::read_board_file("/nonexistent/board", {}), testing::ExitedWithCode(1),

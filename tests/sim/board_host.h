@@ -26,6 +26,20 @@ inline HostSetup parallel_host()
     return h;
 }
 
+// uniprogIV on COM1: supply and MCLR on TxD (line control bit 6), data on DTR,
+// clock on RTS, data read back on CTS.
+constexpr int serial_base = 0x3F8;
+
+inline HostSetup serial_host()
+{
+    HostSetup h;
+    h.power = h.mclr = 30;
+    h.data = 32;
+    h.clock = 33;
+    h.data_f = 52;
+    return h;
+}
+
 class BoardHost {
 public:
     explicit BoardHost(Board& board) : board_(board) {}

@@ -5,10 +5,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <stdexcept>
+#include <thread>
 
 #include "tests/support/scratch_dir.h"
 
@@ -70,6 +73,55 @@ pid_t start_typist(const RunRequest& r, int& read_end)
     _exit(127);
 }
 
+// Watches the growing error file for a text, reading each part of it once.
+class ErrWatch {
+public:
+    ErrWatch(const std::string& path, std::string text) : path_(path), text_(std::move(text)) {}
+    bool seen()
+    {
+        if (text_.empty() || found_)
+            return true;
+        std::ifstream in(path_, std::ios::binary);
+        in.seekg(static_cast<std::streamoff>(offset_));
+        std::string more((std::istreambuf_iterator<char>(in)), {});
+        offset_ += more.size();
+        tail_ += more;
+        found_ = tail_.find(text_) != std::string::npos;
+        if (tail_.size() > text_.size())
+            tail_.erase(0, tail_.size() - text_.size());
+        return found_;
+    }
+
+private:
+    std::string path_, text_, tail_;
+    std::size_t offset_ = 0;
+    bool found_ = false;
+};
+
+int wait_interrupting(pid_t pid, const Interrupt& interrupt, const std::string& err)
+{
+    using clock = std::chrono::steady_clock;
+    auto start = clock::now();
+    auto elapsed_ms = [&] {
+        return std::chrono::duration_cast<std::chrono::milliseconds>(clock::now() - start).count();
+    };
+    ErrWatch watch(err, interrupt.when_err_has);
+    bool sent = false, killed = false;
+    int wstatus = 0;
+    while (waitpid(pid, &wstatus, WNOHANG) == 0) {
+        if (!sent && elapsed_ms() >= interrupt.after_ms && watch.seen()) {
+            kill(pid, interrupt.signal);
+            sent = true;
+        }
+        if (!killed && elapsed_ms() >= interrupt.kill_after_ms) {
+            kill(pid, SIGKILL);
+            killed = true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return wstatus;
+}
+
 }  // namespace
 
 RunResult run_program(const RunRequest& request)
@@ -89,7 +141,10 @@ RunResult run_program(const RunRequest& request)
     if (typed >= 0)
         close(typed);
     int wstatus = 0;
-    waitpid(pid, &wstatus, 0);
+    if (request.interrupt)
+        wstatus = wait_interrupting(pid, *request.interrupt, err);
+    else
+        waitpid(pid, &wstatus, 0);
     if (typist > 0) {
         kill(typist, SIGKILL);
         waitpid(typist, nullptr, 0);

@@ -2,6 +2,8 @@
 // capturing both output streams and the exit status.
 #pragma once
 
+#include <csignal>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,6 +15,16 @@ struct RunResult {
     int status = -1;  // exit status, or 128 + signal number
 };
 
+// A signal for a program that runs until it is stopped, sent once its standard
+// error holds `when_err_has` (or at once when that is empty) and `after_ms` have
+// passed. A program still running `kill_after_ms` after the start is killed.
+struct Interrupt {
+    int signal = SIGINT;
+    std::string when_err_has;
+    int after_ms = 0;
+    int kill_after_ms = 60000;
+};
+
 struct RunRequest {
     std::string exe;                 // the file to execute
     std::string argv0;               // what the program sees as its name
@@ -20,6 +32,7 @@ struct RunRequest {
     std::string cwd;
     std::string input;               // standard input
     int pause_ms = 0;                // > 0: input given a line at a time, with this pause before each
+    std::optional<Interrupt> interrupt = std::nullopt;
 };
 
 RunResult run_program(const RunRequest& request);

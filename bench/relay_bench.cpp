@@ -1,0 +1,44 @@
+// cobrin -P on the simulated serial-port board: 4 KB from the target at 57600
+// bit/s (divisor 2), shown as characters. bytes_per_s is real time; the board
+// time it covers is what the line itself takes (10 bits a byte).
+#include <benchmark/benchmark.h>
+
+#include <string>
+
+#include "bench/bench_board.h"
+#include "cobrin/serial_relay.h"
+
+namespace {
+
+constexpr int com1 = 0x3F8;
+constexpr int bytes = 4096;
+
+void BM_RelayAt57600(benchmark::State& state)
+{
+    testing_support::ScratchDir dir;
+    dir.write("lp_cfg", "port = sim:board\nloop = 0\nbase = 0x3F8\nuniprogIV\n");
+    dir.write("board", "chip = none\nserial_in = rx.bin\n");
+    dir.write("rx.bin", std::string(bytes, 'x'));
+    double board_s = 0;
+    for (auto _ : state) {
+        bench_board::configure(dir);
+        reset_serial_relay();
+        bench_board::Quiet quiet;
+        progSetup();
+        sim::Board* board = sim::active_board();
+        program_uart(com1, 2);
+        sim::BoardTime begin = board->now();
+        for (int i = 0; i < bytes; ++i)
+            relay_byte(com1);
+        board_s = static_cast<double>(board->now() - begin) / 1e9;
+        progShutdown();
+    }
+    state.SetItemsProcessed(state.iterations() * bytes);
+    state.counters["bytes_per_s"] = benchmark::Counter(static_cast<double>(state.iterations()) * bytes,
+                                                       benchmark::Counter::kIsRate);
+    state.counters["board_s"] = board_s;
+}
+
+BENCHMARK(BM_RelayAt57600)->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,0 +1,128 @@
+#include "cobrin/serial_relay.h"
+
+#include <signal.h>
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+
+#include "cobrin/pic_program.h"
+#include "device/connection.h"
+#include "host/fail.h"
+#include "host/io_ports.h"
+#include "host/uart_registers.h"
+#include "host/verbose.h"
+#include "pins/lp_io.h"
+
+namespace {
+
+constexpr int com_bases[] = {0x3F8, 0x2F8, 0x3E8, 0x2E8};
+constexpr std::int32_t largest_divisor = 65535;
+
+std::int16_t cycle = 0;  // bytes received in this run; wraps like the 16-bit count it is
+volatile std::sig_atomic_t stop_asked = 0;
+bool line_open = false;  // the last character shown did not end a line
+
+bool is_com_port(int base)
+{
+    for (int com : com_bases)
+        if (com == base)
+            return true;
+    return false;
+}
+
+bool shown_as_character(std::uint8_t c)
+{
+    return (c >= 0x20 && c <= 0x7F) || c == '\r' || c == '\n' || c == '\b' || c == '\t';
+}
+
+void ask_to_stop(int) { stop_asked = 1; }
+
+// Writes to the error stream carry on across the signal; the poll loop sees the flag.
+void stop_on_interrupt()
+{
+    struct sigaction action {};
+    action.sa_handler = ask_to_stop;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+}
+
+void show(int base, std::uint8_t c)
+{
+    char text[2] = {shown_as_character(c) ? static_cast<char>(c) : '\0', '\0'};
+    if (verbose) {
+        std::fprintf(stderr, "rx [%6d] [0x%02x] 0x%02x %s\n", cycle, in_byte(base + uart::lsr), c, text);
+    } else if (text[0]) {
+        std::fputc(text[0], stderr);
+        line_open = text[0] != '\n';
+    }
+    std::fflush(stderr);
+}
+
+// The run ends here rather than back in the option loop: the options after
+// -P were never meant to run.
+[[noreturn]] void end_relay()
+{
+    if (line_open)
+        std::fputc('\n', stderr);
+    progShutdown();
+    host::note("serial relay stopped; target powered down");
+    std::fflush(stderr);
+    std::exit(0);
+}
+
+}  // namespace
+
+int handleSerial(std::int16_t speed)
+{
+    programInit();
+    int base = lpb.base & 0xFFFF;
+    if (!is_com_port(base)) {
+        std::fprintf(stderr, "Sorry, no serial port connected\n");
+        return 0;
+    }
+    std::int32_t d = speed == 0 ? 0 : static_cast<std::int32_t>(uart::clock_rate) / speed;
+    std::fprintf(stderr, "Serial port at %d baud (0x%04x)\n", speed, static_cast<unsigned>(d & 0xFFFF));
+    if (d < 1 || d > largest_divisor) {
+        std::fprintf(stderr, "sorry, unsupported speed\n");
+        return 0;
+    }
+    program_uart(base, d);
+    stop_on_interrupt();
+    while (relay_byte(base)) {
+    }
+    end_relay();
+}
+
+// Straight to the port, past the register shadow: DTR on, RTS off, no break,
+// whatever the shadow holds.
+void program_uart(int base, std::int32_t d)
+{
+    out_byte(base + uart::mcr, uart::mcr_dtr);
+    out_byte(base + uart::lcr, uart::lcr_dlab | uart::lcr_8n1);
+    out_byte(base + uart::dll, static_cast<unsigned char>(d & 0xFF));
+    out_byte(base + uart::dlm, static_cast<unsigned char>((d >> 8) & 0xFF));
+    out_byte(base + uart::lcr, uart::lcr_8n1);
+}
+
+bool relay_byte(int base)
+{
+    while (!stop_asked) {
+        if (in_byte(base + uart::lsr) & uart::lsr_data_ready) {
+            std::uint8_t c = in_byte(base + uart::rbr);
+            cycle = static_cast<std::int16_t>(cycle + 1);
+            show(base, c);
+            return true;
+        }
+    }
+    return false;
+}
+
+void reset_serial_relay()
+{
+    cycle = 0;
+    stop_asked = 0;
+    line_open = false;
+}

@@ -1,0 +1,18 @@
+// cobrin -P: power the target, set the serial port's UART to the speed asked and
+// show every byte the target sends, until an interrupt ends the run.
+#pragma once
+
+#include <cstdint>
+
+// Returns 0 when there is no serial port or the speed is unusable; once the
+// UART is set up it relays until SIGINT or SIGTERM, then powers the target
+// down and ends the program with status 0.
+int handleSerial(std::int16_t speed);
+
+// The relay's steps, for tests: the UART written for divisor `d`, and the next
+// byte received and shown (false when a stop was asked for first).
+void program_uart(int base, std::int32_t d);
+bool relay_byte(int base);
+
+// The byte counter and the stop request back to the start values (tests).
+void reset_serial_relay();

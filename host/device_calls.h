@@ -1,0 +1,29 @@
+// The few system calls the port-device backends make, behind one interface so
+// that tests can stand in for the kernel and see what would have reached it.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+namespace host {
+
+class DeviceCalls {
+public:
+    virtual ~DeviceCalls() = default;
+
+    // Each returns what the system call returns, or -errno when it fails.
+    virtual int open(const std::string& path, int flags) = 0;
+    virtual int ioctl(int fd, unsigned long request, void* arg) = 0;
+    virtual long read(int fd, void* buffer, std::size_t count) = 0;
+    // 1 when a byte can be read within `timeout_ms`, 0 when none came in time or
+    // a signal came first, -errno when the device failed or hung up.
+    virtual int wait_readable(int fd, int timeout_ms) = 0;
+    virtual void close(int fd) = 0;
+    // The name of the group that owns `path`, "" when it cannot be told.
+    virtual std::string group_of(const std::string& path) = 0;
+};
+
+// The real kernel.
+DeviceCalls& system_calls();
+
+}  // namespace host

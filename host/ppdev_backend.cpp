@@ -1,0 +1,100 @@
+#include "host/ppdev_backend.h"
+
+#include <fcntl.h>
+#include <linux/ppdev.h>
+#include <sys/ioctl.h>
+
+#include <cstdint>
+#include <utility>
+
+namespace host {
+
+namespace {
+
+constexpr int data_slot = 0;
+constexpr int status_slot = 1;
+constexpr int control_slot = 2;
+
+class PpdevBackend final : public PortBackend {
+public:
+    PpdevBackend(std::string device, int fd, int base, DeviceCalls& calls)
+        : device_(std::move(device)), fd_(fd), base_(base), calls_(calls)
+    {
+    }
+    ~PpdevBackend() override { close(); }
+
+    // The bytes go to the registers as they are: the pin numbers of lp_cfg name
+    // register bits, so the port's own inversions are the configuration's business.
+    void out(int port, std::uint8_t byte) override
+    {
+        int slot = port - base_;
+        if (slot == data_slot)
+            call(PPWDATA, "PPWDATA", &byte);
+        else if (slot == control_slot)
+            call(PPWCONTROL, "PPWCONTROL", &byte);
+        else
+            return;  // the status register is read-only; nothing else is there
+        written_[slot] = byte;
+    }
+
+    // The output registers read back what was last written to them.
+    std::uint8_t in(int port) override
+    {
+        int slot = port - base_;
+        if (slot == data_slot || slot == control_slot)
+            return written_[slot];
+        if (slot != status_slot)
+            return 0xFF;
+        std::uint8_t byte = 0;
+        call(PPRSTATUS, "PPRSTATUS", &byte);
+        return byte;
+    }
+
+    void close() override
+    {
+        if (fd_ < 0)
+            return;
+        calls_.ioctl(fd_, PPRELEASE, nullptr);
+        calls_.close(fd_);
+        fd_ = -1;
+    }
+
+private:
+    void call(unsigned long request, const char* name, std::uint8_t* byte)
+    {
+        int rc = calls_.ioctl(fd_, request, byte);
+        if (rc < 0)
+            device_lost(device_, name, -rc);
+    }
+
+    std::string device_;
+    int fd_;
+    int base_;
+    DeviceCalls& calls_;
+    std::uint8_t written_[3] = {};
+};
+
+}  // namespace
+
+OpenResult open_ppdev(const std::string& device, int base, DeviceCalls& calls)
+{
+    int fd = calls.open(device, O_RDWR);
+    if (fd < 0)
+        return refused(DeviceKind::parallel, device, -fd, calls);
+    // Exclusive first: no printer driver or other program may touch the lines
+    // while the board is driven. Then the outputs start at 0, as the register
+    // shadow believes them (a claim leaves the control lines as the driver sets them).
+    std::uint8_t zero = 0;
+    const std::pair<unsigned long, void*> steps[] = {
+        {PPEXCL, nullptr}, {PPCLAIM, nullptr}, {PPWDATA, &zero}, {PPWCONTROL, &zero}};
+    for (const auto& [request, arg] : steps) {
+        int rc = calls.ioctl(fd, request, arg);
+        if (rc < 0) {
+            calls.close(fd);
+            return refused(DeviceKind::parallel, device, -rc, calls);
+        }
+    }
+    return {std::make_unique<PpdevBackend>(device, fd, base, calls), ""};
+}
+
+}  // namespace host

@@ -1,0 +1,222 @@
+#include "host/tty_backend.h"
+
+#include <fcntl.h>
+#include <sys/ioctl.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <utility>
+
+#include "host/fail.h"
+#include "host/tty_speed.h"
+#include "host/uart_registers.h"
+
+namespace host {
+
+namespace {
+
+// The kernel's modem-control bits for the 8250's OUT1, OUT2 and loopback (from
+// <asm/termios.h>, which clashes with the C library's ioctl types).
+constexpr int tiocm_out1 = 0x2000;
+constexpr int tiocm_out2 = 0x4000;
+constexpr int tiocm_loop = 0x8000;
+
+// An LSR poll that finds the line idle right after another one did waits this
+// long in the kernel rather than spinning; the kernel keeps what arrives meanwhile.
+constexpr int idle_wait_ms = 10;
+
+struct ModemBit {
+    int tiocm;
+    std::uint8_t msr;
+};
+
+constexpr ModemBit modem_inputs[] = {
+    {TIOCM_CTS, uart::msr_cts},
+    {TIOCM_DSR, uart::msr_dsr},
+    {TIOCM_RNG, uart::msr_ri},
+    {TIOCM_CAR, uart::msr_dcd},
+};
+
+class TtyBackend final : public PortBackend {
+public:
+    TtyBackend(std::string device, int fd, int base, DeviceCalls& calls, const termios2& saved, int kept_lines)
+        : device_(std::move(device)), fd_(fd), base_(base), calls_(calls), saved_(saved), kept_lines_(kept_lines)
+    {
+    }
+    ~TtyBackend() override { close(); }
+
+    void out(int port, std::uint8_t byte) override
+    {
+        switch (port - base_) {
+        case uart::dll:  // without DLAB the transmitter: the programs never transmit
+            if (dlab())
+                divisor_ = static_cast<std::uint16_t>((divisor_ & 0xFF00) | byte);
+            break;
+        case uart::dlm:
+            if (dlab())
+                divisor_ = static_cast<std::uint16_t>((divisor_ & 0x00FF) | (byte << 8));
+            else
+                ier_ = byte;
+            break;
+        case uart::lcr: write_line_control(byte); break;
+        case uart::mcr: write_modem_control(byte); break;
+        default: break;
+        }
+    }
+
+    std::uint8_t in(int port) override
+    {
+        switch (port - base_) {
+        case uart::rbr: return dlab() ? static_cast<std::uint8_t>(divisor_ & 0xFF) : receive();
+        case uart::dlm: return dlab() ? static_cast<std::uint8_t>(divisor_ >> 8) : ier_;
+        case uart::lcr: return lcr_;
+        case uart::mcr: return mcr_;
+        case uart::lsr: return line_status();
+        case uart::msr: return modem_status();
+        default: return 0xFF;
+        }
+    }
+
+    void close() override
+    {
+        if (fd_ < 0)
+            return;
+        calls_.ioctl(fd_, TCSETS2, &saved_);  // the port's own settings again
+        calls_.close(fd_);
+        fd_ = -1;
+    }
+
+private:
+    bool dlab() const { return lcr_ & uart::lcr_dlab; }
+
+    void call(unsigned long request, const char* name, void* arg)
+    {
+        int rc = calls_.ioctl(fd_, request, arg);
+        if (rc < 0)
+            device_lost(device_, name, -rc);
+    }
+
+    // Bit 6 holds TxD at space (the break). Clearing DLAB after a divisor
+    // write is the moment the UART's speed takes effect.
+    void write_line_control(std::uint8_t byte)
+    {
+        bool break_on = byte & uart::lcr_break;
+        call(break_on ? TIOCSBRK : TIOCCBRK, break_on ? "TIOCSBRK" : "TIOCCBRK", nullptr);
+        bool divisor_done = dlab() && !(byte & uart::lcr_dlab);
+        lcr_ = byte;
+        if (divisor_done && divisor_ != 0)
+            apply_divisor();
+    }
+
+    // DTR and RTS in one call. OUT1, OUT2 and loopback stay as the driver keeps
+    // them: on a PC port OUT2 gates the UART's interrupt, and without it the
+    // kernel would receive nothing.
+    void write_modem_control(std::uint8_t byte)
+    {
+        mcr_ = byte;
+        int lines = kept_lines_;
+        if (byte & uart::mcr_dtr)
+            lines |= TIOCM_DTR;
+        if (byte & uart::mcr_rts)
+            lines |= TIOCM_RTS;
+        call(TIOCMSET, "TIOCMSET", &lines);
+    }
+
+    std::uint8_t modem_status()
+    {
+        int lines = 0;
+        call(TIOCMGET, "TIOCMGET", &lines);
+        std::uint8_t msr = 0;
+        for (const ModemBit& bit : modem_inputs)
+            if (lines & bit.tiocm)
+                msr |= bit.msr;
+        return msr;
+    }
+
+    std::uint8_t line_status()
+    {
+        int ready = calls_.wait_readable(fd_, idle_ ? idle_wait_ms : 0);
+        if (ready < 0)
+            device_lost(device_, "poll", -ready);
+        idle_ = ready == 0;
+        std::uint8_t lsr = uart::lsr_thr_empty | uart::lsr_transmitter_empty;
+        return ready ? static_cast<std::uint8_t>(lsr | uart::lsr_data_ready) : lsr;
+    }
+
+    // Like the UART's buffer, a read with nothing new gives the last byte again.
+    std::uint8_t receive()
+    {
+        std::uint8_t byte = 0;
+        long n = calls_.read(fd_, &byte, 1);
+        if (n < 0 && n != -EAGAIN)
+            device_lost(device_, "read", static_cast<int>(-n));
+        if (n == 1)
+            received_ = byte;
+        idle_ = false;
+        return received_;
+    }
+
+    void apply_divisor()
+    {
+        TtySpeed want = speed_for_divisor(divisor_);
+        termios2 t{};
+        call(TCGETS2, "TCGETS2", &t);
+        set_speed(t, want);
+        int rc = calls_.ioctl(fd_, TCSETS2, &t);
+        if (rc == -EINVAL && want.code == BOTHER) {
+            set_speed(t, nearest_standard(want.rate));  // a driver that takes only the named rates
+            rc = calls_.ioctl(fd_, TCSETS2, &t);
+        }
+        if (rc < 0)
+            device_lost(device_, "TCSETS2", -rc);
+        call(TCGETS2, "TCGETS2", &t);
+        if (want.code == BOTHER || t.c_ospeed != want.rate)
+            note("note: the divisor " + std::to_string(divisor_) + " asks for " + std::to_string(want.rate) +
+                 " bit/s, not a standard rate; " + device_ + " runs at " + std::to_string(t.c_ospeed) + " bit/s");
+    }
+
+    std::string device_;
+    int fd_;
+    int base_;
+    DeviceCalls& calls_;
+    termios2 saved_;
+    int kept_lines_;  // OUT1, OUT2, loopback as the driver had them
+    std::uint8_t lcr_ = 0, mcr_ = 0, ier_ = 0, received_ = 0;
+    std::uint16_t divisor_ = 0;
+    bool idle_ = false;
+};
+
+}  // namespace
+
+OpenResult open_tty(const std::string& device, int base, DeviceCalls& calls)
+{
+    // Not the controlling terminal, and no wait for a carrier that a board never raises.
+    int fd = calls.open(device, O_RDWR | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0)
+        return refused(DeviceKind::serial, device, -fd, calls);
+    auto give_up = [&](OpenResult why) {
+        calls.close(fd);
+        return why;
+    };
+    termios2 saved{};
+    if (int rc = calls.ioctl(fd, TCGETS2, &saved); rc < 0)
+        return give_up(refused(DeviceKind::serial, device, -rc, calls));
+    if (int rc = calls.ioctl(fd, TIOCEXCL, nullptr); rc < 0)
+        return give_up(refused(DeviceKind::serial, device, -rc, calls));
+    int lines = 0;
+    if (int rc = calls.ioctl(fd, TIOCMGET, &lines); rc < 0)
+        return give_up(no_modem_lines(device, -rc));
+    termios2 raw = saved;
+    make_raw(raw);
+    if (int rc = calls.ioctl(fd, TCSETS2, &raw); rc < 0)
+        return give_up(refused(DeviceKind::serial, device, -rc, calls));
+    // The kernel raised DTR and RTS on opening; the lines start at 0, as the
+    // register shadow believes them.
+    int kept = lines & (tiocm_out1 | tiocm_out2 | tiocm_loop);
+    for (auto [request, arg] : {std::pair<unsigned long, void*>{TIOCCBRK, nullptr}, {TIOCMSET, &kept}})
+        if (int rc = calls.ioctl(fd, request, arg); rc < 0)
+            return give_up(refused(DeviceKind::serial, device, -rc, calls));
+    return {std::make_unique<TtyBackend>(device, fd, base, calls, saved, kept), ""};
+}
+
+}  // namespace host

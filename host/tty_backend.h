@@ -1,0 +1,17 @@
+// A serial port as a tty (/dev/ttyS0, /dev/ttyUSB0, ...): the modem-control and
+// break lines that a serial-port board hangs on, and the UART registers that the
+// serial relay programs, mapped onto tty ioctls, termios and read().
+#pragma once
+
+#include <string>
+
+#include "host/device_calls.h"
+#include "host/device_refusal.h"
+
+namespace host {
+
+// Opens `device` for this process alone, in raw mode at its present speed.
+// `base` is the I/O address of the UART's slot 0.
+OpenResult open_tty(const std::string& device, int base, DeviceCalls& calls = system_calls());
+
+}  // namespace host

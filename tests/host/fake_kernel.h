@@ -1,0 +1,123 @@
+// Stands in for the kernel under the port-device backends: answers from a script
+// and keeps every call, in order, with the value that crossed it (the byte or
+// line bits passed or answered, the speed set).
+#pragma once
+
+#include <asm/termbits.h>
+#include <linux/ppdev.h>
+#include <sys/ioctl.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "host/device_calls.h"
+
+namespace testing_support {
+
+struct Call {
+    std::string name;
+    long value = 0;
+    bool operator==(const Call&) const = default;
+};
+
+inline void PrintTo(const Call& c, std::ostream* os) { *os << c.name << "(0x" << std::hex << c.value << std::dec << ")"; }
+
+class FakeKernel final : public host::DeviceCalls {
+public:
+    static constexpr int fd = 7;
+
+    int open(const std::string&, int flags) override
+    {
+        calls.push_back({"open", flags});
+        return open_error ? -open_error : fd;
+    }
+
+    int ioctl(int, unsigned long request, void* arg) override
+    {
+        std::string name = name_of(request);
+        if (auto e = errors.find(name); e != errors.end()) {
+            calls.push_back({name, 0});
+            return -e->second;
+        }
+        auto* settings = static_cast<termios2*>(arg);
+        if (request == TCSETS2 && named_rates_only && (settings->c_cflag & CBAUD) == BOTHER) {
+            calls.push_back({name, static_cast<long>(settings->c_ospeed)});
+            return -EINVAL;
+        }
+        calls.push_back({name, exchange(request, arg)});
+        return 0;
+    }
+
+    long read(int, void* buffer, std::size_t) override
+    {
+        if (input.empty()) {
+            calls.push_back({"read", -1});
+            return -EAGAIN;
+        }
+        *static_cast<std::uint8_t*>(buffer) = input.front();
+        input.pop_front();
+        calls.push_back({"read", *static_cast<std::uint8_t*>(buffer)});
+        return 1;
+    }
+
+    int wait_readable(int, int timeout_ms) override
+    {
+        calls.push_back({"poll", timeout_ms});
+        return input.empty() ? 0 : 1;
+    }
+
+    void close(int) override { calls.push_back({"close", 0}); }
+
+    std::string group_of(const std::string&) override { return group; }
+
+    // The script.
+    int open_error = 0;
+    std::map<std::string, int> errors;  // ioctl name -> the errno it fails with
+    std::uint8_t status = 0;            // what PPRSTATUS reads
+    int modem_lines = 0;                // what TIOCMGET reads
+    termios2 line{};                    // what TCGETS2 reads; TCSETS2 sets it
+    bool named_rates_only = false;      // TCSETS2 refuses BOTHER, as some drivers do
+    std::deque<std::uint8_t> input;     // bytes waiting to be read
+    std::string group = "dialout";
+
+    std::vector<Call> calls;
+
+private:
+    static std::string name_of(unsigned long request)
+    {
+        static const std::map<unsigned long, std::string> names = {
+            {PPEXCL, "PPEXCL"},     {PPCLAIM, "PPCLAIM"},     {PPRELEASE, "PPRELEASE"}, {PPWDATA, "PPWDATA"},
+            {PPWCONTROL, "PPWCONTROL"}, {PPRSTATUS, "PPRSTATUS"}, {TIOCEXCL, "TIOCEXCL"}, {TIOCSBRK, "TIOCSBRK"},
+            {TIOCCBRK, "TIOCCBRK"}, {TIOCMSET, "TIOCMSET"},   {TIOCMGET, "TIOCMGET"},   {TCGETS2, "TCGETS2"},
+            {TCSETS2, "TCSETS2"},
+        };
+        auto it = names.find(request);
+        return it == names.end() ? "ioctl " + std::to_string(request) : it->second;
+    }
+
+    long exchange(unsigned long request, void* arg)
+    {
+        auto* byte = static_cast<std::uint8_t*>(arg);
+        auto* bits = static_cast<int*>(arg);
+        auto* settings = static_cast<termios2*>(arg);
+        switch (request) {
+        case PPWDATA:
+        case PPWCONTROL: return *byte;
+        case PPRSTATUS: return *byte = status;
+        case TIOCMSET: return *bits;
+        case TIOCMGET: return *bits = modem_lines;
+        case TCGETS2: *settings = line; return line.c_ospeed;
+        case TCSETS2:
+            line = *settings;
+            return line.c_ospeed;
+        default: return 0;
+        }
+    }
+};
+
+}  // namespace testing_support

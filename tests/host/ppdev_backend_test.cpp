@@ -1,0 +1,100 @@
+#include "host/ppdev_backend.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+
+#include "tests/host/fake_kernel.h"
+#include "tests/support/scratch_dir.h"
+
+namespace {
+
+using testing_support::Call;
+using testing_support::FakeKernel;
+
+constexpr int base = 0x378;
+
+struct Access {
+    bool write;
+    int slot;
+    std::uint8_t byte;  // written, or expected from the read
+};
+
+struct MappingCase {
+    const char* name;
+    std::vector<Access> accesses;
+    std::vector<Call> calls;
+};
+
+void PrintTo(const MappingCase& c, std::ostream* os) { *os << c.name; }
+
+class PpdevMapping : public testing::TestWithParam<MappingCase> {};
+
+TEST_P(PpdevMapping, RegistersBecomeIoctls)
+{
+    const MappingCase& c = GetParam();
+    FakeKernel kernel;
+    kernel.status = 0x78;
+    host::OpenResult opened = host::open_ppdev("/dev/parport0", base, kernel);
+    ASSERT_TRUE(opened.backend) << opened.refusal;
+    kernel.calls.clear();
+    for (const Access& a : c.accesses) {
+        if (a.write)
+            opened.backend->out(base + a.slot, a.byte);
+        else
+            EXPECT_EQ(opened.backend->in(base + a.slot), a.byte) << "slot " << a.slot;
+    }
+    EXPECT_EQ(kernel.calls, c.calls);
+}
+
+const MappingCase mapping_cases[] = {
+    {"data_register", {{true, 0, 0x5A}}, {{"PPWDATA", 0x5A}}},
+    {"control_register_raw", {{true, 2, 0x0B}}, {{"PPWCONTROL", 0x0B}}},
+    {"status_register", {{false, 1, 0x78}}, {{"PPRSTATUS", 0x78}}},
+    {"outputs_read_back_what_was_written",
+     {{true, 0, 0xA5}, {true, 2, 0x04}, {false, 0, 0xA5}, {false, 2, 0x04}},
+     {{"PPWDATA", 0xA5}, {"PPWCONTROL", 0x04}}},
+    {"nothing_else_reaches_the_port", {{true, 1, 0xFF}, {true, 3, 0x12}, {false, 3, 0xFF}, {false, 7, 0xFF}}, {}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Slots, PpdevMapping, testing::ValuesIn(mapping_cases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Ppdev, ClaimsExclusivelyStartsTheOutputsAt0AndReleasesOnClose)
+{
+    FakeKernel kernel;
+    host::OpenResult opened = host::open_ppdev("/dev/parport1", base, kernel);
+    ASSERT_TRUE(opened.backend);
+    EXPECT_EQ(kernel.calls, (std::vector<Call>{{"open", O_RDWR}, {"PPEXCL", 0}, {"PPCLAIM", 0}, {"PPWDATA", 0},
+                                               {"PPWCONTROL", 0}}));
+    kernel.calls.clear();
+    opened.backend->close();
+    opened.backend->close();
+    opened.backend.reset();
+    EXPECT_EQ(kernel.calls, (std::vector<Call>{{"PPRELEASE", 0}, {"close", 0}}));
+}
+
+TEST(PpdevDeathTest, AFailedWriteEndsTheRunNamingTheDevice)
+{
+    FakeKernel kernel;
+    host::OpenResult opened = host::open_ppdev("/dev/parport0", base, kernel);
+    kernel.errors["PPWDATA"] = EIO;
+    EXPECT_EXIT(opened.backend->out(base, 1), testing::ExitedWithCode(1),
+                "lost /dev/parport0: PPWDATA failed \\(Input/output error\\)");
+}
+
+// The real kernel: no such file, and a file that is no parallel port.
+TEST(Ppdev, RealOpensThatFail)
+{
+    testing_support::ScratchDir dir;
+    std::string missing = dir.file("parport9");
+    EXPECT_EQ(host::open_ppdev(missing, base).refusal,
+              "cannot open " + missing + ": no such device (No such file or directory); load the parallel-port "
+              "drivers (sudo modprobe -a parport_pc ppdev), list the ports with ls -l /dev/parport*, and write "
+              "the board's one as \"port = /dev/parportN\" in lp_cfg");
+    std::string plain = dir.write("plain", "not a port\n");
+    EXPECT_EQ(host::open_ppdev(plain, base).refusal,
+              "cannot open " + plain + ": not a parallel port (Inappropriate ioctl for device); write the board's "
+              "port as \"port = /dev/parportN\" in lp_cfg (ls -l /dev/parport* lists them)");
+}
+
+}  // namespace

@@ -1,0 +1,199 @@
+#include "host/tty_backend.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+
+#include "tests/host/fake_kernel.h"
+#include "tests/support/scratch_dir.h"
+
+namespace {
+
+using testing_support::Call;
+using testing_support::FakeKernel;
+
+constexpr int base = 0x3F8;
+constexpr int out2 = 0x4000;  // the kernel's bit for the 8250's OUT2
+
+struct Access {
+    bool write;
+    int slot;
+    std::uint8_t byte;  // written, or expected from the read
+};
+
+struct MappingCase {
+    const char* name;
+    std::vector<Access> accesses;
+    std::vector<Call> calls;
+    std::string input = "";  // bytes waiting on the line
+};
+
+void PrintTo(const MappingCase& c, std::ostream* os) { *os << c.name; }
+
+// A tty whose driver keeps OUT2 on, as a PC serial port's does.
+class TtyOnFakeKernel {
+public:
+    TtyOnFakeKernel()
+    {
+        kernel.modem_lines = out2 | TIOCM_DTR | TIOCM_RTS;
+        kernel.line.c_cflag = B1200 | CS7 | PARENB | CRTSCTS | HUPCL;
+        kernel.line.c_lflag = ICANON | ECHO | ISIG;
+        kernel.line.c_iflag = ICRNL | IXON;
+        kernel.line.c_ospeed = kernel.line.c_ispeed = 1200;
+        opened = host::open_tty("/dev/ttyUSB0", base, kernel);
+    }
+    void run(const std::vector<Access>& accesses)
+    {
+        for (const Access& a : accesses) {
+            if (a.write)
+                opened.backend->out(base + a.slot, a.byte);
+            else
+                EXPECT_EQ(opened.backend->in(base + a.slot), a.byte) << "slot " << a.slot;
+        }
+    }
+    FakeKernel kernel;
+    host::OpenResult opened;
+};
+
+class TtyMapping : public testing::TestWithParam<MappingCase> {};
+
+TEST_P(TtyMapping, RegistersBecomeTtyCalls)
+{
+    const MappingCase& c = GetParam();
+    TtyOnFakeKernel tty;
+    ASSERT_TRUE(tty.opened.backend) << tty.opened.refusal;
+    tty.kernel.calls.clear();
+    tty.kernel.input.assign(c.input.begin(), c.input.end());
+    tty.run(c.accesses);
+    EXPECT_EQ(tty.kernel.calls, c.calls);
+}
+
+const MappingCase mapping_cases[] = {
+    {"dtr_on", {{true, 4, 0x01}}, {{"TIOCMSET", out2 | TIOCM_DTR}}},
+    {"rts_on", {{true, 4, 0x02}}, {{"TIOCMSET", out2 | TIOCM_RTS}}},
+    {"both_then_neither", {{true, 4, 0x03}, {true, 4, 0x00}},
+     {{"TIOCMSET", out2 | TIOCM_DTR | TIOCM_RTS}, {"TIOCMSET", out2}}},
+    {"out1_out2_loop_bits_stay_the_drivers", {{true, 4, 0x1C}}, {{"TIOCMSET", out2}}},
+    {"modem_control_reads_back", {{true, 4, 0x01}, {false, 4, 0x01}}, {{"TIOCMSET", out2 | TIOCM_DTR}}},
+    {"break_on_then_off", {{true, 3, 0x40}, {true, 3, 0x00}, {false, 3, 0x00}},
+     {{"TIOCSBRK", 0}, {"TIOCCBRK", 0}}},
+    {"divisor_sets_the_speed_when_dlab_clears",
+     {{true, 3, 0x83}, {true, 0, 0x0C}, {true, 1, 0x00}, {true, 3, 0x03}},
+     {{"TIOCCBRK", 0}, {"TIOCCBRK", 0}, {"TCGETS2", 1200}, {"TCSETS2", 9600}, {"TCGETS2", 9600}}},
+    {"divisor_110", {{true, 3, 0x80}, {true, 0, 0x17}, {true, 1, 0x04}, {true, 3, 0x03}},
+     {{"TIOCCBRK", 0}, {"TIOCCBRK", 0}, {"TCGETS2", 1200}, {"TCSETS2", 110}, {"TCGETS2", 110}}},
+    {"divisor_latch_reads_back_and_sets_nothing_while_dlab_holds",
+     {{true, 3, 0x80}, {true, 0, 0x34}, {true, 1, 0x12}, {false, 0, 0x34}, {false, 1, 0x12}},
+     {{"TIOCCBRK", 0}}},
+    {"line_idle", {{false, 5, 0x60}, {false, 5, 0x60}}, {{"poll", 0}, {"poll", 10}}},
+    {"a_byte_waiting", {{false, 5, 0x61}, {false, 0, 0x41}, {false, 5, 0x60}},
+     {{"poll", 0}, {"read", 0x41}, {"poll", 0}}, "A"},
+    {"receive_buffer_keeps_its_last_byte", {{false, 0, 0x25}, {false, 0, 0x25}},
+     {{"read", 0x25}, {"read", -1}}, "%"},
+    {"transmitter_interrupts_and_the_rest_reach_nothing",
+     {{true, 0, 0x55}, {true, 1, 0x0F}, {true, 2, 0x07}, {true, 5, 0xFF}, {true, 7, 0x01}, {false, 1, 0x0F},
+      {false, 7, 0xFF}},
+     {}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Slots, TtyMapping, testing::ValuesIn(mapping_cases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Tty, ModemStatusInThe8250BitPositions)
+{
+    struct Row {
+        int lines;
+        std::uint8_t msr;
+    };
+    const Row rows[] = {
+        {TIOCM_CTS, 0x10}, {TIOCM_DSR, 0x20}, {TIOCM_RNG, 0x40}, {TIOCM_CAR, 0x80},
+        {TIOCM_DTR | TIOCM_RTS | out2, 0x00}, {TIOCM_CTS | TIOCM_DSR | TIOCM_RNG | TIOCM_CAR, 0xF0},
+    };
+    TtyOnFakeKernel tty;
+    for (const Row& r : rows) {
+        tty.kernel.modem_lines = r.lines;
+        tty.kernel.calls.clear();
+        EXPECT_EQ(tty.opened.backend->in(base + 6), r.msr) << std::hex << r.lines;
+        EXPECT_EQ(tty.kernel.calls, (std::vector<Call>{{"TIOCMGET", r.lines}}));
+    }
+}
+
+TEST(Tty, OpensExclusivelyInRawModeWithTheLinesAt0AndPutsTheSettingsBackOnClose)
+{
+    TtyOnFakeKernel tty;
+    ASSERT_TRUE(tty.opened.backend);
+    EXPECT_EQ(tty.kernel.calls, (std::vector<Call>{{"open", O_RDWR | O_NOCTTY | O_NONBLOCK},
+                                                   {"TCGETS2", 1200},
+                                                   {"TIOCEXCL", 0},
+                                                   {"TIOCMGET", out2 | TIOCM_DTR | TIOCM_RTS},
+                                                   {"TCSETS2", 1200},
+                                                   {"TIOCCBRK", 0},
+                                                   {"TIOCMSET", out2}}));
+    const termios2& raw = tty.kernel.line;
+    EXPECT_EQ(raw.c_cflag & (CSIZE | PARENB | CSTOPB | CRTSCTS | CLOCAL | CREAD | CBAUD),
+              unsigned(CS8 | CLOCAL | CREAD | B1200))
+        << "8N1, no hardware flow control on RTS, speed kept";
+    EXPECT_EQ(raw.c_lflag & (ICANON | ECHO | ISIG), 0u);
+    EXPECT_EQ(raw.c_iflag & (ICRNL | IXON), 0u);
+    EXPECT_EQ(raw.c_cc[VMIN], 1);
+
+    tty.kernel.calls.clear();
+    tty.opened.backend->close();
+    tty.opened.backend.reset();
+    EXPECT_EQ(tty.kernel.calls, (std::vector<Call>{{"TCSETS2", 1200}, {"close", 0}}));
+    EXPECT_EQ(tty.kernel.line.c_lflag, unsigned(ICANON | ECHO | ISIG));
+}
+
+TEST(Tty, ARateWithoutANameIsAskedForAndNoted)
+{
+    TtyOnFakeKernel tty;
+    tty.kernel.calls.clear();
+    testing::internal::CaptureStderr();
+    tty.run({{true, 3, 0x83}, {true, 0, 115}, {true, 1, 0}, {true, 3, 0x03}});
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              std::string(program_invocation_short_name) +
+                  ": note: the divisor 115 asks for 1002 bit/s, not a standard rate; /dev/ttyUSB0 runs at 1002 bit/s\n");
+    EXPECT_EQ(tty.kernel.line.c_cflag & CBAUD, unsigned(BOTHER));
+}
+
+TEST(Tty, ADriverThatTakesOnlyNamedRatesGetsTheNearest)
+{
+    TtyOnFakeKernel tty;
+    tty.kernel.named_rates_only = true;
+    tty.kernel.calls.clear();
+    testing::internal::CaptureStderr();
+    tty.run({{true, 3, 0x83}, {true, 0, 115}, {true, 1, 0}, {true, 3, 0x03}});
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              std::string(program_invocation_short_name) +
+                  ": note: the divisor 115 asks for 1002 bit/s, not a standard rate; /dev/ttyUSB0 runs at 1200 bit/s\n");
+    EXPECT_EQ(tty.kernel.calls, (std::vector<Call>{{"TIOCCBRK", 0},
+                                                   {"TIOCCBRK", 0},
+                                                   {"TCGETS2", 1200},
+                                                   {"TCSETS2", 1002},
+                                                   {"TCSETS2", 1200},
+                                                   {"TCGETS2", 1200}}));
+}
+
+TEST(TtyDeathTest, AnAdapterPulledOutEndsTheRunNamingTheDevice)
+{
+    TtyOnFakeKernel tty;
+    tty.kernel.errors["TIOCMSET"] = EIO;
+    EXPECT_EXIT(tty.opened.backend->out(base + 4, 1), testing::ExitedWithCode(1),
+                "lost /dev/ttyUSB0: TIOCMSET failed \\(Input/output error\\); check that the port or adapter");
+}
+
+// The real kernel: no such file, and a file that is no tty.
+TEST(Tty, RealOpensThatFail)
+{
+    testing_support::ScratchDir dir;
+    std::string missing = dir.file("ttyUSB9");
+    EXPECT_EQ(host::open_tty(missing, base).refusal,
+              "cannot open " + missing + ": no such device (No such file or directory); plug the adapter in, find "
+              "the port with ls -l /dev/ttyUSB* /dev/ttyS* or dmesg | grep tty, and write it as "
+              "\"port = /dev/ttyUSB0\" (or the one found) in lp_cfg");
+    std::string plain = dir.write("plain", "not a port\n");
+    EXPECT_EQ(host::open_tty(plain, base).refusal,
+              "cannot open " + plain + ": not a tty (Inappropriate ioctl for device); write the board's serial "
+              "port as \"port = /dev/ttyS0\" or \"port = /dev/ttyUSB0\" in lp_cfg");
+}
+
+}  // namespace
