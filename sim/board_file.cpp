@@ -191,56 +191,87 @@ private:
         return list;
     }
 
+    std::string file_name(const Line& line) const
+    {
+        if (line.value.empty())
+            bad_value(line, "a file name");
+        return path_in_folder(line.value);
+    }
+
+    void set_chip(const Line& line)
+    {
+        auto it = chip_names.find(line.value);
+        if (it == chip_names.end())
+            bad_value(line, "none, 16c84, 16f84, 16f84a, 16x64, 24c08, 24c16, 24c65, passthrough or mm2");
+        config_.chip = it->second;
+    }
+    void set_image(const Line& line) { config_.image = file_name(line); }
+    void set_eeprom_image(const Line& line) { config_.eeprom_image = file_name(line); }
+    void set_trace(const Line& line) { config_.trace = file_name(line); }
+    void set_serial_in(const Line& line) { config_.serial_in = serial_input(line); }
+    void set_power(const Line& line) { config_.wiring.power = wire(line, config_.wiring.power, false); }
+    void set_mclr(const Line& line) { config_.wiring.mclr = wire(line, config_.wiring.mclr, false); }
+    void set_clock(const Line& line) { config_.wiring.clock = wire(line, config_.wiring.clock, false); }
+    void set_data(const Line& line) { config_.wiring.data = wire(line, config_.wiring.data, false); }
+    void set_clock_f(const Line& line) { config_.wiring.clock_f = wire(line, config_.wiring.clock_f, true); }
+    void set_data_f(const Line& line) { config_.wiring.data_f = wire(line, config_.wiring.data_f, true); }
+    void set_program_time(const Line& line)
+    {
+        config_.program_time_us = whole_number(line, "microseconds, a whole number");
+    }
+    void set_write_time(const Line& line) { config_.write_time_us = whole_number(line, "microseconds, a whole number"); }
+    void set_worn(const Line& line) { config_.worn = worn_cells(line); }
+    void set_mm2_cell(const Line& line)
+    {
+        config_.mm2_cell = static_cast<int>(whole_number(line, "clock pulses per cell, 1 to 32767", 32767));
+        if (config_.mm2_cell < 1)
+            bad_value(line, "clock pulses per cell, 1 to 32767");
+    }
+    void set_data_upper_bits(const Line& line)
+    {
+        config_.data_upper_bits = static_cast<std::uint16_t>(whole_number(line, "0 to 63", 63));
+    }
+    void set_protect(const Line& line)
+    {
+        if (line.value != "0" && line.value != "1")
+            bad_value(line, "0 or 1");
+        config_.protect = line.value == "1";
+    }
+    void set_eeprom_power(const Line& line)
+    {
+        if (line.value != "line" && line.value != "always")
+            bad_value(line, "line or always");
+        config_.eeprom_power = line.value == "line" ? EepromPower::line : EepromPower::always;
+    }
+
+    using Setter = void (Reader::*)(const Line&);
+
     void apply(const Line& line)
     {
-        const std::string& k = line.key;
-        Wiring& w = config_.wiring;
-        if (k == "chip") {
-            auto it = chip_names.find(line.value);
-            if (it == chip_names.end())
-                bad_value(line, "none, 16c84, 16f84, 16f84a, 16x64, 24c08, 24c16, 24c65, passthrough or mm2");
-            config_.chip = it->second;
-        } else if (k == "image") {
-            if (line.value.empty())
-                bad_value(line, "a file name");
-            config_.image = path_in_folder(line.value);
-        } else if (k == "eeprom_image") {
-            if (line.value.empty())
-                bad_value(line, "a file name");
-            config_.eeprom_image = path_in_folder(line.value);
-        } else if (k == "trace") {
-            if (line.value.empty())
-                bad_value(line, "a file name");
-            config_.trace = path_in_folder(line.value);
-        } else if (k == "serial_in") {
-            config_.serial_in = serial_input(line);
-        } else if (k == "power") { w.power = wire(line, w.power, false);
-        } else if (k == "mclr") { w.mclr = wire(line, w.mclr, false);
-        } else if (k == "clock") { w.clock = wire(line, w.clock, false);
-        } else if (k == "data") { w.data = wire(line, w.data, false);
-        } else if (k == "clock_f") { w.clock_f = wire(line, w.clock_f, true);
-        } else if (k == "data_f") { w.data_f = wire(line, w.data_f, true);
-        } else if (k == "program_time_us") { config_.program_time_us = whole_number(line, "microseconds, a whole number");
-        } else if (k == "write_time_us") { config_.write_time_us = whole_number(line, "microseconds, a whole number");
-        } else if (k == "worn") {
-            config_.worn = worn_cells(line);
-        } else if (k == "mm2_cell") {
-            config_.mm2_cell = static_cast<int>(whole_number(line, "clock pulses per cell, 1 to 32767", 32767));
-            if (config_.mm2_cell < 1)
-                bad_value(line, "clock pulses per cell, 1 to 32767");
-        } else if (k == "data_upper_bits") {
-            config_.data_upper_bits = static_cast<std::uint16_t>(whole_number(line, "0 to 63", 63));
-        } else if (k == "protect") {
-            if (line.value != "0" && line.value != "1")
-                bad_value(line, "0 or 1");
-            config_.protect = line.value == "1";
-        } else if (k == "eeprom_power") {
-            if (line.value != "line" && line.value != "always")
-                bad_value(line, "line or always");
-            config_.eeprom_power = line.value == "line" ? EepromPower::line : EepromPower::always;
-        } else {
-            bad(line, "unknown key \"" + k + "\"");
-        }
+        static const std::map<std::string, Setter, std::less<>> setters = {
+            {"chip", &Reader::set_chip},
+            {"image", &Reader::set_image},
+            {"eeprom_image", &Reader::set_eeprom_image},
+            {"trace", &Reader::set_trace},
+            {"serial_in", &Reader::set_serial_in},
+            {"power", &Reader::set_power},
+            {"mclr", &Reader::set_mclr},
+            {"clock", &Reader::set_clock},
+            {"data", &Reader::set_data},
+            {"clock_f", &Reader::set_clock_f},
+            {"data_f", &Reader::set_data_f},
+            {"program_time_us", &Reader::set_program_time},
+            {"write_time_us", &Reader::set_write_time},
+            {"worn", &Reader::set_worn},
+            {"mm2_cell", &Reader::set_mm2_cell},
+            {"data_upper_bits", &Reader::set_data_upper_bits},
+            {"protect", &Reader::set_protect},
+            {"eeprom_power", &Reader::set_eeprom_power},
+        };
+        auto it = setters.find(line.key);
+        if (it == setters.end())
+            bad(line, "unknown key \"" + line.key + "\"");
+        (this->*(it->second))(line);
     }
 
     std::string path_;
