@@ -40,11 +40,23 @@ std::string full_image()
     return hex + ":00000001FF\n";
 }
 
-// One cobrin -y run: open, program the file, close.
 struct RunStats {
     double board_s = 0, resets = 0, begins = 0, accesses = 0;
 };
 
+// What the board saw of a run, before the connection closes.
+RunStats seen_by(const sim::Board& board)
+{
+    RunStats stats;
+    stats.board_s = static_cast<double>(board.now()) / 1e9;
+    stats.accesses = static_cast<double>(board.port_accesses());
+    stats.resets = bench_board::resets(board);
+    for (const sim::WireEvent& e : board.wire_log())
+        stats.begins += e.kind == sim::WireEvent::Kind::pic_command && e.value == 8;
+    return stats;
+}
+
+// One cobrin -y run: open, program the file, close.
 RunStats run_once(const testing_support::ScratchDir& dir)
 {
     bench_board::configure(dir);
@@ -56,12 +68,7 @@ RunStats run_once(const testing_support::ScratchDir& dir)
     input_file_name = "image.hex";
     programIntel(f, format_hex16);
     std::fclose(f);
-    RunStats stats;
-    stats.board_s = static_cast<double>(board->now()) / 1e9;
-    stats.accesses = static_cast<double>(board->port_accesses());
-    stats.resets = bench_board::resets(*board);
-    for (const sim::WireEvent& e : board->wire_log())
-        stats.begins += e.kind == sim::WireEvent::Kind::pic_command && e.value == 8;
+    RunStats stats = seen_by(*board);
     progShutdown();
     return stats;
 }
@@ -118,10 +125,7 @@ RunStats read_all(const testing_support::ScratchDir& dir)
     dumphexProg(0, 1024);
     dumphexCfg(true, true);
     dumphexData(0);
-    RunStats stats;
-    stats.board_s = static_cast<double>(board->now()) / 1e9;
-    stats.accesses = static_cast<double>(board->port_accesses());
-    stats.resets = bench_board::resets(*board);
+    RunStats stats = seen_by(*board);
     progShutdown();
     return stats;
 }
