@@ -213,6 +213,14 @@ TEST_F(Lorrix, FiveWordsInPictoolsAreOneLine)
     EXPECT_EQ(d_lines(0, 5, program_word), "D5 0001 0008 000f 0016 001d\n");
 }
 
+TEST_F(Lorrix, LastFormatWins)
+{
+    RunResult pictools = lorrix({"-x", "-t", "-f"});
+    EXPECT_EQ(pictools.out.rfind("# pictools format dump file\n", 0), 0u) << pictools.out;
+    RunResult hex = lorrix({"-t", "-x", "-f"});
+    EXPECT_EQ(hex.out, hex_record(2, 0x400E, 0, "F93F") + ":00000001FF\n");
+}
+
 TEST_F(Lorrix, FusesAloneInPictoolsStillShowTheIds)
 {
     RunResult r = lorrix({"-f", "-t"});
