@@ -103,16 +103,19 @@ void BM_FullImageIntoErasedChip(benchmark::State& state)
     report(state, stats);
 }
 
-void BM_SameImageAgain(benchmark::State& state)
+// `run` repeated on a chip that already holds the image.
+void on_a_programmed_chip(benchmark::State& state, RunStats (*run)(const testing_support::ScratchDir&))
 {
     testing_support::ScratchDir dir;
     prepare(dir);
     run_once(dir);
     RunStats stats;
     for (auto _ : state)
-        stats = run_once(dir);
+        stats = run(dir);
     report(state, stats);
 }
+
+void BM_SameImageAgain(benchmark::State& state) { on_a_programmed_chip(state, run_once); }
 
 // lorrix -a: program memory, configuration area and data EEPROM, as hex8.
 RunStats read_all(const testing_support::ScratchDir& dir)
@@ -130,16 +133,7 @@ RunStats read_all(const testing_support::ScratchDir& dir)
     return stats;
 }
 
-void BM_ReadWholeChip(benchmark::State& state)
-{
-    testing_support::ScratchDir dir;
-    prepare(dir);
-    run_once(dir);
-    RunStats stats;
-    for (auto _ : state)
-        stats = read_all(dir);
-    report(state, stats);
-}
+void BM_ReadWholeChip(benchmark::State& state) { on_a_programmed_chip(state, read_all); }
 
 BENCHMARK(BM_FullImageIntoErasedChip)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_SameImageAgain)->Unit(benchmark::kMillisecond)->Iterations(5);
