@@ -60,11 +60,15 @@ public:
     }
 
 private:
+    // The first failure ends the run; the power-down on the way out still tries
+    // every line, and failures from then on are not reported again.
     void call(unsigned long request, const char* name, std::uint8_t* byte)
     {
         int rc = calls_.ioctl(fd_, request, byte);
-        if (rc < 0)
+        if (rc < 0 && !lost_) {
+            lost_ = true;
             device_lost(device_, name, -rc);
+        }
     }
 
     std::string device_;
@@ -72,6 +76,7 @@ private:
     int base_;
     DeviceCalls& calls_;
     std::uint8_t written_[3] = {};
+    bool lost_ = false;
 };
 
 }  // namespace

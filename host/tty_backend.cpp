@@ -93,7 +93,17 @@ private:
     {
         int rc = calls_.ioctl(fd_, request, arg);
         if (rc < 0)
-            device_lost(device_, name, -rc);
+            lost(name, -rc);
+    }
+
+    // The first failure ends the run; the power-down on the way out still tries
+    // every line, and failures from then on are not reported again.
+    void lost(const char* call, int err)
+    {
+        if (lost_)
+            return;
+        lost_ = true;
+        device_lost(device_, call, err);
     }
 
     // Bit 6 holds TxD at space (the break). Clearing DLAB after a divisor
@@ -137,7 +147,7 @@ private:
     {
         int ready = calls_.wait_readable(fd_, idle_ ? idle_wait_ms : 0);
         if (ready < 0)
-            device_lost(device_, "poll", -ready);
+            lost("poll", -ready);
         idle_ = ready == 0;
         std::uint8_t lsr = uart::lsr_thr_empty | uart::lsr_transmitter_empty;
         return ready ? static_cast<std::uint8_t>(lsr | uart::lsr_data_ready) : lsr;
@@ -149,7 +159,7 @@ private:
         std::uint8_t byte = 0;
         long n = calls_.read(fd_, &byte, 1);
         if (n < 0 && n != -EAGAIN)
-            device_lost(device_, "read", static_cast<int>(-n));
+            lost("read", static_cast<int>(-n));
         if (n == 1)
             received_ = byte;
         idle_ = false;
@@ -168,7 +178,7 @@ private:
             rc = calls_.ioctl(fd_, TCSETS2, &t);
         }
         if (rc < 0)
-            device_lost(device_, "TCSETS2", -rc);
+            lost("TCSETS2", -rc);
         call(TCGETS2, "TCGETS2", &t);
         if (want.code == BOTHER || t.c_ospeed != want.rate)
             note("note: the divisor " + std::to_string(divisor_) + " asks for " + std::to_string(want.rate) +
@@ -184,6 +194,7 @@ private:
     std::uint8_t lcr_ = 0, mcr_ = 0, ier_ = 0, received_ = 0;
     std::uint16_t divisor_ = 0;
     bool idle_ = false;
+    bool lost_ = false;
 };
 
 }  // namespace
