@@ -1,21 +1,14 @@
 #include "host/backend.h"
 
-#include <chrono>
-#include <thread>
+#include "host/real_time.h"
 
 namespace host {
 
 bool PortBackend::busy_wait(std::uint64_t) { return true; }
 
-void PortBackend::wait_ms(unsigned ms)
-{
-    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
-}
+void PortBackend::wait_ms(unsigned ms) { wait_until(monotonic_ns() + ms * 1'000'000ull); }
 
-void PortBackend::wait_s(unsigned s)
-{
-    std::this_thread::sleep_for(std::chrono::seconds(s));
-}
+void PortBackend::wait_s(unsigned s) { wait_until(monotonic_ns() + s * 1'000'000'000ull); }
 
 namespace {
 

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "host/backend.h"
+#include "host/real_time.h"
 #include "host/verbose.h"
 
 std::int16_t p_loopcnt = -1;
@@ -29,6 +30,28 @@ void one_pass(unsigned u)
     delay_stats.steps += static_cast<std::uint16_t>(i - 2);
 }
 
+void trace_sleep(unsigned u)
+{
+    if (verbose > 1)
+        std::printf(" {sleep %u00ns %u} ", u, loopcnt);
+}
+
+// The timing loop: loopcnt - 1 passes (one for counts 1 and 2), none for 0.
+void run_passes(unsigned u)
+{
+    if (loopcnt == 0)
+        return;
+    if (loopcnt == 1) {
+        one_pass(u);
+        return;
+    }
+    slpcnt1 = 1;
+    while (slpcnt1 < loopcnt) {
+        one_pass(u);
+        slpcnt1 = static_cast<std::uint16_t>(slpcnt1 + 1);
+    }
+}
+
 }  // namespace
 
 // Every processor this builds for is at least as fast as a 486, the class that
@@ -45,22 +68,24 @@ void set_loopcnt()
         std::printf(" 100ns delay: loop count=%u\n", loopcnt);
 }
 
+// The loop keeps its count, and the clock sees to it that a loop calibrated on a
+// slower moment (or not at all) never cuts the wait short.
 void sleep100ns(unsigned u)
 {
-    if (verbose > 1)
-        std::printf(" {sleep %u00ns %u} ", u, loopcnt);
-    bool spend = io_backend().busy_wait(static_cast<std::uint64_t>(u) * 100);
-    if (loopcnt == 0 || !spend)
+    trace_sleep(u);
+    std::uint64_t nominal_ns = static_cast<std::uint64_t>(u) * 100;
+    if (!io_backend().busy_wait(nominal_ns))
         return;
-    if (loopcnt == 1) {
-        one_pass(u);
-        return;
-    }
-    slpcnt1 = 1;
-    while (slpcnt1 < loopcnt) {
-        one_pass(u);
-        slpcnt1 = static_cast<std::uint16_t>(slpcnt1 + 1);
-    }
+    std::uint64_t deadline = nominal_ns ? monotonic_ns() + nominal_ns : 0;
+    run_passes(u);
+    if (deadline)
+        wait_until(deadline);
+}
+
+void loop100ns(unsigned u)
+{
+    trace_sleep(u);
+    run_passes(u);
 }
 
 void usleep(unsigned long usec)

@@ -21,7 +21,10 @@ extern DelayStats delay_stats;
 
 int cputype();
 void set_loopcnt();
+// Waits at least u x 100 ns: the busy loop, then the clock for what it left.
 void sleep100ns(unsigned u);
+// The busy loop alone, as loopcal times it: its length is the machine's.
+void loop100ns(unsigned u);
 void usleep(unsigned long usec);
 
 // Millisecond and whole-second waits of the standard library, through the backend.

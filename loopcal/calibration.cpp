@@ -13,8 +13,10 @@ int looptest1(unsigned looptst)
 {
     loopcnt = static_cast<std::uint16_t>(looptst);
     unsigned long s1 = rtcclk();
+    // The bare loop: the waits of the device programs add the clock's floor,
+    // which would hide what the loop itself lasts.
     for (int i = 0; i < 1000; ++i)
-        host::sleep100ns(10000);
+        host::loop100ns(10000);
     unsigned long s2 = rtcclk();
     int s = elapsed_seconds(s1, s2);
     if (s >= 1)

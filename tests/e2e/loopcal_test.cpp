@@ -66,4 +66,15 @@ TEST(Loopcal, UnreadableCountMeansOne)
     EXPECT_TRUE(std::regex_match(r.out, want)) << r.out;
 }
 
+// The wait test times usleep as the device programs use it: with no loop at all
+// (loop count 0) the 500 waits of 10 ms still last their nominal 5 seconds.
+TEST(Loopcal, WaitTestMeasuresAtLeastTheNominalTime)
+{
+    RunResult r = loopcal({"-u"});
+    std::regex want(cpu_line + " Measured (\\d+) seconds with 500 x \\( 10000 usec\\)\n");
+    std::smatch m;
+    ASSERT_TRUE(std::regex_match(r.out, m, want)) << r.out;
+    EXPECT_GE(std::stoi(m[1]), 5);
+}
+
 }  // namespace

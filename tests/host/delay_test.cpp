@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "host/real_time.h"
 #include "host/verbose.h"
 #include "tests/support/recording_backend.h"
 
@@ -136,6 +137,37 @@ TEST_F(DelayTest, TracesUnderVerbosity)
     host::sleep100ns(5);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "usleep=60000 delay(60)..\n");
     EXPECT_EQ(testing::internal::GetCapturedStdout(), " {sleep 500ns 0} ");
+}
+
+// On real hardware a wait lasts at least its nominal time, whatever the loop count
+// (here 0 and 12, both far too short for this machine). Only the lower bound is
+// checked: a loaded machine may make any wait longer.
+TEST(RealWaits, NeverEndBeforeTheirNominalTime)
+{
+    struct Row {
+        const char* what;
+        int loop;
+        void (*wait)();
+        std::uint64_t at_least_ns;
+    };
+    const Row rows[] = {
+        {"sleep100ns(15000), no loop", 0, [] { host::sleep100ns(15000); }, 1'500'000},
+        {"sleep100ns(2)", 12, [] { host::sleep100ns(2); }, 200},
+        {"usleep(15000), the default loop", -1, [] { host::usleep(15000); }, 15'000'000},
+        {"usleep(60000), a millisecond wait", 0, [] { host::usleep(60000); }, 60'000'000},
+        {"delay_ms(3)", 0, [] { host::delay_ms(3); }, 3'000'000},
+        {"sleep_seconds(1)", 0, [] { host::sleep_seconds(1); }, 1'000'000'000},
+    };
+    for (const Row& r : rows) {
+        host::reset_delays();
+        host::ucpu = 486;
+        p_loopcnt = static_cast<std::int16_t>(r.loop);
+        host::set_loopcnt();
+        std::uint64_t start = host::monotonic_ns();
+        r.wait();
+        EXPECT_GE(host::monotonic_ns() - start, r.at_least_ns) << r.what;
+    }
+    host::reset_delays();
 }
 
 TEST_F(DelayTest, LongWaitsGoToTheBackend)
