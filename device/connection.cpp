@@ -16,6 +16,11 @@ std::int16_t cobrin_verbose = 0;
 
 namespace {
 
+// After MCLR rises, clock and data stay low this long before anything clocks: the
+// chip needs them low for 5 us once Vpp has arrived, and a board's Vpp switch takes
+// microseconds to rise.
+constexpr unsigned long entry_hold_us = 100;
+
 // Boards that keep a 24Cxx off the power line (no_power_C4C8) give it neither
 // supply nor MCLR.
 bool unpowered_eeprom()
@@ -55,6 +60,7 @@ void power_and_reset()
     if (!unpowered_eeprom()) {
         set_line(p_mclr, 1);
         flush_lines();
+        host::usleep(entry_hold_us);
     }
 }
 

@@ -28,8 +28,9 @@ TEST_F(DeviceTest, PowerAndResetOnAPicBoard)
     Board& board = open("chip = 16f84\n");
     board.record_lines();
     power_and_reset();
-    // Each port access is 1 us; the waits are 200 ms, 2 s and 50 ms. A flush after
-    // a refresh also writes the status register's shadow (0) back, one access more.
+    // Each port access is 1 us; the waits are 200 ms, 2 s, 50 ms and, once MCLR is
+    // up, the 100 us that clock and data stay low. A flush after a refresh also
+    // writes the status register's shadow (0) back, one access more.
     std::vector<Change> want = {
         {0, lines(0, 0, 0, 0)},
         {1 * us, lines(0, 0, 1, 0)},
@@ -37,7 +38,7 @@ TEST_F(DeviceTest, PowerAndResetOnAPicBoard)
         {2250 * ms + 8 * us, lines(1, 1, 0, 0)},
     };
     EXPECT_EQ(board.line_history(), want);
-    EXPECT_EQ(board.now(), 2250 * ms + 10 * us);
+    EXPECT_EQ(board.now(), 2250 * ms + 110 * us);
 }
 
 TEST_F(DeviceTest, PowerAndResetKeepsAnEepromOffItsPowerLineWhenAsked)
