@@ -30,6 +30,11 @@ constexpr std::uint16_t device_id_address = 0x2006;
 constexpr std::uint16_t device_id_base = 0x0560;
 constexpr BoardTime default_erase_ns = 10'000'000;
 
+// Clock and data must stay low 5 us once Vpp has arrived, and a board's Vpp switch
+// may take 8 us to get there: an edge sooner after the MCLR write is no safe entry,
+// and the chip is taken not to have entered programming mode.
+constexpr BoardTime entry_hold_ns = 8'000 + 5'000;
+
 constexpr unsigned spent_cell = ~0u;  // a worn cell's lost writes are all used up
 
 constexpr int command_clocks = 6;
@@ -83,12 +88,12 @@ bool Pic16x84::code_protected() const {
 void Pic16x84::lines_changed(const Pins& before, const Pins& after, BoardTime t) {
     settle(t);
     if (in_mode_) {
-        if (!after.power || !after.vpp) {
+        if (!after.power || !after.vpp || breaks_entry_hold(after, t)) {
             leave_mode();
             return;
         }
     } else {
-        if (enters_mode(before, after)) enter_mode();
+        if (enters_mode(before, after)) enter_mode(t);
         // Edges in the entry write itself belong to no frame.
         return;
     }
@@ -112,9 +117,14 @@ bool Pic16x84::enters_mode(const Pins& before, const Pins& after) {
     return vpp_rises && after.power && lines_low;
 }
 
-void Pic16x84::enter_mode() {
+void Pic16x84::enter_mode(BoardTime t) {
     leave_mode();
     in_mode_ = true;
+    entered_at_ = t;
+}
+
+bool Pic16x84::breaks_entry_hold(const Pins& after, BoardTime t) const {
+    return (after.clock || after.data) && t < entered_at_ + entry_hold_ns;
 }
 
 // MCLR low and power-down both reset the programming logic: an unfinished

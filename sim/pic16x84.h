@@ -98,7 +98,8 @@ private:
     };
 
     static bool enters_mode(const Pins& before, const Pins& after);
-    void enter_mode();
+    void enter_mode(BoardTime t);
+    bool breaks_entry_hold(const Pins& after, BoardTime t) const;
     void leave_mode();
 
     void on_rising_edge(BoardTime t);
@@ -140,6 +141,7 @@ private:
     WireLog* log_;
 
     bool in_mode_ = false;
+    BoardTime entered_at_ = 0;
     std::uint16_t pc_ = 0;
     std::uint16_t latch_ = 0;
     Latch latch_kind_ = Latch::none;

@@ -143,8 +143,10 @@ TEST_F(Jig, I2cModeHelpAndCommands)
 TEST_F(Jig, PicModeProgramsAndReads)
 {
     RunResult r = jig("chip = 16f84\nimage = chip.img\n",
-                      "m0\nc0\nd0\nm1\n.prog 0x1234\n.next\n.prog 0x2345\nm0\nd0\nm1\n.read\n.next\n.read\n.conf\nq\n");
-    // Entering programming mode again needs the data line low: every frame leaves it high.
+                      "m0\nc0\nd0\nm1\n.prog 0x1234\n.next\n.prog 0x2345\nm0\nd0\nm1\n.read\n.next\n.read\n.conf\nq\n",
+                      300);
+    // Entering programming mode again needs the data line low: every frame leaves it
+    // high. The person's pause after m1 holds the lines low long enough for the chip.
     EXPECT_EQ(after_help(r, help_pic), "mclr OFF\nclock OFF\ndata OFF\nmclr ON\nmclr OFF\ndata OFF\nmclr ON\n"
                                        "read 0x1234\nread 0x2345\nread 0x3fff\n");
     std::ifstream image(dir.file("chip.img"), std::ios::binary);

@@ -58,6 +58,7 @@ public:
         write(false, false, false, false);
         write(true, false, false, false);
         write(true, true, false, false);
+        board_.busy_wait(100'000);  // the lines held low as the programs hold them
     }
     std::uint16_t clock_bits(std::uint16_t bits, int count)
     {

@@ -185,6 +185,7 @@ TEST(Board, SerialPortBoard)
     };
     lines(false, false, false);
     lines(true, false, false);  // supply and Vpp rise together with clock and data low
+    board->busy_wait(100'000);  // and the lines stay low a while
     bits(load_program, 6);
     bits(0x0246 << 1, 16);
     bits(begin_programming, 6);

@@ -140,6 +140,34 @@ TEST(PicEntry, ResetsPcAndIsSeenOnTheWire) {
     EXPECT_EQ(b.events(Kind::pic_command).size(), 3u);
 }
 
+// Clock or data rising sooner than the Vpp rise (8 us) and the hold (5 us) after the
+// MCLR write is no entry: the chip stays out of programming mode until MCLR rises
+// again.
+TEST(PicEntry, AnEdgeWithinTheHoldTimeIsNoEntry) {
+    struct Row {
+        BoardTime held_ns;
+        bool clock_first;
+        bool entered;
+    };
+    const Row rows[] = {{11'000, true, false}, {11'000, false, false}, {12'000, true, true}, {12'000, false, true}};
+    for (const Row& r : rows) {
+        Bench b;
+        b.host->write(true, false, false, false);
+        b.host->write(true, true, false, false);
+        b.host->wait(r.held_ns);  // the next write comes 1 us later
+        if (r.clock_first)
+            b.host->set_clock(true);
+        else
+            b.host->set_data(true);
+        b.host->set_clock(false);
+        b.host->set_data(false);
+        b.host->wait(1'000'000);
+        b.host->increment(1);
+        EXPECT_EQ(b.events(Kind::pic_command).size(), r.entered ? 1u : 0u)
+            << r.held_ns << (r.clock_first ? " clock" : " data");
+    }
+}
+
 TEST(PicEntry, ChipOutsideProgrammingModeIgnoresFramesAndPullsNothing) {
     Bench b;
     b.poke(0, 0x0000);

@@ -37,10 +37,13 @@ public:
         chip_.time_passed(t_);
     }
 
-    // Power with the lines low, then MCLR to Vpp.
+    // Power with the lines low, then MCLR to Vpp, and the lines held low as the
+    // programs hold them.
+    static constexpr BoardTime entry_hold_ns = 100'000;
     void enter() {
         write(true, false, false, false);
         write(true, true, false, false);
+        wait(entry_hold_ns);
     }
     void power_down() { write(false, false, false, false); }
 
