@@ -64,6 +64,8 @@ void Board::close()
     closed_ = true;
     if (chip_)
         chip_->time_passed(now_ + run_out_ns);
+    if (vcd_)
+        vcd_->flush();  // a run that ends in a signal handler frees nothing
 }
 
 void Board::out(int port, std::uint8_t byte)
@@ -201,8 +203,9 @@ void Board::trace()
     if (recording_ && (history_.empty() || !(history_.back().lines == lines_)))
         history_.push_back({now_, lines_});
     if (vcd_)
-        vcd_->sample(now_, {lines_.power, lines_.mclr, lines_.clock, lines_.data, lines_.data_out,
-                            lines_.clock_f, lines_.data_f});
+        vcd_->sample(now_, static_cast<std::uint32_t>(lines_.power | lines_.mclr << 1 | lines_.clock << 2 |
+                                                      lines_.data << 3 | lines_.data_out << 4 |
+                                                      lines_.clock_f << 5 | lines_.data_f << 6));
 }
 
 }  // namespace sim

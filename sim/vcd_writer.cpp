@@ -26,29 +26,27 @@ void VcdWriter::header()
     std::fputs("$upscope $end\n$enddefinitions $end\n", file_);
 }
 
-void VcdWriter::sample(BoardTime t, const std::vector<bool>& levels)
+void VcdWriter::sample(BoardTime t, std::uint32_t levels)
 {
+    auto level = [](std::uint32_t bits, std::size_t i) { return (bits >> i) & 1; };
     if (!started_) {
         std::fprintf(file_, "#%" PRIu64 "\n$dumpvars\n", t);
-        for (std::size_t i = 0; i < levels.size(); ++i)
-            std::fprintf(file_, "%d%c\n", levels[i] ? 1 : 0, code(i));
+        for (std::size_t i = 0; i < names_.size(); ++i)
+            std::fprintf(file_, "%u%c\n", level(levels, i), code(i));
         std::fputs("$end\n", file_);
         last_ = levels;
         started_ = true;
         last_time_ = t;
         return;
     }
-    bool stamped = false;
-    for (std::size_t i = 0; i < levels.size(); ++i) {
-        if (levels[i] == last_[i])
-            continue;
-        if (!stamped && t != last_time_)
-            std::fprintf(file_, "#%" PRIu64 "\n", t);
-        stamped = true;
-        std::fprintf(file_, "%d%c\n", levels[i] ? 1 : 0, code(i));
-    }
-    if (stamped)
-        last_time_ = t;
+    if (levels == last_)
+        return;
+    if (t != last_time_)
+        std::fprintf(file_, "#%" PRIu64 "\n", t);
+    for (std::size_t i = 0; i < names_.size(); ++i)
+        if (level(levels, i) != level(last_, i))
+            std::fprintf(file_, "%u%c\n", level(levels, i), code(i));
+    last_time_ = t;
     last_ = levels;
 }
 

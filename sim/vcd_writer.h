@@ -1,6 +1,7 @@
 // The board's lines as a value change dump (IEEE 1364), for waveform viewers.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -17,8 +18,11 @@ public:
     VcdWriter(const VcdWriter&) = delete;
     VcdWriter& operator=(const VcdWriter&) = delete;
 
-    // Levels in the order of the names; only changes are written.
-    void sample(BoardTime t, const std::vector<bool>& levels);
+    // Bit i is the level of name i; only changes are written. Allocates nothing,
+    // so a run cut off by a signal can still complete its trace.
+    void sample(BoardTime t, std::uint32_t levels);
+    // What is written so far reaches the file.
+    void flush() { std::fflush(file_); }
 
 private:
     void header();
@@ -26,7 +30,7 @@ private:
 
     std::FILE* file_;
     std::vector<std::string> names_;
-    std::vector<bool> last_;
+    std::uint32_t last_ = 0;
     bool started_ = false;
     BoardTime last_time_ = 0;
 };
