@@ -6,6 +6,7 @@
 #include "device/chip_table.h"
 #include "device/i2c_master.h"
 #include "device/lines.h"
+#include "device/run_end.h"
 #include "device/self_test.h"
 #include "host/delay.h"
 #include "host/io_ports.h"
@@ -69,6 +70,7 @@ void progSetup()
     if (cobrin_verbose)
         lpb_dump_names(config_dump_count, config_names);
     open_io();
+    guard_connection();
     if (testHW()) {
         std::fprintf(stderr, "\nProgrammer is not responding, aborting.\n");
         std::exit(1);
@@ -77,18 +79,29 @@ void progSetup()
     i2cdelay = 0;
 }
 
-void progShutdown()
+void lines_down(bool rewrite_all)
 {
-    if (verbose)
-        std::fprintf(stderr, "...closing\n");
+    auto push = [rewrite_all] {
+        if (rewrite_all)
+            lpb_forget(&lpb);
+        flush_lines();
+    };
     set_line(p_mclr, 0);
-    flush_lines();
+    push();
     host::usleep(10000);
     set_line(p_power, 0);
     set_line(p_clock, 0);
     set_line(p_data, 0);
-    flush_lines();
+    push();
+}
+
+void progShutdown()
+{
+    if (verbose)
+        std::fprintf(stderr, "...closing\n");
+    lines_down(false);
     close_io();
+    connection_closed();
 }
 
 void reset_device_state()

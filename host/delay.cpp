@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "host/backend.h"
+#include "host/interrupt.h"
 #include "host/real_time.h"
 #include "host/verbose.h"
 
@@ -52,6 +53,13 @@ void run_passes(unsigned u)
     }
 }
 
+// A board with a virtual clock only counts the wait.
+bool spends_real_time(std::uint64_t nominal_ns)
+{
+    PortCall call;
+    return io_backend().busy_wait(nominal_ns);
+}
+
 }  // namespace
 
 // Every processor this builds for is at least as fast as a 486, the class that
@@ -74,7 +82,7 @@ void sleep100ns(unsigned u)
 {
     trace_sleep(u);
     std::uint64_t nominal_ns = static_cast<std::uint64_t>(u) * 100;
-    if (!io_backend().busy_wait(nominal_ns))
+    if (!spends_real_time(nominal_ns))
         return;
     std::uint64_t deadline = nominal_ns ? monotonic_ns() + nominal_ns : 0;
     run_passes(u);
@@ -119,9 +127,17 @@ void usleep(unsigned long usec)
         std::fputs("..\n", stderr);
 }
 
-void delay_ms(unsigned ms) { io_backend().wait_ms(ms); }
+void delay_ms(unsigned ms)
+{
+    PortCall call;
+    io_backend().wait_ms(ms);
+}
 
-void sleep_seconds(unsigned s) { io_backend().wait_s(s); }
+void sleep_seconds(unsigned s)
+{
+    PortCall call;
+    io_backend().wait_s(s);
+}
 
 void reset_delays()
 {

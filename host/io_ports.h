@@ -5,6 +5,7 @@
 #include <string>
 
 #include "host/backend.h"
+#include "host/interrupt.h"
 
 // lp_cfg's "port": which backend reaches the board (empty: chosen from the base).
 extern std::string p_port;
@@ -15,5 +16,14 @@ extern std::string p_port_dir;
 void open_io();
 void close_io();
 
-inline void out_byte(int port, unsigned char byte) { host::io_backend().out(port, byte); }
-inline unsigned char in_byte(int port) { return host::io_backend().in(port); }
+inline void out_byte(int port, unsigned char byte)
+{
+    host::PortCall call;
+    host::io_backend().out(port, byte);
+}
+
+inline unsigned char in_byte(int port)
+{
+    host::PortCall call;
+    return host::io_backend().in(port);
+}

@@ -4,6 +4,8 @@
 
 #include <cerrno>
 
+#include "host/interrupt.h"
+
 namespace host {
 
 namespace {
@@ -32,7 +34,8 @@ void wait_until(std::uint64_t deadline_ns)
     std::uint64_t now = monotonic_ns();
     if (now + spin_below_ns <= deadline_ns) {
         timespec until = as_timespec(deadline_ns);
-        while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr) == EINTR) {
+        // A signal waiting for this wait to end ends it now.
+        while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr) == EINTR && !interrupt_pending()) {
         }
         return;
     }

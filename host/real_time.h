@@ -8,8 +8,9 @@ namespace host {
 
 std::uint64_t monotonic_ns();
 
-// Returns once the monotonic clock has reached `deadline_ns`: sleeps through the
-// long part of a wait and spins on the clock for the last stretch.
+// Returns once the monotonic clock has reached `deadline_ns`: sleeps through a long
+// wait and spins on the clock through a short one. Only a signal that waits for a
+// port call to finish ends it sooner.
 void wait_until(std::uint64_t deadline_ns);
 
 }  // namespace host

@@ -56,4 +56,11 @@ int lpb_test(lp_io* lpb, int bit)
     return (bit & pin_inverted) ? !level : level;
 }
 
+void lpb_forget(lp_io* lpb)
+{
+    for (int slot = 0; slot < register_slots; ++slot)
+        if (slot != status_slot && slot != modem_status_slot)
+            lpb->last[slot] = static_cast<std::uint16_t>(~lpb->wanted[slot] & 0xFF);
+}
+
 void reset_lpb() { lpb = {}; }

@@ -20,6 +20,9 @@ void lpb_write(lp_io* lpb, int bit, int val);
 void lpb_flush(lp_io* lpb);
 void lpb_refresh(lp_io* lpb);
 int lpb_test(lp_io* lpb, int bit);
+// The output registers may not hold what `last` says (a run cut off between a
+// write and its record): the next flush writes every one in use.
+void lpb_forget(lp_io* lpb);
 
 // All fields back to 0 (tests).
 void reset_lpb();

@@ -1,0 +1,52 @@
+#include "device/run_end.h"
+
+#include <cstdlib>
+
+#include "device/connection.h"
+#include "device/i2c_master.h"
+#include "host/backend.h"
+#include "host/interrupt.h"
+#include "host/verbose.h"
+
+namespace {
+
+bool connection_open = false;
+
+// May run inside a signal handler: no traces, and the port is closed (settings
+// restored, device released, the board's trace complete) but its backend is not
+// freed.
+void power_down_now()
+{
+    connection_open = false;
+    verbose = 0;
+    cobrin_verbose = 0;
+    i2c_debug = 0;
+    lines_down(true);
+    host::io_backend().close();
+}
+
+void power_down_at_exit()
+{
+    if (!connection_open)
+        return;
+    host::powering_down();
+    power_down_now();
+}
+
+}  // namespace
+
+void guard_connection()
+{
+    static bool registered = false;
+    if (!registered)
+        std::atexit(power_down_at_exit);
+    registered = true;
+    connection_open = true;
+    host::arm_interrupts(power_down_now);
+}
+
+void connection_closed()
+{
+    connection_open = false;
+    host::disarm_interrupts();
+}

@@ -1,0 +1,86 @@
+#include "host/interrupt.h"
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace host {
+
+namespace detail {
+volatile std::sig_atomic_t port_calls = 0;
+volatile std::sig_atomic_t pending_signal = 0;
+}  // namespace detail
+
+namespace {
+
+constexpr int caught[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE};
+constexpr int caught_count = sizeof caught / sizeof caught[0];
+
+struct sigaction before[caught_count];
+bool armed = false;
+PowerDown power_down_now = nullptr;
+volatile std::sig_atomic_t shutting_down = 0;
+
+// Only calls that are safe in a signal handler.
+void say(const char* text) { (void)!::write(STDERR_FILENO, text, std::strlen(text)); }
+
+void on_signal(int signal)
+{
+    if (shutting_down)
+        ::_exit(128 + signal);  // a second signal: the user will not wait
+    if (detail::port_calls > 0) {
+        detail::pending_signal = signal;
+        return;
+    }
+    detail::end_interrupted(signal);
+}
+
+}  // namespace
+
+namespace detail {
+
+void end_interrupted(int signal)
+{
+    shutting_down = 1;
+    pending_signal = 0;
+    if (power_down_now)
+        power_down_now();
+    say(program_invocation_short_name);
+    say(": interrupted: target powered down\n");
+    ::_exit(128 + signal);
+}
+
+}  // namespace detail
+
+void arm_interrupts(PowerDown power_down)
+{
+    power_down_now = power_down;
+    if (armed)
+        return;
+    struct sigaction action {};
+    action.sa_handler = on_signal;
+    sigemptyset(&action.sa_mask);
+    // SA_NODEFER: a second signal reaches the handler while the first one powers down.
+    action.sa_flags = SA_RESTART | SA_NODEFER;
+    for (int i = 0; i < caught_count; ++i)
+        sigaction(caught[i], &action, &before[i]);
+    armed = true;
+}
+
+void disarm_interrupts()
+{
+    if (!armed)
+        return;
+    for (int i = 0; i < caught_count; ++i)
+        sigaction(caught[i], &before[i], nullptr);
+    armed = false;
+    power_down_now = nullptr;
+}
+
+bool interrupt_pending() { return detail::pending_signal != 0; }
+
+void powering_down() { shutting_down = 1; }
+
+}  // namespace host

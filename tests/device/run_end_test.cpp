@@ -1,0 +1,75 @@
+#include "device/run_end.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstring>
+
+#include "device/connection.h"
+#include "device/lines.h"
+#include "host/backend.h"
+#include "host/ppdev_backend.h"
+#include "host/delay.h"
+#include "pins/lp_cfg.h"
+#include "pins/lp_io.h"
+#include "tests/host/fake_kernel.h"
+
+namespace {
+
+// The fake kernel, telling on standard error what reached it: the death test's
+// child has no other way to show what it did on its way out.
+class TellingKernel final : public host::DeviceCalls {
+public:
+    int open(const std::string& path, int flags) override { return kernel.open(path, flags); }
+    int ioctl(int fd, unsigned long request, void* arg) override
+    {
+        int rc = kernel.ioctl(fd, request, arg);
+        tell(kernel.calls.back().name + (rc < 0 ? " failed\n" : "\n"));
+        return rc;
+    }
+    long read(int fd, void* buffer, std::size_t count) override { return kernel.read(fd, buffer, count); }
+    int wait_readable(int fd, int timeout_ms) override { return kernel.wait_readable(fd, timeout_ms); }
+    void close(int fd) override
+    {
+        kernel.close(fd);
+        tell("close\n");
+    }
+    std::string group_of(const std::string& path) override { return kernel.group_of(path); }
+
+    testing_support::FakeKernel kernel;
+
+private:
+    static void tell(const std::string& text) { (void)!write(STDERR_FILENO, text.data(), text.size()); }
+};
+
+// The parallel port stops answering in the middle of the run: the run ends with
+// the lost-port message, and on its way out still drives every line down once and
+// releases the port, without reporting the failures again.
+void run_until_the_port_is_lost()
+{
+    static TellingKernel calls;
+    reset_config();
+    reset_lpb();
+    host::reset_delays();
+    p_loopcnt = 0;
+    p_power = 0, p_mclr = 1, p_clock = 2, p_data = 3;
+    lpb.base = 0x378;
+    lpb.ports_in_use = 1;
+    host::install_backend(host::open_ppdev("/dev/parport0", 0x378, calls).backend);
+    guard_connection();
+    set_line(p_power, 1);
+    set_line(p_mclr, 1);
+    flush_lines();
+    calls.kernel.errors["PPWDATA"] = EIO;
+    set_line(p_clock, 1);
+    flush_lines();
+}
+
+TEST(RunEndDeathTest, ALostPortIsStillTriedOnTheWayOutAndReleased)
+{
+    EXPECT_EXIT(run_until_the_port_is_lost(), testing::ExitedWithCode(1),
+                "PPWDATA failed\n[^\n]*lost /dev/parport0: PPWDATA failed[^\n]*\n"
+                "PPWDATA failed\nPPWDATA failed\nPPRELEASE\nclose\n$");
+}
+
+}  // namespace

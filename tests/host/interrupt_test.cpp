@@ -1,0 +1,83 @@
+#include "host/interrupt.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <memory>
+
+#include "host/io_ports.h"
+
+namespace {
+
+using testing::AllOf;
+using testing::HasSubstr;
+using testing::Not;
+
+void say(const char* text) { (void)!write(STDERR_FILENO, text, std::strlen(text)); }
+
+// A port whose every write is interrupted by a signal half-way.
+class SignalledPort final : public host::PortBackend {
+public:
+    explicit SignalledPort(int signal) : signal_(signal) {}
+    void out(int, std::uint8_t) override
+    {
+        raise(signal_);
+        say("write finished\n");
+    }
+    std::uint8_t in(int) override { return 0; }
+
+private:
+    int signal_;
+};
+
+void write_with(int signal, host::PowerDown power_down)
+{
+    host::install_backend(std::make_unique<SignalledPort>(signal));
+    host::arm_interrupts(power_down);
+    out_byte(0x378, 1);
+    say("went on\n");
+    host::remove_backend();
+}
+
+TEST(InterruptDeathTest, ASignalInAPortCallWaitsForItThenPowersDownAndEnds)
+{
+    EXPECT_EXIT(write_with(SIGINT, [] { say("powered down\n"); }), testing::ExitedWithCode(130),
+                AllOf(HasSubstr("write finished\npowered down\n"), HasSubstr(": interrupted: target powered down\n"),
+                      Not(HasSubstr("went on"))));
+    EXPECT_EXIT(write_with(SIGHUP, [] {}), testing::ExitedWithCode(129), HasSubstr("interrupted"));
+}
+
+// A second signal while the first powers the target down ends the run at once.
+TEST(InterruptDeathTest, ASecondSignalEndsAtOnce)
+{
+    EXPECT_EXIT(write_with(SIGINT,
+                           [] {
+                               raise(SIGTERM);
+                               say("power down went on\n");
+                           }),
+                testing::ExitedWithCode(143), AllOf(Not(HasSubstr("went on")), Not(HasSubstr("interrupted"))));
+}
+
+// Outside any port call (a wait for input, say) the signal acts at once.
+TEST(InterruptDeathTest, OutsideAPortCallTheSignalActsAtOnce)
+{
+    auto run = [] {
+        host::arm_interrupts([] { say("powered down\n"); });
+        raise(SIGTERM);
+        say("went on\n");
+    };
+    EXPECT_EXIT(run(), testing::ExitedWithCode(143), AllOf(HasSubstr("powered down\n"), Not(HasSubstr("went on"))));
+}
+
+TEST(Interrupt, DisarmedSignalsActAsBefore)
+{
+    host::arm_interrupts([] {});
+    host::disarm_interrupts();
+    struct sigaction now {};
+    sigaction(SIGINT, nullptr, &now);
+    EXPECT_EQ(now.sa_handler, SIG_DFL);
+}
+
+}  // namespace
