@@ -109,7 +109,8 @@ int wait_interrupting(pid_t pid, const Interrupt& interrupt, const std::string& 
     bool sent = false, killed = false;
     int wstatus = 0;
     while (waitpid(pid, &wstatus, WNOHANG) == 0) {
-        if (!sent && elapsed_ms() >= interrupt.after_ms && watch.seen()) {
+        if (!sent && elapsed_ms() >= interrupt.after_ms && watch.seen() &&
+            (!interrupt.when_ready || interrupt.when_ready())) {
             kill(pid, interrupt.signal);
             sent = true;
         }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <csignal>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -16,13 +17,15 @@ struct RunResult {
 };
 
 // A signal for a program that runs until it is stopped, sent once its standard
-// error holds `when_err_has` (or at once when that is empty) and `after_ms` have
-// passed. A program still running `kill_after_ms` after the start is killed.
+// error holds `when_err_has` (or at once when that is empty), `when_ready` (if
+// given) says so, and `after_ms` have passed. A program still running
+// `kill_after_ms` after the start is killed.
 struct Interrupt {
     int signal = SIGINT;
     std::string when_err_has;
     int after_ms = 0;
     int kill_after_ms = 60000;
+    std::function<bool()> when_ready = nullptr;
 };
 
 struct RunRequest {

@@ -1,0 +1,166 @@
+// However a run ends once the connection is open, the target is left powered down:
+// the simulated board's trace ends with supply and MCLR at 0.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <csignal>
+#include <string>
+#include <vector>
+
+#include "tests/support/parallel_board.h"
+#include "tests/support/pic_image.h"
+#include "tests/support/run_program.h"
+#include "tests/support/scratch_dir.h"
+#include "tests/support/vcd_reader.h"
+
+namespace {
+
+using testing_support::RunResult;
+using testing_support::ScratchDir;
+
+struct Ending {
+    std::vector<int> power, mclr;  // every level the lines went through
+};
+
+Ending trace_of(const ScratchDir& dir)
+{
+    auto changes = testing_support::read_vcd(dir.file("lines.vcd"));
+    return {testing_support::levels(changes, "power"), testing_support::levels(changes, "mclr")};
+}
+
+// The target was powered and in programming mode, and is left with neither.
+void expect_powered_down(const ScratchDir& dir)
+{
+    Ending e = trace_of(dir);
+    ASSERT_FALSE(e.power.empty());
+    ASSERT_FALSE(e.mclr.empty());
+    EXPECT_NE(std::find(e.power.begin(), e.power.end(), 1), e.power.end()) << "never powered";
+    EXPECT_NE(std::find(e.mclr.begin(), e.mclr.end(), 1), e.mclr.end()) << "never in programming mode";
+    EXPECT_EQ(e.power.back(), 0);
+    EXPECT_EQ(e.mclr.back(), 0);
+}
+
+struct Interrupted {
+    const char* name;
+    const char* exe;
+    const char* program;
+    std::vector<std::string> args;  // "fifo" is a named pipe nothing is written to
+    int signal;
+    const char* chip;
+};
+
+void PrintTo(const Interrupted& c, std::ostream* os) { *os << c.name; }
+
+class RunInterrupted : public testing::TestWithParam<Interrupted> {};
+
+// Each program is stopped where it waits for its input with the connection open:
+// cobrin and tavrel on the file named by -x (a named pipe that stays empty), jig on
+// its standard input. The signal comes once the program holds the pipe open, or
+// has opened the connection.
+TEST_P(RunInterrupted, PowersTheTargetDownAndEndsWith128PlusTheSignal)
+{
+    const Interrupted& c = GetParam();
+    ScratchDir dir;
+    dir.write("lp_cfg", testing_support::parallel_lp_cfg);
+    dir.write("board", std::string("chip = ") + c.chip + "\nimage = chip.img\ntrace = lines.vcd\n");
+    std::string fifo = dir.file("fifo");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    int writer = -1;
+    testing_support::Interrupt interrupt;
+    interrupt.signal = c.signal;
+    bool reads_fifo = std::find(c.args.begin(), c.args.end(), "fifo") != c.args.end();
+    if (reads_fifo)
+        interrupt.when_ready = [&] { return (writer = open(fifo.c_str(), O_WRONLY | O_NONBLOCK)) >= 0; };
+    else
+        interrupt.when_err_has = " chip\n";
+    // jig's input comes long after the signal.
+    testing_support::RunRequest request{c.exe, c.program, c.args, dir.path(), "q\n", reads_fifo ? 0 : 50000};
+    request.interrupt = interrupt;
+    RunResult r = testing_support::run_program(request);
+    if (writer >= 0)
+        close(writer);
+
+    EXPECT_EQ(r.status, 128 + c.signal) << r.err;
+    std::string said = std::string(c.program) + ": interrupted: target powered down\n";
+    ASSERT_GE(r.err.size(), said.size()) << r.err;
+    EXPECT_EQ(r.err.substr(r.err.size() - said.size()), said);
+    expect_powered_down(dir);
+}
+
+const Interrupted interrupted_runs[] = {
+    {"cobrin_sigint", COBRIN_EXE, "cobrin", {"-x", "fifo"}, SIGINT, "16f84"},
+    {"cobrin_sigterm", COBRIN_EXE, "cobrin", {"-x", "fifo"}, SIGTERM, "16f84"},
+    {"cobrin_sigpipe", COBRIN_EXE, "cobrin", {"-p", "fifo"}, SIGPIPE, "16f84"},
+    {"tavrel_sighup", TAVREL_EXE, "tavrel", {"-x", "fifo"}, SIGHUP, "passthrough"},
+    {"jig_sigquit", JIG_EXE, "jig", {}, SIGQUIT, "16f84"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Signals, RunInterrupted, testing::ValuesIn(interrupted_runs),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// What was programmed before the signal stays: the configuration word of -c is
+// in the image, and nothing of the file that never came.
+TEST(RunInterrupted, KeepsEveryCellThatFinished)
+{
+    ScratchDir dir;
+    dir.write("lp_cfg", testing_support::parallel_lp_cfg);
+    dir.write("board", "chip = 16f84\nimage = chip.img\ntrace = lines.vcd\n");
+    std::string fifo = dir.file("fifo");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    int writer = -1;
+    testing_support::RunRequest request{COBRIN_EXE, "cobrin", {"-c", "0x3FF1", "-x", "fifo"}, dir.path(), ""};
+    request.interrupt = testing_support::Interrupt{};
+    request.interrupt->when_ready = [&] { return (writer = open(fifo.c_str(), O_WRONLY | O_NONBLOCK)) >= 0; };
+    RunResult r = testing_support::run_program(request);
+    close(writer);
+    EXPECT_EQ(r.status, 130);
+    testing_support::PicImageFile image(dir.file("chip.img"));
+    ASSERT_TRUE(image.present());
+    EXPECT_EQ(image.at(0x2007), 0x3FF1u);
+    EXPECT_EQ(image.at(0), 0x3FFFu);
+    expect_powered_down(dir);
+}
+
+struct Failed {
+    const char* name;
+    std::string lp_cfg;
+    std::string board;
+    std::vector<std::string> args;
+    const char* says;
+    int status;
+};
+
+void PrintTo(const Failed& c, std::ostream* os) { *os << c.name; }
+
+class RunFails : public testing::TestWithParam<Failed> {};
+
+// Runs that end on an error after the connection opened power the target down
+// before they go.
+TEST_P(RunFails, PowersTheTargetDownFirst)
+{
+    const Failed& c = GetParam();
+    ScratchDir dir;
+    dir.write("lp_cfg", c.lp_cfg);
+    dir.write("board", c.board + "trace = lines.vcd\n");
+    RunResult r = testing_support::run_program({COBRIN_EXE, "cobrin", c.args, dir.path(), ""});
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+    expect_powered_down(dir);
+}
+
+const Failed failed_runs[] = {
+    // The board drives every line, but lp_cfg names no data read-back.
+    {"self_test_without_a_data_sense",
+     "port = sim:board\nbase = 0x378\npower = d0\nmclr = d1\nclock = d2\ndata = d3\n", "chip = 16f84\n",
+     {"-x", "f.hex"}, "\nProgrammer is not responding, aborting.\n", 1},
+    {"usage_error_after_the_connection_opened", testing_support::parallel_lp_cfg, "chip = 16f84\n",
+     {"-i", "1", "2"}, "cobrin: ", 1},
+};
+
+INSTANTIATE_TEST_SUITE_P(Errors, RunFails, testing::ValuesIn(failed_runs),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
