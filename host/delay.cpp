@@ -4,6 +4,7 @@
 
 #include "host/backend.h"
 #include "host/interrupt.h"
+#include "host/owed_read.h"
 #include "host/real_time.h"
 #include "host/verbose.h"
 
@@ -80,6 +81,7 @@ void set_loopcnt()
 // slower moment (or not at all) never cuts the wait short.
 void sleep100ns(unsigned u)
 {
+    settle_owed_read();
     trace_sleep(u);
     std::uint64_t nominal_ns = static_cast<std::uint64_t>(u) * 100;
     if (!spends_real_time(nominal_ns))
@@ -129,12 +131,14 @@ void usleep(unsigned long usec)
 
 void delay_ms(unsigned ms)
 {
+    settle_owed_read();
     PortCall call;
     io_backend().wait_ms(ms);
 }
 
 void sleep_seconds(unsigned s)
 {
+    settle_owed_read();
     PortCall call;
     io_backend().wait_s(s);
 }

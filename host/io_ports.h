@@ -6,6 +6,7 @@
 
 #include "host/backend.h"
 #include "host/interrupt.h"
+#include "host/owed_read.h"
 
 // lp_cfg's "port": which backend reaches the board (empty: chosen from the base).
 extern std::string p_port;
@@ -18,12 +19,14 @@ void close_io();
 
 inline void out_byte(int port, unsigned char byte)
 {
+    host::settle_owed_read();
     host::PortCall call;
     host::io_backend().out(port, byte);
 }
 
 inline unsigned char in_byte(int port)
 {
+    host::settle_owed_read();
     host::PortCall call;
     return host::io_backend().in(port);
 }

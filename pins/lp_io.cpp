@@ -9,9 +9,50 @@ namespace {
 constexpr int status_slot = 1;
 constexpr int modem_status_slot = 6;
 
+constexpr int input_slots[] = {status_slot, modem_status_slot};
+
 int slot_of(int bit) { return (bit / 8) % 8; }
 unsigned mask_of(int bit) { return 1u << (bit % 8); }
 bool in_use(const lp_io* lpb, int slot) { return (lpb->ports_in_use >> slot) & 1; }
+bool owed(const lp_io* lpb, int slot) { return (lpb->owed >> slot) & 1; }
+
+// The shadow whose refresh is owed (only one at a time), settled by the port layer
+// before any other access or wait.
+lp_io* owing = nullptr;
+
+void stop_owing(lp_io* lpb)
+{
+    if (owing == lpb) {
+        owing = nullptr;
+        host::owed_read = nullptr;
+    }
+}
+
+void read_slot(lp_io* lpb, int slot)
+{
+    lpb->owed = static_cast<std::int16_t>(lpb->owed & ~(1 << slot));
+    if (!lpb->owed)
+        stop_owing(lpb);
+    lpb->last[slot] = in_byte(lpb->base + slot);
+}
+
+// Every owed read, in slot order, as the refresh asked for them.
+void settle_owing()
+{
+    lp_io* lpb = owing;
+    stop_owing(lpb);
+    for (int slot : input_slots)
+        if (owed(lpb, slot))
+            read_slot(lpb, slot);
+}
+
+void owe(lp_io* lpb)
+{
+    if (owing != lpb)
+        host::settle_owed_read();
+    owing = lpb;
+    host::owed_read = settle_owing;
+}
 
 }  // namespace
 
@@ -30,8 +71,15 @@ void lpb_write(lp_io* lpb, int bit, int val)
         lpb->wanted[slot] &= ~mask_of(bit);
 }
 
+// After a flush an input slot's shadow holds its wanted byte whatever was read
+// before it, so a read still owed then is never looked at: it is not made.
 void lpb_flush(lp_io* lpb)
 {
+    for (int slot : input_slots)
+        if (owed(lpb, slot))
+            lpb->last[slot] = lpb->wanted[slot];
+    lpb->owed = 0;
+    stop_owing(lpb);
     for (int slot = 0; slot < register_slots; ++slot) {
         if (in_use(lpb, slot) && lpb->wanted[slot] != lpb->last[slot]) {
             out_byte(lpb->base + slot, static_cast<unsigned char>(lpb->wanted[slot]));
@@ -42,16 +90,25 @@ void lpb_flush(lp_io* lpb)
 
 void lpb_refresh(lp_io* lpb)
 {
-    if (in_use(lpb, status_slot))
-        lpb->last[status_slot] = in_byte(lpb->base + status_slot);
-    if (in_use(lpb, modem_status_slot))
-        lpb->last[modem_status_slot] = in_byte(lpb->base + modem_status_slot);
+    for (int slot : input_slots)
+        if (in_use(lpb, slot))
+            lpb->owed = static_cast<std::int16_t>(lpb->owed | (1 << slot));
+    if (lpb->owed)
+        owe(lpb);
 }
 
 int lpb_test(lp_io* lpb, int bit)
 {
     if (bit < 0 || slot_of(bit) >= register_slots)
         return 0;
+    if (owed(lpb, slot_of(bit))) {
+        // The read is a port access of its own: the other input slot, if owed, must
+        // not be settled by it.
+        host::owed_read = nullptr;
+        read_slot(lpb, slot_of(bit));
+        if (lpb->owed)
+            host::owed_read = settle_owing;
+    }
     int level = (lpb->last[slot_of(bit)] & mask_of(bit)) != 0;
     return (bit & pin_inverted) ? !level : level;
 }
@@ -63,4 +120,8 @@ void lpb_forget(lp_io* lpb)
             lpb->last[slot] = static_cast<std::uint16_t>(~lpb->wanted[slot] & 0xFF);
 }
 
-void reset_lpb() { lpb = {}; }
+void reset_lpb()
+{
+    stop_owing(&lpb);
+    lpb = {};
+}

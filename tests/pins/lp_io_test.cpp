@@ -4,6 +4,8 @@
 
 #include <memory>
 
+#include "host/delay.h"
+#include "host/io_ports.h"
 #include "tests/support/recording_backend.h"
 
 namespace {
@@ -72,18 +74,65 @@ TEST_F(ShadowTest, UnassignedPinChangesNothing)
         EXPECT_EQ(lpb.wanted[slot], 0);
 }
 
-TEST_F(ShadowTest, RefreshReadsOnlyInputsInUseInSlotOrder)
+// A refresh reads an input register in use when one of its pins is tested, and
+// then only that one.
+TEST_F(ShadowTest, RefreshReadsOnlyInputsInUseAndOnlyWhenTested)
 {
     backend->inputs = {{0x379, 0x78}, {0x37E, 0x10}};
     lpb.ports_in_use = 0x01;
     lpb_refresh(&lpb);
+    lpb_test(&lpb, 15);
     EXPECT_TRUE(backend->log.empty());
 
     lpb.ports_in_use = 0x43;
     lpb_refresh(&lpb);
-    EXPECT_EQ(backend->log, (Log{read(0x379, 0x78), read(0x37E, 0x10)}));
+    EXPECT_TRUE(backend->log.empty());
+    EXPECT_EQ(lpb_test(&lpb, 52), 1);  // CTS, modem status bit 4
+    EXPECT_EQ(lpb_test(&lpb, 14), 1);  // ack, status bit 6
+    EXPECT_EQ(lpb_test(&lpb, 15), 0);
+    EXPECT_EQ(backend->log, (Log{read(0x37E, 0x10), read(0x379, 0x78)}));
     EXPECT_EQ(lpb.last[1], 0x78);
     EXPECT_EQ(lpb.last[6], 0x10);
+}
+
+// A read put off still sees the lines as they were when it was asked for: any
+// other port access or wait makes it first, both input registers in slot order.
+TEST_F(ShadowTest, AnOwedReadComesBeforeTheNextAccessOrWait)
+{
+    backend->inputs = {{0x379, 0x80}, {0x37E, 0x10}};
+    lpb.ports_in_use = 0x43;
+    lpb_refresh(&lpb);
+    out_byte(0x37C, 0x01);
+    EXPECT_EQ(backend->log, (Log{read(0x379, 0x80), read(0x37E, 0x10), wrote(0x37C, 0x01)}));
+
+    backend->log.clear();
+    lpb.ports_in_use = 0x03;
+    lpb_refresh(&lpb);
+    backend->inputs[0x379] = 0x00;
+    host::delay_ms(1);
+    backend->inputs[0x379] = 0x80;  // changes during the wait
+    EXPECT_EQ(lpb_test(&lpb, 15), 0);
+    EXPECT_EQ(backend->log, (Log{read(0x379, 0x00)}));
+}
+
+// After a flush the input shadow holds its wanted byte (0), whatever a refresh read
+// before it; so a refresh that a flush follows is never read at all.
+TEST_F(ShadowTest, FlushAfterRefreshClearsTheInputShadow)
+{
+    backend->inputs = {{0x379, 0x80}};
+    lpb.ports_in_use = 0x03;
+    lpb_refresh(&lpb);
+    EXPECT_EQ(lpb_test(&lpb, 15), 1);
+    lpb_flush(&lpb);
+    EXPECT_EQ(lpb.last[1], 0);
+    EXPECT_EQ(backend->log, (Log{read(0x379, 0x80), wrote(0x379, 0x00)}));
+
+    backend->log.clear();
+    lpb_refresh(&lpb);
+    lpb_write(&lpb, 0, 1);
+    lpb_flush(&lpb);
+    EXPECT_EQ(lpb_test(&lpb, 15), 0);
+    EXPECT_EQ(backend->log, (Log{wrote(0x378, 0x01)}));
 }
 
 TEST_F(ShadowTest, LinesInOneRegisterChangeTogetherAndSlotsInOrder)
@@ -95,17 +144,6 @@ TEST_F(ShadowTest, LinesInOneRegisterChangeTogetherAndSlotsInOrder)
     lpb_write(&lpb, 3, 1);    // d3
     lpb_flush(&lpb);
     EXPECT_EQ(backend->log, (Log{wrote(0x378, 0x08), wrote(0x37B, 0x40), wrote(0x37C, 0x03)}));
-}
-
-// A flush writes the input register's wanted byte (0) over what a refresh read.
-TEST_F(ShadowTest, FlushAfterRefreshClearsTheInputShadow)
-{
-    backend->inputs = {{0x379, 0x80}};
-    lpb.ports_in_use = 0x03;
-    lpb_refresh(&lpb);
-    lpb_flush(&lpb);
-    EXPECT_EQ(lpb.last[1], 0);
-    EXPECT_EQ(backend->log, (Log{read(0x379, 0x80), wrote(0x379, 0x00)}));
 }
 
 }  // namespace
