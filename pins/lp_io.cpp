@@ -12,6 +12,9 @@ constexpr int modem_status_slot = 6;
 int slot_of(int bit) { return (bit / 8) % 8; }
 unsigned mask_of(int bit) { return 1u << (bit % 8); }
 bool in_use(const lp_io* lpb, int slot) { return (lpb->ports_in_use >> slot) & 1; }
+// I/O addresses are 16 bits: a base from 0x8000 up (a PCI card's) is kept in a
+// signed field but reaches the backend as the address it was opened with.
+int port_of(const lp_io* lpb, int slot) { return (lpb->base & 0xFFFF) + slot; }
 
 }  // namespace
 
@@ -34,7 +37,7 @@ void lpb_flush(lp_io* lpb)
 {
     for (int slot = 0; slot < register_slots; ++slot) {
         if (in_use(lpb, slot) && lpb->wanted[slot] != lpb->last[slot]) {
-            out_byte(lpb->base + slot, static_cast<unsigned char>(lpb->wanted[slot]));
+            out_byte(port_of(lpb, slot), static_cast<unsigned char>(lpb->wanted[slot]));
             lpb->last[slot] = lpb->wanted[slot];
         }
     }
@@ -43,9 +46,9 @@ void lpb_flush(lp_io* lpb)
 void lpb_refresh(lp_io* lpb)
 {
     if (in_use(lpb, status_slot))
-        lpb->last[status_slot] = in_byte(lpb->base + status_slot);
+        lpb->last[status_slot] = in_byte(port_of(lpb, status_slot));
     if (in_use(lpb, modem_status_slot))
-        lpb->last[modem_status_slot] = in_byte(lpb->base + modem_status_slot);
+        lpb->last[modem_status_slot] = in_byte(port_of(lpb, modem_status_slot));
 }
 
 int lpb_test(lp_io* lpb, int bit)
