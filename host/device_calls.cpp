@@ -8,10 +8,13 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <filesystem>
 
 namespace host {
 
 namespace {
+
+constexpr std::size_t max_text = 4096;  // the kernel's small files are a line or two
 
 class SystemCalls final : public DeviceCalls {
 public:
@@ -53,6 +56,31 @@ public:
             return "";
         const group* g = getgrgid(st.st_gid);
         return g ? g->gr_name : "";
+    }
+
+    std::optional<std::string> read_text(const std::string& path) override
+    {
+        int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0)
+            return std::nullopt;
+        std::string text;
+        char chunk[256];
+        ssize_t n;
+        while ((n = ::read(fd, chunk, sizeof chunk)) > 0 && text.size() < max_text)
+            text.append(chunk, static_cast<std::size_t>(n));
+        ::close(fd);
+        if (n < 0)
+            return std::nullopt;  // a folder, or a file the kernel will not give
+        return text;
+    }
+
+    std::vector<std::string> list_folder(const std::string& path) override
+    {
+        std::vector<std::string> names;
+        std::error_code ec;
+        for (const auto& entry : std::filesystem::directory_iterator(path, ec))
+            names.push_back(entry.path().filename().string());
+        return names;
     }
 };
 

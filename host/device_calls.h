@@ -3,7 +3,9 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace host {
 
@@ -21,6 +23,11 @@ public:
     virtual void close(int fd) = 0;
     // The name of the group that owns `path`, "" when it cannot be told.
     virtual std::string group_of(const std::string& path) = 0;
+    // What the kernel tells in a small text file (/proc, /sys), or nothing when
+    // the file cannot be read.
+    virtual std::optional<std::string> read_text(const std::string& path) = 0;
+    // The names in a folder, empty when it cannot be read.
+    virtual std::vector<std::string> list_folder(const std::string& path) = 0;
 };
 
 // The real kernel.

@@ -113,6 +113,8 @@ public:
     int wait_readable(int fd, int timeout_ms) override { return real_.wait_readable(fd, timeout_ms); }
     void close(int fd) override { real_.close(fd); }
     std::string group_of(const std::string& path) override { return real_.group_of(path); }
+    std::optional<std::string> read_text(const std::string& path) override { return real_.read_text(path); }
+    std::vector<std::string> list_folder(const std::string& path) override { return real_.list_folder(path); }
 
     int modem_lines = -1;
 
