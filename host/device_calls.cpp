@@ -10,6 +10,11 @@
 #include <cerrno>
 #include <filesystem>
 
+#if defined(__x86_64__) || defined(__i386__)
+#include <sys/io.h>
+#define HAVE_IOPERM 1
+#endif
+
 namespace host {
 
 namespace {
@@ -82,6 +87,20 @@ public:
             names.push_back(entry.path().filename().string());
         return names;
     }
+
+    int ioperm(unsigned long from, unsigned long num, bool on) override
+    {
+#ifdef HAVE_IOPERM
+        int rc = ::ioperm(from, num, on ? 1 : 0);
+        return rc < 0 ? -errno : rc;
+#else
+        (void)from, (void)num, (void)on;
+        return -ENOSYS;
+#endif
+    }
+
+    unsigned real_uid() override { return getuid(); }
+    unsigned effective_uid() override { return geteuid(); }
 };
 
 }  // namespace

@@ -1,5 +1,6 @@
-// The few system calls the port-device backends make, behind one interface so
-// that tests can stand in for the kernel and see what would have reached it.
+// The few system calls the port backends make (all but the in and out
+// instructions of raw port I/O), behind one interface so that tests can stand
+// in for the kernel and see what would have reached it.
 #pragma once
 
 #include <cstddef>
@@ -28,6 +29,10 @@ public:
     virtual std::optional<std::string> read_text(const std::string& path) = 0;
     // The names in a folder, empty when it cannot be read.
     virtual std::vector<std::string> list_folder(const std::string& path) = 0;
+    // Raw port access: ioperm(2) for `num` ports from `from`, and who we are.
+    virtual int ioperm(unsigned long from, unsigned long num, bool on) = 0;
+    virtual unsigned real_uid() = 0;
+    virtual unsigned effective_uid() = 0;
 };
 
 // The real kernel.

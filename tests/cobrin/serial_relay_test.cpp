@@ -115,6 +115,9 @@ public:
     std::string group_of(const std::string& path) override { return real_.group_of(path); }
     std::optional<std::string> read_text(const std::string& path) override { return real_.read_text(path); }
     std::vector<std::string> list_folder(const std::string& path) override { return real_.list_folder(path); }
+    int ioperm(unsigned long from, unsigned long num, bool on) override { return real_.ioperm(from, num, on); }
+    unsigned real_uid() override { return real_.real_uid(); }
+    unsigned effective_uid() override { return real_.effective_uid(); }
 
     int modem_lines = -1;
 

@@ -96,6 +96,15 @@ public:
         return {names.begin(), names.end()};
     }
 
+    int ioperm(unsigned long from, unsigned long num, bool on) override
+    {
+        calls.push_back({"ioperm " + std::to_string(num) + (on ? " on" : " off"), static_cast<long>(from)});
+        return on && ioperm_error ? -ioperm_error : 0;
+    }
+
+    unsigned real_uid() override { return uid; }
+    unsigned effective_uid() override { return euid; }
+
     // The script.
     int open_error = 0;
     std::map<std::string, int> errors;  // ioctl name -> the errno it fails with
@@ -106,6 +115,9 @@ public:
     std::deque<std::uint8_t> input;     // bytes waiting to be read
     std::string group = "dialout";
     std::map<std::string, std::string> files;  // path -> text, for read_text and list_folder
+    int ioperm_error = 0;                       // the errno that ioperm(..., on) fails with
+    unsigned uid = 1000;                        // real user
+    unsigned euid = 1000;                       // effective user
 
     std::vector<Call> calls;
 
