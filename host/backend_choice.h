@@ -2,9 +2,11 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "host/backend.h"
+#include "host/device_calls.h"
 
 namespace host {
 
@@ -17,7 +19,16 @@ struct BackendChoice {
     bool operator==(const BackendChoice&) const = default;
 };
 
-BackendChoice choose_backend(const std::string& port, int base);
+// Without a "port" line, a parallel port's base names the parport the kernel
+// lists at that address; a COM base names its /dev/ttyS; any other base, raw
+// I/O. Under -v a note says which device and why. A setting that names no
+// usable port ends the program (status 1) saying what to write instead.
+BackendChoice choose_backend(const std::string& port, int base, DeviceCalls& calls = system_calls());
+
+// The same choice, made silently and without ending the program, for checks
+// of lp_cfg before any port is opened; nothing when choose_backend would refuse.
+std::optional<BackendChoice> intended_backend(const std::string& port, int base,
+                                              DeviceCalls& calls = system_calls());
 
 // Opens a hardware backend; one that cannot be opened ends the program with a
 // message that says why and what to do (status 1). The simulated board is

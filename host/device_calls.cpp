@@ -8,10 +8,18 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <filesystem>
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <sys/io.h>
+#define HAVE_IOPERM 1
+#endif
 
 namespace host {
 
 namespace {
+
+constexpr std::size_t max_text = 4096;  // the kernel's small files are a line or two
 
 class SystemCalls final : public DeviceCalls {
 public:
@@ -54,6 +62,45 @@ public:
         const group* g = getgrgid(st.st_gid);
         return g ? g->gr_name : "";
     }
+
+    std::optional<std::string> read_text(const std::string& path) override
+    {
+        int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0)
+            return std::nullopt;
+        std::string text;
+        char chunk[256];
+        ssize_t n;
+        while ((n = ::read(fd, chunk, sizeof chunk)) > 0 && text.size() < max_text)
+            text.append(chunk, static_cast<std::size_t>(n));
+        ::close(fd);
+        if (n < 0)
+            return std::nullopt;  // a folder, or a file the kernel will not give
+        return text;
+    }
+
+    std::vector<std::string> list_folder(const std::string& path) override
+    {
+        std::vector<std::string> names;
+        std::error_code ec;
+        for (const auto& entry : std::filesystem::directory_iterator(path, ec))
+            names.push_back(entry.path().filename().string());
+        return names;
+    }
+
+    int ioperm(unsigned long from, unsigned long num, bool on) override
+    {
+#ifdef HAVE_IOPERM
+        int rc = ::ioperm(from, num, on ? 1 : 0);
+        return rc < 0 ? -errno : rc;
+#else
+        (void)from, (void)num, (void)on;
+        return -ENOSYS;
+#endif
+    }
+
+    unsigned real_uid() override { return getuid(); }
+    unsigned effective_uid() override { return geteuid(); }
 };
 
 }  // namespace

@@ -1,9 +1,12 @@
-// The few system calls the port-device backends make, behind one interface so
-// that tests can stand in for the kernel and see what would have reached it.
+// The few system calls the port backends make (all but the in and out
+// instructions of raw port I/O), behind one interface so that tests can stand
+// in for the kernel and see what would have reached it.
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace host {
 
@@ -21,6 +24,15 @@ public:
     virtual void close(int fd) = 0;
     // The name of the group that owns `path`, "" when it cannot be told.
     virtual std::string group_of(const std::string& path) = 0;
+    // What the kernel tells in a small text file (/proc, /sys), or nothing when
+    // the file cannot be read.
+    virtual std::optional<std::string> read_text(const std::string& path) = 0;
+    // The names in a folder, empty when it cannot be read.
+    virtual std::vector<std::string> list_folder(const std::string& path) = 0;
+    // Raw port access: ioperm(2) for `num` ports from `from`, and who we are.
+    virtual int ioperm(unsigned long from, unsigned long num, bool on) = 0;
+    virtual unsigned real_uid() = 0;
+    virtual unsigned effective_uid() = 0;
 };
 
 // The real kernel.

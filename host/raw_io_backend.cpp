@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
-#include <unistd.h>
 
 #include "host/fail.h"
 
@@ -18,7 +17,10 @@ namespace host {
 namespace {
 
 constexpr int register_count = 8;
-constexpr int ioperm_limit = 0x400;  // ioperm covers ports below this; above needs iopl
+
+constexpr const char* through_a_driver =
+    "reach the port through its driver instead: write \"port = /dev/parport0\" (group lp) or "
+    "\"port = /dev/ttyS0\" (group dialout) in lp_cfg";
 
 std::string port_range(int base)
 {
@@ -29,47 +31,69 @@ std::string port_range(int base)
 
 [[noreturn]] void refuse(int base, const std::string& why)
 {
-    fail(1, "cannot access I/O ports " + port_range(base) + ": " + why +
-                "; raw port access needs root (CAP_SYS_RAWIO). As an ordinary user, "
-                "write \"port = /dev/parport0\" (group lp) or \"port = /dev/ttyS0\" "
-                "(group dialout) in lp_cfg");
+    fail(1, "cannot access I/O ports " + port_range(base) + ": " + why);
+}
+
+[[noreturn]] void needs_root(int base, const std::string& why)
+{
+    refuse(base, why + "; raw port access needs root (CAP_SYS_RAWIO). As an ordinary user, "
+                       "write \"port = /dev/parport0\" (group lp) or \"port = /dev/ttyS0\" "
+                       "(group dialout) in lp_cfg");
+}
+
+// ioperm refuses with ENOSYS when the kernel is built without
+// CONFIG_X86_IOPL_IOPERM, and with EPERM without CAP_SYS_RAWIO or when the
+// kernel is locked down (LOCKDOWN_IOPORT): to root, only the last two.
+[[noreturn]] void ioperm_refused(int base, int err, bool root)
+{
+    std::string reason = std::string("(") + std::strerror(err) + ")";
+    if (err == ENOSYS)
+        refuse(base, "this kernel has no raw port access, not even for root: it is built without "
+                     "CONFIG_X86_IOPL_IOPERM " + reason + "; " + through_a_driver);
+    if (err == EPERM && root)
+        refuse(base, "the kernel refuses raw port access even to root " + reason +
+                         ": it is locked down (/sys/kernel/security/lockdown shows how; Secure Boot locks "
+                         "it, and dmesg then says \"raw io port access is restricted\"), or this process "
+                         "lacks CAP_SYS_RAWIO (as in a container); " + through_a_driver);
+    if (err == EPERM)
+        needs_root(base, std::strerror(err));
+    refuse(base, std::string(std::strerror(err)) + "; " + through_a_driver);
 }
 
 #ifdef HAVE_PORT_IO
 class RawIoBackend final : public PortBackend {
 public:
-    explicit RawIoBackend(int base) : base_(base) {}
+    RawIoBackend(int base, DeviceCalls& calls) : base_(base), calls_(calls) {}
+    ~RawIoBackend() override { close(); }
     void out(int port, std::uint8_t byte) override { outb(byte, static_cast<unsigned short>(port)); }
     std::uint8_t in(int port) override { return inb(static_cast<unsigned short>(port)); }
-    void close() override { release(); }
+    void close() override
+    {
+        if (open_)
+            calls_.ioperm(static_cast<unsigned long>(base_), register_count, false);
+        open_ = false;
+    }
 
 private:
-    void release()
-    {
-        if (base_ + register_count <= ioperm_limit)
-            ioperm(static_cast<unsigned long>(base_), register_count, 0);
-        else
-            iopl(0);
-    }
     int base_;
+    DeviceCalls& calls_;
+    bool open_ = true;
 };
 #endif
 
 }  // namespace
 
-std::unique_ptr<PortBackend> open_raw_io(int base)
+std::unique_ptr<PortBackend> open_raw_io(int base, DeviceCalls& calls)
 {
-    if (geteuid() != getuid())
-        refuse(base, "refused in a set-user-ID program");
+    if (calls.effective_uid() != calls.real_uid())
+        needs_root(base, "refused in a set-user-ID program");
 #ifdef HAVE_PORT_IO
-    int rc = base + register_count <= ioperm_limit
-                 ? ioperm(static_cast<unsigned long>(base), register_count, 1)
-                 : iopl(3);
-    if (rc != 0)
-        refuse(base, std::strerror(errno));
-    return std::make_unique<RawIoBackend>(base);
+    int rc = calls.ioperm(static_cast<unsigned long>(base), register_count, true);
+    if (rc < 0)
+        ioperm_refused(base, -rc, calls.effective_uid() == 0);
+    return std::make_unique<RawIoBackend>(base, calls);
 #else
-    refuse(base, "this processor has no I/O port instructions");
+    refuse(base, std::string("this processor has no I/O port instructions; ") + through_a_driver);
 #endif
 }
 

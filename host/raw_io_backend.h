@@ -4,11 +4,13 @@
 #include <memory>
 
 #include "host/backend.h"
+#include "host/device_calls.h"
 
 namespace host {
 
-// Obtains access to the eight registers at `base`; ends the program with a
-// message naming the ports and the reason when the system refuses.
-std::unique_ptr<PortBackend> open_raw_io(int base);
+// Obtains access to the eight registers at `base` with ioperm (which covers
+// every port address, so iopl is never needed); ends the program with a message
+// naming the ports, the reason and what to do when the system refuses.
+std::unique_ptr<PortBackend> open_raw_io(int base, DeviceCalls& calls = system_calls());
 
 }  // namespace host

@@ -6,6 +6,7 @@
 
 #include "host/io_ports.h"
 #include "pins/lp_cfg.h"
+#include "pins/ppdev_pins.h"
 
 std::string cfg_file = "lp_cfg";
 std::string progpath;
@@ -45,6 +46,7 @@ void set_progpath(const char* p)
         std::fprintf(stderr, "error reading cfg file %s\n", cfg_file.c_str());
         std::exit(1);
     }
+    refuse_pins_ppdev_cannot_reach(cfg_file);
 }
 
 void reset_cfg_search()

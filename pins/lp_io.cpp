@@ -14,6 +14,9 @@ constexpr int input_slots[] = {status_slot, modem_status_slot};
 int slot_of(int bit) { return (bit / 8) % 8; }
 unsigned mask_of(int bit) { return 1u << (bit % 8); }
 bool in_use(const lp_io* lpb, int slot) { return (lpb->ports_in_use >> slot) & 1; }
+// I/O addresses are 16 bits: a base from 0x8000 up (a PCI card's) is kept in a
+// signed field but reaches the backend as the address it was opened with.
+int port_of(const lp_io* lpb, int slot) { return (lpb->base & 0xFFFF) + slot; }
 bool owed(const lp_io* lpb, int slot) { return (lpb->owed >> slot) & 1; }
 
 // The shadow whose refresh is owed (only one at a time), settled by the port layer
@@ -33,7 +36,7 @@ void read_slot(lp_io* lpb, int slot)
     lpb->owed = static_cast<std::int16_t>(lpb->owed & ~(1 << slot));
     if (!lpb->owed)
         stop_owing(lpb);
-    lpb->last[slot] = in_byte(lpb->base + slot);
+    lpb->last[slot] = in_byte(port_of(lpb, slot));
 }
 
 // Every owed read, in slot order, as the refresh asked for them.
@@ -82,7 +85,7 @@ void lpb_flush(lp_io* lpb)
     stop_owing(lpb);
     for (int slot = 0; slot < register_slots; ++slot) {
         if (in_use(lpb, slot) && lpb->wanted[slot] != lpb->last[slot]) {
-            out_byte(lpb->base + slot, static_cast<unsigned char>(lpb->wanted[slot]));
+            out_byte(port_of(lpb, slot), static_cast<unsigned char>(lpb->wanted[slot]));
             lpb->last[slot] = lpb->wanted[slot];
         }
     }

@@ -113,6 +113,11 @@ public:
     int wait_readable(int fd, int timeout_ms) override { return real_.wait_readable(fd, timeout_ms); }
     void close(int fd) override { real_.close(fd); }
     std::string group_of(const std::string& path) override { return real_.group_of(path); }
+    std::optional<std::string> read_text(const std::string& path) override { return real_.read_text(path); }
+    std::vector<std::string> list_folder(const std::string& path) override { return real_.list_folder(path); }
+    int ioperm(unsigned long from, unsigned long num, bool on) override { return real_.ioperm(from, num, on); }
+    unsigned real_uid() override { return real_.real_uid(); }
+    unsigned effective_uid() override { return real_.effective_uid(); }
 
     int modem_lines = -1;
 

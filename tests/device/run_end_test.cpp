@@ -18,25 +18,19 @@ namespace {
 
 // The fake kernel, telling on standard error what reached it: the death test's
 // child has no other way to show what it did on its way out.
-class TellingKernel final : public host::DeviceCalls {
+class TellingKernel final : public testing_support::FakeKernel {
 public:
-    int open(const std::string& path, int flags) override { return kernel.open(path, flags); }
     int ioctl(int fd, unsigned long request, void* arg) override
     {
-        int rc = kernel.ioctl(fd, request, arg);
-        tell(kernel.calls.back().name + (rc < 0 ? " failed\n" : "\n"));
+        int rc = FakeKernel::ioctl(fd, request, arg);
+        tell(calls.back().name + (rc < 0 ? " failed\n" : "\n"));
         return rc;
     }
-    long read(int fd, void* buffer, std::size_t count) override { return kernel.read(fd, buffer, count); }
-    int wait_readable(int fd, int timeout_ms) override { return kernel.wait_readable(fd, timeout_ms); }
     void close(int fd) override
     {
-        kernel.close(fd);
+        FakeKernel::close(fd);
         tell("close\n");
     }
-    std::string group_of(const std::string& path) override { return kernel.group_of(path); }
-
-    testing_support::FakeKernel kernel;
 
 private:
     static void tell(const std::string& text) { (void)!write(STDERR_FILENO, text.data(), text.size()); }
@@ -60,7 +54,7 @@ void run_until_the_port_is_lost()
     set_line(p_power, 1);
     set_line(p_mclr, 1);
     flush_lines();
-    calls.kernel.errors["PPWDATA"] = EIO;
+    calls.errors["PPWDATA"] = EIO;
     set_line(p_clock, 1);
     flush_lines();
 }

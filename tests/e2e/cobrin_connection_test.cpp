@@ -68,6 +68,14 @@ const Case cases[] = {
      0},
     {"missing_board_file", "port = sim:nowhere\n", "", {"-Q"},
      "cobrin: cannot read the board file nowhere named by \"port = sim:...\" in lp_cfg\n", 1},
+    // Refused as lp_cfg is read: the port is never opened (that would say "cannot open /dev/parport0").
+    {"ppdev_cannot_reach_c4_to_c7", "port = /dev/parport0\nbase = 0x378\npower = d0\nmclr = c5\nclock = d2\n"
+     "data = d3\ndata_f = ~busy\n", "", {"-Q"},
+     "cobrin: lp_cfg: mclr = c5 cannot work through /dev/parport0: through ppdev the kernel's parallel-port driver "
+     "writes and reads only c0-c3 of the control register (it drops c4, c6 and c7, and c5 turns the data lines "
+     "d0-d7 into inputs); wire the board's line to one of d0-d7 or c0-c3 and change lp_cfg to match, or write "
+     "\"port = io\" for raw port access (root only)\n",
+     1},
 };
 
 INSTANTIATE_TEST_SUITE_P(Boards, CobrinConnection, testing::ValuesIn(cases),

@@ -11,7 +11,9 @@
 #include <cstdint>
 #include <deque>
 #include <map>
+#include <optional>
 #include <ostream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -27,7 +29,7 @@ struct Call {
 
 inline void PrintTo(const Call& c, std::ostream* os) { *os << c.name << "(0x" << std::hex << c.value << std::dec << ")"; }
 
-class FakeKernel final : public host::DeviceCalls {
+class FakeKernel : public host::DeviceCalls {
 public:
     static constexpr int fd = 7;
 
@@ -75,6 +77,34 @@ public:
 
     std::string group_of(const std::string&) override { return group; }
 
+    std::optional<std::string> read_text(const std::string& path) override
+    {
+        auto it = files.find(path);
+        if (it == files.end())
+            return std::nullopt;
+        return it->second;
+    }
+
+    // The folders are those the paths of `files` pass through.
+    std::vector<std::string> list_folder(const std::string& path) override
+    {
+        std::string prefix = path + "/";
+        std::set<std::string> names;
+        for (const auto& [file, text] : files)
+            if (file.rfind(prefix, 0) == 0)
+                names.insert(file.substr(prefix.size(), file.find('/', prefix.size()) - prefix.size()));
+        return {names.begin(), names.end()};
+    }
+
+    int ioperm(unsigned long from, unsigned long num, bool on) override
+    {
+        calls.push_back({"ioperm " + std::to_string(num) + (on ? " on" : " off"), static_cast<long>(from)});
+        return on && ioperm_error ? -ioperm_error : 0;
+    }
+
+    unsigned real_uid() override { return uid; }
+    unsigned effective_uid() override { return euid; }
+
     // The script.
     int open_error = 0;
     std::map<std::string, int> errors;  // ioctl name -> the errno it fails with
@@ -84,6 +114,10 @@ public:
     bool named_rates_only = false;      // TCSETS2 refuses BOTHER, as some drivers do
     std::deque<std::uint8_t> input;     // bytes waiting to be read
     std::string group = "dialout";
+    std::map<std::string, std::string> files;  // path -> text, for read_text and list_folder
+    int ioperm_error = 0;                       // the errno that ioperm(..., on) fails with
+    unsigned uid = 1000;                        // real user
+    unsigned euid = 1000;                       // effective user
 
     std::vector<Call> calls;
 

@@ -146,4 +146,17 @@ TEST_F(ShadowTest, LinesInOneRegisterChangeTogetherAndSlotsInOrder)
     EXPECT_EQ(backend->log, (Log{wrote(0x378, 0x08), wrote(0x37B, 0x40), wrote(0x37C, 0x03)}));
 }
 
+// A PCI card's base is above 0x7FFF: lp_cfg's 16-bit number, a negative field.
+TEST_F(ShadowTest, HighBaseReachesTheBackendAsItsAddress)
+{
+    lpb.base = static_cast<std::int16_t>(0xD010);
+    backend->inputs = {{0xD011, 0x80}};
+    lpb.ports_in_use = 0x07;
+    lpb_write(&lpb, 16, 1);
+    lpb_flush(&lpb);
+    lpb_refresh(&lpb);
+    lpb_test(&lpb, 15);
+    EXPECT_EQ(backend->log, (Log{wrote(0xD012, 0x01), read(0xD011, 0x80)}));
+}
+
 }  // namespace
