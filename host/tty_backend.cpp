@@ -154,11 +154,15 @@ private:
     }
 
     // Like the UART's buffer, a read with nothing new gives the last byte again.
+    // Nothing new is EAGAIN; end of file is a tty that hung up (an adapter
+    // pulled out), which would read 0 for ever.
     std::uint8_t receive()
     {
         std::uint8_t byte = 0;
         long n = calls_.read(fd_, &byte, 1);
-        if (n < 0 && n != -EAGAIN)
+        if (n == 0)
+            lost("read", EIO);
+        else if (n < 0 && n != -EAGAIN)
             lost("read", static_cast<int>(-n));
         if (n == 1)
             received_ = byte;

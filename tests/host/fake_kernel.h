@@ -55,6 +55,10 @@ public:
 
     long read(int, void* buffer, std::size_t) override
     {
+        if (input.empty() && end_of_file) {
+            calls.push_back({"read", 0});
+            return 0;
+        }
         if (input.empty()) {
             calls.push_back({"read", -1});
             return -EAGAIN;
@@ -68,6 +72,8 @@ public:
     int wait_readable(int, int timeout_ms) override
     {
         calls.push_back({"poll", timeout_ms});
+        if (poll_error)
+            return -poll_error;
         return input.empty() ? 0 : 1;
     }
 
@@ -83,6 +89,8 @@ public:
     termios2 line{};                    // what TCGETS2 reads; TCSETS2 sets it
     bool named_rates_only = false;      // TCSETS2 refuses BOTHER, as some drivers do
     std::deque<std::uint8_t> input;     // bytes waiting to be read
+    bool end_of_file = false;           // with no input left, read gives 0 (a hung-up tty)
+    int poll_error = 0;                 // the errno poll fails with (a hangup)
     std::string group = "dialout";
 
     std::vector<Call> calls;

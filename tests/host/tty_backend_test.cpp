@@ -181,6 +181,30 @@ TEST(TtyDeathTest, AnAdapterPulledOutEndsTheRunNamingTheDevice)
                 "lost /dev/ttyUSB0: TIOCMSET failed \\(Input/output error\\); check that the port or adapter");
 }
 
+// An adapter pulled out while the relay polls: the hangup, or the end of file
+// a hung-up tty reads for ever, ends the run instead of looking like data.
+TEST(TtyDeathTest, AHungUpPortEndsTheRunInsteadOfReadingOnForEver)
+{
+    struct Row {
+        int slot;
+        bool poll_hangs_up, read_ends;
+        const char* call;
+    };
+    const Row rows[] = {
+        {5, true, false, "poll"},  // line status
+        {0, false, true, "read"},  // receive buffer
+    };
+    for (const Row& r : rows) {
+        TtyOnFakeKernel tty;
+        tty.kernel.poll_error = r.poll_hangs_up ? EIO : 0;
+        tty.kernel.end_of_file = r.read_ends;
+        EXPECT_EXIT(tty.opened.backend->in(base + r.slot), testing::ExitedWithCode(1),
+                    std::string("lost /dev/ttyUSB0: ") + r.call +
+                        " failed \\(Input/output error\\); check that the port or adapter is still there")
+            << "slot " << r.slot;
+    }
+}
+
 // The real kernel: no such file, and a file that is no tty.
 TEST(Tty, RealOpensThatFail)
 {
