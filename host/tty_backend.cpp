@@ -209,6 +209,12 @@ OpenResult open_tty(const std::string& device, int base, DeviceCalls& calls)
     int fd = calls.open(device, O_RDWR | O_NOCTTY | O_NONBLOCK);
     if (fd < 0)
         return refused(DeviceKind::serial, device, -fd, calls);
+    // Opening raised DTR and RTS (tty_port_block_til_ready, unless the port's
+    // saved speed is B0); a board can take them for power or MCLR. They go
+    // down first of all; the register shadow believes every line at 0.
+    // TIOCMBIC clears only these two and reaches the same driver call as TIOCMSET.
+    int dtr_rts = TIOCM_DTR | TIOCM_RTS;
+    int cleared = calls.ioctl(fd, TIOCMBIC, &dtr_rts);
     auto give_up = [&](OpenResult why) {
         calls.close(fd);
         return why;
@@ -216,6 +222,8 @@ OpenResult open_tty(const std::string& device, int base, DeviceCalls& calls)
     termios2 saved{};
     if (int rc = calls.ioctl(fd, TCGETS2, &saved); rc < 0)
         return give_up(refused(DeviceKind::serial, device, -rc, calls));
+    if (cleared < 0)
+        return give_up(no_modem_lines(device, -cleared));
     if (int rc = calls.ioctl(fd, TIOCEXCL, nullptr); rc < 0)
         return give_up(refused(DeviceKind::serial, device, -rc, calls));
     int lines = 0;
@@ -225,12 +233,9 @@ OpenResult open_tty(const std::string& device, int base, DeviceCalls& calls)
     make_raw(raw);
     if (int rc = calls.ioctl(fd, TCSETS2, &raw); rc < 0)
         return give_up(refused(DeviceKind::serial, device, -rc, calls));
-    // The kernel raised DTR and RTS on opening; the lines start at 0, as the
-    // register shadow believes them.
+    if (int rc = calls.ioctl(fd, TIOCCBRK, nullptr); rc < 0)
+        return give_up(refused(DeviceKind::serial, device, -rc, calls));
     int kept = lines & (tiocm_out1 | tiocm_out2 | tiocm_loop);
-    for (auto [request, arg] : {std::pair<unsigned long, void*>{TIOCCBRK, nullptr}, {TIOCMSET, &kept}})
-        if (int rc = calls.ioctl(fd, request, arg); rc < 0)
-            return give_up(refused(DeviceKind::serial, device, -rc, calls));
     return {std::make_unique<TtyBackend>(device, fd, base, calls, saved, kept), ""};
 }
 

@@ -93,7 +93,7 @@ TEST_F(RelayTest, RefusalsTouchNoUart)
 }
 
 // The real kernel for a pseudo-terminal, which has no modem-control lines:
-// those two calls are answered here.
+// those calls are answered here.
 class PtyCalls final : public host::DeviceCalls {
 public:
     int open(const std::string& path, int flags) override { return real_.open(path, flags); }
@@ -107,6 +107,8 @@ public:
             modem_lines = *static_cast<int*>(arg);
             return 0;
         }
+        if (request == TIOCMBIC)
+            return 0;
         return real_.ioctl(fd, request, arg);
     }
     long read(int fd, void* buffer, std::size_t count) override { return real_.read(fd, buffer, count); }

@@ -88,6 +88,9 @@ const RefusalCase refusal_cases[] = {
     {"no_modem_lines", Backend::tty, "TIOCMGET", ENOTTY, "dialout",
      "cannot open /dev/ttyUSB0: no modem-control lines (Inappropriate ioctl for device); the board needs a serial "
      "port or a USB-serial adapter with DTR, RTS and CTS; a pseudo-terminal has none"},
+    {"no_modem_lines_to_clear", Backend::tty, "TIOCMBIC", EINVAL, "dialout",
+     "cannot open /dev/ttyUSB0: no modem-control lines (Invalid argument); the board needs a serial "
+     "port or a USB-serial adapter with DTR, RTS and CTS; a pseudo-terminal has none"},
     {"anything_else", Backend::tty, "open", EROFS, "dialout",
      "cannot open /dev/ttyUSB0: Read-only file system; check the \"port\" line of lp_cfg"},
 };

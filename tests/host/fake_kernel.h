@@ -102,7 +102,7 @@ private:
             {PPEXCL, "PPEXCL"},     {PPCLAIM, "PPCLAIM"},     {PPRELEASE, "PPRELEASE"}, {PPWDATA, "PPWDATA"},
             {PPWCONTROL, "PPWCONTROL"}, {PPRSTATUS, "PPRSTATUS"}, {TIOCEXCL, "TIOCEXCL"}, {TIOCSBRK, "TIOCSBRK"},
             {TIOCCBRK, "TIOCCBRK"}, {TIOCMSET, "TIOCMSET"},   {TIOCMGET, "TIOCMGET"},   {TCGETS2, "TCGETS2"},
-            {TCSETS2, "TCSETS2"},
+            {TCSETS2, "TCSETS2"},   {TIOCMBIC, "TIOCMBIC"},
         };
         auto it = names.find(request);
         return it == names.end() ? "ioctl " + std::to_string(request) : it->second;
@@ -117,7 +117,8 @@ private:
         case PPWDATA:
         case PPWCONTROL: return *byte;
         case PPRSTATUS: return *byte = status;
-        case TIOCMSET: return *bits;
+        case TIOCMSET:
+        case TIOCMBIC: return *bits;
         case TIOCMGET: return *bits = modem_lines;
         case TCGETS2: *settings = line; return line.c_ospeed;
         case TCSETS2:

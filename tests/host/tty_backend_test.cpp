@@ -122,12 +122,13 @@ TEST(Tty, OpensExclusivelyInRawModeWithTheLinesAt0AndPutsTheSettingsBackOnClose)
     TtyOnFakeKernel tty;
     ASSERT_TRUE(tty.opened.backend);
     EXPECT_EQ(tty.kernel.calls, (std::vector<Call>{{"open", O_RDWR | O_NOCTTY | O_NONBLOCK},
+                                                   {"TIOCMBIC", TIOCM_DTR | TIOCM_RTS},
                                                    {"TCGETS2", 1200},
                                                    {"TIOCEXCL", 0},
                                                    {"TIOCMGET", out2 | TIOCM_DTR | TIOCM_RTS},
                                                    {"TCSETS2", 1200},
-                                                   {"TIOCCBRK", 0},
-                                                   {"TIOCMSET", out2}}));
+                                                   {"TIOCCBRK", 0}}))
+        << "DTR and RTS, raised by the open, go down before anything else";
     const termios2& raw = tty.kernel.line;
     EXPECT_EQ(raw.c_cflag & (CSIZE | PARENB | CSTOPB | CRTSCTS | CLOCAL | CREAD | CBAUD),
               unsigned(CS8 | CLOCAL | CREAD | B1200))
