@@ -124,10 +124,15 @@ private:
     void write_modem_control(std::uint8_t byte)
     {
         mcr_ = byte;
+        set_modem_lines();
+    }
+
+    void set_modem_lines()
+    {
         int lines = kept_lines_;
-        if (byte & uart::mcr_dtr)
+        if (mcr_ & uart::mcr_dtr)
             lines |= TIOCM_DTR;
-        if (byte & uart::mcr_rts)
+        if (mcr_ & uart::mcr_rts)
             lines |= TIOCM_RTS;
         call(TIOCMSET, "TIOCMSET", &lines);
     }
@@ -183,6 +188,9 @@ private:
         }
         if (rc < 0)
             lost("TCSETS2", -rc);
+        // Leaving B0 raises DTR and RTS (uart_set_termios, and the USB drivers'
+        // set_termios): a port whose saved speed was B0 would get RTS back.
+        set_modem_lines();
         call(TCGETS2, "TCGETS2", &t);
         if (want.code == BOTHER || t.c_ospeed != want.rate)
             note("note: the divisor " + std::to_string(divisor_) + " asks for " + std::to_string(want.rate) +

@@ -78,9 +78,15 @@ const MappingCase mapping_cases[] = {
      {{"TIOCSBRK", 0}, {"TIOCCBRK", 0}}},
     {"divisor_sets_the_speed_when_dlab_clears",
      {{true, 3, 0x83}, {true, 0, 0x0C}, {true, 1, 0x00}, {true, 3, 0x03}},
-     {{"TIOCCBRK", 0}, {"TIOCCBRK", 0}, {"TCGETS2", 1200}, {"TCSETS2", 9600}, {"TCGETS2", 9600}}},
+     {{"TIOCCBRK", 0}, {"TIOCCBRK", 0}, {"TCGETS2", 1200}, {"TCSETS2", 9600}, {"TIOCMSET", out2}, {"TCGETS2", 9600}}},
     {"divisor_110", {{true, 3, 0x80}, {true, 0, 0x17}, {true, 1, 0x04}, {true, 3, 0x03}},
-     {{"TIOCCBRK", 0}, {"TIOCCBRK", 0}, {"TCGETS2", 1200}, {"TCSETS2", 110}, {"TCGETS2", 110}}},
+     {{"TIOCCBRK", 0}, {"TIOCCBRK", 0}, {"TCGETS2", 1200}, {"TCSETS2", 110}, {"TIOCMSET", out2}, {"TCGETS2", 110}}},
+    // Leaving a saved speed of B0 raises DTR and RTS in the kernel: the relay's
+    // own lines (DTR on, RTS off) are set again right after the speed.
+    {"relay_lines_stand_after_the_speed",
+     {{true, 4, 0x01}, {true, 3, 0x83}, {true, 0, 0x0C}, {true, 1, 0x00}, {true, 3, 0x03}},
+     {{"TIOCMSET", out2 | TIOCM_DTR}, {"TIOCCBRK", 0}, {"TIOCCBRK", 0}, {"TCGETS2", 1200}, {"TCSETS2", 9600},
+      {"TIOCMSET", out2 | TIOCM_DTR}, {"TCGETS2", 9600}}},
     {"divisor_latch_reads_back_and_sets_nothing_while_dlab_holds",
      {{true, 3, 0x80}, {true, 0, 0x34}, {true, 1, 0x12}, {false, 0, 0x34}, {false, 1, 0x12}},
      {{"TIOCCBRK", 0}}},
@@ -171,6 +177,7 @@ TEST(Tty, ADriverThatTakesOnlyNamedRatesGetsTheNearest)
                                                    {"TCGETS2", 1200},
                                                    {"TCSETS2", 1002},
                                                    {"TCSETS2", 1200},
+                                                   {"TIOCMSET", out2},
                                                    {"TCGETS2", 1200}}));
 }
 
