@@ -93,6 +93,14 @@ OpenResult no_modem_lines(const std::string& device, int err)
                              "a pseudo-terminal has none")};
 }
 
+OpenResult cannot_drive_txd(const std::string& device, int err)
+{
+    return {nullptr, message(device, "this adapter cannot drive TxD as a line", err,
+                             "its driver has no break control, and the board in lp_cfg takes a line from TxD "
+                             "(the break); use another adapter (an FTDI or CP2102 one, say), or a board wired "
+                             "without TxD")};
+}
+
 void device_lost(const std::string& device, const char* call, int err)
 {
     fail(1, "lost " + device + ": " + call + " failed (" + std::strerror(err) +

@@ -24,6 +24,9 @@ OpenResult refused(DeviceKind kind, const std::string& device, int err, DeviceCa
 // A tty whose driver has no modem-control lines (a pseudo-terminal, say).
 OpenResult no_modem_lines(const std::string& device, int err);
 
+// A tty whose driver cannot hold a break, for a board that takes a line from TxD.
+OpenResult cannot_drive_txd(const std::string& device, int err);
+
 // A call on an open device failed: the run cannot go on (status 1).
 [[noreturn]] void device_lost(const std::string& device, const char* call, int err);
 

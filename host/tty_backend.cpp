@@ -39,8 +39,10 @@ constexpr ModemBit modem_inputs[] = {
 
 class TtyBackend final : public PortBackend {
 public:
-    TtyBackend(std::string device, int fd, int base, DeviceCalls& calls, const termios2& saved, int kept_lines)
-        : device_(std::move(device)), fd_(fd), base_(base), calls_(calls), saved_(saved), kept_lines_(kept_lines)
+    TtyBackend(std::string device, int fd, int base, DeviceCalls& calls, const termios2& saved, int kept_lines,
+               const PortUse& use)
+        : device_(std::move(device)), fd_(fd), base_(base), calls_(calls), saved_(saved), kept_lines_(kept_lines),
+          drives_txd_(use.drives_txd)
     {
     }
     ~TtyBackend() override { close(); }
@@ -106,12 +108,14 @@ private:
         device_lost(device_, call, err);
     }
 
-    // Bit 6 holds TxD at space (the break). Clearing DLAB after a divisor
-    // write is the moment the UART's speed takes effect.
+    // Bit 6 holds TxD at space (the break), for a board wired to TxD alone:
+    // other boards work on adapters whose drivers have no break control.
+    // Clearing DLAB after a divisor write is the moment the UART's speed takes effect.
     void write_line_control(std::uint8_t byte)
     {
         bool break_on = byte & uart::lcr_break;
-        call(break_on ? TIOCSBRK : TIOCCBRK, break_on ? "TIOCSBRK" : "TIOCCBRK", nullptr);
+        if (drives_txd_)
+            call(break_on ? TIOCSBRK : TIOCCBRK, break_on ? "TIOCSBRK" : "TIOCCBRK", nullptr);
         bool divisor_done = dlab() && !(byte & uart::lcr_dlab);
         lcr_ = byte;
         if (divisor_done && divisor_ != 0)
@@ -203,15 +207,21 @@ private:
     DeviceCalls& calls_;
     termios2 saved_;
     int kept_lines_;  // OUT1, OUT2, loopback as the driver had them
+    bool drives_txd_;
     std::uint8_t lcr_ = 0, mcr_ = 0, ier_ = 0, received_ = 0;
     std::uint16_t divisor_ = 0;
     bool idle_ = false;
     bool lost_ = false;
 };
 
+// TIOCSBRK and TIOCCBRK without break control: ENOTTY from the usb-serial
+// core (serial_break) and from CP2105's second port (cp210x_break_ctl),
+// EOPNOTSUPP from CDC-ACM devices without the capability (acm_tty_break_ctl).
+bool no_break_control(int err) { return err == ENOTTY || err == EOPNOTSUPP; }
+
 }  // namespace
 
-OpenResult open_tty(const std::string& device, int base, DeviceCalls& calls)
+OpenResult open_tty(const std::string& device, int base, const PortUse& use, DeviceCalls& calls)
 {
     // Not the controlling terminal, and no wait for a carrier that a board never raises.
     int fd = calls.open(device, O_RDWR | O_NOCTTY | O_NONBLOCK);
@@ -241,10 +251,12 @@ OpenResult open_tty(const std::string& device, int base, DeviceCalls& calls)
     make_raw(raw);
     if (int rc = calls.ioctl(fd, TCSETS2, &raw); rc < 0)
         return give_up(refused(DeviceKind::serial, device, -rc, calls));
-    if (int rc = calls.ioctl(fd, TIOCCBRK, nullptr); rc < 0)
-        return give_up(refused(DeviceKind::serial, device, -rc, calls));
+    // TxD idle, and the proof that the driver can hold it at space.
+    if (int rc = use.drives_txd ? calls.ioctl(fd, TIOCCBRK, nullptr) : 0; rc < 0)
+        return give_up(no_break_control(-rc) ? cannot_drive_txd(device, -rc)
+                                             : refused(DeviceKind::serial, device, -rc, calls));
     int kept = lines & (tiocm_out1 | tiocm_out2 | tiocm_loop);
-    return {std::make_unique<TtyBackend>(device, fd, base, calls, saved, kept), ""};
+    return {std::make_unique<TtyBackend>(device, fd, base, calls, saved, kept, use), ""};
 }
 
 }  // namespace host

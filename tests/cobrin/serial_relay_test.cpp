@@ -136,7 +136,7 @@ protected:
         // Opened before the relay's exclusive open, to look at the settings it makes.
         observer = ::open(port.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
         ASSERT_GE(observer, 0);
-        host::OpenResult opened = host::open_tty(port, com1, calls);
+        host::OpenResult opened = host::open_tty(port, com1, {}, calls);
         ASSERT_TRUE(opened.backend) << opened.refusal;
         host::install_backend(std::move(opened.backend));
         alarm(20);  // a relay that never sees the bytes ends the test instead of hanging it

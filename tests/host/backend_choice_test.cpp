@@ -38,7 +38,7 @@ TEST(BackendChoiceDeathTest, UnknownPortSaysWhatIsAccepted)
 
 TEST(BackendChoiceDeathTest, NoPortAtAllIsRefused)
 {
-    EXPECT_EXIT(host::open_backend(host::choose_backend("", 0)), testing::ExitedWithCode(1),
+    EXPECT_EXIT(host::open_backend(host::choose_backend("", 0), {}), testing::ExitedWithCode(1),
                 "no port configured");
 }
 

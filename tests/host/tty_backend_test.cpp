@@ -29,17 +29,19 @@ struct MappingCase {
 
 void PrintTo(const MappingCase& c, std::ostream* os) { *os << c.name; }
 
-// A tty whose driver keeps OUT2 on, as a PC serial port's does.
+// A tty whose driver keeps OUT2 on, as a PC serial port's does, for a board
+// wired to TxD as well.
 class TtyOnFakeKernel {
 public:
-    TtyOnFakeKernel()
+    explicit TtyOnFakeKernel(host::PortUse use = {.drives_txd = true}, std::map<std::string, int> errors = {})
     {
+        kernel.errors = std::move(errors);
         kernel.modem_lines = out2 | TIOCM_DTR | TIOCM_RTS;
         kernel.line.c_cflag = B1200 | CS7 | PARENB | CRTSCTS | HUPCL;
         kernel.line.c_lflag = ICANON | ECHO | ISIG;
         kernel.line.c_iflag = ICRNL | IXON;
         kernel.line.c_ospeed = kernel.line.c_ispeed = 1200;
-        opened = host::open_tty("/dev/ttyUSB0", base, kernel);
+        opened = host::open_tty("/dev/ttyUSB0", base, use, kernel);
     }
     void run(const std::vector<Access>& accesses)
     {
@@ -150,6 +152,18 @@ TEST(Tty, OpensExclusivelyInRawModeWithTheLinesAt0AndPutsTheSettingsBackOnClose)
     EXPECT_EQ(tty.kernel.line.c_lflag, unsigned(ICANON | ECHO | ISIG));
 }
 
+// Adapters without break control serve a board that takes no line from TxD:
+// it asks for no break, at the open or when the relay writes the line control.
+TEST(Tty, ABoardWithoutTxdNeverAsksForABreak)
+{
+    TtyOnFakeKernel tty({}, {{"TIOCSBRK", ENOTTY}, {"TIOCCBRK", ENOTTY}});
+    ASSERT_TRUE(tty.opened.backend) << tty.opened.refusal;
+    tty.run({{true, 3, 0x40}, {false, 3, 0x40}, {true, 3, 0x83}, {true, 0, 0x0C}, {true, 1, 0x00}, {true, 3, 0x03}});
+    for (const Call& c : tty.kernel.calls)
+        EXPECT_TRUE(c.name != "TIOCSBRK" && c.name != "TIOCCBRK") << c.name;
+    EXPECT_EQ(tty.kernel.line.c_ospeed, 9600u);
+}
+
 TEST(Tty, ARateWithoutANameIsAskedForAndNoted)
 {
     TtyOnFakeKernel tty;
@@ -218,12 +232,12 @@ TEST(Tty, RealOpensThatFail)
 {
     testing_support::ScratchDir dir;
     std::string missing = dir.file("ttyUSB9");
-    EXPECT_EQ(host::open_tty(missing, base).refusal,
+    EXPECT_EQ(host::open_tty(missing, base, {}).refusal,
               "cannot open " + missing + ": no such device (No such file or directory); plug the adapter in, find "
               "the port with ls -l /dev/ttyUSB* /dev/ttyS* or dmesg | grep tty, and write it as "
               "\"port = /dev/ttyUSB0\" (or the one found) in lp_cfg");
     std::string plain = dir.write("plain", "not a port\n");
-    EXPECT_EQ(host::open_tty(plain, base).refusal,
+    EXPECT_EQ(host::open_tty(plain, base, {}).refusal,
               "cannot open " + plain + ": not a tty (Inappropriate ioctl for device); write the board's serial "
               "port as \"port = /dev/ttyS0\" or \"port = /dev/ttyUSB0\" in lp_cfg");
 }
