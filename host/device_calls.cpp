@@ -9,6 +9,8 @@
 
 #include <cerrno>
 
+#include "host/tty_driver_name.h"
+
 namespace host {
 
 namespace {
@@ -58,6 +60,8 @@ public:
         const group* g = getgrgid(st.st_gid);
         return g ? g->gr_name : "";
     }
+
+    std::string driver_of(const std::string& device) override { return tty_driver_name(device); }
 };
 
 }  // namespace

@@ -21,6 +21,9 @@ public:
     virtual void close(int fd) = 0;
     // The name of the group that owns `path`, "" when it cannot be told.
     virtual std::string group_of(const std::string& path) = 0;
+    // The kernel driver behind the tty `device` (ftdi_sio, ch341-uart, cdc_acm,
+    // ...), "" when it cannot be told.
+    virtual std::string driver_of(const std::string& device) = 0;
 };
 
 // The real kernel.

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "host/fail.h"
+#include "host/tty_drivers.h"
 #include "host/tty_speed.h"
 #include "host/uart_registers.h"
 
@@ -255,6 +256,9 @@ OpenResult open_tty(const std::string& device, int base, const PortUse& use, Dev
     if (int rc = use.drives_txd ? calls.ioctl(fd, TIOCCBRK, nullptr) : 0; rc < 0)
         return give_up(no_break_control(-rc) ? cannot_drive_txd(device, -rc)
                                              : refused(DeviceKind::serial, device, -rc, calls));
+    std::string driver = calls.driver_of(device);
+    if (use.drives_txd && tty_driver(driver).may_simulate_break)
+        note(break_not_held(device, driver));
     int kept = lines & (tiocm_out1 | tiocm_out2 | tiocm_loop);
     return {std::make_unique<TtyBackend>(device, fd, base, calls, saved, kept, use), ""};
 }

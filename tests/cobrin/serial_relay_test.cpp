@@ -115,6 +115,7 @@ public:
     int wait_readable(int fd, int timeout_ms) override { return real_.wait_readable(fd, timeout_ms); }
     void close(int fd) override { real_.close(fd); }
     std::string group_of(const std::string& path) override { return real_.group_of(path); }
+    std::string driver_of(const std::string& device) override { return real_.driver_of(device); }
 
     int modem_lines = -1;
 

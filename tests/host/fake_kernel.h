@@ -81,6 +81,12 @@ public:
 
     std::string group_of(const std::string&) override { return group; }
 
+    std::string driver_of(const std::string&) override
+    {
+        calls.push_back({"driver", 0});
+        return driver;
+    }
+
     // The script.
     int open_error = 0;
     std::map<std::string, int> errors;  // ioctl name -> the errno it fails with
@@ -92,6 +98,7 @@ public:
     bool end_of_file = false;           // with no input left, read gives 0 (a hung-up tty)
     int poll_error = 0;                 // the errno poll fails with (a hangup)
     std::string group = "dialout";
+    std::string driver;                 // what driver_of answers
 
     std::vector<Call> calls;
 

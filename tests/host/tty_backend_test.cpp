@@ -135,7 +135,8 @@ TEST(Tty, OpensExclusivelyInRawModeWithTheLinesAt0AndPutsTheSettingsBackOnClose)
                                                    {"TIOCEXCL", 0},
                                                    {"TIOCMGET", out2 | TIOCM_DTR | TIOCM_RTS},
                                                    {"TCSETS2", 1200},
-                                                   {"TIOCCBRK", 0}}))
+                                                   {"TIOCCBRK", 0},
+                                                   {"driver", 0}}))
         << "DTR and RTS, raised by the open, go down before anything else";
     const termios2& raw = tty.kernel.line;
     EXPECT_EQ(raw.c_cflag & (CSIZE | PARENB | CSTOPB | CRTSCTS | CLOCAL | CREAD | CBAUD),
@@ -162,6 +163,38 @@ TEST(Tty, ABoardWithoutTxdNeverAsksForABreak)
     for (const Call& c : tty.kernel.calls)
         EXPECT_TRUE(c.name != "TIOCSBRK" && c.name != "TIOCCBRK") << c.name;
     EXPECT_EQ(tty.kernel.line.c_ospeed, 9600u);
+}
+
+// TIOCSBRK succeeds on CH340/CH341 chips that only simulate the break: a
+// board that takes a line from TxD is warned, others hear nothing.
+TEST(Tty, ABreakThatMayNotHoldIsNamedForABoardOnTxd)
+{
+    const std::string warning =
+        std::string(program_invocation_short_name) +
+        ": warning: /dev/ttyUSB0 is a CH340/CH341 adapter (driver ch341-uart), and many of these chips cannot hold "
+        "a break: the kernel then sends one NUL at 46 bit/s instead, so TxD is at space for about 200 ms and then "
+        "idle again, and a board that takes power or MCLR from TxD drops it; dmesg says \"break control not "
+        "supported, using simulated break\" for such a chip. Use another adapter (an FTDI or CP2102 one, say), or a "
+        "board wired without TxD\n";
+    struct Row {
+        const char* driver;
+        bool drives_txd;
+        std::string err;
+    };
+    const Row rows[] = {
+        {"ch341-uart", true, warning},
+        {"ch341-uart", false, ""},
+        {"ftdi_sio", true, ""},
+        {"", true, ""},  // no driver found
+    };
+    for (const Row& r : rows) {
+        FakeKernel kernel;
+        kernel.driver = r.driver;
+        testing::internal::CaptureStderr();
+        host::OpenResult opened = host::open_tty("/dev/ttyUSB0", base, {.drives_txd = r.drives_txd}, kernel);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), r.err) << r.driver << " " << r.drives_txd;
+        EXPECT_TRUE(opened.backend) << "a warning, not a refusal";
+    }
 }
 
 TEST(Tty, ARateWithoutANameIsAskedForAndNoted)
