@@ -18,10 +18,10 @@ sim::HostSetup host_setup()
 }
 
 // What a serial port must do for the board: TxD (the break, bit 6 of the line
-// control slot) only when a configured pin is there.
+// control slot) only when a configured pin is there; the sense settle time.
 host::PortUse port_use()
 {
-    return {.drives_txd = (lpb.ports_in_use & (1 << uart::lcr)) != 0};
+    return {.drives_txd = (lpb.ports_in_use & (1 << uart::lcr)) != 0, .sense_us = p_sense_us};
 }
 
 std::string board_path(const std::string& file)
