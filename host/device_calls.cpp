@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <thread>
 
 #include "host/tty_driver_name.h"
 
@@ -62,6 +63,10 @@ public:
     }
 
     std::string driver_of(const std::string& device) override { return tty_driver_name(device); }
+
+    std::chrono::nanoseconds monotonic() override { return std::chrono::steady_clock::now().time_since_epoch(); }
+
+    void sleep_for(std::chrono::nanoseconds length) override { std::this_thread::sleep_for(length); }
 };
 
 }  // namespace

@@ -2,6 +2,7 @@
 // that tests can stand in for the kernel and see what would have reached it.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <string>
 
@@ -24,6 +25,9 @@ public:
     // The kernel driver behind the tty `device` (ftdi_sio, ch341-uart, cdc_acm,
     // ...), "" when it cannot be told.
     virtual std::string driver_of(const std::string& device) = 0;
+    // The monotonic clock, and a sleep of at least `length` on it.
+    virtual std::chrono::nanoseconds monotonic() = 0;
+    virtual void sleep_for(std::chrono::nanoseconds length) = 0;
 };
 
 // The real kernel.

@@ -4,6 +4,7 @@
 #include <sys/ioctl.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdint>
 #include <utility>
 
@@ -38,13 +39,20 @@ constexpr ModemBit modem_inputs[] = {
     {TIOCM_CAR, uart::msr_dcd},
 };
 
+// What the open found and settled on.
+struct TtySetup {
+    termios2 saved;   // the port's own settings, put back on close
+    int kept_lines;   // OUT1, OUT2, loopback as the driver had them
+    bool drives_txd;  // the board takes a line from TxD (the break)
+    std::chrono::nanoseconds sense_settle;
+};
+
 class TtyBackend final : public PortBackend {
 public:
-    TtyBackend(std::string device, int fd, int base, DeviceCalls& calls, const termios2& saved, int kept_lines,
-               const PortUse& use)
-        : device_(std::move(device)), fd_(fd), base_(base), calls_(calls), saved_(saved), kept_lines_(kept_lines),
-          drives_txd_(use.drives_txd)
+    TtyBackend(std::string device, int fd, int base, DeviceCalls& calls, const TtySetup& setup)
+        : device_(std::move(device)), fd_(fd), base_(base), calls_(calls), setup_(setup)
     {
+        changed();  // the open itself changed the outputs
     }
     ~TtyBackend() override { close(); }
 
@@ -84,7 +92,7 @@ public:
     {
         if (fd_ < 0)
             return;
-        calls_.ioctl(fd_, TCSETS2, &saved_);  // the port's own settings again
+        calls_.ioctl(fd_, TCSETS2, &setup_.saved);  // the port's own settings again
         calls_.close(fd_);
         fd_ = -1;
     }
@@ -115,8 +123,10 @@ private:
     void write_line_control(std::uint8_t byte)
     {
         bool break_on = byte & uart::lcr_break;
-        if (drives_txd_)
+        if (setup_.drives_txd) {
             call(break_on ? TIOCSBRK : TIOCCBRK, break_on ? "TIOCSBRK" : "TIOCCBRK", nullptr);
+            changed();
+        }
         bool divisor_done = dlab() && !(byte & uart::lcr_dlab);
         lcr_ = byte;
         if (divisor_done && divisor_ != 0)
@@ -134,16 +144,36 @@ private:
 
     void set_modem_lines()
     {
-        int lines = kept_lines_;
+        int lines = setup_.kept_lines;
         if (mcr_ & uart::mcr_dtr)
             lines |= TIOCM_DTR;
         if (mcr_ & uart::mcr_rts)
             lines |= TIOCM_RTS;
         call(TIOCMSET, "TIOCMSET", &lines);
+        changed();
+    }
+
+    // An output line changed now, as far as a sense sample is concerned.
+    void changed()
+    {
+        if (setup_.sense_settle > std::chrono::nanoseconds::zero())
+            changed_at_ = calls_.monotonic();
+    }
+
+    // Some drivers answer TIOCMGET from a copy the device refreshes later: a
+    // sample waits until the status has had time to follow the last change.
+    void settle()
+    {
+        if (setup_.sense_settle <= std::chrono::nanoseconds::zero())
+            return;
+        std::chrono::nanoseconds ready = changed_at_ + setup_.sense_settle;
+        for (auto now = calls_.monotonic(); now < ready; now = calls_.monotonic())
+            calls_.sleep_for(ready - now);
     }
 
     std::uint8_t modem_status()
     {
+        settle();
         int lines = 0;
         call(TIOCMGET, "TIOCMGET", &lines);
         std::uint8_t msr = 0;
@@ -206,9 +236,8 @@ private:
     int fd_;
     int base_;
     DeviceCalls& calls_;
-    termios2 saved_;
-    int kept_lines_;  // OUT1, OUT2, loopback as the driver had them
-    bool drives_txd_;
+    TtySetup setup_;
+    std::chrono::nanoseconds changed_at_{};
     std::uint8_t lcr_ = 0, mcr_ = 0, ier_ = 0, received_ = 0;
     std::uint16_t divisor_ = 0;
     bool idle_ = false;
@@ -219,6 +248,16 @@ private:
 // core (serial_break) and from CP2105's second port (cp210x_break_ctl),
 // EOPNOTSUPP from CDC-ACM devices without the capability (acm_tty_break_ctl).
 bool no_break_control(int err) { return err == ENOTTY || err == EOPNOTSUPP; }
+
+// The row of the port's driver; a board on TxD hears of a break that may not hold.
+const TtyDriver& driver_row(const std::string& device, const PortUse& use, DeviceCalls& calls)
+{
+    std::string name = calls.driver_of(device);
+    const TtyDriver& driver = tty_driver(name);
+    if (use.drives_txd && driver.may_simulate_break)
+        note(break_not_held(device, name));
+    return driver;
+}
 
 }  // namespace
 
@@ -256,11 +295,10 @@ OpenResult open_tty(const std::string& device, int base, const PortUse& use, Dev
     if (int rc = use.drives_txd ? calls.ioctl(fd, TIOCCBRK, nullptr) : 0; rc < 0)
         return give_up(no_break_control(-rc) ? cannot_drive_txd(device, -rc)
                                              : refused(DeviceKind::serial, device, -rc, calls));
-    std::string driver = calls.driver_of(device);
-    if (use.drives_txd && tty_driver(driver).may_simulate_break)
-        note(break_not_held(device, driver));
-    int kept = lines & (tiocm_out1 | tiocm_out2 | tiocm_loop);
-    return {std::make_unique<TtyBackend>(device, fd, base, calls, saved, kept, use), ""};
+    const TtyDriver& driver = driver_row(device, use, calls);
+    TtySetup setup{saved, lines & (tiocm_out1 | tiocm_out2 | tiocm_loop), use.drives_txd,
+                   use.sense_us >= 0 ? std::chrono::microseconds(use.sense_us) : driver.sense_settle};
+    return {std::make_unique<TtyBackend>(device, fd, base, calls, setup), ""};
 }
 
 }  // namespace host

@@ -116,6 +116,8 @@ public:
     void close(int fd) override { real_.close(fd); }
     std::string group_of(const std::string& path) override { return real_.group_of(path); }
     std::string driver_of(const std::string& device) override { return real_.driver_of(device); }
+    std::chrono::nanoseconds monotonic() override { return real_.monotonic(); }
+    void sleep_for(std::chrono::nanoseconds length) override { real_.sleep_for(length); }
 
     int modem_lines = -1;
 

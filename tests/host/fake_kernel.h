@@ -8,6 +8,7 @@
 #include <sys/ioctl.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <map>
@@ -87,6 +88,14 @@ public:
         return driver;
     }
 
+    std::chrono::nanoseconds monotonic() override { return now; }
+
+    void sleep_for(std::chrono::nanoseconds length) override
+    {
+        calls.push_back({"sleep", static_cast<long>(length.count())});
+        now += length;
+    }
+
     // The script.
     int open_error = 0;
     std::map<std::string, int> errors;  // ioctl name -> the errno it fails with
@@ -99,6 +108,12 @@ public:
     int poll_error = 0;                 // the errno poll fails with (a hangup)
     std::string group = "dialout";
     std::string driver;                 // what driver_of answers
+    // The clock: only the backend's sleeps move it.
+    std::chrono::nanoseconds now = std::chrono::seconds(1000);
+    // A driver that answers TIOCMGET from a copy its device refreshes later:
+    // until `status_lag` after the last TIOCMSET, TIOCMGET reads `stale_lines`.
+    std::chrono::nanoseconds status_lag{0};
+    int stale_lines = 0;
 
     std::vector<Call> calls;
 
@@ -115,6 +130,8 @@ private:
         return it == names.end() ? "ioctl " + std::to_string(request) : it->second;
     }
 
+    std::chrono::nanoseconds last_set_ = std::chrono::nanoseconds::min() / 2;
+
     long exchange(unsigned long request, void* arg)
     {
         auto* byte = static_cast<std::uint8_t*>(arg);
@@ -124,9 +141,9 @@ private:
         case PPWDATA:
         case PPWCONTROL: return *byte;
         case PPRSTATUS: return *byte = status;
-        case TIOCMSET:
+        case TIOCMSET: last_set_ = now; return *bits;
         case TIOCMBIC: return *bits;
-        case TIOCMGET: return *bits = modem_lines;
+        case TIOCMGET: return *bits = now < last_set_ + status_lag ? stale_lines : modem_lines;
         case TCGETS2: *settings = line; return line.c_ospeed;
         case TCSETS2:
             line = *settings;

@@ -125,6 +125,62 @@ TEST(Tty, ModemStatusInThe8250BitPositions)
     }
 }
 
+// PL2303, CH341 and CDC-ACM answer TIOCMGET from a copy their device sends
+// later. The board here answers DTR on CTS at once, but the fake driver shows
+// the old status until `lag` after the TIOCMSET: a sample waits at least the
+// settle time, the driver's own or lp_cfg's, on the fake kernel's clock.
+TEST(Tty, AModemStatusSampleWaitsForTheDriversCopyToFollow)
+{
+    using std::chrono::microseconds;
+    struct Row {
+        const char* driver;
+        int sense_us;  // lp_cfg's, -1 when absent
+        int lag_us;
+        bool fresh;    // the sample shows the new status
+    };
+    const Row rows[] = {
+        {"pl2303", -1, 2000, true},   // the driver's settle time, exactly as long as the lag
+        {"ch341-uart", -1, 2000, true},
+        {"cdc_acm", -1, 20000, true},
+        {"pl2303", 5000, 5000, true}, // lp_cfg's setting wins
+        {"ftdi_sio", 300, 300, true}, // for any driver
+        {"pl2303", 0, 2000, false},   // no wait at all: the old status
+        {"ftdi_sio", -1, 1, false},   // asks the chip: no wait of its own
+        {"", -1, 1, false},
+    };
+    for (const Row& r : rows) {
+        FakeKernel kernel;
+        kernel.driver = r.driver;
+        kernel.modem_lines = TIOCM_CTS;
+        kernel.stale_lines = 0;
+        kernel.status_lag = microseconds(r.lag_us);
+        host::OpenResult opened = host::open_tty("/dev/ttyUSB0", base, {.sense_us = r.sense_us}, kernel);
+        ASSERT_TRUE(opened.backend);
+        opened.backend->out(base + 4, 0x01);  // DTR on
+        EXPECT_EQ(opened.backend->in(base + 6), r.fresh ? 0x10 : 0x00) << r.driver << " " << r.sense_us;
+
+        kernel.calls.clear();
+        opened.backend->in(base + 6);
+        EXPECT_EQ(kernel.calls.size(), 1u) << r.driver << ": one change, one wait at most";
+    }
+}
+
+// A break is an output change too, and so is the open.
+TEST(Tty, TheSettleTimeCountsFromEveryOutputChange)
+{
+    for (auto change : {std::vector<Access>{}, std::vector<Access>{{true, 3, 0x40}}}) {
+        FakeKernel kernel;
+        kernel.driver = "pl2303";
+        host::OpenResult opened = host::open_tty("/dev/ttyUSB0", base, {.drives_txd = true}, kernel);
+        ASSERT_TRUE(opened.backend);
+        for (const Access& a : change)
+            opened.backend->out(base + a.slot, a.byte);
+        auto changed_at = kernel.now;
+        opened.backend->in(base + 6);
+        EXPECT_GE(kernel.now - changed_at, std::chrono::microseconds(2000)) << change.size();
+    }
+}
+
 TEST(Tty, OpensExclusivelyInRawModeWithTheLinesAt0AndPutsTheSettingsBackOnClose)
 {
     TtyOnFakeKernel tty;
