@@ -159,13 +159,13 @@ std::optional<BackendChoice> intended_backend(const std::string& port, int base,
     return reasoned(port, base, calls).choice;
 }
 
-std::unique_ptr<PortBackend> open_backend(const BackendChoice& choice)
+std::unique_ptr<PortBackend> open_backend(const BackendChoice& choice, const PortUse& use)
 {
     switch (choice.kind) {
     case BackendKind::ppdev:
         return opened(open_ppdev(choice.device, choice.base));
     case BackendKind::tty:
-        return opened(open_tty(choice.device, choice.base));
+        return opened(open_tty(choice.device, choice.base, use));
     case BackendKind::sim:
         fail(1, "internal error: the simulated board is opened by open_io");
     case BackendKind::raw_io:

@@ -7,6 +7,7 @@
 
 #include "host/backend.h"
 #include "host/device_calls.h"
+#include "host/port_use.h"
 
 namespace host {
 
@@ -33,6 +34,6 @@ std::optional<BackendChoice> intended_backend(const std::string& port, int base,
 // Opens a hardware backend; one that cannot be opened ends the program with a
 // message that says why and what to do (status 1). The simulated board is
 // opened by the port layer itself.
-std::unique_ptr<PortBackend> open_backend(const BackendChoice& choice);
+std::unique_ptr<PortBackend> open_backend(const BackendChoice& choice, const PortUse& use);
 
 }  // namespace host

@@ -14,6 +14,9 @@
 #include <sys/io.h>
 #define HAVE_IOPERM 1
 #endif
+#include <thread>
+
+#include "host/tty_driver_name.h"
 
 namespace host {
 
@@ -41,15 +44,19 @@ public:
         return n < 0 ? -errno : n;
     }
 
+    // A hung-up tty polls as readable too (POLLIN with POLLHUP) and then reads
+    // end of file for ever: the failure bits are looked at before POLLIN.
     int wait_readable(int fd, int timeout_ms) override
     {
         pollfd p{fd, POLLIN, 0};
         int rc = ::poll(&p, 1, timeout_ms);
         if (rc < 0)
             return errno == EINTR ? 0 : -errno;
-        if (rc == 0 || (p.revents & POLLIN))
-            return rc == 0 ? 0 : 1;
-        return -EIO;  // hung up or failed: an unplugged adapter, a closed pseudo-terminal
+        if (p.revents & POLLNVAL)
+            return -EBADF;
+        if (p.revents & (POLLHUP | POLLERR))
+            return -EIO;  // what the kernel answers every other call on a hung-up tty
+        return (p.revents & POLLIN) ? 1 : 0;
     }
 
     void close(int fd) override { ::close(fd); }
@@ -101,6 +108,11 @@ public:
 
     unsigned real_uid() override { return getuid(); }
     unsigned effective_uid() override { return geteuid(); }
+    std::string driver_of(const std::string& device) override { return tty_driver_name(device); }
+
+    std::chrono::nanoseconds monotonic() override { return std::chrono::steady_clock::now().time_since_epoch(); }
+
+    void sleep_for(std::chrono::nanoseconds length) override { std::this_thread::sleep_for(length); }
 };
 
 }  // namespace

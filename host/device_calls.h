@@ -3,6 +3,7 @@
 // in for the kernel and see what would have reached it.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -33,6 +34,12 @@ public:
     virtual int ioperm(unsigned long from, unsigned long num, bool on) = 0;
     virtual unsigned real_uid() = 0;
     virtual unsigned effective_uid() = 0;
+    // The kernel driver behind the tty `device` (ftdi_sio, ch341-uart, cdc_acm,
+    // ...), "" when it cannot be told.
+    virtual std::string driver_of(const std::string& device) = 0;
+    // The monotonic clock, and a sleep of at least `length` on it.
+    virtual std::chrono::nanoseconds monotonic() = 0;
+    virtual void sleep_for(std::chrono::nanoseconds length) = 0;
 };
 
 // The real kernel.

@@ -93,6 +93,23 @@ OpenResult no_modem_lines(const std::string& device, int err)
                              "a pseudo-terminal has none")};
 }
 
+OpenResult cannot_drive_txd(const std::string& device, int err)
+{
+    return {nullptr, message(device, "this adapter cannot drive TxD as a line", err,
+                             "its driver has no break control, and the board in lp_cfg takes a line from TxD "
+                             "(the break); use another adapter (an FTDI or CP2102 one, say), or a board wired "
+                             "without TxD")};
+}
+
+std::string break_not_held(const std::string& device, const std::string& driver)
+{
+    return "warning: " + device + " is a CH340/CH341 adapter (driver " + driver +
+           "), and many of these chips cannot hold a break: the kernel then sends one NUL at 46 bit/s instead, "
+           "so TxD is at space for about 200 ms and then idle again, and a board that takes power or MCLR from "
+           "TxD drops it; dmesg says \"break control not supported, using simulated break\" for such a chip. "
+           "Use another adapter (an FTDI or CP2102 one, say), or a board wired without TxD";
+}
+
 void device_lost(const std::string& device, const char* call, int err)
 {
     fail(1, "lost " + device + ": " + call + " failed (" + std::strerror(err) +

@@ -1,5 +1,6 @@
 // Opening a port device: the backend, or why it could not be opened in words a
-// user can act on; and the end of a run whose device stopped answering.
+// user can act on, and what to know of the one opened; and the end of a run
+// whose device stopped answering.
 #pragma once
 
 #include <memory>
@@ -23,6 +24,13 @@ OpenResult refused(DeviceKind kind, const std::string& device, int err, DeviceCa
 
 // A tty whose driver has no modem-control lines (a pseudo-terminal, say).
 OpenResult no_modem_lines(const std::string& device, int err);
+
+// A tty whose driver cannot hold a break, for a board that takes a line from TxD.
+OpenResult cannot_drive_txd(const std::string& device, int err);
+
+// The warning for a board that takes a line from TxD on a tty whose driver
+// may only simulate a break.
+std::string break_not_held(const std::string& device, const std::string& driver);
 
 // A call on an open device failed: the run cannot go on (status 1).
 [[noreturn]] void device_lost(const std::string& device, const char* call, int err);

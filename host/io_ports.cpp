@@ -1,6 +1,7 @@
 #include "host/io_ports.h"
 
 #include "host/backend_choice.h"
+#include "host/uart_registers.h"
 #include "pins/lp_cfg.h"
 #include "pins/lp_io.h"
 #include "sim/open_board.h"
@@ -14,6 +15,13 @@ namespace {
 sim::HostSetup host_setup()
 {
     return {p_power, p_mclr, p_clock, p_data, p_clock_f, p_data_f, p_no_power_C4C8 > 0};
+}
+
+// What a serial port must do for the board: TxD (the break, bit 6 of the line
+// control slot) only when a configured pin is there; the sense settle time.
+host::PortUse port_use()
+{
+    return {.drives_txd = (lpb.ports_in_use & (1 << uart::lcr)) != 0, .sense_us = p_sense_us};
 }
 
 std::string board_path(const std::string& file)
@@ -34,7 +42,7 @@ void open_io()
     if (choice.kind == host::BackendKind::sim)
         host::install_backend(sim::open_board(board_path(choice.device), host_setup(), base));
     else
-        host::install_backend(host::open_backend(choice));
+        host::install_backend(host::open_backend(choice, port_use()));
 }
 
 void close_io()

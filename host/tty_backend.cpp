@@ -4,10 +4,12 @@
 #include <sys/ioctl.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdint>
 #include <utility>
 
 #include "host/fail.h"
+#include "host/tty_drivers.h"
 #include "host/tty_speed.h"
 #include "host/uart_registers.h"
 
@@ -37,11 +39,20 @@ constexpr ModemBit modem_inputs[] = {
     {TIOCM_CAR, uart::msr_dcd},
 };
 
+// What the open found and settled on.
+struct TtySetup {
+    termios2 saved;   // the port's own settings, put back on close
+    int kept_lines;   // OUT1, OUT2, loopback as the driver had them
+    bool drives_txd;  // the board takes a line from TxD (the break)
+    std::chrono::nanoseconds sense_settle;
+};
+
 class TtyBackend final : public PortBackend {
 public:
-    TtyBackend(std::string device, int fd, int base, DeviceCalls& calls, const termios2& saved, int kept_lines)
-        : device_(std::move(device)), fd_(fd), base_(base), calls_(calls), saved_(saved), kept_lines_(kept_lines)
+    TtyBackend(std::string device, int fd, int base, DeviceCalls& calls, const TtySetup& setup)
+        : device_(std::move(device)), fd_(fd), base_(base), calls_(calls), setup_(setup)
     {
+        changed();  // the open itself changed the outputs
     }
     ~TtyBackend() override { close(); }
 
@@ -81,7 +92,7 @@ public:
     {
         if (fd_ < 0)
             return;
-        calls_.ioctl(fd_, TCSETS2, &saved_);  // the port's own settings again
+        calls_.ioctl(fd_, TCSETS2, &setup_.saved);  // the port's own settings again
         calls_.close(fd_);
         fd_ = -1;
     }
@@ -106,12 +117,16 @@ private:
         device_lost(device_, call, err);
     }
 
-    // Bit 6 holds TxD at space (the break). Clearing DLAB after a divisor
-    // write is the moment the UART's speed takes effect.
+    // Bit 6 holds TxD at space (the break), for a board wired to TxD alone:
+    // other boards work on adapters whose drivers have no break control.
+    // Clearing DLAB after a divisor write is the moment the UART's speed takes effect.
     void write_line_control(std::uint8_t byte)
     {
         bool break_on = byte & uart::lcr_break;
-        call(break_on ? TIOCSBRK : TIOCCBRK, break_on ? "TIOCSBRK" : "TIOCCBRK", nullptr);
+        if (setup_.drives_txd) {
+            call(break_on ? TIOCSBRK : TIOCCBRK, break_on ? "TIOCSBRK" : "TIOCCBRK", nullptr);
+            changed();
+        }
         bool divisor_done = dlab() && !(byte & uart::lcr_dlab);
         lcr_ = byte;
         if (divisor_done && divisor_ != 0)
@@ -124,16 +139,41 @@ private:
     void write_modem_control(std::uint8_t byte)
     {
         mcr_ = byte;
-        int lines = kept_lines_;
-        if (byte & uart::mcr_dtr)
+        set_modem_lines();
+    }
+
+    void set_modem_lines()
+    {
+        int lines = setup_.kept_lines;
+        if (mcr_ & uart::mcr_dtr)
             lines |= TIOCM_DTR;
-        if (byte & uart::mcr_rts)
+        if (mcr_ & uart::mcr_rts)
             lines |= TIOCM_RTS;
         call(TIOCMSET, "TIOCMSET", &lines);
+        changed();
+    }
+
+    // An output line changed now, as far as a sense sample is concerned.
+    void changed()
+    {
+        if (setup_.sense_settle > std::chrono::nanoseconds::zero())
+            changed_at_ = calls_.monotonic();
+    }
+
+    // Some drivers answer TIOCMGET from a copy the device refreshes later: a
+    // sample waits until the status has had time to follow the last change.
+    void settle()
+    {
+        if (setup_.sense_settle <= std::chrono::nanoseconds::zero())
+            return;
+        std::chrono::nanoseconds ready = changed_at_ + setup_.sense_settle;
+        for (auto now = calls_.monotonic(); now < ready; now = calls_.monotonic())
+            calls_.sleep_for(ready - now);
     }
 
     std::uint8_t modem_status()
     {
+        settle();
         int lines = 0;
         call(TIOCMGET, "TIOCMGET", &lines);
         std::uint8_t msr = 0;
@@ -154,11 +194,15 @@ private:
     }
 
     // Like the UART's buffer, a read with nothing new gives the last byte again.
+    // Nothing new is EAGAIN; end of file is a tty that hung up (an adapter
+    // pulled out), which would read 0 for ever.
     std::uint8_t receive()
     {
         std::uint8_t byte = 0;
         long n = calls_.read(fd_, &byte, 1);
-        if (n < 0 && n != -EAGAIN)
+        if (n == 0)
+            lost("read", EIO);
+        else if (n < 0 && n != -EAGAIN)
             lost("read", static_cast<int>(-n));
         if (n == 1)
             received_ = byte;
@@ -179,6 +223,9 @@ private:
         }
         if (rc < 0)
             lost("TCSETS2", -rc);
+        // Leaving B0 raises DTR and RTS (uart_set_termios, and the USB drivers'
+        // set_termios): a port whose saved speed was B0 would get RTS back.
+        set_modem_lines();
         call(TCGETS2, "TCGETS2", &t);
         if (want.code == BOTHER || t.c_ospeed != want.rate)
             note("note: the divisor " + std::to_string(divisor_) + " asks for " + std::to_string(want.rate) +
@@ -189,22 +236,43 @@ private:
     int fd_;
     int base_;
     DeviceCalls& calls_;
-    termios2 saved_;
-    int kept_lines_;  // OUT1, OUT2, loopback as the driver had them
+    TtySetup setup_;
+    std::chrono::nanoseconds changed_at_{};
     std::uint8_t lcr_ = 0, mcr_ = 0, ier_ = 0, received_ = 0;
     std::uint16_t divisor_ = 0;
     bool idle_ = false;
     bool lost_ = false;
 };
 
+// TIOCSBRK and TIOCCBRK without break control: ENOTTY from the usb-serial
+// core (serial_break) and from CP2105's second port (cp210x_break_ctl),
+// EOPNOTSUPP from CDC-ACM devices without the capability (acm_tty_break_ctl).
+bool no_break_control(int err) { return err == ENOTTY || err == EOPNOTSUPP; }
+
+// The row of the port's driver; a board on TxD hears of a break that may not hold.
+const TtyDriver& driver_row(const std::string& device, const PortUse& use, DeviceCalls& calls)
+{
+    std::string name = calls.driver_of(device);
+    const TtyDriver& driver = tty_driver(name);
+    if (use.drives_txd && driver.may_simulate_break)
+        note(break_not_held(device, name));
+    return driver;
+}
+
 }  // namespace
 
-OpenResult open_tty(const std::string& device, int base, DeviceCalls& calls)
+OpenResult open_tty(const std::string& device, int base, const PortUse& use, DeviceCalls& calls)
 {
     // Not the controlling terminal, and no wait for a carrier that a board never raises.
     int fd = calls.open(device, O_RDWR | O_NOCTTY | O_NONBLOCK);
     if (fd < 0)
         return refused(DeviceKind::serial, device, -fd, calls);
+    // Opening raised DTR and RTS (tty_port_block_til_ready, unless the port's
+    // saved speed is B0); a board can take them for power or MCLR. They go
+    // down first of all; the register shadow believes every line at 0.
+    // TIOCMBIC clears only these two and reaches the same driver call as TIOCMSET.
+    int dtr_rts = TIOCM_DTR | TIOCM_RTS;
+    int cleared = calls.ioctl(fd, TIOCMBIC, &dtr_rts);
     auto give_up = [&](OpenResult why) {
         calls.close(fd);
         return why;
@@ -212,6 +280,8 @@ OpenResult open_tty(const std::string& device, int base, DeviceCalls& calls)
     termios2 saved{};
     if (int rc = calls.ioctl(fd, TCGETS2, &saved); rc < 0)
         return give_up(refused(DeviceKind::serial, device, -rc, calls));
+    if (cleared < 0)
+        return give_up(no_modem_lines(device, -cleared));
     if (int rc = calls.ioctl(fd, TIOCEXCL, nullptr); rc < 0)
         return give_up(refused(DeviceKind::serial, device, -rc, calls));
     int lines = 0;
@@ -221,13 +291,14 @@ OpenResult open_tty(const std::string& device, int base, DeviceCalls& calls)
     make_raw(raw);
     if (int rc = calls.ioctl(fd, TCSETS2, &raw); rc < 0)
         return give_up(refused(DeviceKind::serial, device, -rc, calls));
-    // The kernel raised DTR and RTS on opening; the lines start at 0, as the
-    // register shadow believes them.
-    int kept = lines & (tiocm_out1 | tiocm_out2 | tiocm_loop);
-    for (auto [request, arg] : {std::pair<unsigned long, void*>{TIOCCBRK, nullptr}, {TIOCMSET, &kept}})
-        if (int rc = calls.ioctl(fd, request, arg); rc < 0)
-            return give_up(refused(DeviceKind::serial, device, -rc, calls));
-    return {std::make_unique<TtyBackend>(device, fd, base, calls, saved, kept), ""};
+    // TxD idle, and the proof that the driver can hold it at space.
+    if (int rc = use.drives_txd ? calls.ioctl(fd, TIOCCBRK, nullptr) : 0; rc < 0)
+        return give_up(no_break_control(-rc) ? cannot_drive_txd(device, -rc)
+                                             : refused(DeviceKind::serial, device, -rc, calls));
+    const TtyDriver& driver = driver_row(device, use, calls);
+    TtySetup setup{saved, lines & (tiocm_out1 | tiocm_out2 | tiocm_loop), use.drives_txd,
+                   use.sense_us >= 0 ? std::chrono::microseconds(use.sense_us) : driver.sense_settle};
+    return {std::make_unique<TtyBackend>(device, fd, base, calls, setup), ""};
 }
 
 }  // namespace host

@@ -7,11 +7,13 @@
 
 #include "host/device_calls.h"
 #include "host/device_refusal.h"
+#include "host/port_use.h"
 
 namespace host {
 
 // Opens `device` for this process alone, in raw mode at its present speed.
-// `base` is the I/O address of the UART's slot 0.
-OpenResult open_tty(const std::string& device, int base, DeviceCalls& calls = system_calls());
+// `base` is the I/O address of the UART's slot 0. A port whose driver cannot
+// hold a break is refused when `use` drives TxD.
+OpenResult open_tty(const std::string& device, int base, const PortUse& use, DeviceCalls& calls = system_calls());
 
 }  // namespace host

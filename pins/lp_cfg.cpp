@@ -18,6 +18,7 @@ std::int16_t p_clock_f = -1;
 std::int16_t p_data_f = -1;
 std::int16_t p_no_power_C4C8 = 0;
 std::int16_t p_progtype = -1;
+std::int16_t p_sense_us = -1;
 
 lp_name config_names[config_name_count + 1] = {
     {"base", kind_number, &lpb.base},
@@ -37,6 +38,7 @@ lp_name config_names[config_name_count + 1] = {
     {"rb6_f", kind_pin_alias, &p_clock_f},
     {"rb7_f", kind_pin_alias, &p_data_f},
     {"port", kind_text, nullptr, &p_port},
+    {"sense_us", kind_number, &p_sense_us},
     {nullptr, 0, nullptr},
 };
 
@@ -192,6 +194,7 @@ void reset_config()
     p_power = p_mclr = p_clock = p_data = p_clock_f = p_data_f = -1;
     p_no_power_C4C8 = 0;
     p_progtype = -1;
+    p_sense_us = -1;
     p_loopcnt = -1;
     p_port.clear();
     lpb.base = 0;

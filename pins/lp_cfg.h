@@ -15,6 +15,9 @@ extern std::int16_t p_clock_f;
 extern std::int16_t p_data_f;
 extern std::int16_t p_no_power_C4C8;
 extern std::int16_t p_progtype;
+// Microseconds a serial port's modem status is given to follow an output
+// change before it is sampled; negative: as the port's driver needs, 0: no wait.
+extern std::int16_t p_sense_us;
 
 // Kinds of keyword (lptype).
 constexpr std::int16_t kind_number = 1;
@@ -30,8 +33,8 @@ struct lp_name {
     std::string* text = nullptr;  // kind_text only
 };
 
-// The keyword table: 17 rows and an end row.
-constexpr int config_name_count = 17;
+// The keyword table: 18 rows and an end row.
+constexpr int config_name_count = 18;
 extern lp_name config_names[config_name_count + 1];
 // Rows "base" to "data_f": what the connection dump shows.
 constexpr int config_dump_count = 12;

@@ -93,7 +93,7 @@ TEST_F(RelayTest, RefusalsTouchNoUart)
 }
 
 // The real kernel for a pseudo-terminal, which has no modem-control lines:
-// those two calls are answered here.
+// those calls are answered here.
 class PtyCalls final : public host::DeviceCalls {
 public:
     int open(const std::string& path, int flags) override { return real_.open(path, flags); }
@@ -107,6 +107,8 @@ public:
             modem_lines = *static_cast<int*>(arg);
             return 0;
         }
+        if (request == TIOCMBIC)
+            return 0;
         return real_.ioctl(fd, request, arg);
     }
     long read(int fd, void* buffer, std::size_t count) override { return real_.read(fd, buffer, count); }
@@ -118,6 +120,9 @@ public:
     int ioperm(unsigned long from, unsigned long num, bool on) override { return real_.ioperm(from, num, on); }
     unsigned real_uid() override { return real_.real_uid(); }
     unsigned effective_uid() override { return real_.effective_uid(); }
+    std::string driver_of(const std::string& device) override { return real_.driver_of(device); }
+    std::chrono::nanoseconds monotonic() override { return real_.monotonic(); }
+    void sleep_for(std::chrono::nanoseconds length) override { real_.sleep_for(length); }
 
     int modem_lines = -1;
 
@@ -139,7 +144,7 @@ protected:
         // Opened before the relay's exclusive open, to look at the settings it makes.
         observer = ::open(port.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
         ASSERT_GE(observer, 0);
-        host::OpenResult opened = host::open_tty(port, com1, calls);
+        host::OpenResult opened = host::open_tty(port, com1, {}, calls);
         ASSERT_TRUE(opened.backend) << opened.refusal;
         host::install_backend(std::move(opened.backend));
         alarm(20);  // a relay that never sees the bytes ends the test instead of hanging it

@@ -145,7 +145,7 @@ TEST(BackendChoiceDeathTest, UnknownPortSaysWhatIsAccepted)
 TEST(BackendChoiceDeathTest, NoPortAtAllIsRefused)
 {
     FakeKernel kernel = three_ports();
-    EXPECT_EXIT(host::open_backend(host::choose_backend("", 0, kernel)), testing::ExitedWithCode(1),
+    EXPECT_EXIT(host::open_backend(host::choose_backend("", 0, kernel), {}), testing::ExitedWithCode(1),
                 "no port configured");
 }
 

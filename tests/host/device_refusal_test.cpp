@@ -19,6 +19,7 @@ struct RefusalCase {
     int err;
     std::string group;
     std::string message;
+    bool drives_txd = false;  // the board takes a line from TxD
 };
 
 void PrintTo(const RefusalCase& c, std::ostream* os) { *os << c.name; }
@@ -36,7 +37,7 @@ TEST_P(Refusals, SayWhichDeviceWhyAndWhatToDo)
         kernel.errors[c.failing] = c.err;
     const char* device = c.backend == Backend::ppdev ? "/dev/parport0" : "/dev/ttyUSB0";
     host::OpenResult r = c.backend == Backend::ppdev ? host::open_ppdev(device, 0x378, kernel)
-                                                     : host::open_tty(device, 0x3F8, kernel);
+                                                     : host::open_tty(device, 0x3F8, {c.drives_txd}, kernel);
     EXPECT_EQ(r.backend, nullptr);
     EXPECT_EQ(r.refusal, c.message);
     if (std::string(c.failing) != "open") {
@@ -88,6 +89,23 @@ const RefusalCase refusal_cases[] = {
     {"no_modem_lines", Backend::tty, "TIOCMGET", ENOTTY, "dialout",
      "cannot open /dev/ttyUSB0: no modem-control lines (Inappropriate ioctl for device); the board needs a serial "
      "port or a USB-serial adapter with DTR, RTS and CTS; a pseudo-terminal has none"},
+    {"no_modem_lines_to_clear", Backend::tty, "TIOCMBIC", EINVAL, "dialout",
+     "cannot open /dev/ttyUSB0: no modem-control lines (Invalid argument); the board needs a serial "
+     "port or a USB-serial adapter with DTR, RTS and CTS; a pseudo-terminal has none"},
+    {"no_break_control", Backend::tty, "TIOCCBRK", ENOTTY, "dialout",
+     "cannot open /dev/ttyUSB0: this adapter cannot drive TxD as a line (Inappropriate ioctl for device); its "
+     "driver has no break control, and the board in lp_cfg takes a line from TxD (the break); use another adapter "
+     "(an FTDI or CP2102 one, say), or a board wired without TxD",
+     true},
+    {"no_break_capability", Backend::tty, "TIOCCBRK", EOPNOTSUPP, "dialout",
+     "cannot open /dev/ttyUSB0: this adapter cannot drive TxD as a line (Operation not supported); its driver has "
+     "no break control, and the board in lp_cfg takes a line from TxD (the break); use another adapter (an FTDI or "
+     "CP2102 one, say), or a board wired without TxD",
+     true},
+    {"break_fails_otherwise", Backend::tty, "TIOCCBRK", EIO, "dialout",
+     "cannot open /dev/ttyUSB0: no serial port hardware answers (Input/output error); dmesg | grep tty lists the "
+     "ports that are there: write the board's one as \"port = /dev/ttySN\" or \"port = /dev/ttyUSBN\" in lp_cfg",
+     true},
     {"anything_else", Backend::tty, "open", EROFS, "dialout",
      "cannot open /dev/ttyUSB0: Read-only file system; check the \"port\" line of lp_cfg"},
 };
@@ -97,7 +115,7 @@ INSTANTIATE_TEST_SUITE_P(Devices, Refusals, testing::ValuesIn(refusal_cases),
 
 TEST(RefusalDeathTest, EndsTheProgramWithStatus1)
 {
-    EXPECT_EXIT(host::open_backend(host::choose_backend("/dev/ttyNoSuchPort", 0x3F8)), testing::ExitedWithCode(1),
+    EXPECT_EXIT(host::open_backend(host::choose_backend("/dev/ttyNoSuchPort", 0x3F8), {}), testing::ExitedWithCode(1),
                 "cannot open /dev/ttyNoSuchPort: no such device");
 }
 

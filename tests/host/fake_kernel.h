@@ -8,6 +8,7 @@
 #include <sys/ioctl.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <map>
@@ -57,6 +58,10 @@ public:
 
     long read(int, void* buffer, std::size_t) override
     {
+        if (input.empty() && end_of_file) {
+            calls.push_back({"read", 0});
+            return 0;
+        }
         if (input.empty()) {
             calls.push_back({"read", -1});
             return -EAGAIN;
@@ -70,6 +75,8 @@ public:
     int wait_readable(int, int timeout_ms) override
     {
         calls.push_back({"poll", timeout_ms});
+        if (poll_error)
+            return -poll_error;
         return input.empty() ? 0 : 1;
     }
 
@@ -105,6 +112,20 @@ public:
     unsigned real_uid() override { return uid; }
     unsigned effective_uid() override { return euid; }
 
+    std::string driver_of(const std::string&) override
+    {
+        calls.push_back({"driver", 0});
+        return driver;
+    }
+
+    std::chrono::nanoseconds monotonic() override { return now; }
+
+    void sleep_for(std::chrono::nanoseconds length) override
+    {
+        calls.push_back({"sleep", static_cast<long>(length.count())});
+        now += length;
+    }
+
     // The script.
     int open_error = 0;
     std::map<std::string, int> errors;  // ioctl name -> the errno it fails with
@@ -113,11 +134,20 @@ public:
     termios2 line{};                    // what TCGETS2 reads; TCSETS2 sets it
     bool named_rates_only = false;      // TCSETS2 refuses BOTHER, as some drivers do
     std::deque<std::uint8_t> input;     // bytes waiting to be read
+    bool end_of_file = false;           // with no input left, read gives 0 (a hung-up tty)
+    int poll_error = 0;                 // the errno poll fails with (a hangup)
     std::string group = "dialout";
     std::map<std::string, std::string> files;  // path -> text, for read_text and list_folder
     int ioperm_error = 0;                       // the errno that ioperm(..., on) fails with
     unsigned uid = 1000;                        // real user
     unsigned euid = 1000;                       // effective user
+    std::string driver;                 // what driver_of answers
+    // The clock: only the backend's sleeps move it.
+    std::chrono::nanoseconds now = std::chrono::seconds(1000);
+    // A driver that answers TIOCMGET from a copy its device refreshes later:
+    // until `status_lag` after the last TIOCMSET, TIOCMGET reads `stale_lines`.
+    std::chrono::nanoseconds status_lag{0};
+    int stale_lines = 0;
 
     std::vector<Call> calls;
 
@@ -128,11 +158,13 @@ private:
             {PPEXCL, "PPEXCL"},     {PPCLAIM, "PPCLAIM"},     {PPRELEASE, "PPRELEASE"}, {PPWDATA, "PPWDATA"},
             {PPWCONTROL, "PPWCONTROL"}, {PPRSTATUS, "PPRSTATUS"}, {TIOCEXCL, "TIOCEXCL"}, {TIOCSBRK, "TIOCSBRK"},
             {TIOCCBRK, "TIOCCBRK"}, {TIOCMSET, "TIOCMSET"},   {TIOCMGET, "TIOCMGET"},   {TCGETS2, "TCGETS2"},
-            {TCSETS2, "TCSETS2"},
+            {TCSETS2, "TCSETS2"},   {TIOCMBIC, "TIOCMBIC"},
         };
         auto it = names.find(request);
         return it == names.end() ? "ioctl " + std::to_string(request) : it->second;
     }
+
+    std::chrono::nanoseconds last_set_ = std::chrono::nanoseconds::min() / 2;
 
     long exchange(unsigned long request, void* arg)
     {
@@ -143,8 +175,9 @@ private:
         case PPWDATA:
         case PPWCONTROL: return *byte;
         case PPRSTATUS: return *byte = status;
-        case TIOCMSET: return *bits;
-        case TIOCMGET: return *bits = modem_lines;
+        case TIOCMSET: last_set_ = now; return *bits;
+        case TIOCMBIC: return *bits;
+        case TIOCMGET: return *bits = now < last_set_ + status_lag ? stale_lines : modem_lines;
         case TCGETS2: *settings = line; return line.c_ospeed;
         case TCSETS2:
             line = *settings;
