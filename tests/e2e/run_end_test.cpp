@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/hex_record.h"
 #include "tests/support/parallel_board.h"
 #include "tests/support/pic_image.h"
 #include "tests/support/run_program.h"
@@ -122,6 +123,38 @@ TEST(RunInterrupted, KeepsEveryCellThatFinished)
     EXPECT_EQ(image.at(0x2007), 0x3FF1u);
     EXPECT_EQ(image.at(0), 0x3FFFu);
     expect_powered_down(dir);
+}
+
+// A signal at any moment of a run that programs a whole chip: the run either ends
+// as usual or as interrupted, the target is powered down either way, and every
+// word holds the image's value or is still erased (a cycle cut short by the
+// power-down leaves its cell as it was).
+TEST(RunInterrupted, AtAnyMomentOfAWholeChip)
+{
+    std::string hex;  // hex16: word addresses, 8 words a record
+    for (unsigned a = 0; a < 1024; a += 8)
+        hex += testing_support::hex_record(8, a, 0, "0001000200030004000500060007000B");
+    hex += ":00000001FF\n";
+    for (int after_ms : {0, 5, 10, 20, 30, 60, 300}) {
+        ScratchDir dir;
+        dir.write("lp_cfg", testing_support::parallel_lp_cfg);
+        dir.write("board", "chip = 16f84\nimage = chip.img\ntrace = lines.vcd\n");
+        dir.write("f.hex", hex);
+        testing_support::RunRequest request{COBRIN_EXE, "cobrin", {"-y", "f.hex"}, dir.path(), ""};
+        request.interrupt = testing_support::Interrupt{SIGINT, " chip\n", after_ms};
+        RunResult r = testing_support::run_program(request);
+        ASSERT_TRUE(r.status == 0 || r.status == 130) << after_ms << " ms: " << r.err;
+        if (r.status == 130) {
+            EXPECT_NE(r.err.find("cobrin: interrupted: target powered down\n"), std::string::npos) << r.err;
+        }
+        expect_powered_down(dir);
+        testing_support::PicImageFile image(dir.file("chip.img"));
+        ASSERT_TRUE(image.present());
+        const unsigned words[8] = {1, 2, 3, 4, 5, 6, 7, 0xB};
+        for (unsigned a = 0; a < 1024; ++a)
+            ASSERT_TRUE(image.at(a) == words[a % 8] || image.at(a) == 0x3FFF)
+                << after_ms << " ms: word " << a << " holds " << image.at(a);
+    }
 }
 
 struct Failed {
