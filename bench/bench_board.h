@@ -15,6 +15,7 @@
 #include "pins/lp_cfg.h"
 #include "pins/lp_io.h"
 #include "sim/open_board.h"
+#include "tests/support/hex_record.h"
 #include "tests/support/scratch_dir.h"
 
 namespace bench_board {
@@ -63,6 +64,33 @@ private:
     std::FILE* out_;
     std::FILE* err_;
 };
+
+// A whole 16F84 as hex16: every program word, the ID words, the data EEPROM and
+// the configuration word, none of them erased values.
+inline std::string full_image()
+{
+    std::string hex;
+    char words[64];
+    for (unsigned a = 0; a < 1024; a += 8) {
+        std::string data;
+        for (unsigned i = 0; i < 8; ++i) {
+            std::snprintf(words, sizeof words, "%04X", (a + i) * 7 & 0x3FFF);
+            data += words;
+        }
+        hex += testing_support::hex_record(8, a, 0, data);
+    }
+    hex += testing_support::hex_record(4, 0x2000, 0, "0001000200030004");
+    for (unsigned n = 0; n < 64; n += 8) {
+        std::string data;
+        for (unsigned i = 0; i < 8; ++i) {
+            std::snprintf(words, sizeof words, "00%02X", (n + i) ^ 0x5A);
+            data += words;
+        }
+        hex += testing_support::hex_record(8, 0x2100 + n, 0, data);
+    }
+    hex += testing_support::hex_record(1, 0x2007, 0, "3FF1");
+    return hex + ":00000001FF\n";
+}
 
 inline double resets(const sim::Board& board)
 {

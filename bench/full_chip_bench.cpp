@@ -10,35 +10,9 @@
 #include "cobrin/loaders.h"
 #include "cobrin/options.h"
 #include "lorrix/dump_writers.h"
-#include "tests/support/hex_record.h"
 #include "tests/support/pic_image.h"
 
 namespace {
-
-std::string full_image()
-{
-    std::string hex;
-    char words[64];
-    for (unsigned a = 0; a < 1024; a += 8) {
-        std::string data;
-        for (unsigned i = 0; i < 8; ++i) {
-            std::snprintf(words, sizeof words, "%04X", (a + i) * 7 & 0x3FFF);
-            data += words;
-        }
-        hex += testing_support::hex_record(8, a, 0, data);
-    }
-    hex += testing_support::hex_record(4, 0x2000, 0, "0001000200030004");
-    for (unsigned n = 0; n < 64; n += 8) {
-        std::string data;
-        for (unsigned i = 0; i < 8; ++i) {
-            std::snprintf(words, sizeof words, "00%02X", (n + i) ^ 0x5A);
-            data += words;
-        }
-        hex += testing_support::hex_record(8, 0x2100 + n, 0, data);
-    }
-    hex += testing_support::hex_record(1, 0x2007, 0, "3FF1");
-    return hex + ":00000001FF\n";
-}
 
 struct RunStats {
     double board_s = 0, resets = 0, begins = 0, accesses = 0;
@@ -78,7 +52,7 @@ void prepare(const testing_support::ScratchDir& dir)
 {
     dir.write("lp_cfg", bench_board::lp_cfg);
     dir.write("board", "chip = 16f84\nimage = chip.img\n");
-    dir.write("image.hex", full_image());
+    dir.write("image.hex", bench_board::full_image());
 }
 
 void report(benchmark::State& state, const RunStats& s)

@@ -21,7 +21,6 @@
 #include "host/uart_registers.h"
 #include "sim/board_config.h"
 #include "tests/host/fake_kernel.h"
-#include "tests/support/hex_record.h"
 
 namespace {
 
@@ -86,21 +85,6 @@ private:
     sim::Board& board_;
 };
 
-std::string full_image()
-{
-    std::string hex;
-    char word[8];
-    for (unsigned a = 0; a < 1024; a += 8) {
-        std::string data;
-        for (unsigned i = 0; i < 8; ++i) {
-            std::snprintf(word, sizeof word, "%04X", (a + i) * 7 & 0x3FFF);
-            data += word;
-        }
-        hex += testing_support::hex_record(8, a, 0, data);
-    }
-    return hex + testing_support::hex_record(1, 0x2007, 0, "3FF1") + ":00000001FF\n";
-}
-
 unsigned long clock_pulses(const sim::Board& board)
 {
     unsigned long n = 0;
@@ -147,7 +131,7 @@ void BM_SystemCallsPerBit(benchmark::State& state, Port port, const char* lp_cfg
     testing_support::ScratchDir dir;
     dir.write("lp_cfg", lp_cfg);
     dir.write("board", "chip = 16f84\nimage = chip.img\n");
-    dir.write("image.hex", full_image());
+    dir.write("image.hex", bench_board::full_image());
     Counted c;
     for (auto _ : state)
         c = program_through(port, dir);
