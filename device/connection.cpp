@@ -65,13 +65,15 @@ void power_and_reset()
     }
 }
 
-void progSetup()
+void progSetup(LoopbackFailure on_failure)
 {
     if (cobrin_verbose)
         lpb_dump_names(config_dump_count, config_names);
     open_io();
     guard_connection();
-    if (testHW()) {
+    int tested = testHW();
+    if (tested == self_test_missing_pins ||
+        (tested == self_test_loopback_failed && on_failure == LoopbackFailure::ends_the_run)) {
         std::fprintf(stderr, "\nProgrammer is not responding, aborting.\n");
         std::exit(1);
     }

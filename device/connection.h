@@ -6,7 +6,12 @@
 extern std::int16_t cobrin_verbose;  // device-core traces: 1 connection, 2 per bit
 
 void power_and_reset();
-void progSetup();
+
+// A board whose lines do not read back as driven would program nothing, or a
+// phantom chip: it ends the run, except at the bench console, which is there
+// to find out why.
+enum class LoopbackFailure { ends_the_run, is_reported };
+void progSetup(LoopbackFailure on_failure = LoopbackFailure::ends_the_run);
 void progShutdown();
 
 // MCLR low, a wait, then supply, clock and data low: the chip leaves programming

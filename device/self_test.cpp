@@ -94,7 +94,7 @@ int testHW()
     if (!required_pins_assigned()) {
         std::fprintf(stderr, "Error: I need control over power, MCLR, clock, and data,\n"
                              "       and I need to be able to read data back.\n");
-        return 1;
+        return self_test_missing_pins;
     }
     if (cobrin_verbose) {
         std::fprintf(stderr, "[testing loopback   ");
@@ -110,9 +110,10 @@ int testHW()
         std::fprintf(stderr, "  ]\n");
 
     auto m = static_cast<std::uint16_t>((ret[3] << 12) | (ret[2] << 8) | (ret[1] << 4) | ret[0]);
-    if (m != loopback_good)
-        report(ret, m);
-    return 0;
+    if (m == loopback_good)
+        return self_test_passed;
+    report(ret, m);
+    return self_test_loopback_failed;
 }
 
 int test_chip(int chtp)

@@ -1,8 +1,10 @@
 // The hardware self-test and the chip detection that open every connection.
 #pragma once
 
-// 1 when a pin the device code needs is not assigned; a loopback that fails is
-// reported in words but gives 0.
+constexpr int self_test_passed = 0;
+constexpr int self_test_missing_pins = 1;  // a pin the device code needs is not assigned
+constexpr int self_test_loopback_failed = 2;  // reported in words, with the likely cause
+
 int testHW();
 
 // The chip table row the connection uses (the request wins over the probe);

@@ -8,7 +8,7 @@ int main(int, char* argv[])
 {
     verbose = 1;
     set_progpath(argv[0]);
-    progSetup();
+    progSetup(LoopbackFailure::is_reported);
     jig();
     progShutdown();
     return 0;

@@ -100,7 +100,7 @@ TEST_P(SelfTest, Diagnoses)
     const SelfTestCase& c = GetParam();
     open(c.board, c.lp_cfg);
     testing::internal::CaptureStderr();
-    EXPECT_EQ(testHW(), 0);
+    EXPECT_EQ(testHW(), c.messages.empty() ? self_test_passed : self_test_loopback_failed);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), c.messages);
 }
 

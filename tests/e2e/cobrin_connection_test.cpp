@@ -61,11 +61,12 @@ const Case cases[] = {
      "Error: I need control over power, MCLR, clock, and data,\n       and I need to be able to read data back.\n"
      "\nProgrammer is not responding, aborting.\n",
      1},
-    // A sense line stuck low also reads every acknowledge as given.
-    {"miswired_board_is_reported_and_goes_on", parallel_cfg, "data_f = 0\n", {"-Q"},
+    // A sense line stuck low would also read every acknowledge as given, and the run
+    // would go on with a phantom 24C16.
+    {"miswired_board_ends_the_run", parallel_cfg, "data_f = 0\n", {"-Q"},
      "Bad test results!\n  [data, clock]->[data_f, clock_f]: 00->00 01->01 10->00 11->01\ndata_f stuck low?\n"
-     "\ndetected eeprom 24c16 \nusing 24c16 (3) chip\n",
-     0},
+     "\nProgrammer is not responding, aborting.\n",
+     1},
     {"missing_board_file", "port = sim:nowhere\n", "", {"-Q"},
      "cobrin: cannot read the board file nowhere named by \"port = sim:...\" in lp_cfg\n", 1},
     // Refused as lp_cfg is read: the port is never opened (that would say "cannot open /dev/parport0").

@@ -1,0 +1,125 @@
+// Runs that cannot do what was asked end with a status that says so, and write
+// nothing they should not: one table per program, each row a board, a command,
+// the status and what the error stream must hold.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "tests/support/parallel_board.h"
+#include "tests/support/run_program.h"
+#include "tests/support/scratch_dir.h"
+
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+
+namespace {
+
+using testing_support::RunResult;
+using testing_support::ScratchDir;
+
+// What a fresh chip holds: a PIC's erased words (0x3FFF) and data bytes, a 24Cxx's
+// erased bytes.
+std::string erased_pic()
+{
+    std::string bytes;
+    for (int w = 0; w < 1024 + 8; ++w)
+        bytes += std::string("\xFF\x3F", 2);
+    return bytes + std::string(64, '\xFF');
+}
+
+std::string erased_eeprom(std::size_t size) { return std::string(size, '\xFF'); }
+
+struct Ending {
+    const char* name;
+    std::string board;                 // the board file, after "image = chip.img"
+    std::vector<std::string> args;
+    std::vector<std::pair<std::string, std::string>> files;  // name, contents
+    int status;
+    std::string says;                  // a part of the error stream
+    std::string image = erased_pic();  // chip.img before the run
+    bool image_unchanged = true;       // chip.img and the files *.img are as before
+    std::string input = "";            // standard input
+};
+
+void PrintTo(const Ending& c, std::ostream* os) { *os << c.name; }
+
+std::string slurp(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+void check(const char* exe, const char* program, const Ending& c)
+{
+    ScratchDir dir;
+    dir.write("lp_cfg", testing_support::parallel_lp_cfg);
+    dir.write("board", "image = chip.img\n" + c.board);
+    dir.write("chip.img", c.image);
+    for (const auto& [name, text] : c.files)
+        dir.write(name, text);
+    RunResult r = testing_support::run_program({exe, program, c.args, dir.path(), c.input});
+    EXPECT_EQ(r.status, c.status) << r.err;
+    EXPECT_NE(r.err.find(c.says), std::string::npos) << "missing: " << c.says << "\nin:\n" << r.err;
+    if (!c.image_unchanged)
+        return;
+    EXPECT_EQ(slurp(dir.file("chip.img")), c.image) << "the chip was written";
+    for (const auto& [name, text] : c.files)
+        if (name.ends_with(".img")) {
+            EXPECT_EQ(slurp(dir.file(name)), text) << name << " was written";
+        }
+}
+
+const std::string aborting = "\nProgrammer is not responding, aborting.\n";
+
+class CobrinEnding : public testing::TestWithParam<Ending> {};
+TEST_P(CobrinEnding, StatusAndMessage) { check(COBRIN_EXE, "cobrin", GetParam()); }
+
+const std::string blink =
+    ":100000008316860183128601FF30860003288F3F2A\n:00000001FF\n";
+
+const Ending cobrin_endings[] = {
+    {"miswired_board_programs_nothing", "chip = 16f84\ndata_f = 0\n", {"-x", "f.hex"}, {{"f.hex", blink}}, 1,
+     "data_f stuck low?\n" + aborting},
+};
+
+INSTANTIATE_TEST_SUITE_P(Runs, CobrinEnding, testing::ValuesIn(cobrin_endings),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+class LorrixEnding : public testing::TestWithParam<Ending> {};
+TEST_P(LorrixEnding, StatusAndMessage) { check(LORRIX_EXE, "lorrix", GetParam()); }
+
+const Ending lorrix_endings[] = {
+    {"miswired_board_dumps_no_phantom_chip", "chip = 16f84\ndata_f = 0\n", {"-a"}, {}, 1,
+     "data_f stuck low?\n" + aborting},
+};
+
+INSTANTIATE_TEST_SUITE_P(Runs, LorrixEnding, testing::ValuesIn(lorrix_endings),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+class TavrelEnding : public testing::TestWithParam<Ending> {};
+TEST_P(TavrelEnding, StatusAndMessage) { check(TAVREL_EXE, "tavrel", GetParam()); }
+
+const Ending tavrel_endings[] = {
+    {"miswired_board_loads_nothing", "chip = passthrough\ndata_f = 0\neeprom_image = behind.img\n", {"-x", "f.hex"},
+     {{"f.hex", ":0100000055AA\n:00000001FF\n"}, {"behind.img", erased_eeprom(2048)}}, 1,
+     "data_f stuck low?\n" + aborting},
+};
+
+INSTANTIATE_TEST_SUITE_P(Runs, TavrelEnding, testing::ValuesIn(tavrel_endings),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+class JigEnding : public testing::TestWithParam<Ending> {};
+TEST_P(JigEnding, StatusAndMessage) { check(JIG_EXE, "jig", GetParam()); }
+
+// The bench console is there to find out what is wrong: it reports and goes on.
+const Ending jig_endings[] = {
+    {"miswired_board_is_reported_and_the_console_goes_on", "chip = 16f84\ndata_f = 0\n", {}, {}, 0,
+     "data_f stuck low?\n", erased_pic(), true, "r\nq\n"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Runs, JigEnding, testing::ValuesIn(jig_endings),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
