@@ -26,6 +26,21 @@ constexpr const char* fuses_what = "configuration word / fuses";
 
 bool is_eeprom() { return chip_p->type != chip_pic; }
 
+constexpr std::int32_t largest_word = 0x3FFF;  // a PIC's words have 14 bits
+
+// A value cut to fit would program something else (0x4000 would code-protect
+// the chip): refused before anything is written.
+std::uint16_t pic_word(std::int32_t value, const char* what)
+{
+    if (value < 0 || value > largest_word) {
+        char text[120];
+        std::snprintf(text, sizeof text, "%s %s0x%X does not fit: a PIC's words have 14 bits, at most 0x3FFF", what,
+                      value < 0 ? "-" : "", static_cast<unsigned>(value < 0 ? -static_cast<std::int64_t>(value) : value));
+        usage(1, text);
+    }
+    return static_cast<std::uint16_t>(value);
+}
+
 // Options that work on the chip open the connection first.
 bool needs_chip(int option) { return option > 0 && std::strchr("icCzZxyp", option) != nullptr; }
 
@@ -59,9 +74,12 @@ void load_pictools()
 void program_ids()
 {
     require_pic("No program id in eeprom");
+    std::int32_t typed[4];
+    for (std::int32_t& word : typed)
+        word = shiftNum("id number");
     std::uint16_t id[4];
-    for (std::uint16_t& word : id)
-        word = static_cast<std::uint16_t>(shiftNum("id number"));
+    for (int i = 0; i < 4; ++i)
+        id[i] = pic_word(typed[i], "id number");
     programID(id);
 }
 
@@ -105,7 +123,7 @@ void handle(int option)
     case 'i': program_ids(); break;
     case 'c':
         require_pic("No fuses in eeprom");
-        program_fuses(shiftNum(fuses_what));
+        program_fuses(pic_word(shiftNum(fuses_what), "configuration word"));
         break;
     case 'C':
         require_pic("No fuses in eeprom");

@@ -82,6 +82,12 @@ const std::string blink =
 const Ending cobrin_endings[] = {
     {"miswired_board_programs_nothing", "chip = 16f84\ndata_f = 0\n", {"-x", "f.hex"}, {{"f.hex", blink}}, 1,
      "data_f stuck low?\n" + aborting},
+    // 0x4000 cut to 16 bits would be 0x0000: code protection on.
+    {"configuration_word_above_14_bits", "chip = 16f84\n", {"-c", "0x4000"}, {}, 1,
+     "cobrin: configuration word 0x4000 does not fit: a PIC's words have 14 bits, at most 0x3FFF\n"},
+    {"negative_configuration_word", "chip = 16f84\n", {"-c", "-1"}, {}, 1, "configuration word -0x1 does not fit"},
+    {"id_word_above_14_bits", "chip = 16f84\n", {"-i", "1,2,3,0x12345"}, {}, 1,
+     "cobrin: id number 0x12345 does not fit: a PIC's words have 14 bits, at most 0x3FFF\n"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Runs, CobrinEnding, testing::ValuesIn(cobrin_endings),
