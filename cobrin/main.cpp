@@ -14,13 +14,14 @@
 #include "device/i2c_master.h"
 #include "eeprom/eeprom24.h"
 #include "host/getopt.h"
+#include "host/long_options.h"
+#include "host/version.h"
 #include "host/verbose.h"
 #include "pins/cfg_search.h"
 
 namespace {
 
 constexpr const char* option_letters = "x:y:p:i:c:C:zZ:T:P:QaFvVh";
-constexpr const char* version = "2.2b10";
 constexpr const char* hex_file = "hex intel format file";
 constexpr const char* fuses_what = "configuration word / fuses";
 
@@ -143,7 +144,7 @@ void handle(int option)
     case 'a': verify |= verify_readback; break;
     case 'F': verify |= verify_force; break;
     case 'v': more_verbose(); break;
-    case 'V': std::printf("%s: Version %s\n", command, version); break;
+    case 'V': std::printf("%s: Version %s\n", command, host::suite_version); break;
     case 'h': usage(1, nullptr);
     default:
         usage(1, std::string("unknown option \"") + static_cast<char>(host::optopt) + "\"\n");
@@ -154,6 +155,7 @@ void handle(int option)
 
 int main(int argc, char* argv[])
 {
+    host::answer_long_options(argc, argv, usagetxt);
     verbose = 0;
     command = argv[0];
     set_progpath(command);

@@ -1,11 +1,28 @@
 // jig: the bench console for bringing a programmer board up by hand.
+#include <cstring>
+
 #include "device/connection.h"
+#include "host/long_options.h"
 #include "host/verbose.h"
 #include "jig/console.h"
 #include "pins/cfg_search.h"
 
-int main(int, char* argv[])
+namespace {
+
+constexpr const char* usage_text =
+    "usage: %s\n"
+    "  opens the programmer board (self-test and chip detection), then reads bench\n"
+    "  commands from standard input, one a line; the list of commands is printed\n"
+    "  once the board is open, and again for a line \"h\"\n";
+
+}  // namespace
+
+int main(int argc, char* argv[])
 {
+    // jig takes no options; -h is taken as the request for help that it is.
+    if (argc > 1 && std::strcmp(argv[1], "-h") == 0)
+        argv[1] = const_cast<char*>("--help");
+    host::answer_long_options(argc, argv, usage_text);
     verbose = 1;
     set_progpath(argv[0]);
     progSetup(LoopbackFailure::is_reported);

@@ -1,12 +1,24 @@
 // loopcal: measures the busy loop on this machine and proposes lp_cfg's "loop".
 #include <cstdio>
+#include <cstdlib>
 
 #include "host/delay.h"
 #include "host/getopt.h"
+#include "host/long_options.h"
 #include "host/verbose.h"
 #include "loopcal/calibration.h"
 
 namespace {
+
+constexpr const char* usage_text =
+    "usage: %s [options]\n"
+    " -a    calibrate the busy-wait loop (about 40 seconds) and print the loop line for lp_cfg\n"
+    " -c    the same as -a\n"
+    " -l N  check the loop count N with a ten-second run\n"
+    " -s    time ten one-second runs with the loop count of -l (0 without it)\n"
+    " -u    time 500 waits of 10000 usec (about 5 seconds)\n"
+    " -v    more verbose\n"
+    " -h    print this help\n";
 
 // "-l N": N as an unsigned decimal number, 1 when it does not read as one.
 unsigned loop_count_argument(const char* text)
@@ -21,6 +33,7 @@ unsigned loop_count_argument(const char* text)
 
 int main(int argc, char* argv[])
 {
+    host::answer_long_options(argc, argv, usage_text);
     p_loopcnt = 0;  // no lp_cfg is read here
     host::ucpu = static_cast<std::int16_t>(host::cputype());
     std::printf(" Detected cpu%c=80%d\n", host::ucpu >= 486 ? '>' : '=', host::ucpu);
@@ -30,7 +43,7 @@ int main(int argc, char* argv[])
     // Seconds of the last calibration run; none before the first.
     int last_seconds = 0;
     int option;
-    while ((option = host::getopt(argc, argv, "acvsul:")) != -1) {
+    while ((option = host::getopt(argc, argv, "acvsuhl:")) != -1) {
         switch (option) {
         case 'a':
         case 'c':
@@ -40,6 +53,9 @@ int main(int argc, char* argv[])
         case 'v': verbose += 1; break;
         case 's': loop_test(); break;
         case 'u': wait_test(); break;
+        case 'h':
+            std::printf(usage_text, argv[0]);
+            return 0;
         case 'l': {
             if (verbose > 1)
                 std::printf(" [ %c %s] \n", option, host::optarg);

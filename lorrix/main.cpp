@@ -11,6 +11,8 @@
 #include "eeprom/eeprom24.h"
 #include "eeprom/intel_hex.h"
 #include "host/getopt.h"
+#include "host/long_options.h"
+#include "host/version.h"
 #include "host/verbose.h"
 #include "lorrix/dump_writers.h"
 #include "pins/cfg_search.h"
@@ -116,6 +118,7 @@ void dump(const Requests& r, std::uint16_t length)
 
 int main(int argc, char* argv[])
 {
+    host::answer_long_options(argc, argv, usage_text);
     set_progpath(argv[0]);
     verbose = 0;
     format = 0;
@@ -142,7 +145,7 @@ int main(int argc, char* argv[])
         case 'T': select_chip(host::optarg); break;
         case 'v': more_verbose(); break;
         case 'V':
-            std::printf("%s: Version %s\n", command.c_str(), "2.2b10");
+            std::printf("%s: Version %s\n", command.c_str(), host::suite_version);
             return 0;
         case 'h': usage(1, "");
         default: usage(1, std::string("unknown option \"") + static_cast<char>(host::optopt) + "\"\n");

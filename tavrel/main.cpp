@@ -14,6 +14,8 @@
 #include "eeprom/intel_hex.h"
 #include "host/delay.h"
 #include "host/getopt.h"
+#include "host/long_options.h"
+#include "host/version.h"
 #include "host/verbose.h"
 #include "pins/cfg_search.h"
 #include "pins/lp_cfg.h"
@@ -119,6 +121,7 @@ void more_verbose()
 
 int main(int argc, char* argv[])
 {
+    host::answer_long_options(argc, argv, usage_text);
     set_progpath(argv[0]);
     command = argv[0];
 
@@ -133,7 +136,8 @@ int main(int argc, char* argv[])
         case 'b': beg = address(host::optarg, "begin address must be < 2048"); break;
         case 'e': end = address(host::optarg, "end address must be < 2048"); break;
         case 'v': more_verbose(); break;
-        case 'V': std::printf("%s: Version %s\n", command.c_str(), "2.2b10"); break;
+        case 'h': usage("");
+        case 'V': std::printf("%s: Version %s\n", command.c_str(), host::suite_version); break;
         default: usage(std::string("unknown option \"") + static_cast<char>(host::optopt) + "\"\n");
         }
     }

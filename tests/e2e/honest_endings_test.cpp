@@ -128,4 +128,38 @@ const Ending jig_endings[] = {
 INSTANTIATE_TEST_SUITE_P(Runs, JigEnding, testing::ValuesIn(jig_endings),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// --help and --version answer on standard output with status 0 in any folder, no
+// lp_cfg needed; -h prints the usage on every program.
+TEST(Help, WorksOnEveryProgram)
+{
+    struct Row {
+        const char* exe;
+        const char* program;
+        std::vector<std::string> args;
+        const char* out_begins;  // standard output, or standard error for the device programs' -h
+        int status;
+    };
+    const Row rows[] = {
+        {COBRIN_EXE, "cobrin", {"--help"}, "Usage: cobrin [options]\n", 0},
+        {LORRIX_EXE, "lorrix", {"--help"}, "usage: lorrix [options]\n", 0},
+        {TAVREL_EXE, "tavrel", {"--help"}, "usage: tavrel [options]\n", 0},
+        {JIG_EXE, "jig", {"--help"}, "usage: jig\n", 0},
+        {LOOPCAL_EXE, "loopcal", {"--help"}, "usage: loopcal [options]\n", 0},
+        {COBRIN_EXE, "cobrin", {"--version"}, "cobrin: Version 2.2b10\n", 0},
+        {LOOPCAL_EXE, "loopcal", {"--version"}, "loopcal: Version 2.2b10\n", 0},
+        {JIG_EXE, "jig", {"-h"}, "usage: jig\n", 0},
+        {LOOPCAL_EXE, "loopcal", {"-v", "-h"}, " Detected cpu>=80486\nusage: loopcal [options]\n", 0},
+        {TAVREL_EXE, "tavrel", {"-h"}, "usage: tavrel [options]\n", 1},
+    };
+    for (const Row& r : rows) {
+        ScratchDir empty;  // no lp_cfg here
+        if (r.status != 0)
+            empty.write("lp_cfg", testing_support::parallel_lp_cfg);
+        RunResult run = testing_support::run_program({r.exe, r.program, r.args, empty.path(), ""});
+        const std::string& shown = r.status == 0 ? run.out : run.err;
+        EXPECT_EQ(shown.rfind(r.out_begins, 0), 0u) << r.program << " " << r.args[0] << ":\n" << shown << run.err;
+        EXPECT_EQ(run.status, r.status) << r.program << " " << r.args[0];
+    }
+}
+
 }  // namespace

@@ -108,7 +108,7 @@ const Case cases[] = {
      opened + "tavrel: can't open missing.hex: No such file or directory\n\n" + usage_text, 1},
     {"version_in_the_middle", {"-e", "1", "-V", "-d"}, "tavrel: Version 2.2b10\n" + data_hex(image, 0, 2) + end_record,
      opened, 0},
-    {"help_is_an_unknown_option", {"-h"}, "", "tavrel: unknown option \"h\"\n\n" + usage_text, 1},
+    {"help", {"-h"}, "", usage_text, 1},
     {"value_missing", {"-b"}, "", "tavrel: unknown option \"b\"\n\n" + usage_text, 1},
 };
 

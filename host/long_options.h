@@ -1,0 +1,12 @@
+// "--help" and "--version" as a program's first argument: the usage text or the
+// version line on standard output, status 0. Answered before lp_cfg is looked
+// for, so that they work in any folder; the single-letter scanner would take
+// them for the letters "-", "h", "e", ...
+#pragma once
+
+namespace host {
+
+// `usage_format` has one %s, the program's name as it was invoked.
+void answer_long_options(int argc, char* const argv[], const char* usage_format);
+
+}  // namespace host
