@@ -58,8 +58,8 @@ int handshake_count(int dcmp, bool& answered)
     return n;
 }
 
-// A transfer's handshake: a loader that never answers ends the run, instead of
-// the transfer going on for minutes of pulses and reporting success.
+// A transfer's handshake: a loader that never answers ends the transfer, instead
+// of it going on for minutes of pulses and reporting success.
 int handshake()
 {
     bool answered = false;
@@ -68,8 +68,7 @@ int handshake()
         std::fprintf(stderr, "\nthe loader in the PIC does not answer: no handshake within %d clock pulses "
                              "(is the loader programmed into the PIC, and the 24C16 wired to it?)\n",
                      most_pulses);
-        progShutdown();
-        std::exit(2);
+        throw LoaderSilent();
     }
     return n;
 }

@@ -4,6 +4,13 @@
 #pragma once
 
 #include <cstdint>
+#include <exception>
+
+// The loader never answered a handshake; the message is already on the error
+// stream. tavrel ends its run on it (status 2); the bench console goes on.
+struct LoaderSilent : std::exception {
+    const char* what() const noexcept override { return "the loader in the PIC does not answer"; }
+};
 
 void ClockPulses(int clks, const char* s);  // clks + 1 pulses
 int GetAck(int dcmp);                       // pulses until data in reads dcmp, at most 32767

@@ -340,6 +340,16 @@ void run(Console& c, const char* line)
         raw_bits(line);
 }
 
+// A pass-through step whose loader does not answer has said so: at the bench
+// that is a finding, not the end of the session.
+void run_keeping_the_session(Console& c, const char* line)
+{
+    try {
+        run(c, line);
+    } catch (const LoaderSilent&) {
+    }
+}
+
 }  // namespace
 
 void jig()
@@ -353,7 +363,7 @@ void jig()
         if (line[0] == 'h')
             print_help(pic_mode());
         else
-            run(c, line);
+            run_keeping_the_session(c, line);
         std::fflush(stdout);
     }
 }

@@ -13,6 +13,7 @@
 #include "eeprom/eeprom24.h"
 #include "eeprom/intel_hex.h"
 #include "host/delay.h"
+#include "eeprom/pass_through.h"
 #include "host/getopt.h"
 #include "host/long_options.h"
 #include "host/version.h"
@@ -117,14 +118,8 @@ void more_verbose()
     }
 }
 
-}  // namespace
-
-int main(int argc, char* argv[])
+void run_options(int argc, char* argv[])
 {
-    host::answer_long_options(argc, argv, usage_text);
-    set_progpath(argv[0]);
-    command = argv[0];
-
     std::uint16_t beg = 0, end = last_address;
     int format = 0;
     int option;
@@ -140,6 +135,22 @@ int main(int argc, char* argv[])
         case 'V': std::printf("%s: Version %s\n", command.c_str(), host::suite_version); break;
         default: usage(std::string("unknown option \"") + static_cast<char>(host::optopt) + "\"\n");
         }
+    }
+}
+
+}  // namespace
+
+int main(int argc, char* argv[])
+{
+    host::answer_long_options(argc, argv, usage_text);
+    set_progpath(argv[0]);
+    command = argv[0];
+
+    try {
+        run_options(argc, argv);
+    } catch (const LoaderSilent&) {
+        progShutdown();
+        return 2;
     }
     if (startsetup)
         progShutdown();

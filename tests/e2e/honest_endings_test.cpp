@@ -123,6 +123,9 @@ TEST_P(JigEnding, StatusAndMessage) { check(JIG_EXE, "jig", GetParam()); }
 const Ending jig_endings[] = {
     {"miswired_board_is_reported_and_the_console_goes_on", "chip = 16f84\ndata_f = 0\n", {}, {}, 0,
      "data_f stuck low?\n", erased_pic(), true, "r\nq\n"},
+    // A pass-through step on a PIC without the loader: said, and the next line runs.
+    {"silent_loader_keeps_the_session", "chip = 16f84\n", {}, {}, 0,
+     "the loader in the PIC does not answer", erased_pic(), true, "ewr 0 1 2\nq\n"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Runs, JigEnding, testing::ValuesIn(jig_endings),

@@ -132,12 +132,15 @@ TEST_F(PassThrough, NoLoaderNoHandshake)
     EXPECT_EQ(GetAck(0), 32767);
 }
 
-TEST_F(PassThrough, ALoaderThatNeverAnswersEndsTheRun)
+TEST_F(PassThrough, ALoaderThatNeverAnswersEndsTheTransfer)
 {
     start("chip = 16f84\n");
     std::uint8_t byte = 1;
-    EXPECT_EXIT(programEEWrThru(0, 1, &byte), testing::ExitedWithCode(2),
-                "the loader in the PIC does not answer: no handshake within 32767 clock pulses");
+    testing::internal::CaptureStderr();
+    EXPECT_THROW(programEEWrThru(0, 1, &byte), LoaderSilent);
+    EXPECT_NE(testing::internal::GetCapturedStderr().find(
+                  "the loader in the PIC does not answer: no handshake within 32767 clock pulses"),
+              std::string::npos);
 }
 
 TEST_F(PassThrough, TracesOfOneByte)
