@@ -10,6 +10,7 @@
 #include "device/i2c_master.h"
 #include "eeprom/eeprom24.h"
 #include "eeprom/intel_hex.h"
+#include "host/dump_output.h"
 #include "host/getopt.h"
 #include "host/long_options.h"
 #include "host/version.h"
@@ -167,6 +168,8 @@ int main(int argc, char* argv[])
     if (verbose)
         std::fprintf(stderr, "dump last_addr=0x%04x %4x\n", limit, size);
     dump(want, limit);
+    host::dump_written();
     progShutdown();
+    host::dump_closed();
     return 0;
 }

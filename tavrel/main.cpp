@@ -14,6 +14,7 @@
 #include "eeprom/intel_hex.h"
 #include "host/delay.h"
 #include "eeprom/pass_through.h"
+#include "host/dump_output.h"
 #include "host/getopt.h"
 #include "host/long_options.h"
 #include "host/version.h"
@@ -99,6 +100,7 @@ void dump(std::uint16_t beg, std::uint16_t end, int format)
     EEWrThru = 1;
     dumphexEEData(beg, static_cast<std::uint16_t>(end + 1), format);
     std::printf(":00000001FF\n");
+    host::dump_written();
 }
 
 std::uint16_t address(const char* text, const char* refusal)
@@ -154,6 +156,7 @@ int main(int argc, char* argv[])
     }
     if (startsetup)
         progShutdown();
+    host::dump_closed();
     if (failed_pages) {
         std::fprintf(stderr, "Failed %d pages: they do not hold what was asked\n", failed_pages);
         return 3;

@@ -41,6 +41,7 @@ struct Ending {
     std::string image = erased_pic();  // chip.img before the run
     bool image_unchanged = true;       // chip.img and the files *.img are as before
     std::string input = "";            // standard input
+    std::string out_path = "";         // standard output's file, when not kept by the test
 };
 
 void PrintTo(const Ending& c, std::ostream* os) { *os << c.name; }
@@ -59,7 +60,9 @@ void check(const char* exe, const char* program, const Ending& c)
     dir.write("chip.img", c.image);
     for (const auto& [name, text] : c.files)
         dir.write(name, text);
-    RunResult r = testing_support::run_program({exe, program, c.args, dir.path(), c.input});
+    testing_support::RunRequest request{exe, program, c.args, dir.path(), c.input};
+    request.out_path = c.out_path;
+    RunResult r = testing_support::run_program(request);
     EXPECT_EQ(r.status, c.status) << r.err;
     EXPECT_NE(r.err.find(c.says), std::string::npos) << "missing: " << c.says << "\nin:\n" << r.err;
     if (!c.image_unchanged)
@@ -99,6 +102,8 @@ TEST_P(LorrixEnding, StatusAndMessage) { check(LORRIX_EXE, "lorrix", GetParam())
 const Ending lorrix_endings[] = {
     {"miswired_board_dumps_no_phantom_chip", "chip = 16f84\ndata_f = 0\n", {"-a"}, {}, 1,
      "data_f stuck low?\n" + aborting},
+    {"dump_to_a_full_disk", "chip = 16f84\n", {"-a"}, {}, 2, "lorrix: cannot write the dump: No space left on device\n",
+     erased_pic(), true, "", "/dev/full"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Runs, LorrixEnding, testing::ValuesIn(lorrix_endings),
@@ -111,6 +116,8 @@ const Ending tavrel_endings[] = {
     {"miswired_board_loads_nothing", "chip = passthrough\ndata_f = 0\neeprom_image = behind.img\n", {"-x", "f.hex"},
      {{"f.hex", ":0100000055AA\n:00000001FF\n"}, {"behind.img", erased_eeprom(2048)}}, 1,
      "data_f stuck low?\n" + aborting},
+    {"dump_to_a_full_disk", "chip = passthrough\n", {"-d"}, {}, 2,
+     "tavrel: cannot write the dump: No space left on device\n", erased_pic(), true, "", "/dev/full"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Runs, TavrelEnding, testing::ValuesIn(tavrel_endings),

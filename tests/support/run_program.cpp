@@ -129,7 +129,7 @@ RunResult run_program(const RunRequest& request)
 {
     ScratchDir io;
     std::string in = io.write("stdin", request.input);
-    std::string out = io.write("stdout", "");
+    std::string out = request.out_path.empty() ? io.write("stdout", "") : request.out_path;
     std::string err = io.write("stderr", "");
     std::fflush(nullptr);
     int typed = -1;
@@ -151,7 +151,7 @@ RunResult run_program(const RunRequest& request)
         waitpid(typist, nullptr, 0);
     }
     RunResult result;
-    result.out = slurp(out);
+    result.out = request.out_path.empty() ? slurp(out) : "";
     result.err = slurp(err);
     result.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
     return result;

@@ -36,6 +36,7 @@ struct RunRequest {
     std::string input;               // standard input
     int pause_ms = 0;                // > 0: input given a line at a time, with this pause before each
     std::optional<Interrupt> interrupt = std::nullopt;
+    std::string out_path = "";       // where standard output goes instead of being kept (/dev/full, say)
 };
 
 RunResult run_program(const RunRequest& request);
