@@ -1,6 +1,7 @@
 // Programming a PIC from an Intel hex file (hex8 or hex16).
 #include <algorithm>
 #include <cstdio>
+#include <string>
 
 #include "cobrin/loaders.h"
 #include "cobrin/options.h"
@@ -33,21 +34,41 @@ WordRecord to_words(const HexRecord& r, int format)
     return w;
 }
 
-// Data EEPROM records that reach past the chip's data EEPROM would wrap onto its
-// first bytes: the file is refused before anything is programmed.
+std::string hex4(unsigned v)
+{
+    char text[8];
+    std::snprintf(text, sizeof text, "0x%04X", v);
+    return text;
+}
+
+// Program words past the chip's program memory would wrap onto its first words
+// (or go nowhere), data EEPROM records past its end onto its first bytes: the
+// file is refused before anything is programmed.
+std::string past_the_chip(const WordRecord& w)
+{
+    const unsigned words = chip_p->prog_size;
+    unsigned last = w.base + static_cast<unsigned>(w.words.size()) - 1;
+    if (w.base < id_address && last >= words) {
+        std::string hint = last < 2048 && words < 2048 ? " (a 2K-word image needs -T 1664)" : "";
+        return "program words up to " + hex4(last) + ", but the chip's program memory ends at " + hex4(words - 1) +
+               hint;
+    }
+    if (w.base >= data_eeprom_address && last - data_eeprom_address >= chip_p->eeprom_size)
+        return "data EEPROM record reaches byte " + std::to_string(last - data_eeprom_address) +
+               ", but the chip has " + std::to_string(chip_p->eeprom_size);
+    return "";
+}
+
 void check_areas(const std::vector<HexLine>& lines, int format)
 {
     for (const HexLine& line : lines) {
         if (!line.record || line.record->type != HexType::data)
             continue;
         WordRecord w = to_words(*line.record, format);
-        if (w.base < data_eeprom_address)
+        if (w.words.empty())
             continue;
-        unsigned end = w.base - data_eeprom_address + static_cast<unsigned>(w.words.size());
-        if (end > chip_p->eeprom_size)
-            refuse_input(input_file_name, line.number,
-                         "data EEPROM record reaches byte " + std::to_string(end - 1) + ", but the chip has " +
-                             std::to_string(chip_p->eeprom_size));
+        if (std::string fault = past_the_chip(w); !fault.empty())
+            refuse_input(input_file_name, line.number, fault);
     }
 }
 
@@ -76,7 +97,6 @@ void sort_record(const WordRecord& w, FileState& file)
     if (w.base < picprogmax) {
         if (verbose)
             std::fprintf(stderr, "(p) Writing %d words at addr 0x%04x\n", static_cast<int>(len), w.base);
-        len = std::min<std::size_t>(len, picprogmax - w.base);
         in_parts(programProg, w.base, w.words, len);
     } else if (w.base == id_address) {
         file.id_words = static_cast<int>(std::min<std::size_t>(len, 4));

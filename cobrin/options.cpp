@@ -9,6 +9,7 @@
 
 #include "cobrin/usage.h"
 #include "eeprom/intel_hex.h"
+#include "host/input_file.h"
 
 const char* loptarg = nullptr;
 
@@ -81,7 +82,7 @@ std::FILE* shiftFile(const char* what)
 {
     if (!loptarg || !*loptarg)
         usage(1, "arglist ends abruptly");
-    std::FILE* f = std::fopen(loptarg, "r");
+    std::FILE* f = host::open_input_file(loptarg);
     if (!f)
         usage(2, std::string("can't open ") + what + " " + loptarg + ": " + std::strerror(errno));
     input_file_name = loptarg;

@@ -3,12 +3,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "cobrin/loaders.h"
 #include "cobrin/options.h"
 #include "cobrin/pic_program.h"
 #include "device/chip_table.h"
+#include "host/fail.h"
 
 namespace {
 
@@ -112,6 +114,23 @@ std::vector<PicToolsLine> read_file(std::FILE* fp)
     return lines;
 }
 
+bool is_pictools_line(const PicToolsLine& line)
+{
+    return std::string_view("TIABDPUWCS").find(line.kind) != std::string_view::npos && line.kind != '\0';
+}
+
+// A file of which not one line is a pictools line (a hex file given to -p, say)
+// would program nothing and end as a success.
+void check_some_pictools(const std::vector<PicToolsLine>& lines)
+{
+    for (const PicToolsLine& line : lines)
+        if (is_pictools_line(line))
+            return;
+    if (lines.empty())
+        host::fail(2, input_file_name + ": no pictools lines; nothing was programmed");
+    refuse(lines.front(), "not a pictools line, nor is any other of the file (is it an Intel hex file? cobrin -x)");
+}
+
 // D lines after a B line go to the data EEPROM: they must fit in it.
 void check_data_section(const std::vector<PicToolsLine>& lines)
 {
@@ -204,6 +223,7 @@ struct Loader {
 void programPicTools(std::FILE* fp)
 {
     std::vector<PicToolsLine> lines = read_file(fp);
+    check_some_pictools(lines);
     check_data_section(lines);
     Loader loader;
     for (const PicToolsLine& line : lines)

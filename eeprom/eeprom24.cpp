@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <string>
 #include <vector>
 
 #include "device/chip_table.h"
@@ -103,10 +104,31 @@ void programEE(int addr, int count, const std::uint8_t* ibuf)
     prog_w += count;
 }
 
+namespace {
+
+// Bytes past the chip would be dropped, or wrap onto its first bytes: the file is
+// refused before anything is written.
+void check_fits(const std::vector<HexLine>& lines, unsigned size)
+{
+    for (const HexLine& line : lines) {
+        if (!line.record || line.record->type != HexType::data || line.record->length == 0)
+            continue;
+        unsigned last = line.record->address + line.record->length - 1u;
+        if (last >= size)
+            refuse_input(input_file_name, line.number,
+                         "bytes up to " + std::to_string(last) + ", but the " +
+                             (EEWrThru ? std::string("24C16 behind the PIC") : std::string(chip_p->name)) +
+                             " takes " + std::to_string(size));
+    }
+}
+
+}  // namespace
+
 void programEEIntel(std::FILE* fp, int)
 {
     const unsigned addrmax = load_limit();
     std::vector<HexLine> lines = read_hex_file(fp, input_file_name, 1);
+    check_fits(lines, addrmax);
     for (const HexLine& line : lines) {
         if (verbose)
             std::fprintf(stderr, "--- read <%s>\n", line.text.c_str());

@@ -1,6 +1,8 @@
 #include "eeprom/intel_hex.h"
 
 #include <cctype>
+#include <cerrno>
+#include <cstring>
 
 #include "host/fail.h"
 
@@ -113,11 +115,37 @@ void refuse_input(const std::string& name, int line, const std::string& fault)
     host::fail(2, name + " line " + std::to_string(line) + ": " + fault + "; nothing was programmed");
 }
 
+namespace {
+
+bool holds_data(const HexLine& line)
+{
+    return line.record && line.record->type == HexType::data && line.record->length > 0;
+}
+
+// What the whole file must be besides good records: readable to its end, with
+// something to program, and not cut short before its end record.
+void check_whole_file(std::FILE* fp, const std::string& name, const std::vector<HexLine>& lines, bool ended)
+{
+    if (std::ferror(fp))
+        host::fail(2, "cannot read " + name + ": " + std::strerror(errno) + "; nothing was programmed");
+    bool data = false;
+    for (const HexLine& line : lines)
+        data = data || holds_data(line);
+    if (!data)
+        host::fail(2, name + ": no data records; nothing was programmed");
+    if (!ended)
+        refuse_input(name, lines.back().number,
+                     "the file ends here without its end record (:00000001FF): it may have been cut short");
+}
+
+}  // namespace
+
 std::vector<HexLine> read_hex_file(std::FILE* fp, const std::string& name, int bytes_per_count)
 {
     std::vector<HexLine> lines;
     std::string text;
-    for (int number = 1; read_line(fp, text); ++number) {
+    bool ended = false;
+    for (int number = 1; !ended && read_line(fp, text); ++number) {
         HexLine line{text, number, std::nullopt};
         if (text[0] == ':') {
             HexParse parse = parse_hex_record(line.text, bytes_per_count);
@@ -126,9 +154,9 @@ std::vector<HexLine> read_hex_file(std::FILE* fp, const std::string& name, int b
             line.record = parse.record;
         }
         lines.push_back(line);
-        if (line.record && line.record->type == HexType::end)
-            break;
+        ended = line.record && line.record->type == HexType::end;
     }
+    check_whole_file(fp, name, lines, ended);
     return lines;
 }
 

@@ -16,6 +16,7 @@
 #include "eeprom/pass_through.h"
 #include "host/dump_output.h"
 #include "host/getopt.h"
+#include "host/input_file.h"
 #include "host/long_options.h"
 #include "host/version.h"
 #include "host/verbose.h"
@@ -83,7 +84,7 @@ void start_cfg()
 void load(const char* name)
 {
     open_connection();
-    std::FILE* f = std::fopen(name, "r");
+    std::FILE* f = host::open_input_file(name);
     if (!f)
         usage(std::string("can't open ") + name + ": " + std::strerror(errno) + "\n");
     input_file_name = name;

@@ -115,18 +115,25 @@ TEST_F(EepromRun, FillsAndPattern)
     EXPECT_EQ(image().substr(0x120, 16), std::string("\x01\x20\x02\x03\x04\x05\x06\x07\x08\x09\x0a\x0b\x0c\x0d\x0e\x0f", 16));
 }
 
-TEST_F(EepromRun, RecordsPastTheChipAreCutOrSkipped)
+// Bytes past the chip are refused with the file untouched; records after the
+// end record are not read.
+TEST_F(EepromRun, RecordsPastTheChipAreRefusedAndAfterTheEndUnread)
 {
     board("24c16");
     std::string data16 = "000102030405060708090A0B0C0D0E0F";
-    dir.write("f.hex", hex_record(16, 0x7F8, 0, data16) + hex_record(16, 0x800, 0, data16) + ":00000001FF\n" +
-                           hex_record(16, 0, 0, data16));
+    dir.write("f.hex", hex_record(16, 0, 0, data16) + hex_record(16, 0x7F8, 0, data16) + ":00000001FF\n");
     RunResult r = cobrin({"-x", "f.hex"});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("cobrin: f.hex line 2: bytes up to 2055, but the 24c16 takes 2048; nothing was programmed\n"),
+              std::string::npos)
+        << r.err;
+    EXPECT_EQ(image(), std::string(2048, '\xFF'));
+
+    dir.write("f.hex", hex_record(16, 0x7F0, 0, data16) + ":00000001FF\n" + hex_record(16, 0, 0, data16));
+    r = cobrin({"-x", "f.hex"});
     EXPECT_EQ(r.status, 0);
-    std::string img = image();
-    EXPECT_EQ(img.substr(0x7F8), std::string("\x00\x01\x02\x03\x04\x05\x06\x07", 8));
-    EXPECT_EQ(img.substr(0, 16), std::string(16, '\xFF')) << "records after the end record are not read";
-    EXPECT_NE(r.err.find("programmed 8\n"), std::string::npos) << r.err;
+    EXPECT_EQ(image().substr(0, 16), std::string(16, '\xFF')) << "records after the end record are not read";
+    EXPECT_EQ(image().substr(0x7F0, 2), std::string("\x00\x01", 2));
 }
 
 TEST_F(EepromRun, LongRecordsAndUnalignedOnes)

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/hex_record.h"
 #include "tests/support/parallel_board.h"
 #include "tests/support/run_program.h"
 #include "tests/support/scratch_dir.h"
@@ -16,6 +17,7 @@
 
 namespace {
 
+using testing_support::hex_record;
 using testing_support::RunResult;
 using testing_support::ScratchDir;
 
@@ -82,6 +84,10 @@ TEST_P(CobrinEnding, StatusAndMessage) { check(COBRIN_EXE, "cobrin", GetParam())
 const std::string blink =
     ":100000008316860183128601FF30860003288F3F2A\n:00000001FF\n";
 
+const std::string blink_first_three = ":020000040000FA\n:0A000000831686018312860A032886\n:084000000100020003000400AE\n";
+const std::string nothing = "; nothing was programmed\n";
+const std::string end = ":00000001FF\n";
+
 const Ending cobrin_endings[] = {
     {"miswired_board_programs_nothing", "chip = 16f84\ndata_f = 0\n", {"-x", "f.hex"}, {{"f.hex", blink}}, 1,
      "data_f stuck low?\n" + aborting},
@@ -91,6 +97,25 @@ const Ending cobrin_endings[] = {
     {"negative_configuration_word", "chip = 16f84\n", {"-c", "-1"}, {}, 1, "configuration word -0x1 does not fit"},
     {"id_word_above_14_bits", "chip = 16f84\n", {"-i", "1,2,3,0x12345"}, {}, 1,
      "cobrin: id number 0x12345 does not fit: a PIC's words have 14 bits, at most 0x3FFF\n"},
+    // Input files that hold nothing to program, or end early.
+    {"source_file_instead_of_hex", "chip = 16f84\n", {"-x", "blink.asm"}, {{"blink.asm", "\tlist p=16f84\n\tend\n"}},
+     2, "cobrin: blink.asm: no data records" + nothing},
+    {"empty_file", "chip = 16f84\n", {"-x", "/dev/null"}, {}, 2, "cobrin: /dev/null: no data records" + nothing},
+    {"hex_file_cut_short", "chip = 16f84\n", {"-x", "cut.hex"}, {{"cut.hex", blink_first_three}}, 2,
+     "cobrin: cut.hex line 3: the file ends here without its end record (:00000001FF): it may have been cut short" +
+         nothing},
+    {"folder_instead_of_a_file", "chip = 16f84\n", {"-x", "."}, {}, 2,
+     "cobrin: can't open hex intel format file .: Is a directory\n"},
+    {"hex_file_given_as_pictools", "chip = 16f84\n", {"-p", "f.hex"}, {{"f.hex", blink}}, 2,
+     "cobrin: f.hex line 1: not a pictools line, nor is any other of the file (is it an Intel hex file? cobrin -x)" +
+         nothing},
+    {"word_past_program_memory", "chip = 16f84\n", {"-y", "f.hex"}, {{"f.hex", hex_record(1, 0x500, 0, "1234") + end}}, 2,
+     "cobrin: f.hex line 1: program words up to 0x0500, but the chip's program memory ends at 0x03FF (a 2K-word "
+     "image needs -T 1664)" + nothing},
+    {"bytes_past_a_24c08", "chip = 24c08\n", {"-x", "f.hex"}, {{"f.hex", hex_record(2, 0x400, 0, "1234") + end}}, 2,
+     "cobrin: f.hex line 1: bytes up to 1025, but the 24c08 takes 1024" + nothing, erased_eeprom(1024)},
+    {"eeprom_file_cut_short", "chip = 24c16\n", {"-x", "f.hex"}, {{"f.hex", hex_record(2, 0, 0, "1234")}}, 2,
+     "cobrin: f.hex line 1: the file ends here without its end record", erased_eeprom(2048)},
 };
 
 INSTANTIATE_TEST_SUITE_P(Runs, CobrinEnding, testing::ValuesIn(cobrin_endings),
@@ -116,6 +141,11 @@ const Ending tavrel_endings[] = {
     {"miswired_board_loads_nothing", "chip = passthrough\ndata_f = 0\neeprom_image = behind.img\n", {"-x", "f.hex"},
      {{"f.hex", ":0100000055AA\n:00000001FF\n"}, {"behind.img", erased_eeprom(2048)}}, 1,
      "data_f stuck low?\n" + aborting},
+    {"bytes_past_the_24c16", "chip = passthrough\neeprom_image = behind.img\n", {"-x", "f.hex"},
+     {{"f.hex", hex_record(2, 0x800, 0, "1234") + end}, {"behind.img", erased_eeprom(2048)}}, 2,
+     "tavrel: f.hex line 1: bytes up to 2049, but the 24C16 behind the PIC takes 2048" + nothing},
+    {"empty_file", "chip = passthrough\neeprom_image = behind.img\n", {"-x", "/dev/null"},
+     {{"behind.img", erased_eeprom(2048)}}, 2, "tavrel: /dev/null: no data records" + nothing},
     {"dump_to_a_full_disk", "chip = passthrough\n", {"-d"}, {}, 2,
      "tavrel: cannot write the dump: No space left on device\n", erased_pic(), true, "", "/dev/full"},
 };
