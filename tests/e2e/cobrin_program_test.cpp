@@ -181,4 +181,22 @@ const Case cases[] = {
 INSTANTIATE_TEST_SUITE_P(Runs, CobrinProgram, testing::ValuesIn(cases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// The control port's usual wiring: STROBE, AUTOFD and SELECTIN are inverted by the
+// port itself, so lp_cfg names them with "!". The host inverts what it writes and
+// the board inverts it back; either one missing powers nothing.
+TEST(CobrinProgramInverted, ThroughInvertedControlLines)
+{
+    ScratchDir dir;
+    dir.write("lp_cfg", "port = sim:board\nbase = 0x378\npower = !c0\nmclr = !c1\nclock = c2\ndata = !c3\n"
+                        "data_f = ~busy\nclock_f = ack\n");
+    dir.write("board", "chip = 16f84\nimage = chip.img\n");
+    dir.write("f", hex_record(3, 0, 0, "000100020003") + hex_record(1, 0x2007, 0, "3FF1") + end_record);
+    RunResult r = testing_support::run_program({COBRIN_EXE, "cobrin", {"-y", "f"}, dir.path(), ""});
+    EXPECT_EQ(r.status, 0) << r.err;
+    PicImageFile image(dir.file("chip.img"));
+    ASSERT_TRUE(image.present());
+    for (auto [address, value] : {std::pair{0u, 1u}, {1u, 2u}, {2u, 3u}, {0x2007u, 0x3FF1u}})
+        EXPECT_EQ(image.at(address), value) << std::hex << address;
+}
+
 }  // namespace

@@ -136,6 +136,18 @@ TEST_F(EepromRun, RecordsPastTheChipAreRefusedAndAfterTheEndUnread)
     EXPECT_EQ(image().substr(0x7F0, 2), std::string("\x00\x01", 2));
 }
 
+// An INHX32 file opens with an extended address record: its two data bytes are
+// an address, not data for bytes 0 and 1.
+TEST_F(EepromRun, Inhx32FileWritesOnlyItsDataRecords)
+{
+    board("24c16");
+    dir.write("f.hex", ":020000040000FA\n" + hex_record(2, 0x10, 0, "5AA5") + ":00000001FF\n");
+    RunResult r = cobrin({"-x", "f.hex"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(image().substr(0, 2), std::string("\xFF\xFF", 2));
+    EXPECT_EQ(image().substr(0x10, 2), std::string("\x5A\xA5", 2));
+}
+
 TEST_F(EepromRun, LongRecordsAndUnalignedOnes)
 {
     board("24c16");
