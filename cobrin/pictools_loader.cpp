@@ -1,5 +1,6 @@
 // Programming a PIC from a pictools file: a line per item, its kind in its first
 // character. The whole file is read and checked before anything is programmed.
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -11,6 +12,7 @@
 #include "cobrin/pic_program.h"
 #include "device/chip_table.h"
 #include "host/fail.h"
+#include "host/input_file.h"
 
 namespace {
 
@@ -30,7 +32,8 @@ struct PicToolsLine {
     refuse_input(input_file_name, line.number, fault);
 }
 
-// Reads a number in `base`; false when no digit follows.
+// Reads a number in `base`; false when no digit follows. A number too large for
+// a long reads as the largest (or smallest) one: out of every range, never wrapped.
 bool number(const char*& p, int base, long& value)
 {
     char* end = nullptr;
@@ -102,15 +105,36 @@ void parse(PicToolsLine& line)
     }
 }
 
+// A line as fgets with a 512-byte buffer gives it: at most 511 characters, so a
+// longer one is read as several. Every byte counts against the file's limit (a
+// line of NUL bytes too).
+bool read_line(std::FILE* fp, std::string& text, std::size_t& total)
+{
+    text.clear();
+    int c;
+    while (text.size() < line_buffer - 1 && (c = std::fgetc(fp)) != EOF) {
+        if (++total > host::input_file_limit)
+            host::input_too_large(input_file_name);
+        text += static_cast<char>(c);
+        if (c == '\n')
+            break;
+    }
+    return !text.empty();
+}
+
 std::vector<PicToolsLine> read_file(std::FILE* fp)
 {
     std::vector<PicToolsLine> lines;
-    char buf[line_buffer];
-    for (int number = 1; std::fgets(buf, sizeof buf, fp); ++number) {
-        PicToolsLine line{buf, number, buf[0], 0, {}};
+    std::string text;
+    std::size_t total = 0;
+    for (int number = 1; read_line(fp, text, total); ++number) {
+        // Parsed as the C text it was: up to its first NUL.
+        PicToolsLine line{text.c_str(), number, text[0], 0, {}};
         parse(line);
         lines.push_back(line);
     }
+    if (std::ferror(fp))
+        host::input_unreadable(input_file_name, errno);
     return lines;
 }
 
@@ -131,24 +155,39 @@ void check_some_pictools(const std::vector<PicToolsLine>& lines)
     refuse(lines.front(), "not a pictools line, nor is any other of the file (is it an Intel hex file? cobrin -x)");
 }
 
-// D lines after a B line go to the data EEPROM: they must fit in it.
-void check_data_section(const std::vector<PicToolsLine>& lines)
+std::string hex_text(long v)
 {
+    char text[24];
+    std::snprintf(text, sizeof text, v < 0 ? "-0x%lX" : "0x%lX", v < 0 ? -v : v);
+    return text;
+}
+
+// D lines go to program memory from the last A address, or to the data EEPROM
+// from the last B address: every word must land inside the chip. Anything else
+// would wrap onto other cells (A2007 would reach the configuration word).
+void check_sections(const std::vector<PicToolsLine>& lines)
+{
+    const long words = chip_p->prog_size, bytes = chip_p->eeprom_size;
     bool data = false;
     long addr = 0;
     for (const PicToolsLine& line : lines) {
-        if (line.kind == 'A')
-            data = false;
-        if (line.kind == 'B') {
-            data = true;
+        if (line.kind == 'A' || line.kind == 'B') {
+            data = line.kind == 'B';
             addr = line.value;
+            long size = data ? bytes : words;
+            if (addr < 0 || addr >= size)
+                refuse(line, std::string(data ? "data EEPROM address " : "program address ") + hex_text(addr) +
+                                 " lies outside the chip's " + std::to_string(size) + (data ? " bytes" : " words"));
         }
-        if (line.kind == 'D' && data) {
-            addr += static_cast<long>(line.words.size());
-            if (addr > chip_p->eeprom_size)
-                refuse(line, "the data EEPROM section reaches byte " + std::to_string(addr - 1) +
-                                 ", but the chip has " + std::to_string(chip_p->eeprom_size));
-        }
+        if (line.kind != 'D' || line.words.empty())
+            continue;
+        addr += static_cast<long>(line.words.size());
+        if (data && addr > bytes)
+            refuse(line, "the data EEPROM section reaches byte " + std::to_string(addr - 1) + ", but the chip has " +
+                             std::to_string(bytes));
+        if (!data && addr > words)
+            refuse(line, "program words up to " + hex_text(addr - 1) + ", but the chip's program memory ends at " +
+                             hex_text(words - 1));
     }
 }
 
@@ -224,7 +263,7 @@ void programPicTools(std::FILE* fp)
 {
     std::vector<PicToolsLine> lines = read_file(fp);
     check_some_pictools(lines);
-    check_data_section(lines);
+    check_sections(lines);
     Loader loader;
     for (const PicToolsLine& line : lines)
         loader.run(line);

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "host/fail.h"
+#include "host/input_file.h"
 
 std::string input_file_name;
 
@@ -13,11 +14,14 @@ namespace {
 constexpr int data_position = 9;   // after ":LLAAAATT"
 // A whole line, with its line end: records of 255 bytes are longer than any
 // fixed buffer we would want.
-bool read_line(std::FILE* fp, std::string& line)
+// One line with its line end; `total` counts the file's bytes against the limit.
+bool read_line(std::FILE* fp, std::string& line, std::size_t& total, const std::string& name)
 {
     line.clear();
     int c;
     while ((c = std::fgetc(fp)) != EOF) {
+        if (++total > host::input_file_limit)
+            host::input_too_large(name);
         line += static_cast<char>(c);
         if (c == '\n')
             break;
@@ -107,6 +111,8 @@ HexParse parse_hex_record(const std::string& line, int bytes_per_count)
                                   hex2(-sum) + " expected)"};
     if (std::string fault = check_upper_address(r); !fault.empty())
         return {std::nullopt, fault};
+    if (r.type == HexType::end && r.length != 0)
+        return {std::nullopt, "an end record carries no data, this one " + std::to_string(bytes) + " bytes"};
     return {r, ""};
 }
 
@@ -127,7 +133,7 @@ bool holds_data(const HexLine& line)
 void check_whole_file(std::FILE* fp, const std::string& name, const std::vector<HexLine>& lines, bool ended)
 {
     if (std::ferror(fp))
-        host::fail(2, "cannot read " + name + ": " + std::strerror(errno) + "; nothing was programmed");
+        host::input_unreadable(name, errno);
     bool data = false;
     for (const HexLine& line : lines)
         data = data || holds_data(line);
@@ -145,7 +151,8 @@ std::vector<HexLine> read_hex_file(std::FILE* fp, const std::string& name, int b
     std::vector<HexLine> lines;
     std::string text;
     bool ended = false;
-    for (int number = 1; !ended && read_line(fp, text); ++number) {
+    std::size_t total = 0;
+    for (int number = 1; !ended && read_line(fp, text, total, name); ++number) {
         HexLine line{text, number, std::nullopt};
         if (text[0] == ':') {
             HexParse parse = parse_hex_record(line.text, bytes_per_count);

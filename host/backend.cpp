@@ -1,5 +1,8 @@
 #include "host/backend.h"
 
+#include <cstdio>
+
+#include "host/fail.h"
 #include "host/real_time.h"
 
 namespace host {
@@ -9,6 +12,14 @@ bool PortBackend::busy_wait(std::uint64_t) { return true; }
 void PortBackend::wait_ms(unsigned ms) { wait_until(monotonic_ns() + ms * 1'000'000ull); }
 
 void PortBackend::wait_s(unsigned s) { wait_until(monotonic_ns() + s * 1'000'000'000ull); }
+
+void no_such_register(const std::string& backend, int port, int base, int registers)
+{
+    char text[160];
+    std::snprintf(text, sizeof text, "internal error: port 0x%x is none of %s's registers (0x%x-0x%x)", port,
+                  backend.c_str(), base, base + registers - 1);
+    fail(1, text);
+}
 
 namespace {
 

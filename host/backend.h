@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 namespace host {
 
@@ -23,6 +24,11 @@ public:
     // The connection closes: release the device.
     virtual void close() {}
 };
+
+// A port the backend has no register for. The register shadow reaches only the
+// slots of lp_cfg's pins, which lp_cfg's checks keep to the port's own: getting
+// here is a fault of ours, ended loudly (status 1) rather than dropped in silence.
+[[noreturn]] void no_such_register(const std::string& backend, int port, int base, int registers);
 
 // The backend in use. Before open_io (and after close_io) it is an idle one that
 // accesses no port and waits in real time.

@@ -3,6 +3,9 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <cstring>
+
+#include "host/fail.h"
 
 namespace host {
 
@@ -18,6 +21,17 @@ std::FILE* open_input_file(const char* path)
         return nullptr;
     }
     return f;
+}
+
+void input_unreadable(const std::string& name, int err)
+{
+    fail(2, "cannot read " + name + ": " + std::strerror(err) + "; nothing was programmed");
+}
+
+void input_too_large(const std::string& name)
+{
+    fail(2, name + " is larger than " + std::to_string(input_file_limit >> 20) +
+                " MiB, more than any image of these chips; nothing was programmed");
 }
 
 }  // namespace host

@@ -27,24 +27,19 @@ public:
     // register bits, so the port's own inversions are the configuration's business.
     void out(int port, std::uint8_t byte) override
     {
-        int slot = port - base_;
-        if (slot == data_slot)
-            call(PPWDATA, "PPWDATA", &byte);
-        else if (slot == control_slot)
-            call(PPWCONTROL, "PPWCONTROL", &byte);
-        else
-            return;  // the status register is read-only; nothing else is there
+        int slot = slot_of(port);
+        if (slot == status_slot)
+            return;  // read-only: the register shadow writes its wanted byte back, which changes nothing
+        call(slot == data_slot ? PPWDATA : PPWCONTROL, slot == data_slot ? "PPWDATA" : "PPWCONTROL", &byte);
         written_[slot] = byte;
     }
 
     // The output registers read back what was last written to them.
     std::uint8_t in(int port) override
     {
-        int slot = port - base_;
-        if (slot == data_slot || slot == control_slot)
-            return written_[slot];
+        int slot = slot_of(port);
         if (slot != status_slot)
-            return 0xFF;
+            return written_[slot];
         std::uint8_t byte = 0;
         call(PPRSTATUS, "PPRSTATUS", &byte);
         return byte;
@@ -60,6 +55,15 @@ public:
     }
 
 private:
+    // Data, status and control: a parallel port has no more.
+    int slot_of(int port) const
+    {
+        int slot = port - base_;
+        if (slot < data_slot || slot > control_slot)
+            no_such_register(device_, port, base_, control_slot + 1);
+        return slot;
+    }
+
     // The first failure ends the run; the power-down on the way out still tries
     // every line, and failures from then on are not reported again.
     void call(unsigned long request, const char* name, std::uint8_t* byte)

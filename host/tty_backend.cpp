@@ -58,7 +58,7 @@ public:
 
     void out(int port, std::uint8_t byte) override
     {
-        switch (port - base_) {
+        switch (slot_of(port)) {
         case uart::dll:  // without DLAB the transmitter: the programs never transmit
             if (dlab())
                 divisor_ = static_cast<std::uint16_t>((divisor_ & 0xFF00) | byte);
@@ -77,7 +77,7 @@ public:
 
     std::uint8_t in(int port) override
     {
-        switch (port - base_) {
+        switch (slot_of(port)) {
         case uart::rbr: return dlab() ? static_cast<std::uint8_t>(divisor_ & 0xFF) : receive();
         case uart::dlm: return dlab() ? static_cast<std::uint8_t>(divisor_ >> 8) : ier_;
         case uart::lcr: return lcr_;
@@ -98,6 +98,15 @@ public:
     }
 
 private:
+    // The UART's eight registers.
+    int slot_of(int port) const
+    {
+        int slot = port - base_;
+        if (slot < 0 || slot > 7)
+            no_such_register(device_, port, base_, 8);
+        return slot;
+    }
+
     bool dlab() const { return lcr_ & uart::lcr_dlab; }
 
     void call(unsigned long request, const char* name, void* arg)

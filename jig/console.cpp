@@ -19,6 +19,11 @@
 namespace {
 
 constexpr int line_buffer = 256;
+// Bounds of the commands, as the help states them: a frame has 16 bits at most,
+// an mm2 byte 8, and a count a person means to wait for.
+constexpr int most_bits = 16;
+constexpr unsigned most_pulses = 10000;
+constexpr unsigned long most_bytes = 256;
 constexpr unsigned long settle_us = 20000;
 
 struct Console {
@@ -178,7 +183,7 @@ void byte_list(const char* at, Send send)
     while (*stop) {
         const char* next_stop;
         unsigned long next = prefixed(stop + 1, &next_stop);
-        send(static_cast<int>(value), *next_stop != '\0');
+        send(value, *next_stop != '\0');
         value = next;
         stop = next_stop;
     }
@@ -190,8 +195,8 @@ void write_through(Console&, const char* line)
     unsigned long a = prefixed(from(line, 4), &stop);
     ThruSendaddr(0xA0, static_cast<int>(a));
     ClockPulses(4, "--");
-    byte_list(after(stop), [](int value, bool more) {
-        SendData(value, more, 28);
+    byte_list(after(stop), [](unsigned long value, bool more) {
+        SendData(static_cast<int>(value & 0xFF), more, 28);
         ClockPulses(40, "--");
         set_line(p_data, 1);
         std::printf("set 0x%x clock_cnt=%d\n", static_cast<unsigned>(value), GetAck(0));
@@ -243,21 +248,36 @@ void wait_ack_plain(Console&, const char* line) { wait_ack(from(line, 5)); }
 
 void clock_pulses(Console&, const char* line)
 {
-    ClockPulses(static_cast<int>(scanned_unsigned(from(line, 3), 1)), "..");
+    unsigned n = scanned_unsigned(from(line, 3), 1);
+    if (n > most_pulses) {
+        std::printf("?\n");
+        return;
+    }
+    ClockPulses(static_cast<int>(n), "..");
     lpb_refresh(&lpb);
     show_senses();
 }
 
 void receive_mm2(Console& c, const char* line)
 {
-    auto n = static_cast<int>(prefixed(from(line, 4)));
-    for (int i = 0; i < n; ++i)
+    unsigned long n = prefixed(from(line, 4));
+    if (n > most_bytes) {
+        std::printf("?\n");
+        return;
+    }
+    for (unsigned long i = 0; i < n; ++i)
         std::printf("got 0x%02x\n", RecvDataMM2(c.delval));
 }
 
 void transmit_mm2(Console& c, const char* line)
 {
-    byte_list(from(line, 3), [&](int value, bool) { TxDataMM2(value, c.delval); });
+    bool all_bytes = true;
+    byte_list(from(line, 3), [&](unsigned long value, bool) { all_bytes = all_bytes && value <= 0xFF; });
+    if (!all_bytes) {
+        std::printf("?\n");
+        return;
+    }
+    byte_list(from(line, 3), [&](unsigned long value, bool) { TxDataMM2(static_cast<int>(value), c.delval); });
     ClockPulses(10, "");
 }
 
@@ -314,11 +334,11 @@ bool single_letter(Console& c, const char* line)
 void raw_bits(const char* line)
 {
     int value, count;
-    if (std::sscanf(line, "%i %d", &value, &count) < 2) {
+    if (std::sscanf(line, "%i %d", &value, &count) < 2 || count < 1 || count > most_bits) {
         std::printf("?\n");
         return;
     }
-    std::uint32_t allowed = count >= 32 ? 0xFFFFFFFFu : count <= 0 ? 0 : (1u << count) - 1;
+    std::uint32_t allowed = (1u << count) - 1;
     if (static_cast<std::uint16_t>(value & ~allowed) != 0) {
         std::printf("extraneous bits!\n");
         return;

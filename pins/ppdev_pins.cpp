@@ -6,6 +6,7 @@
 #include "host/fail.h"
 #include "pins/lp_cfg.h"
 #include "pins/lp_io.h"
+#include "pins/pin_names.h"
 
 namespace {
 
@@ -26,17 +27,33 @@ constexpr int first_unreached_bit = 4;
 // STROBE, AUTOFD, INIT and SELECTIN (c0-c3) of the byte; a set bit 5 switches
 // the data lines to input (data_reverse), and a clear one does not switch them
 // back. read_control gives back only c0-c3, of its own copy.
-bool unreached(int pin)
-{
-    if (pin < 0)
-        return false;
-    int plain = pin & ~pin_inverted;
-    return plain / 8 == control_slot && plain % 8 >= first_unreached_bit;
-}
+bool dropped_control_bit(int plain) { return plain / 8 == control_slot && plain % 8 >= first_unreached_bit; }
 
+// A parallel port has nothing past its control register: the serial-port pins
+// (TxD, DTR, RTS, CTS) reach no line through it.
+bool serial_port_pin(int plain) { return plain / 8 > control_slot; }
+
+// The pin's name as lp_cfg spells it.
 std::string pin_name(int pin)
 {
-    return std::string(pin & pin_inverted ? "!" : "") + "c" + std::to_string(pin % 8);
+    int plain = pin & ~pin_inverted;
+    std::string name = "bit " + std::to_string(plain % 8) + " of slot " + std::to_string(plain / 8);
+    for (const sym_bit* b = symBits; b->name; ++b)
+        if (b->value == plain) {
+            name = b->name;
+            break;
+        }
+    return std::string(pin & pin_inverted ? "!" : "") + name;
+}
+
+// "mclr = c5, clock = c7" for the pins that `unreached` picks.
+std::string listed(bool (*unreached)(int))
+{
+    std::string pins;
+    for (const PinKeyword& k : pin_keywords)
+        if (*k.pin >= 0 && unreached(*k.pin & ~pin_inverted))
+            pins += (pins.empty() ? "" : ", ") + (k.keyword + (" = " + pin_name(*k.pin)));
+    return pins;
 }
 
 }  // namespace
@@ -46,10 +63,13 @@ void refuse_pins_ppdev_cannot_reach(const std::string& cfg, host::DeviceCalls& c
     std::optional<host::BackendChoice> choice = host::intended_backend(p_port, lpb.base & 0xFFFF, calls);
     if (!choice || choice->kind != host::BackendKind::ppdev)
         return;
-    std::string pins;
-    for (const PinKeyword& k : pin_keywords)
-        if (unreached(*k.pin))
-            pins += (pins.empty() ? "" : ", ") + (k.keyword + (" = " + pin_name(*k.pin)));
+    if (std::string pins = listed(serial_port_pin); !pins.empty())
+        host::fail(1, cfg + ": " + pins + " cannot work through " + choice->device +
+                          ": these are a serial port's lines, and a parallel port has only its data, status and "
+                          "control registers; for a serial-port board write its device (\"port = /dev/ttyS0\" or "
+                          "\"port = /dev/ttyUSB0\") and a COM base, for a parallel one its pins (d0-d7, c0-c3, "
+                          "s3-s7)");
+    std::string pins = listed(dropped_control_bit);
     if (pins.empty())
         return;
     host::fail(1, cfg + ": " + pins + " cannot work through " + choice->device +

@@ -75,7 +75,7 @@ void Board::out(int port, std::uint8_t byte)
     advance(access_ns);
     int slot = port - base_;
     if (slot < 0 || slot > 7)
-        return;  // nothing there
+        host::no_such_register("the simulated board", port, base_, 8);
     if (uart_ && (Uart::owns(slot) || slot == line_control_slot))
         uart_->write(slot, byte, now_);
     if ((uart_ && Uart::owns(slot)) || slot == status_slot || slot == modem_status_slot)
@@ -91,7 +91,7 @@ std::uint8_t Board::in(int port)
     advance(access_ns);
     int slot = port - base_;
     if (slot < 0 || slot > 7)
-        return 0xFF;
+        host::no_such_register("the simulated board", port, base_, 8);
     if (uart_ && Uart::owns(slot))
         return uart_->read(slot);
     return read_register(slot);

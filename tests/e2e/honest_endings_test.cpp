@@ -81,8 +81,9 @@ const std::string aborting = "\nProgrammer is not responding, aborting.\n";
 class CobrinEnding : public testing::TestWithParam<Ending> {};
 TEST_P(CobrinEnding, StatusAndMessage) { check(COBRIN_EXE, "cobrin", GetParam()); }
 
-const std::string blink =
-    ":100000008316860183128601FF30860003288F3F2A\n:00000001FF\n";
+// examples/blink.hex
+const std::string blink = ":020000040000FA\n:0A000000831686018312860A032886\n:084000000100020003000400AE\n"
+                          ":02400E00F13F80\n:084200001200340041004200ED\n:00000001FF\n";
 
 const std::string blink_first_three = ":020000040000FA\n:0A000000831686018312860A032886\n:084000000100020003000400AE\n";
 const std::string nothing = "; nothing was programmed\n";
@@ -120,6 +121,49 @@ const Ending cobrin_endings[] = {
 
 INSTANTIATE_TEST_SUITE_P(Runs, CobrinEnding, testing::ValuesIn(cobrin_endings),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Inputs found by fuzzing the parsers, each with the fault it showed.
+const Ending fuzzed_inputs[] = {
+    // Pictools addresses past program memory wrapped onto other cells.
+    {"pictools_address_of_the_configuration_word", "chip = 16f84\n", {"-p", "f"}, {{"f", "T84\nA2007\nD1 0000\n"}}, 2,
+     "cobrin: f line 2: program address 0x2007 lies outside the chip's 1024 words" + nothing},
+    {"pictools_words_past_the_end_wrap", "chip = 16f84\n", {"-p", "f"}, {{"f", "A03ff\nD2 0000 0000\n"}}, 2,
+     "cobrin: f line 2: program words up to 0x400, but the chip's program memory ends at 0x3FF" + nothing},
+    {"pictools_address_ffff", "chip = 16f84\n", {"-p", "f"}, {{"f", "Affff\nD1 0\n"}}, 2,
+     "cobrin: f line 1: program address 0xFFFF lies outside the chip's 1024 words" + nothing},
+    // B sections below 0 or past a long.
+    {"pictools_negative_data_address", "chip = 16f84\n", {"-p", "f"}, {{"f", "B-1\nD2 0011 0022\n"}}, 2,
+     "cobrin: f line 1: data EEPROM address -0x1 lies outside the chip's 64 bytes" + nothing},
+    {"pictools_data_address_past_a_long", "chip = 16f84\n", {"-p", "f"}, {{"f", "B8000000000000000\nD1 0\n"}}, 2,
+     "cobrin: f line 1: data EEPROM address 0x7FFFFFFFFFFFFFFF lies outside the chip's 64 bytes" + nothing},
+    // An end record carrying data skipped the bounds check.
+    {"end_record_with_data", "chip = 16f84\n", {"-x", "f"}, {{"f", ":024E000155005A\n"}}, 2,
+     "cobrin: f line 1: an end record carries no data, this one 2 bytes" + nothing},
+    // A folder read as an empty file, and an endless one.
+    {"pictools_folder", "chip = 16f84\n", {"-p", "."}, {}, 2, "cobrin: can't open pictools format file .: Is a directory"},
+    {"endless_input", "chip = 16f84\n", {"-x", "/dev/zero"}, {}, 2,
+     "cobrin: /dev/zero is larger than 16 MiB, more than any image of these chips" + nothing},
+    {"endless_pictools_input", "chip = 16f84\n", {"-p", "/dev/zero"}, {}, 2,
+     "cobrin: /dev/zero is larger than 16 MiB" },
+};
+
+INSTANTIATE_TEST_SUITE_P(Fuzzed, CobrinEnding, testing::ValuesIn(fuzzed_inputs),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A base from 0x8000 up (a PCI card's) dropped every port access and still
+// reported success.
+TEST(FuzzedInputs, HighPortBaseProgramsTheChip)
+{
+    ScratchDir dir;
+    dir.write("lp_cfg", "port = sim:board\nbase = 0xE800\npower = d0\nmclr = d1\nclock = d2\ndata = d3\n"
+                        "data_f = ~busy\nclock_f = ack\n");
+    dir.write("board", "chip = 16f84\nimage = chip.img\n");
+    dir.write("f", blink);
+    RunResult r = testing_support::run_program({COBRIN_EXE, "cobrin", {"-x", "f"}, dir.path(), ""});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err.find("Bad test results"), std::string::npos) << r.err;
+    EXPECT_NE(slurp(dir.file("chip.img")), erased_pic());
+}
 
 class LorrixEnding : public testing::TestWithParam<Ending> {};
 TEST_P(LorrixEnding, StatusAndMessage) { check(LORRIX_EXE, "lorrix", GetParam()); }

@@ -23,21 +23,21 @@ const std::string help_common =
     "  p0 or p1  to turn power off or on\n"
     "  m0 or m1  to set MCLR low or high\n"
     "  c0 or c1  to set the clock input\n"
-    "  cp        clock puls (010)\n"
+    "  cp [N]    clock puls (010), N+1 of them, N up to 10000\n"
     "  cack  [1|0]  send clock pulses until RB7 goes 1/0\n"
     "  cackr [1|0]  -\"- + read input\n"
     "  ewr A N1 [N2 ...]   write byte N1, N2,...  in addr A,A+1,...\n"
     "  erd A     read  byte from addr A\n"
     "  nrd       read  next byte\n"
     "  ewrs A    write single byte B \n"
-    "  tx N1 [N2 ...] mm2-transmit bytes\n"
-    "  rx N      receive N bytes\n"
+    "  tx N1 [N2 ...] mm2-transmit bytes (0 to 255)\n"
+    "  rx N      receive N bytes, N up to 256\n"
     "  d0 or d1  to set the data input\n"
     "  ver       cycle verbose flag (0->1->2->3->0)\n"
     "  r         to read the current clock & data sense lines\n";
 const std::string help_end = "  q          quit program (or EOF)\n  h          this help\n";
 const std::string help_pic = help_common +
-                             "  d c       to clock c bits of d, lsb first\n"
+                             "  d c       to clock c bits of d, lsb first, c 1 to 16\n"
                              "  .conf     to load configuration\n"
                              "  .read     to read program memory\n"
                              "  .next     to advance address\n"
@@ -110,6 +110,10 @@ const Case cases[] = {
     {"nul_first_byte_ends", none, std::string("\0p1\n", 4), ""},
     {"end_of_input_ends", none, "p1", "power ON\n"},
     {"long_line_is_several_commands", none, "p1" + std::string(300, ' ') + "\n", "power ON\n?\n"},
+    // Found by fuzzing: a shift by 32, an overflow, commands that ran for minutes;
+    // each is answered at once.
+    {"counts_and_values_out_of_bounds", none, "0 33\n0 0\ntx 2000000000\ntx 1 256\ncp 2000000000\nrx 1000000\n",
+     "?\n?\n?\n?\n?\n?\n"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Scripts, JigRuns, testing::ValuesIn(cases),

@@ -53,7 +53,7 @@ const MappingCase mapping_cases[] = {
     {"outputs_read_back_what_was_written",
      {{true, 0, 0xA5}, {true, 2, 0x04}, {false, 0, 0xA5}, {false, 2, 0x04}},
      {{"PPWDATA", 0xA5}, {"PPWCONTROL", 0x04}}},
-    {"nothing_else_reaches_the_port", {{true, 1, 0xFF}, {true, 3, 0x12}, {false, 3, 0xFF}, {false, 7, 0xFF}}, {}},
+    {"the_status_register_takes_no_write", {{true, 1, 0xFF}}, {}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Slots, PpdevMapping, testing::ValuesIn(mapping_cases),
@@ -71,6 +71,17 @@ TEST(Ppdev, ClaimsExclusivelyStartsTheOutputsAt0AndReleasesOnClose)
     opened.backend->close();
     opened.backend.reset();
     EXPECT_EQ(kernel.calls, (std::vector<Call>{{"PPRELEASE", 0}, {"close", 0}}));
+}
+
+// A parallel port has three registers: anything past them is a fault of ours,
+// never a write dropped in silence.
+TEST(PpdevDeathTest, AnAccessPastTheControlRegisterEndsTheRun)
+{
+    FakeKernel kernel;
+    host::OpenResult opened = host::open_ppdev("/dev/parport0", base, kernel);
+    EXPECT_EXIT(opened.backend->out(base + 3, 1), testing::ExitedWithCode(1),
+                "internal error: port 0x37b is none of /dev/parport0's registers \\(0x378-0x37a\\)");
+    EXPECT_EXIT(opened.backend->in(base - 1), testing::ExitedWithCode(1), "port 0x377 is none of");
 }
 
 TEST(PpdevDeathTest, AFailedWriteEndsTheRunNamingTheDevice)

@@ -56,6 +56,17 @@ TEST(Board, ProgramsAndReadsAPicByLineChanges)
     EXPECT_EQ(events(board->wire_log()).front(), std::make_pair(Kind::pic_command, load_program));
 }
 
+// The board has the eight registers from its base: an access anywhere else is a
+// fault of the host's, never dropped in silence.
+TEST(BoardDeathTest, AnAccessOutsideItsRegistersEndsTheRun)
+{
+    BoardFixture f;
+    auto board = f.open("chip = 16f84\n");
+    EXPECT_EXIT(board->out(sim::test::base + 8, 1), testing::ExitedWithCode(1),
+                "internal error: port 0x380 is none of the simulated board's registers \\(0x378-0x37f\\)");
+    EXPECT_EXIT(board->in(sim::test::base - 1), testing::ExitedWithCode(1), "port 0x377 is none of");
+}
+
 TEST(Board, ReadsWithoutAChipEchoWhatTheHostDrives)
 {
     BoardFixture f;
