@@ -5,7 +5,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
+#include "host/fail.h"
 #include "pins/lp_io.h"
 #include "pins/pin_names.h"
 #include "pins/pin_text.h"
@@ -91,9 +93,21 @@ const lp_name* find_keyword(const char* key, std::size_t len, int namec, const l
     return nullptr;
 }
 
-void apply(const lp_name& row, const char* value)
+// Numbers are kept in 16 bits: one that does not fit would be taken as another
+// (base = 0x10378 as 0x378) without a word.
+bool fits_16_bits(const char* value)
+{
+    errno = 0;
+    long long v = std::strtoll(value, nullptr, 0);
+    return errno != ERANGE && v >= INT16_MIN && v <= UINT16_MAX;
+}
+
+void apply(const lp_name& row, const char* value, const char* filename, int number)
 {
     if (row.lptype == kind_number) {
+        if (!fits_16_bits(value))
+            host::fail(1, std::string(filename) + " line " + std::to_string(number) + ": " + row.name + " = " +
+                              trimmed(value) + " does not fit: lp_cfg's numbers have 16 bits (-32768 to 65535)");
         *row.value = static_cast<std::int16_t>(std::strtoul(value, nullptr, 0) & 0xFFFF);
     } else if (row.lptype & kind_variant) {
         int variant = row.lptype & ~kind_variant;
@@ -117,7 +131,7 @@ void drop_carriage_return(char* line)
         line[len - 1] = '\0';
 }
 
-void parse_line(const char* filename, char* line, int namec, const lp_name namev[])
+void parse_line(const char* filename, int number, char* line, int namec, const lp_name namev[])
 {
     drop_carriage_return(line);
     char* p = line;
@@ -143,7 +157,7 @@ void parse_line(const char* filename, char* line, int namec, const lp_name namev
                      static_cast<int>(key_len), key);
         return;
     }
-    apply(*row, p);
+    apply(*row, p, filename, number);
 }
 
 void dump_value(const lp_name& row)
@@ -175,8 +189,8 @@ int lpb_cfg_read(const char* filename, int namec, lp_name namev[])
         return -1;
     }
     char line[line_buffer];
-    while (std::fgets(line, sizeof line, f))
-        parse_line(filename, line, namec, namev);
+    for (int number = 1; std::fgets(line, sizeof line, f); ++number)
+        parse_line(filename, number, line, namec, namev);
     std::fclose(f);
     return 0;
 }

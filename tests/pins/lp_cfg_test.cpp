@@ -85,7 +85,8 @@ const Row rows[] = {
     {"base_decimal", "base=632\n", with([](Settings& s) { s.base = 632; }), ""},
     {"negative_loop", "loop = -5\n", with([](Settings& s) { s.loop = -5; }), ""},
     {"loop_without_value", "loop\n", with([](Settings& s) { s.loop = 0; }), ""},
-    {"number_low_16_bits", "base = 0x12378\nno_power_C4C8 = junk\n", with([](Settings& s) { s.base = 0x2378; }), ""},
+    {"numbers_at_the_ends_of_16_bits", "base = 0xFFFF\nloop = -32768\nno_power_C4C8 = junk\n",
+     with([](Settings& s) { s.base = -1; s.loop = -32768; }), ""},
     {"unknown_keyword", "Power = c0\n", {}, "lp_cfg: don't know what to do with \"Power\"\n"},
     {"pin_keyword_without_value", "clock_f\nclock_f = s5\nclock_f\n", with([](Settings& s) { s.in_use = 0x03; }), ""},
     {"second_names", "rb6 = c2\nrb7 = d0\nrb6_f = s5\nrb7_f = s6\n",
@@ -113,6 +114,20 @@ const Row rows[] = {
 
 INSTANTIATE_TEST_SUITE_P(Lines, LpCfgTest, testing::ValuesIn(rows),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A number that does not fit in 16 bits would be taken as another one.
+TEST(LpCfgDeathTest, NumbersThatDoNotFitAreRefused)
+{
+    for (const char* text : {"base = 0x10378\n", "\nloop = 99999999999999999999\n", "loop = -32769\n"}) {
+        ScratchDir dir;
+        dir.write("lp_cfg", text);
+        InFolder here(dir.path());
+        EXPECT_EXIT(lpb_cfg_read("lp_cfg", config_name_count, config_names), testing::ExitedWithCode(1),
+                    "lp_cfg line [12]: (base|loop) = [-0-9x]+ does not fit: lp_cfg's numbers have 16 bits "
+                    "\\(-32768 to 65535\\)")
+            << text;
+    }
+}
 
 TEST(LpCfgFile, MissingFileGivesSystemMessage)
 {
