@@ -1,7 +1,10 @@
 #include "cobrin/pic_program.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <iterator>
 
+#include "device/chip_table.h"
 #include "device/connection.h"
 #include "device/pic_frames.h"
 #include "host/delay.h"
@@ -31,6 +34,7 @@ constexpr std::uint16_t word_bits = 0x3FFF;
 constexpr std::uint16_t fuse_bits = 0x1F;  // the bits compared of the configuration word
 // A cell that still reads wrong after this many passes is reported and skipped.
 constexpr int cell_attempts = 3;
+constexpr int max_data_bytes = 64;  // the largest data EEPROM of the PIC rows
 
 void increment()
 {
@@ -127,6 +131,16 @@ void program_cells(const CellArea& area, std::uint16_t addr, int count, const st
         std::fputs("]\n", stderr);
 }
 
+// Parts differ in what the erase sequence does to the data EEPROM: some erase
+// it only when the sequence turns code protection off. Every byte that does not
+// read erased is programmed to 0xFF, which works on each of them, the 16C84 too.
+void clear_data_eeprom()
+{
+    std::uint16_t erased[max_data_bytes];
+    std::fill(std::begin(erased), std::end(erased), 0xFF);
+    program_cells(data_area, data_eeprom_address, std::min<int>(chip_p->eeprom_size, max_data_bytes), erased);
+}
+
 }  // namespace
 
 void programInit()
@@ -167,6 +181,7 @@ void ResetPic()
     begin_and_wait();
     pipeBits(erase_step_1, 6);
     pipeBits(erase_step_2, 6);
+    clear_data_eeprom();
 }
 
 void programID(const std::uint16_t id[4], int known)

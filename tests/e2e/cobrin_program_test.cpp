@@ -170,7 +170,7 @@ const Case cases[] = {
      {"Read 4 cells, programmed 4\n"}},
     {"id_words_too_few", {"-i", "1,2"}, "", {}, {"cobrin: arglist ends abruptly\n\nUsage:"}, 1},
     {"clear_after_programming", {"-y", "f", "-z"}, hex_record(1, 0, 0, "1234") + hex_record(1, 0x2007, 0, "3FF1") +
-     end_record, {}, {"Read 1 cells, programmed 3\n"}, 0, "", true},
+     end_record, {}, {"Read 65 cells, programmed 3\n"}, 0, "", true},
     {"missing_file_after_opening", {"-x", "missing.hex"}, "", {},
      {"asuming 16x84 (1) chip\ncobrin: can't open hex intel format file missing.hex: No such file or directory\n"},
      2},
