@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "device/pic_frames.h"
 #include "sim/pic16x84.h"
 #include "tests/device/device_fixture.h"
@@ -187,6 +189,33 @@ TEST_F(PicProgram, DataCellsCompareTheirLowEightBits)
               "2 words at data offset 0x2100 [ 0x2101: want 0x12 have 0xff\n.]\n");
     EXPECT_EQ(chip().data_byte(1), 0x12);
     EXPECT_EQ(prog_w, 1);
+}
+
+// A data byte waits for a part that takes 20 ms; a program word keeps its 15 ms.
+TEST_F(PicProgram, DataBytesWaitLongerThanProgramWords)
+{
+    struct Row {
+        std::uint16_t address;
+        sim::BoardTime at_least_ns;
+    };
+    for (const Row& r : {Row{0x0000, 15'000'000}, Row{0x2100, 20'000'000}}) {
+        reset_all();
+        reset_programming();
+        start();
+        const std::uint16_t value = 0x12;
+        if (r.address == 0x2100)
+            programData(r.address, 1, &value);
+        else
+            programProg(r.address, 1, &value);
+        const auto& log = board_->wire_log();
+        auto begin = std::find_if(log.begin(), log.end(),
+                                  [](const WireEvent& e) { return e.kind == Kind::pic_command && e.value == 8; });
+        ASSERT_NE(begin, log.end());
+        auto next = std::find_if(begin + 1, log.end(), [](const WireEvent& e) { return e.kind == Kind::pic_command; });
+        ASSERT_NE(next, log.end());
+        EXPECT_GE(next->t - begin->t, r.at_least_ns) << std::hex << r.address;
+        close_io();
+    }
 }
 
 TEST_F(PicProgram, FusesCompareTheirLowFiveBits)
