@@ -285,7 +285,7 @@ bool Pic16x84::start_bulk_erase(BoardTime t) {
     const BulkErase which = bulk_erase_;
     bulk_erase_ = BulkErase::none;
     if (which == BulkErase::data) {
-        start_cycle({.op = CycleOp::erase_data}, erase_time(), t);
+        if (!code_protected()) start_cycle({.op = CycleOp::erase_data}, erase_time(), t);
         return true;
     }
     if (which == BulkErase::program) {
@@ -298,8 +298,9 @@ bool Pic16x84::start_bulk_erase(BoardTime t) {
 void Pic16x84::start_write(bool erase_first, Latch kind, BoardTime t) {
     const BoardTime duration = erase_first ? cycle_time() : program_only_time();
     if (kind == Latch::data) {
+        // The programmer cannot reach a protected chip's data EEPROM (its program still can).
         const std::size_t j = data_index();
-        if (j >= PicImage::data_bytes) return;
+        if (j >= PicImage::data_bytes || code_protected()) return;
         const auto byte = static_cast<std::uint8_t>(latch_ & 0xFF);
         const std::uint16_t value = erase_first ? byte : (image_.data(j) & byte);
         start_cycle({.op = CycleOp::write_byte, .index = j, .value = value, .erases_first = erase_first},
@@ -378,6 +379,7 @@ std::uint16_t Pic16x84::read_config_space() const {
 }
 
 std::uint16_t Pic16x84::read_data_memory() const {
+    if (code_protected()) return 0;
     const std::size_t j = data_index();
     const std::uint16_t byte = j < PicImage::data_bytes ? image_.data(j) : PicImage::erased_byte;
     return static_cast<std::uint16_t>(((config_.data_upper_bits & 0x3F) << 8) | byte);

@@ -621,17 +621,37 @@ TEST(PicProtection, SetCodeProtectedClearsOnlyTheCpBits) {
     EXPECT_EQ(f84.chip->stored_word(0x2007), 0x000F);
 }
 
-TEST(PicProtection, ConfigWordStaysButIdsAndDataStayWritable) {
+TEST(PicProtection, ConfigWordStaysButIdsStayWritable) {
     Protected p(PicVariant::pic16f84);
     Bench& b = p.b;
     b.host->enter();
-    b.program(load_data, 0x99);
     b.program(load_config, 0x0007);
     b.host->increment(7);
     b.program(load_program, 0x3FFF);
-    EXPECT_EQ(b.chip->data_byte(0), 0x99);
     EXPECT_EQ(b.chip->stored_word(0x2000), 0x0007);
     EXPECT_TRUE(b.chip->code_protected());
+}
+
+// The programmer no longer reaches the data EEPROM: reads give 0 (the upper bits
+// too), and neither a byte write nor the bulk data erase changes a byte.
+TEST(PicProtection, DataEepromReadsZeroAndTakesNoWrites) {
+    for (PicVariant v : {PicVariant::pic16c84, PicVariant::pic16f84, PicVariant::pic16f84a}) {
+        PicConfig cfg = variant(v);
+        cfg.data_upper_bits = 0x3F;
+        Bench b(cfg);
+        b.image[b.image.size() - 64] = 0x42;
+        b.image[b.image.size() - 63] = 0x43;
+        b.chip->set_code_protected();
+        b.host->enter();
+        EXPECT_EQ(b.host->read(read_data), 0) << name(v);
+        b.program(load_data, 0x99);
+        b.host->load(load_data, 0xFF);
+        b.host->command(bulk_data);
+        b.host->command(begin);
+        b.host->wait(10 * ms);
+        EXPECT_EQ(b.chip->data_byte(0), 0x42) << name(v);
+        EXPECT_EQ(b.chip->data_byte(1), 0x43) << name(v);
+    }
 }
 
 TEST(PicProtection, BulkProgramEraseIsRefused) {
