@@ -289,7 +289,9 @@ bool Pic16x84::start_bulk_erase(BoardTime t) {
         return true;
     }
     if (which == BulkErase::program) {
-        if (!code_protected()) start_cycle({.op = CycleOp::erase_program}, erase_time(), t);
+        // With the counter in the configuration space the ID words go too.
+        const CycleOp op = in_config_space(pc_) ? CycleOp::erase_program_ids : CycleOp::erase_program;
+        if (!code_protected()) start_cycle({.op = op}, erase_time(), t);
         return true;
     }
     return false;
@@ -342,6 +344,10 @@ void Pic16x84::apply(const Cycle& c) {
             break;
         case CycleOp::write_byte: image_.set_data(c.index, static_cast<std::uint8_t>(c.value)); break;
         case CycleOp::erase_program: image_.erase_program(); break;
+        case CycleOp::erase_program_ids:
+            image_.erase_program();
+            image_.erase_ids();
+            break;
         case CycleOp::erase_data: image_.erase_data(); break;
         case CycleOp::erase_chip: image_.erase_all(); break;
         case CycleOp::none: break;

@@ -87,7 +87,7 @@ private:
     enum class Latch { none, program, data };       // kind of the fresh load, if any
     enum class EraseSetup { none, got_01, armed };  // 0x01 then 0x07 seen
     enum class BulkErase { none, program, data };
-    enum class CycleOp { none, write_word, write_byte, erase_program, erase_data, erase_chip };
+    enum class CycleOp { none, write_word, write_byte, erase_program, erase_program_ids, erase_data, erase_chip };
 
     struct Cycle {
         CycleOp op = CycleOp::none;

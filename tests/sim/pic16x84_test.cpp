@@ -481,21 +481,29 @@ TEST(PicCycle, ProgramOnlyIsUnknownElsewhere) {
 
 // ---- bulk and whole-chip erase ----
 
-TEST(PicErase, BulkEraseProgramMemoryLeavesDataAndConfig) {
-    Bench b;
-    b.poke(0, 0x0001);
-    b.poke(1023, 0x0002);
-    b.poke(b.config_index(0x2000), 0x0003);
-    b.image[b.image.size() - 64] = 0x12;
-    b.host->enter();
-    b.host->load(load_program, 0x3FFF);
-    b.host->command(bulk_program);
-    b.host->command(begin);
-    b.host->wait(10 * ms);
-    EXPECT_EQ(b.chip->stored_word(0), 0x3FFF);
-    EXPECT_EQ(b.chip->stored_word(1023), 0x3FFF);
-    EXPECT_EQ(b.chip->stored_word(0x2000), 0x0003);
-    EXPECT_EQ(b.chip->data_byte(0), 0x12);
+// The counter in the configuration space (after Load Configuration) takes the ID
+// words along; the configuration word and the data EEPROM always stay.
+TEST(PicErase, BulkEraseProgramMemoryTakesTheIdsFromTheConfigSpace) {
+    for (bool config_space : {false, true}) {
+        Bench b;
+        b.poke(0, 0x0001);
+        b.poke(1023, 0x0002);
+        b.poke(b.config_index(0x2000), 0x0003);
+        b.poke(b.config_index(0x2003), 0x0004);
+        b.poke(b.config_index(0x2007), 0x3FF1);
+        b.image[b.image.size() - 64] = 0x12;
+        b.host->enter();
+        b.host->load(config_space ? load_config : load_program, 0x3FFF);
+        b.host->command(bulk_program);
+        b.host->command(begin);
+        b.host->wait(10 * ms);
+        EXPECT_EQ(b.chip->stored_word(0), 0x3FFF) << config_space;
+        EXPECT_EQ(b.chip->stored_word(1023), 0x3FFF) << config_space;
+        EXPECT_EQ(b.chip->stored_word(0x2000), config_space ? 0x3FFF : 0x0003) << config_space;
+        EXPECT_EQ(b.chip->stored_word(0x2003), config_space ? 0x3FFF : 0x0004) << config_space;
+        EXPECT_EQ(b.chip->stored_word(0x2007), 0x3FF1) << config_space;
+        EXPECT_EQ(b.chip->data_byte(0), 0x12) << config_space;
+    }
 }
 
 TEST(PicErase, BulkEraseDataMemoryLeavesProgram) {
