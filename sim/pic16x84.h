@@ -11,22 +11,11 @@
 #include <vector>
 
 #include "sim/chip.h"
+#include "sim/pic_facts.h"
 #include "sim/pic_image.h"
 #include "sim/pic_variants.h"
 
 namespace sim {
-
-// What a word or byte cycle cut short by the next frame leaves in its cell.
-enum class CutCycle {
-    unchanged,  // the cell keeps its old value
-    erased,     // the erase half ran, the write half did not (0x08 only)
-};
-
-// What a code-protected chip shows when program memory is read.
-enum class ProtectedRead {
-    zeros,      // every word reads 0
-    scrambled,  // 16C84 only: bits 6:0 XOR bits 13:7, shown in both halves
-};
 
 struct PicConfig {
     PicVariant variant = PicVariant::pic16f84;
