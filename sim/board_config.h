@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "sim/chip.h"
+#include "sim/pic_facts.h"
 
 namespace sim {
 
@@ -50,6 +51,7 @@ struct BoardConfig {
     // lp_cfg's pins are on a serial port's registers: the board has its UART.
     bool serial_port = false;
     std::vector<std::uint8_t> serial_in;  // what the target sends to the UART
+    EraseData erase_data = EraseData::unprotecting;  // PIC: the erase sequence and the data EEPROM
 };
 
 // What lp_cfg says of the board: the default wiring, and no_power_C4C8.

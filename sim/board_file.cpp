@@ -244,6 +244,21 @@ private:
         config_.eeprom_power = line.value == "line" ? EepromPower::line : EepromPower::always;
     }
 
+    // A value that is one of a few words.
+    template <typename T>
+    T word(const Line& line, const std::map<std::string, T, std::less<>>& words, const char* expected) const
+    {
+        auto it = words.find(line.value);
+        if (it == words.end())
+            bad_value(line, expected);
+        return it->second;
+    }
+    void set_erase_data(const Line& line)
+    {
+        config_.erase_data = word<EraseData>(
+            line, {{"unprotecting", EraseData::unprotecting}, {"always", EraseData::always}}, "unprotecting or always");
+    }
+
     using Setter = void (Reader::*)(const Line&);
 
     void apply(const Line& line)
@@ -267,6 +282,7 @@ private:
             {"data_upper_bits", &Reader::set_data_upper_bits},
             {"protect", &Reader::set_protect},
             {"eeprom_power", &Reader::set_eeprom_power},
+            {"erase_data", &Reader::set_erase_data},
         };
         auto it = setters.find(line.key);
         if (it == setters.end())

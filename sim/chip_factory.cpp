@@ -91,6 +91,7 @@ std::unique_ptr<Chip> make_chip(const BoardConfig& config, ImageFile& image, Ima
     p.program_time_ns = nanos(config.program_time_us);
     p.worn = config.worn;
     p.data_upper_bits = config.data_upper_bits;
+    p.erase_data = config.erase_data;
     if (config.chip == ChipKind::passthrough) {
         EepromConfig e;
         e.variant = EepromVariant::c24c16;

@@ -277,7 +277,8 @@ void Pic16x84::erase_whole_chip(BoardTime t) {
     if (latch_kind_ == Latch::none) return;
     latch_kind_ = Latch::none;
     bulk_erase_ = BulkErase::none;
-    start_cycle({.op = CycleOp::erase_chip}, erase_time(), t);
+    const bool data_too = config_.erase_data == EraseData::always || code_protected();
+    start_cycle({.op = data_too ? CycleOp::erase_chip : CycleOp::erase_code}, erase_time(), t);
 }
 
 // A bulk erase command only selects the erase; the next Begin Programming runs it.
@@ -349,6 +350,10 @@ void Pic16x84::apply(const Cycle& c) {
             image_.erase_ids();
             break;
         case CycleOp::erase_data: image_.erase_data(); break;
+        case CycleOp::erase_code:
+            image_.erase_program();
+            image_.erase_config();
+            break;
         case CycleOp::erase_chip: image_.erase_all(); break;
         case CycleOp::none: break;
     }

@@ -35,6 +35,7 @@ struct PicConfig {
     bool ignore_command_top_bits = false;
     CutCycle cut_cycle = CutCycle::unchanged;
     ProtectedRead protected_read = ProtectedRead::zeros;
+    EraseData erase_data = EraseData::unprotecting;
     // 16F84A: the low 5 bits of the device ID at 0x2006 (0x0560 + revision).
     std::uint16_t device_revision = 0;
     // Program cells (or ID and configuration words) that keep their old value
@@ -76,7 +77,11 @@ private:
     enum class Latch { none, program, data };       // kind of the fresh load, if any
     enum class EraseSetup { none, got_01, armed };  // 0x01 then 0x07 seen
     enum class BulkErase { none, program, data };
-    enum class CycleOp { none, write_word, write_byte, erase_program, erase_program_ids, erase_data, erase_chip };
+    enum class CycleOp {
+        none, write_word, write_byte, erase_program, erase_program_ids, erase_data,
+        erase_code,  // program memory, ID words, configuration word
+        erase_chip,  // and the data EEPROM
+    };
 
     struct Cycle {
         CycleOp op = CycleOp::none;

@@ -16,4 +16,11 @@ enum class ProtectedRead {
     scrambled,  // 16C84 only: bits 6:0 XOR bits 13:7, shown in both halves
 };
 
+// What the erase sequence (1, 7, Begin Programming, 1, 7 at 0x2007) does to the
+// data EEPROM; program memory, ID words and configuration word go every time.
+enum class EraseData {
+    unprotecting,  // erased only when the sequence turns protection off
+    always,        // erased every time
+};
+
 }  // namespace sim

@@ -283,19 +283,40 @@ TEST_F(PicProgram, IdWordsNotGivenKeepWhatTheChipHolds)
     EXPECT_EQ(chip().stored_word(0x2002), 7);
 }
 
+// Whatever the erase sequence does to the data EEPROM, -z leaves every byte at
+// 0xFF: on a chip it unprotects and on one that was never protected.
 TEST_F(PicProgram, FullClearLeavesAnErasedChip)
 {
-    start();
-    const std::uint16_t words[] = {0x1111, 0x2222};
-    programProg(0, 2, words);
-    const std::uint16_t byte = 0x55;
-    programData(0x2100, 1, &byte);
-    programFuse(0x3FE1);
-    ResetPic();
-    EXPECT_EQ(chip().stored_word(0), 0x3FFF);
-    EXPECT_EQ(chip().stored_word(1), 0x3FFF);
-    EXPECT_EQ(chip().stored_word(0x2007), 0x3FFF);
-    EXPECT_EQ(chip().data_byte(0), 0xFF);
+    struct Row {
+        const char* erase_data;
+        bool protect;
+        int programmed;  // Begin Programming commands of the clear itself
+    };
+    const Row rows[] = {{"unprotecting", false, 1 + 2}, {"unprotecting", true, 1}, {"always", false, 1},
+                        {"always", true, 1}};
+    for (const Row& r : rows) {
+        reset_all();
+        reset_programming();
+        start(std::string("chip = 16f84\nerase_data = ") + r.erase_data + "\n");
+        const std::uint16_t words[] = {0x1111, 0x2222};
+        programProg(0, 2, words);
+        const std::uint16_t bytes[] = {0x55, 0xFF, 0x00};
+        programData(0x2100, 3, bytes);
+        if (r.protect)
+            programFuse(0x000F);
+        ASSERT_EQ(chip().code_protected(), r.protect);
+        const int read_before = read_w, programmed_before = prog_w;
+        ResetPic();
+        EXPECT_EQ(chip().stored_word(0), 0x3FFF) << r.erase_data << r.protect;
+        EXPECT_EQ(chip().stored_word(1), 0x3FFF);
+        EXPECT_EQ(chip().stored_word(0x2007), 0x3FFF);
+        for (std::size_t j = 0; j < 64; ++j)
+            EXPECT_EQ(chip().data_byte(j), 0xFF) << r.erase_data << r.protect << " byte " << j;
+        EXPECT_EQ(read_w - read_before, 64);
+        EXPECT_EQ(prog_w - programmed_before, r.programmed);
+        EXPECT_EQ(failed_cells, 0);
+        close_io();
+    }
 }
 
 }  // namespace

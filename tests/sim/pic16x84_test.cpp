@@ -567,6 +567,37 @@ TEST(PicErase, WholeChipEraseClearsEverythingAndProtection) {
     EXPECT_EQ(b.chip->stored_word(0x2007), 0x3FF5);
 }
 
+// Program memory, IDs and configuration word go every time; the data EEPROM only
+// when the sequence turns protection off, unless the part erases it always.
+TEST(PicErase, WholeChipEraseTakesTheDataWhenItUnprotects) {
+    struct Row {
+        bool was_protected;
+        EraseData setting;
+        bool data_erased;
+    };
+    const Row rows[] = {{false, EraseData::unprotecting, false},
+                        {true, EraseData::unprotecting, true},
+                        {false, EraseData::always, true},
+                        {true, EraseData::always, true}};
+    for (const Row& r : rows) {
+        PicConfig cfg;
+        cfg.erase_data = r.setting;
+        Bench b(cfg);
+        b.poke(0, 0x1555);
+        b.poke(b.config_index(0x2001), 0x0005);
+        b.image[b.image.size() - 64] = 0x42;
+        if (r.was_protected) b.chip->set_code_protected();
+        b.host->enter();
+        whole_chip_erase(b, 10 * ms);
+        const std::string row = std::to_string(r.was_protected) + " " + std::to_string(static_cast<int>(r.setting));
+        EXPECT_FALSE(b.chip->code_protected()) << row;
+        EXPECT_EQ(b.chip->stored_word(0), 0x3FFF) << row;
+        EXPECT_EQ(b.chip->stored_word(0x2001), 0x3FFF) << row;
+        EXPECT_EQ(b.chip->stored_word(0x2007), 0x3FFF) << row;
+        EXPECT_EQ(b.chip->data_byte(0), r.data_erased ? 0xFF : 0x42) << row;
+    }
+}
+
 TEST(PicErase, WholeChipEraseCutShortErasesNothing) {
     Protected p(PicVariant::pic16f84);
     p.b.host->enter();
