@@ -52,6 +52,7 @@ struct BoardConfig {
     bool serial_port = false;
     std::vector<std::uint8_t> serial_in;  // what the target sends to the UART
     EraseData erase_data = EraseData::unprotecting;  // PIC: the erase sequence and the data EEPROM
+    std::optional<std::uint64_t> data_time_us;        // PIC: a data EEPROM byte's cycle
 };
 
 // What lp_cfg says of the board: the default wiring, and no_power_C4C8.

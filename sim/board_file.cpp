@@ -258,6 +258,7 @@ private:
         config_.erase_data = word<EraseData>(
             line, {{"unprotecting", EraseData::unprotecting}, {"always", EraseData::always}}, "unprotecting or always");
     }
+    void set_data_time(const Line& line) { config_.data_time_us = whole_number(line, "microseconds, a whole number"); }
 
     using Setter = void (Reader::*)(const Line&);
 
@@ -283,6 +284,7 @@ private:
             {"protect", &Reader::set_protect},
             {"eeprom_power", &Reader::set_eeprom_power},
             {"erase_data", &Reader::set_erase_data},
+            {"data_time_us", &Reader::set_data_time},
         };
         auto it = setters.find(line.key);
         if (it == setters.end())

@@ -92,6 +92,7 @@ std::unique_ptr<Chip> make_chip(const BoardConfig& config, ImageFile& image, Ima
     p.worn = config.worn;
     p.data_upper_bits = config.data_upper_bits;
     p.erase_data = config.erase_data;
+    p.data_time_ns = nanos(config.data_time_us);
     if (config.chip == ChipKind::passthrough) {
         EepromConfig e;
         e.variant = EepromVariant::c24c16;

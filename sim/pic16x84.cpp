@@ -299,7 +299,7 @@ bool Pic16x84::start_bulk_erase(BoardTime t) {
 }
 
 void Pic16x84::start_write(bool erase_first, Latch kind, BoardTime t) {
-    const BoardTime duration = erase_first ? cycle_time() : program_only_time();
+    const BoardTime duration = erase_first ? cycle_time(kind) : program_only_time(kind);
     if (kind == Latch::data) {
         // The programmer cannot reach a protected chip's data EEPROM (its program still can).
         const std::size_t j = data_index();
@@ -442,12 +442,13 @@ std::uint8_t Pic16x84::data_byte(std::size_t index) const {
 
 // ---- settings ----
 
-BoardTime Pic16x84::cycle_time() const {
+BoardTime Pic16x84::cycle_time(Latch kind) const {
+    if (kind == Latch::data) return config_.data_time_ns ? config_.data_time_ns : info_.data_cycle_ns;
     return config_.program_time_ns ? config_.program_time_ns : info_.cycle_ns;
 }
 
-BoardTime Pic16x84::program_only_time() const {
-    return config_.program_only_time_ns ? config_.program_only_time_ns : cycle_time() / 2;
+BoardTime Pic16x84::program_only_time(Latch kind) const {
+    return config_.program_only_time_ns ? config_.program_only_time_ns : cycle_time(kind) / 2;
 }
 
 BoardTime Pic16x84::erase_time() const {

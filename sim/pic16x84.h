@@ -19,9 +19,12 @@ namespace sim {
 
 struct PicConfig {
     PicVariant variant = PicVariant::pic16f84;
-    // 0: the part's own cycle (16C84/16F84/16x64 10 ms, 16F84A 8 ms).
+    // A program, ID or configuration word. 0: the part's own cycle (16C84/16F84/16x64
+    // 10 ms, 16F84A 8 ms).
     BoardTime program_time_ns = 0;
-    // Begin Programming Only (16F84A). 0: half the programming cycle, the write half.
+    // A data EEPROM byte. 0: the part's own cycle, as above.
+    BoardTime data_time_ns = 0;
+    // Begin Programming Only (16F84A). 0: half the cell's cycle, the write half.
     BoardTime program_only_time_ns = 0;
     // Bulk erases and the whole-chip erase. 0: 10 ms, the wait the erase sequence asks for.
     BoardTime erase_time_ns = 0;
@@ -124,8 +127,8 @@ private:
     void set_word_at_index(std::size_t index, std::uint16_t w);
     bool loses_write(std::size_t index);
 
-    BoardTime cycle_time() const;
-    BoardTime program_only_time() const;
+    BoardTime cycle_time(Latch kind) const;
+    BoardTime program_only_time(Latch kind) const;
     BoardTime erase_time() const;
     void log(WireEvent::Kind kind, BoardTime t, std::uint16_t value);
 

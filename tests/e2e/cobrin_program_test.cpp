@@ -87,6 +87,8 @@ const Case cases[] = {
      ":084000000100020003000400AE\n:02400E00F93F78\n:044200001200340074\n" + end_record,
      {{0x2000, 1}, {0x2003, 4}, {0x2007, 0x3FF9}, {0x2100, 0x12}, {0x2101, 0x34}},
      {"ID 0 : have 0x3fff, want 0x0001\n", "Read 6 cells, programmed 7\n"}},
+    {"data_of_a_part_that_takes_20_ms", {"-x", "f"}, ":044200001200340074\n" + end_record,
+     {{0x2100, 0x12}, {0x2101, 0x34}}, {"Read 2 cells, programmed 2\n"}, 0, "data_time_us = 20000\n"},
     {"record_cut_at_end_of_memory", {"-y", "f"}, hex_record(4, 1022, 0, words16(0x100, 4)) + end_record,
      {{1022, 0x100}, {1023, 0x101}, {0, 0x3FFF}}, {"Read 2 cells, programmed 2\n"}},
     {"record_between_areas_ignored", {"-y", "f"}, hex_record(1, 0x2001, 0, "0005") + end_record, {},

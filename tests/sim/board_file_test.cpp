@@ -52,7 +52,8 @@ TEST(BoardFile, EveryKey)
                          "eeprom_power = always\n"
                          "worn = 0x10, 0x2007:1\n"
                          "data_upper_bits = 0x2A\n"
-                         "erase_data = always\n");
+                         "erase_data = always\n"
+                         "data_time_us = 20000\n");
     EXPECT_EQ(c.chip, ChipKind::c24c65);
     EXPECT_EQ(c.image, dir.file("boards/chip.img"));
     EXPECT_EQ(c.trace, "/tmp/x.vcd");
@@ -67,6 +68,7 @@ TEST(BoardFile, EveryKey)
     EXPECT_EQ(c.worn, (std::vector<sim::WornCell>{{0x10, 0}, {0x2007, 1}}));
     EXPECT_EQ(c.data_upper_bits, 0x2A);
     EXPECT_EQ(c.erase_data, sim::EraseData::always);
+    EXPECT_EQ(c.data_time_us, 20000u);
 }
 
 TEST(BoardFileDeathTest, UnknownKeysAndBadValuesNameFileLineAndKey)
@@ -87,6 +89,7 @@ TEST(BoardFileDeathTest, UnknownKeysAndBadValuesNameFileLineAndKey)
         {"worn = 0x10000\n", "line 1: bad value \"0x10000\" for worn"},
         {"worn = 5:0\n", "line 1: bad value \"5:0\" for worn"},
         {"data_upper_bits = 64\n", "line 1: bad value \"64\" for data_upper_bits \\(0 to 63\\)"},
+        {"data_time_us = -1\n", "line 1: bad value \"-1\" for data_time_us \\(microseconds"},
         {"erase_data = never\n", "line 1: bad value \"never\" for erase_data \\(unprotecting or always\\)"},
     };
     for (const Row& r : rows) {

@@ -376,6 +376,35 @@ TEST(PicCycle, ConfiguredTimeOverridesThePart) {
     EXPECT_EQ(b.chip->stored_word(0), 0x3FFF);
 }
 
+// A data EEPROM byte has a cycle of its own: a 20 ms part still takes a program
+// word in its 10 ms, and a byte only once its 20 ms are up.
+TEST(PicCycle, DataBytesTakeTheirOwnTime) {
+    struct Row {
+        PicVariant variant;
+        BoardTime data_time;  // 0: the part's own
+        BoardTime wait;
+        bool programmed;
+    };
+    const Row rows[] = {{PicVariant::pic16f84, 0, 10 * ms - 5000, false},
+                        {PicVariant::pic16f84, 0, 10 * ms, true},
+                        {PicVariant::pic16f84a, 0, 8 * ms, true},
+                        {PicVariant::pic16f84, 20 * ms, 15 * ms, false},
+                        {PicVariant::pic16f84, 20 * ms, 20 * ms, true}};
+    for (const Row& r : rows) {
+        PicConfig cfg = variant(r.variant);
+        cfg.data_time_ns = r.data_time;
+        Bench b(cfg);
+        b.host->enter();
+        b.program(load_program, 0x0123, 10 * ms);
+        b.program(load_data, 0x5A, r.wait);
+        b.host->increment();
+        b.host->wait(50 * ms);
+        EXPECT_EQ(b.chip->stored_word(0), 0x0123) << name(r.variant) << " " << r.data_time << " " << r.wait;
+        EXPECT_EQ(b.chip->data_byte(0), r.programmed ? 0x5A : 0xFF) << name(r.variant) << " " << r.data_time << " "
+                                                                     << r.wait;
+    }
+}
+
 TEST(PicCycle, CutShortCanLeaveTheCellErased) {
     PicConfig cfg;
     cfg.cut_cycle = CutCycle::erased;
