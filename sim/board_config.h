@@ -53,6 +53,7 @@ struct BoardConfig {
     std::vector<std::uint8_t> serial_in;  // what the target sends to the UART
     EraseData erase_data = EraseData::unprotecting;  // PIC: the erase sequence and the data EEPROM
     std::optional<std::uint64_t> data_time_us;        // PIC: a data EEPROM byte's cycle
+    std::uint64_t vpp_rise_us = 0;                    // PIC: MCLR reaches Vpp this long after the write
 };
 
 // What lp_cfg says of the board: the default wiring, and no_power_C4C8.

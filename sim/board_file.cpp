@@ -259,6 +259,7 @@ private:
             line, {{"unprotecting", EraseData::unprotecting}, {"always", EraseData::always}}, "unprotecting or always");
     }
     void set_data_time(const Line& line) { config_.data_time_us = whole_number(line, "microseconds, a whole number"); }
+    void set_vpp_rise(const Line& line) { config_.vpp_rise_us = whole_number(line, "microseconds, a whole number"); }
 
     using Setter = void (Reader::*)(const Line&);
 
@@ -285,6 +286,7 @@ private:
             {"eeprom_power", &Reader::set_eeprom_power},
             {"erase_data", &Reader::set_erase_data},
             {"data_time_us", &Reader::set_data_time},
+            {"vpp_rise_us", &Reader::set_vpp_rise},
         };
         auto it = setters.find(line.key);
         if (it == setters.end())

@@ -93,6 +93,7 @@ std::unique_ptr<Chip> make_chip(const BoardConfig& config, ImageFile& image, Ima
     p.data_upper_bits = config.data_upper_bits;
     p.erase_data = config.erase_data;
     p.data_time_ns = nanos(config.data_time_us);
+    p.vpp_rise_ns = config.vpp_rise_us * ns_per_us;
     if (config.chip == ChipKind::passthrough) {
         EepromConfig e;
         e.variant = EepromVariant::c24c16;

@@ -30,10 +30,10 @@ constexpr std::uint16_t device_id_address = 0x2006;
 constexpr std::uint16_t device_id_base = 0x0560;
 constexpr BoardTime default_erase_ns = 10'000'000;
 
-// Clock and data must stay low 5 us once Vpp has arrived, and a board's Vpp switch
-// may take 8 us to get there: an edge sooner after the MCLR write is no safe entry,
-// and the chip is taken not to have entered programming mode.
-constexpr BoardTime entry_hold_ns = 8'000 + 5'000;
+// Clock and data must stay low 5 us once Vpp has arrived (the board's rise time
+// after the MCLR write): an edge sooner is no safe entry, and the chip is taken
+// not to have entered programming mode.
+constexpr BoardTime entry_hold_ns = 5'000;
 
 constexpr unsigned spent_cell = ~0u;  // a worn cell's lost writes are all used up
 
@@ -120,11 +120,11 @@ bool Pic16x84::enters_mode(const Pins& before, const Pins& after) {
 void Pic16x84::enter_mode(BoardTime t) {
     leave_mode();
     in_mode_ = true;
-    entered_at_ = t;
+    vpp_at_ = t + config_.vpp_rise_ns;
 }
 
 bool Pic16x84::breaks_entry_hold(const Pins& after, BoardTime t) const {
-    return (after.clock || after.data) && t < entered_at_ + entry_hold_ns;
+    return (after.clock || after.data) && t < vpp_at_ + entry_hold_ns;
 }
 
 // MCLR low and power-down both reset the programming logic: an unfinished

@@ -39,6 +39,8 @@ struct PicConfig {
     CutCycle cut_cycle = CutCycle::unchanged;
     ProtectedRead protected_read = ProtectedRead::zeros;
     EraseData erase_data = EraseData::unprotecting;
+    // The board's Vpp switch: MCLR reaches Vpp this long after the write that raises it.
+    BoardTime vpp_rise_ns = 0;
     // 16F84A: the low 5 bits of the device ID at 0x2006 (0x0560 + revision).
     std::uint16_t device_revision = 0;
     // Program cells (or ID and configuration words) that keep their old value
@@ -138,7 +140,7 @@ private:
     WireLog* log_;
 
     bool in_mode_ = false;
-    BoardTime entered_at_ = 0;
+    BoardTime vpp_at_ = 0;  // when MCLR reached (or will reach) Vpp
     std::uint16_t pc_ = 0;
     std::uint16_t latch_ = 0;
     Latch latch_kind_ = Latch::none;

@@ -53,7 +53,8 @@ TEST(BoardFile, EveryKey)
                          "worn = 0x10, 0x2007:1\n"
                          "data_upper_bits = 0x2A\n"
                          "erase_data = always\n"
-                         "data_time_us = 20000\n");
+                         "data_time_us = 20000\n"
+                         "vpp_rise_us = 8\n");
     EXPECT_EQ(c.chip, ChipKind::c24c65);
     EXPECT_EQ(c.image, dir.file("boards/chip.img"));
     EXPECT_EQ(c.trace, "/tmp/x.vcd");
@@ -69,6 +70,7 @@ TEST(BoardFile, EveryKey)
     EXPECT_EQ(c.data_upper_bits, 0x2A);
     EXPECT_EQ(c.erase_data, sim::EraseData::always);
     EXPECT_EQ(c.data_time_us, 20000u);
+    EXPECT_EQ(c.vpp_rise_us, 8u);
 }
 
 TEST(BoardFileDeathTest, UnknownKeysAndBadValuesNameFileLineAndKey)
@@ -90,6 +92,7 @@ TEST(BoardFileDeathTest, UnknownKeysAndBadValuesNameFileLineAndKey)
         {"worn = 5:0\n", "line 1: bad value \"5:0\" for worn"},
         {"data_upper_bits = 64\n", "line 1: bad value \"64\" for data_upper_bits \\(0 to 63\\)"},
         {"data_time_us = -1\n", "line 1: bad value \"-1\" for data_time_us \\(microseconds"},
+        {"vpp_rise_us = 8us\n", "line 1: bad value \"8us\" for vpp_rise_us \\(microseconds"},
         {"erase_data = never\n", "line 1: bad value \"never\" for erase_data \\(unprotecting or always\\)"},
     };
     for (const Row& r : rows) {

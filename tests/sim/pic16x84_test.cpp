@@ -140,31 +140,37 @@ TEST(PicEntry, ResetsPcAndIsSeenOnTheWire) {
     EXPECT_EQ(b.events(Kind::pic_command).size(), 3u);
 }
 
-// Clock or data rising sooner than the Vpp rise (8 us) and the hold (5 us) after the
-// MCLR write is no entry: the chip stays out of programming mode until MCLR rises
-// again.
+// Clock or data rising before Vpp has arrived (the board's rise time after the
+// MCLR write) and been held 5 us is no entry: the chip stays out of programming
+// mode until MCLR rises again. The programs hold the lines 100 us.
 TEST(PicEntry, AnEdgeWithinTheHoldTimeIsNoEntry) {
     struct Row {
-        BoardTime held_ns;
-        bool clock_first;
+        BoardTime rise_ns;
+        BoardTime held_ns;  // the edge comes 1 us later
         bool entered;
     };
-    const Row rows[] = {{11'000, true, false}, {11'000, false, false}, {12'000, true, true}, {12'000, false, true}};
+    const Row rows[] = {{0, 3'000, false},      {0, 4'000, true},         {8'000, 11'000, false},
+                        {8'000, 12'000, true},  {8'000, PicHost::entry_hold_ns, true},
+                        {100'000, PicHost::entry_hold_ns, false}};
     for (const Row& r : rows) {
-        Bench b;
-        b.host->write(true, false, false, false);
-        b.host->write(true, true, false, false);
-        b.host->wait(r.held_ns);  // the next write comes 1 us later
-        if (r.clock_first)
-            b.host->set_clock(true);
-        else
-            b.host->set_data(true);
-        b.host->set_clock(false);
-        b.host->set_data(false);
-        b.host->wait(1'000'000);
-        b.host->increment(1);
-        EXPECT_EQ(b.events(Kind::pic_command).size(), r.entered ? 1u : 0u)
-            << r.held_ns << (r.clock_first ? " clock" : " data");
+        for (bool clock_first : {true, false}) {
+            PicConfig cfg;
+            cfg.vpp_rise_ns = r.rise_ns;
+            Bench b(cfg);
+            b.host->write(true, false, false, false);
+            b.host->write(true, true, false, false);
+            b.host->wait(r.held_ns);
+            if (clock_first)
+                b.host->set_clock(true);
+            else
+                b.host->set_data(true);
+            b.host->set_clock(false);
+            b.host->set_data(false);
+            b.host->wait(1'000'000);
+            b.host->increment(1);
+            EXPECT_EQ(b.events(Kind::pic_command).size(), r.entered ? 1u : 0u)
+                << "rise " << r.rise_ns << " held " << r.held_ns << (clock_first ? " clock" : " data");
+        }
     }
 }
 
