@@ -493,25 +493,25 @@ TEST(PicCycle, LoadConfigurationLatchesTheFirstIdWord) {
     EXPECT_EQ(b.chip->stored_word(0x2000), 0x000A);
 }
 
-TEST(PicCycle, ProgramOnlyOn16F84AClearsBitsAndIsShorter) {
-    Bench b(variant(PicVariant::pic16f84a));
-    b.poke(0, 0x0FF0);
-    b.host->enter();
-    b.host->load(load_program, 0x3C3C);
-    b.host->command(begin_only);
-    b.host->wait(4 * ms);
-    EXPECT_EQ(b.chip->stored_word(0), 0x0FF0 & 0x3C3C);
-}
-
-TEST(PicCycle, ProgramOnlyIsUnknownElsewhere) {
-    Bench b(variant(PicVariant::pic16f84));
-    b.host->enter();
-    b.program(load_program, 0x0001);  // reference: 0x08 works
-    b.host->increment();
-    b.host->load(load_program, 0x0002);
-    b.host->command(begin_only);
-    b.host->wait(15 * ms);
-    EXPECT_EQ(b.chip->stored_word(1), 0x3FFF);
+// Begin Programming Only (0x18) writes without the erase half, so it can only
+// clear bits, in half the cycle: the 16F84A has it, the other parts ignore it.
+TEST(PicCycle, ProgramOnlyIsThe16F84AsAlone) {
+    for (PicVariant v : {PicVariant::pic16c84, PicVariant::pic16f84, PicVariant::pic16f84a, PicVariant::pic16x64}) {
+        const bool has_it = v == PicVariant::pic16f84a;
+        Bench b(variant(v));
+        b.poke(0, 0x0FF0);
+        b.image[b.image.size() - 64] = 0xF0;
+        b.host->enter();
+        b.host->load(load_program, 0x3C3C);
+        b.host->command(begin_only);
+        b.host->wait(4 * ms);
+        b.host->load(load_data, 0x3C);  // the next frame: a longer cycle would be cut
+        b.host->command(begin_only);
+        b.host->wait(4 * ms);
+        b.host->increment();
+        EXPECT_EQ(b.chip->stored_word(0), has_it ? 0x0C30 : 0x0FF0) << name(v);
+        EXPECT_EQ(b.chip->data_byte(0), has_it ? 0x30 : 0xF0) << name(v);
+    }
 }
 
 // ---- bulk and whole-chip erase ----
