@@ -260,6 +260,28 @@ private:
     }
     void set_data_time(const Line& line) { config_.data_time_us = whole_number(line, "microseconds, a whole number"); }
     void set_vpp_rise(const Line& line) { config_.vpp_rise_us = whole_number(line, "microseconds, a whole number"); }
+    void set_cut_cycle(const Line& line)
+    {
+        config_.cut_cycle = word<CutCycle>(line, {{"unchanged", CutCycle::unchanged}, {"erased", CutCycle::erased}},
+                                           "unchanged or erased");
+    }
+    void set_protected_read(const Line& line)
+    {
+        config_.protected_read = word<ProtectedRead>(
+            line, {{"zeros", ProtectedRead::zeros}, {"scrambled", ProtectedRead::scrambled}}, "zeros or scrambled");
+    }
+    void set_command_top_bits(const Line& line)
+    {
+        config_.ignore_command_top_bits =
+            word<bool>(line, {{"decoded", false}, {"ignored", true}}, "decoded or ignored");
+    }
+    // low6: the counter's low six bits pick the byte, so 0x40 is byte 0 again;
+    // all: every bit counts, and only 0x00-0x3F reach a byte.
+    void set_data_address_bits(const Line& line)
+    {
+        config_.data_address_mask =
+            word<std::uint16_t>(line, {{"low6", std::uint16_t{0x3F}}, {"all", std::uint16_t{0x3FFF}}}, "low6 or all");
+    }
 
     using Setter = void (Reader::*)(const Line&);
 
@@ -287,6 +309,10 @@ private:
             {"erase_data", &Reader::set_erase_data},
             {"data_time_us", &Reader::set_data_time},
             {"vpp_rise_us", &Reader::set_vpp_rise},
+            {"cut_cycle", &Reader::set_cut_cycle},
+            {"protected_read", &Reader::set_protected_read},
+            {"command_top_bits", &Reader::set_command_top_bits},
+            {"data_address_bits", &Reader::set_data_address_bits},
         };
         auto it = setters.find(line.key);
         if (it == setters.end())
