@@ -279,6 +279,19 @@ TEST_F(Lorrix, ProtectedChipShowsWhatTheChipGivesAndSaysWhy)
     }
 }
 
+// cobrin -z leaves every cell erased, the data EEPROM included, on a chip that was
+// protected and on one that was not; lorrix then finds nothing to explain.
+TEST_F(Lorrix, ClearedChipReadsErased)
+{
+    for (unsigned config : {fuses, 0x0009u}) {
+        dir.write("chip.img", known_image(config));
+        RunResult cleared = cobrin({"-z"});
+        EXPECT_EQ(cleared.status, 0) << cleared.err;
+        EXPECT_TRUE(PicImageFile(dir.file("chip.img")).erased()) << std::hex << config;
+        EXPECT_EQ(lorrix({"-a"}).err, found_pic);
+    }
+}
+
 TEST_F(Lorrix, SerialEeprom)
 {
     board("chip = 24c16\n");
