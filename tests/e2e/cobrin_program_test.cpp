@@ -2,12 +2,14 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
 #include "tests/support/hex_record.h"
 #include "tests/support/pic_image.h"
 #include "tests/support/parallel_board.h"
+#include "tests/support/pic_setting_lines.h"
 #include "tests/support/run_program.h"
 #include "tests/support/scratch_dir.h"
 
@@ -37,14 +39,15 @@ struct Case {
 
 void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 
-class CobrinProgram : public testing::TestWithParam<Case> {};
+// Every case runs on each board of pic_setting_lines, with the same result.
+class CobrinProgram : public testing::TestWithParam<std::tuple<Case, std::string>> {};
 
 TEST_P(CobrinProgram, Programs)
 {
-    const Case& c = GetParam();
+    const auto& [c, setting] = GetParam();
     ScratchDir dir;
     dir.write("lp_cfg", lp_cfg);
-    dir.write("board", "chip = 16f84\nimage = chip.img\n" + c.board_extra);
+    dir.write("board", "chip = 16f84\nimage = chip.img\n" + c.board_extra + setting);
     dir.write("f", c.file);
     RunResult r = testing_support::run_program({COBRIN_EXE, "cobrin", c.args, dir.path(), ""});
     EXPECT_EQ(r.status, c.status) << r.err;
@@ -178,7 +181,12 @@ const Case cases[] = {
      2},
 };
 
-INSTANTIATE_TEST_SUITE_P(Runs, CobrinProgram, testing::ValuesIn(cases),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Runs, CobrinProgram,
+                         testing::Combine(testing::ValuesIn(cases),
+                                          testing::ValuesIn(testing_support::pic_setting_lines)),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param).name) + "_on_" +
+                                    testing_support::setting_name(std::get<1>(info.param));
+                         });
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "tests/support/hex_record.h"
 #include "tests/support/pic_image.h"
 #include "tests/support/parallel_board.h"
+#include "tests/support/pic_setting_lines.h"
 #include "tests/support/run_program.h"
 #include "tests/support/scratch_dir.h"
 
@@ -135,7 +136,17 @@ protected:
     ScratchDir dir;
 };
 
-TEST_F(Lorrix, FullHexDumps)
+// The runs that read and program a whole chip, on each board of pic_setting_lines.
+class LorrixOnEachSetting : public Lorrix, public testing::WithParamInterface<std::string> {
+protected:
+    void SetUp() override
+    {
+        Lorrix::SetUp();
+        board("chip = 16f84\nimage = chip.img\n" + GetParam());
+    }
+};
+
+TEST_P(LorrixOnEachSetting, FullHexDumps)
 {
     for (bool hex8 : {true, false}) {
         RunResult r = lorrix({hex8 ? "-a" : "-ay"});
@@ -145,7 +156,7 @@ TEST_F(Lorrix, FullHexDumps)
     }
 }
 
-TEST_F(Lorrix, FullPictoolsDump)
+TEST_P(LorrixOnEachSetting, FullPictoolsDump)
 {
     RunResult r = lorrix({"-a", "-t"});
     std::regex header("# pictools format dump file\n# created by lorrix on "
@@ -281,7 +292,7 @@ TEST_F(Lorrix, ProtectedChipShowsWhatTheChipGivesAndSaysWhy)
 
 // cobrin -z leaves every cell erased, the data EEPROM included, on a chip that was
 // protected and on one that was not; lorrix then finds nothing to explain.
-TEST_F(Lorrix, ClearedChipReadsErased)
+TEST_P(LorrixOnEachSetting, ClearedChipReadsErased)
 {
     for (unsigned config : {fuses, 0x0009u}) {
         dir.write("chip.img", known_image(config));
@@ -305,7 +316,7 @@ TEST_F(Lorrix, SerialEeprom)
 }
 
 // A dump programmed into an erased chip gives the same chip again.
-TEST_F(Lorrix, RoundTrips)
+TEST_P(LorrixOnEachSetting, RoundTrips)
 {
     struct Trip {
         std::vector<std::string> dump;
@@ -324,6 +335,9 @@ TEST_F(Lorrix, RoundTrips)
         EXPECT_EQ(bytes, known_image()) << t.program;
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Boards, LorrixOnEachSetting, testing::ValuesIn(testing_support::pic_setting_lines),
+                         [](const auto& info) { return testing_support::setting_name(info.param); });
 
 TEST_F(Lorrix, AssembledImageReadsBackAsAssembled)
 {
