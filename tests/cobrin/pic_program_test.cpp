@@ -319,4 +319,22 @@ TEST_F(PicProgram, FullClearLeavesAnErasedChip)
     }
 }
 
+// A part whose data bytes take longer than the host waits keeps its byte: -z
+// names it and counts it as a failed cell, as any other.
+TEST_F(PicProgram, ADataByteThatWillNotClearIsAFailedCell)
+{
+    std::string image;
+    for (int i = 0; i < 1024 + 8; ++i)
+        image += "\xFF\x3F";
+    image += std::string(1, '\x00') + std::string(63, '\xFF');
+    dir.write("chip.img", image);
+    start("chip = 16f84\nimage = chip.img\ndata_time_us = 30000\n");
+    testing::internal::CaptureStderr();
+    ResetPic();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "\bX\bX\bX\ncell 0x2100: wanted 0x00ff, reads 0x0000 after 3 attempts; going on with the next\n");
+    EXPECT_EQ(failed_cells, 1);
+    EXPECT_EQ(chip().data_byte(1), 0xFF);
+}
+
 }  // namespace
