@@ -1,7 +1,10 @@
 #include "cobrin/pic_program.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <iterator>
 
+#include "device/chip_table.h"
 #include "device/connection.h"
 #include "device/pic_frames.h"
 #include "host/delay.h"
@@ -27,10 +30,14 @@ enum Command {
 };
 
 constexpr unsigned long programming_wait_us = 15000;
+// A 16F84's data EEPROM byte may take 20 ms (Microchip's 16F84 documents, as peer
+// programmers cite them), longer than a program word's cycle.
+constexpr unsigned long data_programming_wait_us = 20000;
 constexpr std::uint16_t word_bits = 0x3FFF;
 constexpr std::uint16_t fuse_bits = 0x1F;  // the bits compared of the configuration word
 // A cell that still reads wrong after this many passes is reported and skipped.
 constexpr int cell_attempts = 3;
+constexpr int max_data_bytes = 64;  // the largest data EEPROM of the PIC rows
 
 void increment()
 {
@@ -38,10 +45,10 @@ void increment()
     ++picPC;
 }
 
-void begin_and_wait()
+void begin_and_wait(unsigned long wait_us = programming_wait_us)
 {
     xPipeBits(begin_programming, 6);
-    host::usleep(programming_wait_us);
+    host::usleep(wait_us);
     ++prog_w;
 }
 
@@ -59,11 +66,14 @@ struct CellArea {
     int read_command;
     int load_command;
     std::uint16_t compared;  // the bits a cell holds
+    unsigned long wait_us;   // after Begin Programming
     bool data;
 };
 
-constexpr CellArea program_area = {"%2d words at offset %04x [", read_program, load_program, word_bits, false};
-constexpr CellArea data_area = {"%d words at data offset 0x%04x [", read_data, load_data, 0xFF, true};
+constexpr CellArea program_area = {"%2d words at offset %04x [", read_program, load_program, word_bits,
+                                   programming_wait_us, false};
+constexpr CellArea data_area = {"%d words at data offset 0x%04x [", read_data, load_data, 0xFF,
+                                data_programming_wait_us, true};
 
 // One cell at picPC: read, program when it differs (or when forced), read again.
 // True when it then holds `want`.
@@ -76,7 +86,7 @@ bool program_cell(const CellArea& area, std::uint16_t want, std::uint16_t& have)
         if (area.data && verbose)
             std::fprintf(stderr, "0x%04x: want 0x%02x have 0x%02x\n", picPC, want, have);
         genericWrite(area.load_command, want);
-        begin_and_wait();
+        begin_and_wait(area.wait_us);
         mark = '.';
     }
     progress(mark);
@@ -127,6 +137,16 @@ void program_cells(const CellArea& area, std::uint16_t addr, int count, const st
         std::fputs("]\n", stderr);
 }
 
+// Parts differ in what the erase sequence does to the data EEPROM: some erase
+// it only when the sequence turns code protection off. Every byte that does not
+// read erased is programmed to 0xFF, which works on each of them, the 16C84 too.
+void clear_data_eeprom()
+{
+    std::uint16_t erased[max_data_bytes];
+    std::fill(std::begin(erased), std::end(erased), 0xFF);
+    program_cells(data_area, data_eeprom_address, std::min<int>(chip_p->eeprom_size, max_data_bytes), erased);
+}
+
 }  // namespace
 
 void programInit()
@@ -167,6 +187,7 @@ void ResetPic()
     begin_and_wait();
     pipeBits(erase_step_1, 6);
     pipeBits(erase_step_2, 6);
+    clear_data_eeprom();
 }
 
 void programID(const std::uint16_t id[4], int known)

@@ -16,6 +16,7 @@
 #include "host/version.h"
 #include "host/verbose.h"
 #include "lorrix/dump_writers.h"
+#include "lorrix/protection_note.h"
 #include "pins/cfg_search.h"
 
 namespace {
@@ -101,6 +102,9 @@ void dump_pic_pictools(const Requests& r, std::uint16_t length)
 void dump(const Requests& r, std::uint16_t length)
 {
     bool eeprom = chip_p->type != chip_pic;
+    // Only program memory and data EEPROM hide behind the protection.
+    if (!eeprom && (r.prog || r.data))
+        note_code_protection();
     if (format != format_pictools && !eeprom) {
         dump_pic_hex(r, length);
     } else if (format != format_pictools) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "sim/chip.h"
+#include "sim/pic_facts.h"
 
 namespace sim {
 
@@ -50,6 +51,13 @@ struct BoardConfig {
     // lp_cfg's pins are on a serial port's registers: the board has its UART.
     bool serial_port = false;
     std::vector<std::uint8_t> serial_in;  // what the target sends to the UART
+    EraseData erase_data = EraseData::unprotecting;  // PIC: the erase sequence and the data EEPROM
+    std::optional<std::uint64_t> data_time_us;        // PIC: a data EEPROM byte's cycle
+    std::uint64_t vpp_rise_us = 0;                    // PIC: MCLR reaches Vpp this long after the write
+    CutCycle cut_cycle = CutCycle::unchanged;         // PIC: what a cycle cut short leaves
+    ProtectedRead protected_read = ProtectedRead::zeros;  // 16C84: program memory of a protected chip
+    bool ignore_command_top_bits = false;             // PIC: a command's top bits decoded or not
+    std::uint16_t data_address_mask = 0x3F;           // PIC: the counter bits that pick a data byte
 };
 
 // What lp_cfg says of the board: the default wiring, and no_power_C4C8.

@@ -244,6 +244,45 @@ private:
         config_.eeprom_power = line.value == "line" ? EepromPower::line : EepromPower::always;
     }
 
+    // A value that is one of a few words.
+    template <typename T>
+    T word(const Line& line, const std::map<std::string, T, std::less<>>& words, const char* expected) const
+    {
+        auto it = words.find(line.value);
+        if (it == words.end())
+            bad_value(line, expected);
+        return it->second;
+    }
+    void set_erase_data(const Line& line)
+    {
+        config_.erase_data = word<EraseData>(
+            line, {{"unprotecting", EraseData::unprotecting}, {"always", EraseData::always}}, "unprotecting or always");
+    }
+    void set_data_time(const Line& line) { config_.data_time_us = whole_number(line, "microseconds, a whole number"); }
+    void set_vpp_rise(const Line& line) { config_.vpp_rise_us = whole_number(line, "microseconds, a whole number"); }
+    void set_cut_cycle(const Line& line)
+    {
+        config_.cut_cycle = word<CutCycle>(line, {{"unchanged", CutCycle::unchanged}, {"erased", CutCycle::erased}},
+                                           "unchanged or erased");
+    }
+    void set_protected_read(const Line& line)
+    {
+        config_.protected_read = word<ProtectedRead>(
+            line, {{"zeros", ProtectedRead::zeros}, {"scrambled", ProtectedRead::scrambled}}, "zeros or scrambled");
+    }
+    void set_command_top_bits(const Line& line)
+    {
+        config_.ignore_command_top_bits =
+            word<bool>(line, {{"decoded", false}, {"ignored", true}}, "decoded or ignored");
+    }
+    // low6: the counter's low six bits pick the byte, so 0x40 is byte 0 again;
+    // all: every bit counts, and only 0x00-0x3F reach a byte.
+    void set_data_address_bits(const Line& line)
+    {
+        config_.data_address_mask =
+            word<std::uint16_t>(line, {{"low6", std::uint16_t{0x3F}}, {"all", std::uint16_t{0x3FFF}}}, "low6 or all");
+    }
+
     using Setter = void (Reader::*)(const Line&);
 
     void apply(const Line& line)
@@ -267,6 +306,13 @@ private:
             {"data_upper_bits", &Reader::set_data_upper_bits},
             {"protect", &Reader::set_protect},
             {"eeprom_power", &Reader::set_eeprom_power},
+            {"erase_data", &Reader::set_erase_data},
+            {"data_time_us", &Reader::set_data_time},
+            {"vpp_rise_us", &Reader::set_vpp_rise},
+            {"cut_cycle", &Reader::set_cut_cycle},
+            {"protected_read", &Reader::set_protected_read},
+            {"command_top_bits", &Reader::set_command_top_bits},
+            {"data_address_bits", &Reader::set_data_address_bits},
         };
         auto it = setters.find(line.key);
         if (it == setters.end())

@@ -91,6 +91,13 @@ std::unique_ptr<Chip> make_chip(const BoardConfig& config, ImageFile& image, Ima
     p.program_time_ns = nanos(config.program_time_us);
     p.worn = config.worn;
     p.data_upper_bits = config.data_upper_bits;
+    p.erase_data = config.erase_data;
+    p.data_time_ns = nanos(config.data_time_us);
+    p.vpp_rise_ns = config.vpp_rise_us * ns_per_us;
+    p.cut_cycle = config.cut_cycle;
+    p.protected_read = config.protected_read;
+    p.ignore_command_top_bits = config.ignore_command_top_bits;
+    p.data_address_mask = config.data_address_mask;
     if (config.chip == ChipKind::passthrough) {
         EepromConfig e;
         e.variant = EepromVariant::c24c16;

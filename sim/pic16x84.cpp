@@ -30,10 +30,10 @@ constexpr std::uint16_t device_id_address = 0x2006;
 constexpr std::uint16_t device_id_base = 0x0560;
 constexpr BoardTime default_erase_ns = 10'000'000;
 
-// Clock and data must stay low 5 us once Vpp has arrived, and a board's Vpp switch
-// may take 8 us to get there: an edge sooner after the MCLR write is no safe entry,
-// and the chip is taken not to have entered programming mode.
-constexpr BoardTime entry_hold_ns = 8'000 + 5'000;
+// Clock and data must stay low 5 us once Vpp has arrived (the board's rise time
+// after the MCLR write): an edge sooner is no safe entry, and the chip is taken
+// not to have entered programming mode.
+constexpr BoardTime entry_hold_ns = 5'000;
 
 constexpr unsigned spent_cell = ~0u;  // a worn cell's lost writes are all used up
 
@@ -120,11 +120,11 @@ bool Pic16x84::enters_mode(const Pins& before, const Pins& after) {
 void Pic16x84::enter_mode(BoardTime t) {
     leave_mode();
     in_mode_ = true;
-    entered_at_ = t;
+    vpp_at_ = t + config_.vpp_rise_ns;
 }
 
 bool Pic16x84::breaks_entry_hold(const Pins& after, BoardTime t) const {
-    return (after.clock || after.data) && t < entered_at_ + entry_hold_ns;
+    return (after.clock || after.data) && t < vpp_at_ + entry_hold_ns;
 }
 
 // MCLR low and power-down both reset the programming logic: an unfinished
@@ -277,7 +277,8 @@ void Pic16x84::erase_whole_chip(BoardTime t) {
     if (latch_kind_ == Latch::none) return;
     latch_kind_ = Latch::none;
     bulk_erase_ = BulkErase::none;
-    start_cycle({.op = CycleOp::erase_chip}, erase_time(), t);
+    const bool data_too = config_.erase_data == EraseData::always || code_protected();
+    start_cycle({.op = data_too ? CycleOp::erase_chip : CycleOp::erase_code}, erase_time(), t);
 }
 
 // A bulk erase command only selects the erase; the next Begin Programming runs it.
@@ -285,21 +286,24 @@ bool Pic16x84::start_bulk_erase(BoardTime t) {
     const BulkErase which = bulk_erase_;
     bulk_erase_ = BulkErase::none;
     if (which == BulkErase::data) {
-        start_cycle({.op = CycleOp::erase_data}, erase_time(), t);
+        if (!code_protected()) start_cycle({.op = CycleOp::erase_data}, erase_time(), t);
         return true;
     }
     if (which == BulkErase::program) {
-        if (!code_protected()) start_cycle({.op = CycleOp::erase_program}, erase_time(), t);
+        // With the counter in the configuration space the ID words go too.
+        const CycleOp op = in_config_space(pc_) ? CycleOp::erase_program_ids : CycleOp::erase_program;
+        if (!code_protected()) start_cycle({.op = op}, erase_time(), t);
         return true;
     }
     return false;
 }
 
 void Pic16x84::start_write(bool erase_first, Latch kind, BoardTime t) {
-    const BoardTime duration = erase_first ? cycle_time() : program_only_time();
+    const BoardTime duration = erase_first ? cycle_time(kind) : program_only_time(kind);
     if (kind == Latch::data) {
+        // The programmer cannot reach a protected chip's data EEPROM (its program still can).
         const std::size_t j = data_index();
-        if (j >= PicImage::data_bytes) return;
+        if (j >= PicImage::data_bytes || code_protected()) return;
         const auto byte = static_cast<std::uint8_t>(latch_ & 0xFF);
         const std::uint16_t value = erase_first ? byte : (image_.data(j) & byte);
         start_cycle({.op = CycleOp::write_byte, .index = j, .value = value, .erases_first = erase_first},
@@ -341,7 +345,15 @@ void Pic16x84::apply(const Cycle& c) {
             break;
         case CycleOp::write_byte: image_.set_data(c.index, static_cast<std::uint8_t>(c.value)); break;
         case CycleOp::erase_program: image_.erase_program(); break;
+        case CycleOp::erase_program_ids:
+            image_.erase_program();
+            image_.erase_ids();
+            break;
         case CycleOp::erase_data: image_.erase_data(); break;
+        case CycleOp::erase_code:
+            image_.erase_program();
+            image_.erase_config();
+            break;
         case CycleOp::erase_chip: image_.erase_all(); break;
         case CycleOp::none: break;
     }
@@ -378,6 +390,7 @@ std::uint16_t Pic16x84::read_config_space() const {
 }
 
 std::uint16_t Pic16x84::read_data_memory() const {
+    if (code_protected()) return 0;
     const std::size_t j = data_index();
     const std::uint16_t byte = j < PicImage::data_bytes ? image_.data(j) : PicImage::erased_byte;
     return static_cast<std::uint16_t>(((config_.data_upper_bits & 0x3F) << 8) | byte);
@@ -429,12 +442,13 @@ std::uint8_t Pic16x84::data_byte(std::size_t index) const {
 
 // ---- settings ----
 
-BoardTime Pic16x84::cycle_time() const {
+BoardTime Pic16x84::cycle_time(Latch kind) const {
+    if (kind == Latch::data) return config_.data_time_ns ? config_.data_time_ns : info_.data_cycle_ns;
     return config_.program_time_ns ? config_.program_time_ns : info_.cycle_ns;
 }
 
-BoardTime Pic16x84::program_only_time() const {
-    return config_.program_only_time_ns ? config_.program_only_time_ns : cycle_time() / 2;
+BoardTime Pic16x84::program_only_time(Latch kind) const {
+    return config_.program_only_time_ns ? config_.program_only_time_ns : cycle_time(kind) / 2;
 }
 
 BoardTime Pic16x84::erase_time() const {

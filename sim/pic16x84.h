@@ -11,28 +11,20 @@
 #include <vector>
 
 #include "sim/chip.h"
+#include "sim/pic_facts.h"
 #include "sim/pic_image.h"
 #include "sim/pic_variants.h"
 
 namespace sim {
 
-// What a word or byte cycle cut short by the next frame leaves in its cell.
-enum class CutCycle {
-    unchanged,  // the cell keeps its old value
-    erased,     // the erase half ran, the write half did not (0x08 only)
-};
-
-// What a code-protected chip shows when program memory is read.
-enum class ProtectedRead {
-    zeros,      // every word reads 0
-    scrambled,  // 16C84 only: bits 6:0 XOR bits 13:7, shown in both halves
-};
-
 struct PicConfig {
     PicVariant variant = PicVariant::pic16f84;
-    // 0: the part's own cycle (16C84/16F84/16x64 10 ms, 16F84A 8 ms).
+    // A program, ID or configuration word. 0: the part's own cycle (16C84/16F84/16x64
+    // 10 ms, 16F84A 8 ms).
     BoardTime program_time_ns = 0;
-    // Begin Programming Only (16F84A). 0: half the programming cycle, the write half.
+    // A data EEPROM byte. 0: the part's own cycle, as above.
+    BoardTime data_time_ns = 0;
+    // Begin Programming Only (16F84A). 0: half the cell's cycle, the write half.
     BoardTime program_only_time_ns = 0;
     // Bulk erases and the whole-chip erase. 0: 10 ms, the wait the erase sequence asks for.
     BoardTime erase_time_ns = 0;
@@ -46,6 +38,9 @@ struct PicConfig {
     bool ignore_command_top_bits = false;
     CutCycle cut_cycle = CutCycle::unchanged;
     ProtectedRead protected_read = ProtectedRead::zeros;
+    EraseData erase_data = EraseData::unprotecting;
+    // The board's Vpp switch: MCLR reaches Vpp this long after the write that raises it.
+    BoardTime vpp_rise_ns = 0;
     // 16F84A: the low 5 bits of the device ID at 0x2006 (0x0560 + revision).
     std::uint16_t device_revision = 0;
     // Program cells (or ID and configuration words) that keep their old value
@@ -87,7 +82,11 @@ private:
     enum class Latch { none, program, data };       // kind of the fresh load, if any
     enum class EraseSetup { none, got_01, armed };  // 0x01 then 0x07 seen
     enum class BulkErase { none, program, data };
-    enum class CycleOp { none, write_word, write_byte, erase_program, erase_data, erase_chip };
+    enum class CycleOp {
+        none, write_word, write_byte, erase_program, erase_program_ids, erase_data,
+        erase_code,  // program memory, ID words, configuration word
+        erase_chip,  // and the data EEPROM
+    };
 
     struct Cycle {
         CycleOp op = CycleOp::none;
@@ -130,8 +129,8 @@ private:
     void set_word_at_index(std::size_t index, std::uint16_t w);
     bool loses_write(std::size_t index);
 
-    BoardTime cycle_time() const;
-    BoardTime program_only_time() const;
+    BoardTime cycle_time(Latch kind) const;
+    BoardTime program_only_time(Latch kind) const;
     BoardTime erase_time() const;
     void log(WireEvent::Kind kind, BoardTime t, std::uint16_t value);
 
@@ -141,7 +140,7 @@ private:
     WireLog* log_;
 
     bool in_mode_ = false;
-    BoardTime entered_at_ = 0;
+    BoardTime vpp_at_ = 0;  // when MCLR reached (or will reach) Vpp
     std::uint16_t pc_ = 0;
     std::uint16_t latch_ = 0;
     Latch latch_kind_ = Latch::none;

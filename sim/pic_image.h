@@ -39,6 +39,10 @@ public:
     void erase_program() {
         for (std::size_t i = 0; i < program_words_; ++i) set_program(i, erased_word);
     }
+    static constexpr std::size_t id_words = 4;  // 0x2000-0x2003
+    void erase_ids() {
+        for (std::size_t k = 0; k < id_words; ++k) set_config(k, erased_word);
+    }
     void erase_config() {
         for (std::size_t k = 0; k < config_words; ++k) set_config(k, erased_word);
     }

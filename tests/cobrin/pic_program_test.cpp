@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "device/pic_frames.h"
 #include "sim/pic16x84.h"
 #include "tests/device/device_fixture.h"
@@ -189,6 +191,33 @@ TEST_F(PicProgram, DataCellsCompareTheirLowEightBits)
     EXPECT_EQ(prog_w, 1);
 }
 
+// A data byte waits for a part that takes 20 ms; a program word keeps its 15 ms.
+TEST_F(PicProgram, DataBytesWaitLongerThanProgramWords)
+{
+    struct Row {
+        std::uint16_t address;
+        sim::BoardTime at_least_ns;
+    };
+    for (const Row& r : {Row{0x0000, 15'000'000}, Row{0x2100, 20'000'000}}) {
+        reset_all();
+        reset_programming();
+        start();
+        const std::uint16_t value = 0x12;
+        if (r.address == 0x2100)
+            programData(r.address, 1, &value);
+        else
+            programProg(r.address, 1, &value);
+        const auto& log = board_->wire_log();
+        auto begin = std::find_if(log.begin(), log.end(),
+                                  [](const WireEvent& e) { return e.kind == Kind::pic_command && e.value == 8; });
+        ASSERT_NE(begin, log.end());
+        auto next = std::find_if(begin + 1, log.end(), [](const WireEvent& e) { return e.kind == Kind::pic_command; });
+        ASSERT_NE(next, log.end());
+        EXPECT_GE(next->t - begin->t, r.at_least_ns) << std::hex << r.address;
+        close_io();
+    }
+}
+
 TEST_F(PicProgram, FusesCompareTheirLowFiveBits)
 {
     struct Row {
@@ -254,19 +283,58 @@ TEST_F(PicProgram, IdWordsNotGivenKeepWhatTheChipHolds)
     EXPECT_EQ(chip().stored_word(0x2002), 7);
 }
 
+// Whatever the erase sequence does to the data EEPROM, -z leaves every byte at
+// 0xFF: on a chip it unprotects and on one that was never protected.
 TEST_F(PicProgram, FullClearLeavesAnErasedChip)
 {
-    start();
-    const std::uint16_t words[] = {0x1111, 0x2222};
-    programProg(0, 2, words);
-    const std::uint16_t byte = 0x55;
-    programData(0x2100, 1, &byte);
-    programFuse(0x3FE1);
+    struct Row {
+        const char* erase_data;
+        bool protect;
+        int programmed;  // Begin Programming commands of the clear itself
+    };
+    const Row rows[] = {{"unprotecting", false, 1 + 2}, {"unprotecting", true, 1}, {"always", false, 1},
+                        {"always", true, 1}};
+    for (const Row& r : rows) {
+        reset_all();
+        reset_programming();
+        start(std::string("chip = 16f84\nerase_data = ") + r.erase_data + "\n");
+        const std::uint16_t words[] = {0x1111, 0x2222};
+        programProg(0, 2, words);
+        const std::uint16_t bytes[] = {0x55, 0xFF, 0x00};
+        programData(0x2100, 3, bytes);
+        if (r.protect)
+            programFuse(0x000F);
+        ASSERT_EQ(chip().code_protected(), r.protect);
+        const int read_before = read_w, programmed_before = prog_w;
+        ResetPic();
+        EXPECT_EQ(chip().stored_word(0), 0x3FFF) << r.erase_data << r.protect;
+        EXPECT_EQ(chip().stored_word(1), 0x3FFF);
+        EXPECT_EQ(chip().stored_word(0x2007), 0x3FFF);
+        for (std::size_t j = 0; j < 64; ++j)
+            EXPECT_EQ(chip().data_byte(j), 0xFF) << r.erase_data << r.protect << " byte " << j;
+        EXPECT_EQ(read_w - read_before, 64);
+        EXPECT_EQ(prog_w - programmed_before, r.programmed);
+        EXPECT_EQ(failed_cells, 0);
+        close_io();
+    }
+}
+
+// A part whose data bytes take longer than the host waits keeps its byte: -z
+// names it and counts it as a failed cell, as any other.
+TEST_F(PicProgram, ADataByteThatWillNotClearIsAFailedCell)
+{
+    std::string image;
+    for (int i = 0; i < 1024 + 8; ++i)
+        image += "\xFF\x3F";
+    image += std::string(1, '\x00') + std::string(63, '\xFF');
+    dir.write("chip.img", image);
+    start("chip = 16f84\nimage = chip.img\ndata_time_us = 30000\n");
+    testing::internal::CaptureStderr();
     ResetPic();
-    EXPECT_EQ(chip().stored_word(0), 0x3FFF);
-    EXPECT_EQ(chip().stored_word(1), 0x3FFF);
-    EXPECT_EQ(chip().stored_word(0x2007), 0x3FFF);
-    EXPECT_EQ(chip().data_byte(0), 0xFF);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "\bX\bX\bX\ncell 0x2100: wanted 0x00ff, reads 0x0000 after 3 attempts; going on with the next\n");
+    EXPECT_EQ(failed_cells, 1);
+    EXPECT_EQ(chip().data_byte(1), 0xFF);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include "device/pic_frames.h"
 #include "device/self_test.h"
+#include "sim/pic16x84.h"
 #include "tests/device/device_fixture.h"
 
 namespace {
@@ -39,6 +40,27 @@ TEST_F(DeviceTest, PowerAndResetOnAPicBoard)
     };
     EXPECT_EQ(board.line_history(), want);
     EXPECT_EQ(board.now(), 2250 * ms + 110 * us);
+}
+
+// The 100 us hold covers a board whose Vpp switch takes 8 us (and the chip's 5 us
+// after it); a switch slower than the hold leaves the chip out of programming mode.
+TEST_F(DeviceTest, TheHoldAfterMclrCoversTheVppRise)
+{
+    struct Row {
+        int rise_us;
+        bool programmed;
+    };
+    for (const Row& r : {Row{0, true}, Row{8, true}, Row{200, false}}) {
+        reset_all();
+        open("chip = 16f84\nvpp_rise_us = " + std::to_string(r.rise_us) + "\n");
+        power_and_reset();
+        genericWrite(2, 0x0357);
+        xPipeBits(8, 6);
+        host::usleep(15000);
+        auto* pic = dynamic_cast<sim::Pic16x84*>(sim::active_board()->chip());
+        EXPECT_EQ(pic->stored_word(0), r.programmed ? 0x0357 : 0x3FFF) << r.rise_us << " us";
+        close_io();
+    }
 }
 
 TEST_F(DeviceTest, PowerAndResetKeepsAnEepromOffItsPowerLineWhenAsked)

@@ -2,12 +2,14 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
 #include "tests/support/hex_record.h"
 #include "tests/support/pic_image.h"
 #include "tests/support/parallel_board.h"
+#include "tests/support/pic_setting_lines.h"
 #include "tests/support/run_program.h"
 #include "tests/support/scratch_dir.h"
 
@@ -37,14 +39,15 @@ struct Case {
 
 void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 
-class CobrinProgram : public testing::TestWithParam<Case> {};
+// Every case runs on each board of pic_setting_lines, with the same result.
+class CobrinProgram : public testing::TestWithParam<std::tuple<Case, std::string>> {};
 
 TEST_P(CobrinProgram, Programs)
 {
-    const Case& c = GetParam();
+    const auto& [c, setting] = GetParam();
     ScratchDir dir;
     dir.write("lp_cfg", lp_cfg);
-    dir.write("board", "chip = 16f84\nimage = chip.img\n" + c.board_extra);
+    dir.write("board", "chip = 16f84\nimage = chip.img\n" + c.board_extra + setting);
     dir.write("f", c.file);
     RunResult r = testing_support::run_program({COBRIN_EXE, "cobrin", c.args, dir.path(), ""});
     EXPECT_EQ(r.status, c.status) << r.err;
@@ -87,6 +90,8 @@ const Case cases[] = {
      ":084000000100020003000400AE\n:02400E00F93F78\n:044200001200340074\n" + end_record,
      {{0x2000, 1}, {0x2003, 4}, {0x2007, 0x3FF9}, {0x2100, 0x12}, {0x2101, 0x34}},
      {"ID 0 : have 0x3fff, want 0x0001\n", "Read 6 cells, programmed 7\n"}},
+    {"data_of_a_part_that_takes_20_ms", {"-x", "f"}, ":044200001200340074\n" + end_record,
+     {{0x2100, 0x12}, {0x2101, 0x34}}, {"Read 2 cells, programmed 2\n"}, 0, "data_time_us = 20000\n"},
     {"record_past_the_end_of_memory", {"-y", "f"}, hex_record(4, 1022, 0, words16(0x100, 4)) + end_record, {},
      {"cobrin: f line 1: program words up to 0x0401, but the chip's program memory ends at 0x03FF (a 2K-word "
       "image needs -T 1664)" + refused},
@@ -172,14 +177,19 @@ const Case cases[] = {
      {"Read 4 cells, programmed 4\n"}},
     {"id_words_too_few", {"-i", "1,2"}, "", {}, {"cobrin: arglist ends abruptly\n\nUsage:"}, 1},
     {"clear_after_programming", {"-y", "f", "-z"}, hex_record(1, 0, 0, "1234") + hex_record(1, 0x2007, 0, "3FF1") +
-     end_record, {}, {"Read 1 cells, programmed 3\n"}, 0, "", true},
+     end_record, {}, {"Read 65 cells, programmed 3\n"}, 0, "", true},
     {"missing_file_after_opening", {"-x", "missing.hex"}, "", {},
      {"asuming 16x84 (1) chip\ncobrin: can't open hex intel format file missing.hex: No such file or directory\n"},
      2},
 };
 
-INSTANTIATE_TEST_SUITE_P(Runs, CobrinProgram, testing::ValuesIn(cases),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Runs, CobrinProgram,
+                         testing::Combine(testing::ValuesIn(cases),
+                                          testing::ValuesIn(testing_support::pic_setting_lines)),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param).name) + "_on_" +
+                                    testing_support::setting_name(std::get<1>(info.param));
+                         });
 
 // The control port's usual wiring: STROBE, AUTOFD and SELECTIN are inverted by the
 // port itself, so lp_cfg names them with "!". The host inverts what it writes and

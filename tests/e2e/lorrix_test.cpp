@@ -10,6 +10,7 @@
 #include "tests/support/hex_record.h"
 #include "tests/support/pic_image.h"
 #include "tests/support/parallel_board.h"
+#include "tests/support/pic_setting_lines.h"
 #include "tests/support/run_program.h"
 #include "tests/support/scratch_dir.h"
 
@@ -36,7 +37,7 @@ unsigned data_byte(unsigned n) { return n ^ 0x5A; }
 const unsigned ids[4] = {0x1, 0x2A, 0x3FFF, 0x100};
 const unsigned fuses = 0x3FF9;
 
-std::string known_image()
+std::string known_image(unsigned config = fuses)
 {
     std::string bytes;
     auto word = [&](unsigned w) {
@@ -45,7 +46,7 @@ std::string known_image()
     };
     for (unsigned a = 0; a < 1024; ++a)
         word(program_word(a));
-    for (unsigned w : {ids[0], ids[1], ids[2], ids[3], 0x3FFFu, 0x3FFFu, 0x3FFFu, fuses})
+    for (unsigned w : {ids[0], ids[1], ids[2], ids[3], 0x3FFFu, 0x3FFFu, 0x3FFFu, config})
         word(w);
     for (unsigned n = 0; n < 64; ++n)
         bytes += static_cast<char>(data_byte(n));
@@ -63,25 +64,33 @@ std::string hex_words(const std::vector<unsigned>& words, bool hex8)
     return data;
 }
 
+// What the reads of each area show: the stored cells, unless the chip hides them.
+struct Shown {
+    unsigned (*program)(unsigned) = program_word;
+    unsigned config = fuses;
+    unsigned (*data)(unsigned) = data_byte;
+};
+
 // What a full hex dump of the known chip must be, built record by record.
-std::string expected_hex(bool hex8, unsigned program_words = 1024, bool prog = true, bool cfg = true, bool data = true)
+std::string expected_hex(bool hex8, unsigned program_words = 1024, bool prog = true, bool cfg = true, bool data = true,
+                         const Shown& shown = {})
 {
     unsigned k = hex8 ? 2 : 1;
     std::string out;
     for (unsigned a = 0; prog && a < program_words; a += 8) {
         std::vector<unsigned> w;
         for (unsigned i = a; i < std::min(a + 8, program_words); ++i)
-            w.push_back(program_word(i));
+            w.push_back(shown.program(i));
         out += hex_record(static_cast<unsigned>(w.size()) * k, a * k, 0, hex_words(w, hex8));
     }
     if (cfg) {
         out += hex_record(4 * k, 0x2000 * k, 0, hex_words({ids[0], ids[1], ids[2], ids[3]}, hex8));
-        out += hex_record(k, 0x2007 * k, 0, hex_words({fuses}, hex8));
+        out += hex_record(k, 0x2007 * k, 0, hex_words({shown.config}, hex8));
     }
     for (unsigned n = 0; data && n < 64; n += 8) {
         std::vector<unsigned> w;
         for (unsigned i = n; i < n + 8; ++i)
-            w.push_back(data_byte(i));
+            w.push_back(shown.data(i));
         out += hex_record(8 * k, (0x2100 + n) * k, 0, hex_words(w, hex8));
     }
     return out + ":00000001FF\n";
@@ -127,7 +136,17 @@ protected:
     ScratchDir dir;
 };
 
-TEST_F(Lorrix, FullHexDumps)
+// The runs that read and program a whole chip, on each board of pic_setting_lines.
+class LorrixOnEachSetting : public Lorrix, public testing::WithParamInterface<std::string> {
+protected:
+    void SetUp() override
+    {
+        Lorrix::SetUp();
+        board("chip = 16f84\nimage = chip.img\n" + GetParam());
+    }
+};
+
+TEST_P(LorrixOnEachSetting, FullHexDumps)
 {
     for (bool hex8 : {true, false}) {
         RunResult r = lorrix({hex8 ? "-a" : "-ay"});
@@ -137,7 +156,7 @@ TEST_F(Lorrix, FullHexDumps)
     }
 }
 
-TEST_F(Lorrix, FullPictoolsDump)
+TEST_P(LorrixOnEachSetting, FullPictoolsDump)
 {
     RunResult r = lorrix({"-a", "-t"});
     std::regex header("# pictools format dump file\n# created by lorrix on "
@@ -227,6 +246,63 @@ TEST_F(Lorrix, FusesAloneInPictoolsStillShowTheIds)
     EXPECT_EQ(r.out.substr(r.out.find("T84")), cfg_lines);
 }
 
+unsigned zero(unsigned) { return 0; }
+
+// A 16C84 that scrambles shows bits 6:0 XOR bits 13:7 in both halves of a word.
+unsigned scrambled(unsigned a)
+{
+    unsigned w = program_word(a);
+    unsigned x = (w ^ (w >> 7)) & 0x7F;
+    return x | (x << 7);
+}
+
+std::string protection_note(unsigned config)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "0x%04x", config);
+    return std::string("lorrix: the chip is code-protected (configuration word ") + text +
+           "): its program memory and data EEPROM read as zeros, not as stored (a 16C84 may scramble program memory "
+           "instead); cobrin -z erases the whole chip and lifts the protection\n";
+}
+
+// The programmer reads a protected chip's program memory and data EEPROM as the
+// chip gives them; the ID words and the configuration word as they are stored.
+// The dump is the chip's answer, and the error stream says why once.
+TEST_F(Lorrix, ProtectedChipShowsWhatTheChipGivesAndSaysWhy)
+{
+    struct Row {
+        const char* board;
+        unsigned shown_config;  // the 16C84's bits 13:5 read 1
+        unsigned (*program)(unsigned);
+    };
+    const Row rows[] = {{"chip = 16f84\n", 0x0009, zero},
+                        {"chip = 16c84\n", 0x3FE9, zero},
+                        {"chip = 16c84\nprotected_read = scrambled\n", 0x3FE9, scrambled}};
+    for (const Row& r : rows) {
+        board(std::string(r.board) + "image = chip.img\n");
+        dir.write("chip.img", known_image(0x0009));
+        RunResult all = lorrix({"-a"});
+        EXPECT_EQ(all.out, expected_hex(true, 1024, true, true, true, {r.program, r.shown_config, zero})) << r.board;
+        EXPECT_EQ(all.err, found_pic + protection_note(r.shown_config)) << r.board;
+        EXPECT_EQ(all.status, 0);
+        RunResult fuses_only = lorrix({"-f"});
+        EXPECT_EQ(fuses_only.err, found_pic) << "nothing hidden, nothing to say";
+    }
+}
+
+// cobrin -z leaves every cell erased, the data EEPROM included, on a chip that was
+// protected and on one that was not; lorrix then finds nothing to explain.
+TEST_P(LorrixOnEachSetting, ClearedChipReadsErased)
+{
+    for (unsigned config : {fuses, 0x0009u}) {
+        dir.write("chip.img", known_image(config));
+        RunResult cleared = cobrin({"-z"});
+        EXPECT_EQ(cleared.status, 0) << cleared.err;
+        EXPECT_TRUE(PicImageFile(dir.file("chip.img")).erased()) << std::hex << config;
+        EXPECT_EQ(lorrix({"-a"}).err, found_pic);
+    }
+}
+
 TEST_F(Lorrix, SerialEeprom)
 {
     board("chip = 24c16\n");
@@ -240,7 +316,7 @@ TEST_F(Lorrix, SerialEeprom)
 }
 
 // A dump programmed into an erased chip gives the same chip again.
-TEST_F(Lorrix, RoundTrips)
+TEST_P(LorrixOnEachSetting, RoundTrips)
 {
     struct Trip {
         std::vector<std::string> dump;
@@ -259,6 +335,9 @@ TEST_F(Lorrix, RoundTrips)
         EXPECT_EQ(bytes, known_image()) << t.program;
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Boards, LorrixOnEachSetting, testing::ValuesIn(testing_support::pic_setting_lines),
+                         [](const auto& info) { return testing_support::setting_name(info.param); });
 
 TEST_F(Lorrix, AssembledImageReadsBackAsAssembled)
 {

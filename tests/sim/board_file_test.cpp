@@ -28,6 +28,11 @@ TEST(BoardFile, DefaultsComeFromLpCfg)
     EXPECT_EQ(c.wiring.data_f, (Wire{Wire::Kind::pin, 0x4F}));
     EXPECT_EQ(c.eeprom_power, sim::EepromPower::line);
     EXPECT_FALSE(c.protect);
+    EXPECT_EQ(c.erase_data, sim::EraseData::unprotecting);
+    EXPECT_EQ(c.cut_cycle, sim::CutCycle::unchanged);
+    EXPECT_EQ(c.protected_read, sim::ProtectedRead::zeros);
+    EXPECT_FALSE(c.ignore_command_top_bits);
+    EXPECT_EQ(c.data_address_mask, 0x3F);
 
     sim::HostSetup br875 = sim::test::parallel_host();
     br875.no_power_C4C8 = true;
@@ -50,7 +55,14 @@ TEST(BoardFile, EveryKey)
                          "protect = 1\n"
                          "eeprom_power = always\n"
                          "worn = 0x10, 0x2007:1\n"
-                         "data_upper_bits = 0x2A\n");
+                         "data_upper_bits = 0x2A\n"
+                         "erase_data = always\n"
+                         "data_time_us = 20000\n"
+                         "vpp_rise_us = 8\n"
+                         "cut_cycle = erased\n"
+                         "protected_read = scrambled\n"
+                         "command_top_bits = ignored\n"
+                         "data_address_bits = all\n");
     EXPECT_EQ(c.chip, ChipKind::c24c65);
     EXPECT_EQ(c.image, dir.file("boards/chip.img"));
     EXPECT_EQ(c.trace, "/tmp/x.vcd");
@@ -64,6 +76,13 @@ TEST(BoardFile, EveryKey)
     EXPECT_EQ(c.eeprom_power, sim::EepromPower::always);
     EXPECT_EQ(c.worn, (std::vector<sim::WornCell>{{0x10, 0}, {0x2007, 1}}));
     EXPECT_EQ(c.data_upper_bits, 0x2A);
+    EXPECT_EQ(c.erase_data, sim::EraseData::always);
+    EXPECT_EQ(c.data_time_us, 20000u);
+    EXPECT_EQ(c.vpp_rise_us, 8u);
+    EXPECT_EQ(c.cut_cycle, sim::CutCycle::erased);
+    EXPECT_EQ(c.protected_read, sim::ProtectedRead::scrambled);
+    EXPECT_TRUE(c.ignore_command_top_bits);
+    EXPECT_EQ(c.data_address_mask, 0x3FFF);
 }
 
 TEST(BoardFileDeathTest, UnknownKeysAndBadValuesNameFileLineAndKey)
@@ -84,6 +103,13 @@ TEST(BoardFileDeathTest, UnknownKeysAndBadValuesNameFileLineAndKey)
         {"worn = 0x10000\n", "line 1: bad value \"0x10000\" for worn"},
         {"worn = 5:0\n", "line 1: bad value \"5:0\" for worn"},
         {"data_upper_bits = 64\n", "line 1: bad value \"64\" for data_upper_bits \\(0 to 63\\)"},
+        {"data_time_us = -1\n", "line 1: bad value \"-1\" for data_time_us \\(microseconds"},
+        {"vpp_rise_us = 8us\n", "line 1: bad value \"8us\" for vpp_rise_us \\(microseconds"},
+        {"cut_cycle = half\n", "line 1: bad value \"half\" for cut_cycle \\(unchanged or erased\\)"},
+        {"protected_read = 0\n", "line 1: bad value \"0\" for protected_read \\(zeros or scrambled\\)"},
+        {"command_top_bits = 1\n", "line 1: bad value \"1\" for command_top_bits \\(decoded or ignored\\)"},
+        {"data_address_bits = 0x3F\n", "line 1: bad value \"0x3F\" for data_address_bits \\(low6 or all\\)"},
+        {"erase_data = never\n", "line 1: bad value \"never\" for erase_data \\(unprotecting or always\\)"},
     };
     for (const Row& r : rows) {
         ScratchDir dir;

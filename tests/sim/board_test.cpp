@@ -257,6 +257,65 @@ TEST(Board, ProtectStartsAFreshChipProtected)
     EXPECT_TRUE(dynamic_cast<sim::Pic16x84*>(again->chip())->code_protected());
 }
 
+// Each PIC setting of the board file reaches the chip: a probe that reads one
+// word gives one value with the default and another with the setting's line.
+TEST(Board, PicSettingsReachTheChip)
+{
+    using Probe = std::uint16_t (*)(Board&, BoardHost&);
+    struct Row {
+        const char* board;
+        const char* line;
+        Probe probe;
+        std::uint16_t by_default, with_line;
+    };
+    // A 16C84 image whose word 0 holds 0x0055, code-protected.
+    std::string protected_c84;
+    for (int i = 0; i < 1024 + 8; ++i)
+        protected_c84 += i == 0 ? std::string("\x55\x00", 2) : i == 1024 + 7 ? "\xEF\x3F" : "\xFF\x3F";
+    protected_c84 += std::string(64, '\xFF');
+    const Row rows[] = {
+        {"", "cut_cycle = erased\n",
+         [](Board& board, BoardHost& host) {
+             program_word(board, host, 0x0000);
+             host.load(load_program, 0x1111);
+             host.command(begin_programming);
+             host.command(increment);  // 1 ms is not enough
+             host.enter();
+             return host.read(read_program);
+         },
+         0x0000, 0x3FFF},
+        {"chip = 16c84\nimage = c84.img\n", "protected_read = scrambled\n",
+         [](Board&, BoardHost& host) { return host.read(read_program); }, 0x0000, 0x2AD5},
+        {"", "command_top_bits = ignored\n",
+         [](Board& board, BoardHost& host) {
+             program_word(board, host, 0x1234);
+             return host.read(0x24);
+         },
+         0x3FFF, 0x1234},
+        {"", "data_address_bits = all\n",
+         [](Board& board, BoardHost& host) {
+             host.load(0x03, 0x12);
+             host.command(begin_programming);
+             board.wait_ms(10);
+             for (int i = 0; i < 0x40; ++i)
+                 host.command(increment);
+             return host.read(0x05);
+         },
+         0x0012, 0x00FF},
+    };
+    for (const Row& r : rows) {
+        for (bool with_line : {false, true}) {
+            BoardFixture f;
+            f.dir.write("c84.img", protected_c84);
+            const std::string text = std::string(r.board) + (with_line ? r.line : "");
+            auto board = f.open(text);
+            BoardHost host(*board);
+            host.enter();
+            EXPECT_EQ(r.probe(*board, host), with_line ? r.with_line : r.by_default) << text;
+        }
+    }
+}
+
 std::string slurp(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);

@@ -140,31 +140,37 @@ TEST(PicEntry, ResetsPcAndIsSeenOnTheWire) {
     EXPECT_EQ(b.events(Kind::pic_command).size(), 3u);
 }
 
-// Clock or data rising sooner than the Vpp rise (8 us) and the hold (5 us) after the
-// MCLR write is no entry: the chip stays out of programming mode until MCLR rises
-// again.
+// Clock or data rising before Vpp has arrived (the board's rise time after the
+// MCLR write) and been held 5 us is no entry: the chip stays out of programming
+// mode until MCLR rises again. The programs hold the lines 100 us.
 TEST(PicEntry, AnEdgeWithinTheHoldTimeIsNoEntry) {
     struct Row {
-        BoardTime held_ns;
-        bool clock_first;
+        BoardTime rise_ns;
+        BoardTime held_ns;  // the edge comes 1 us later
         bool entered;
     };
-    const Row rows[] = {{11'000, true, false}, {11'000, false, false}, {12'000, true, true}, {12'000, false, true}};
+    const Row rows[] = {{0, 3'000, false},      {0, 4'000, true},         {8'000, 11'000, false},
+                        {8'000, 12'000, true},  {8'000, PicHost::entry_hold_ns, true},
+                        {100'000, PicHost::entry_hold_ns, false}};
     for (const Row& r : rows) {
-        Bench b;
-        b.host->write(true, false, false, false);
-        b.host->write(true, true, false, false);
-        b.host->wait(r.held_ns);  // the next write comes 1 us later
-        if (r.clock_first)
-            b.host->set_clock(true);
-        else
-            b.host->set_data(true);
-        b.host->set_clock(false);
-        b.host->set_data(false);
-        b.host->wait(1'000'000);
-        b.host->increment(1);
-        EXPECT_EQ(b.events(Kind::pic_command).size(), r.entered ? 1u : 0u)
-            << r.held_ns << (r.clock_first ? " clock" : " data");
+        for (bool clock_first : {true, false}) {
+            PicConfig cfg;
+            cfg.vpp_rise_ns = r.rise_ns;
+            Bench b(cfg);
+            b.host->write(true, false, false, false);
+            b.host->write(true, true, false, false);
+            b.host->wait(r.held_ns);
+            if (clock_first)
+                b.host->set_clock(true);
+            else
+                b.host->set_data(true);
+            b.host->set_clock(false);
+            b.host->set_data(false);
+            b.host->wait(1'000'000);
+            b.host->increment(1);
+            EXPECT_EQ(b.events(Kind::pic_command).size(), r.entered ? 1u : 0u)
+                << "rise " << r.rise_ns << " held " << r.held_ns << (clock_first ? " clock" : " data");
+        }
     }
 }
 
@@ -376,6 +382,35 @@ TEST(PicCycle, ConfiguredTimeOverridesThePart) {
     EXPECT_EQ(b.chip->stored_word(0), 0x3FFF);
 }
 
+// A data EEPROM byte has a cycle of its own: a 20 ms part still takes a program
+// word in its 10 ms, and a byte only once its 20 ms are up.
+TEST(PicCycle, DataBytesTakeTheirOwnTime) {
+    struct Row {
+        PicVariant variant;
+        BoardTime data_time;  // 0: the part's own
+        BoardTime wait;
+        bool programmed;
+    };
+    const Row rows[] = {{PicVariant::pic16f84, 0, 10 * ms - 5000, false},
+                        {PicVariant::pic16f84, 0, 10 * ms, true},
+                        {PicVariant::pic16f84a, 0, 8 * ms, true},
+                        {PicVariant::pic16f84, 20 * ms, 15 * ms, false},
+                        {PicVariant::pic16f84, 20 * ms, 20 * ms, true}};
+    for (const Row& r : rows) {
+        PicConfig cfg = variant(r.variant);
+        cfg.data_time_ns = r.data_time;
+        Bench b(cfg);
+        b.host->enter();
+        b.program(load_program, 0x0123, 10 * ms);
+        b.program(load_data, 0x5A, r.wait);
+        b.host->increment();
+        b.host->wait(50 * ms);
+        EXPECT_EQ(b.chip->stored_word(0), 0x0123) << name(r.variant) << " " << r.data_time << " " << r.wait;
+        EXPECT_EQ(b.chip->data_byte(0), r.programmed ? 0x5A : 0xFF) << name(r.variant) << " " << r.data_time << " "
+                                                                     << r.wait;
+    }
+}
+
 TEST(PicCycle, CutShortCanLeaveTheCellErased) {
     PicConfig cfg;
     cfg.cut_cycle = CutCycle::erased;
@@ -458,44 +493,52 @@ TEST(PicCycle, LoadConfigurationLatchesTheFirstIdWord) {
     EXPECT_EQ(b.chip->stored_word(0x2000), 0x000A);
 }
 
-TEST(PicCycle, ProgramOnlyOn16F84AClearsBitsAndIsShorter) {
-    Bench b(variant(PicVariant::pic16f84a));
-    b.poke(0, 0x0FF0);
-    b.host->enter();
-    b.host->load(load_program, 0x3C3C);
-    b.host->command(begin_only);
-    b.host->wait(4 * ms);
-    EXPECT_EQ(b.chip->stored_word(0), 0x0FF0 & 0x3C3C);
-}
-
-TEST(PicCycle, ProgramOnlyIsUnknownElsewhere) {
-    Bench b(variant(PicVariant::pic16f84));
-    b.host->enter();
-    b.program(load_program, 0x0001);  // reference: 0x08 works
-    b.host->increment();
-    b.host->load(load_program, 0x0002);
-    b.host->command(begin_only);
-    b.host->wait(15 * ms);
-    EXPECT_EQ(b.chip->stored_word(1), 0x3FFF);
+// Begin Programming Only (0x18) writes without the erase half, so it can only
+// clear bits, in half the cycle: the 16F84A has it, the other parts ignore it.
+TEST(PicCycle, ProgramOnlyIsThe16F84AsAlone) {
+    for (PicVariant v : {PicVariant::pic16c84, PicVariant::pic16f84, PicVariant::pic16f84a, PicVariant::pic16x64}) {
+        const bool has_it = v == PicVariant::pic16f84a;
+        Bench b(variant(v));
+        b.poke(0, 0x0FF0);
+        b.image[b.image.size() - 64] = 0xF0;
+        b.host->enter();
+        b.host->load(load_program, 0x3C3C);
+        b.host->command(begin_only);
+        b.host->wait(4 * ms);
+        b.host->load(load_data, 0x3C);  // the next frame: a longer cycle would be cut
+        b.host->command(begin_only);
+        b.host->wait(4 * ms);
+        b.host->increment();
+        EXPECT_EQ(b.chip->stored_word(0), has_it ? 0x0C30 : 0x0FF0) << name(v);
+        EXPECT_EQ(b.chip->data_byte(0), has_it ? 0x30 : 0xF0) << name(v);
+    }
 }
 
 // ---- bulk and whole-chip erase ----
 
-TEST(PicErase, BulkEraseProgramMemoryLeavesDataAndConfig) {
-    Bench b;
-    b.poke(0, 0x0001);
-    b.poke(1023, 0x0002);
-    b.poke(b.config_index(0x2000), 0x0003);
-    b.image[b.image.size() - 64] = 0x12;
-    b.host->enter();
-    b.host->load(load_program, 0x3FFF);
-    b.host->command(bulk_program);
-    b.host->command(begin);
-    b.host->wait(10 * ms);
-    EXPECT_EQ(b.chip->stored_word(0), 0x3FFF);
-    EXPECT_EQ(b.chip->stored_word(1023), 0x3FFF);
-    EXPECT_EQ(b.chip->stored_word(0x2000), 0x0003);
-    EXPECT_EQ(b.chip->data_byte(0), 0x12);
+// The counter in the configuration space (after Load Configuration) takes the ID
+// words along; the configuration word and the data EEPROM always stay.
+TEST(PicErase, BulkEraseProgramMemoryTakesTheIdsFromTheConfigSpace) {
+    for (bool config_space : {false, true}) {
+        Bench b;
+        b.poke(0, 0x0001);
+        b.poke(1023, 0x0002);
+        b.poke(b.config_index(0x2000), 0x0003);
+        b.poke(b.config_index(0x2003), 0x0004);
+        b.poke(b.config_index(0x2007), 0x3FF1);
+        b.image[b.image.size() - 64] = 0x12;
+        b.host->enter();
+        b.host->load(config_space ? load_config : load_program, 0x3FFF);
+        b.host->command(bulk_program);
+        b.host->command(begin);
+        b.host->wait(10 * ms);
+        EXPECT_EQ(b.chip->stored_word(0), 0x3FFF) << config_space;
+        EXPECT_EQ(b.chip->stored_word(1023), 0x3FFF) << config_space;
+        EXPECT_EQ(b.chip->stored_word(0x2000), config_space ? 0x3FFF : 0x0003) << config_space;
+        EXPECT_EQ(b.chip->stored_word(0x2003), config_space ? 0x3FFF : 0x0004) << config_space;
+        EXPECT_EQ(b.chip->stored_word(0x2007), 0x3FF1) << config_space;
+        EXPECT_EQ(b.chip->data_byte(0), 0x12) << config_space;
+    }
 }
 
 TEST(PicErase, BulkEraseDataMemoryLeavesProgram) {
@@ -557,6 +600,37 @@ TEST(PicErase, WholeChipEraseClearsEverythingAndProtection) {
     // and the chip takes program writes again, from where the sequence left PC
     b.program(load_program, 0x3FF5);
     EXPECT_EQ(b.chip->stored_word(0x2007), 0x3FF5);
+}
+
+// Program memory, IDs and configuration word go every time; the data EEPROM only
+// when the sequence turns protection off, unless the part erases it always.
+TEST(PicErase, WholeChipEraseTakesTheDataWhenItUnprotects) {
+    struct Row {
+        bool was_protected;
+        EraseData setting;
+        bool data_erased;
+    };
+    const Row rows[] = {{false, EraseData::unprotecting, false},
+                        {true, EraseData::unprotecting, true},
+                        {false, EraseData::always, true},
+                        {true, EraseData::always, true}};
+    for (const Row& r : rows) {
+        PicConfig cfg;
+        cfg.erase_data = r.setting;
+        Bench b(cfg);
+        b.poke(0, 0x1555);
+        b.poke(b.config_index(0x2001), 0x0005);
+        b.image[b.image.size() - 64] = 0x42;
+        if (r.was_protected) b.chip->set_code_protected();
+        b.host->enter();
+        whole_chip_erase(b, 10 * ms);
+        const std::string row = std::to_string(r.was_protected) + " " + std::to_string(static_cast<int>(r.setting));
+        EXPECT_FALSE(b.chip->code_protected()) << row;
+        EXPECT_EQ(b.chip->stored_word(0), 0x3FFF) << row;
+        EXPECT_EQ(b.chip->stored_word(0x2001), 0x3FFF) << row;
+        EXPECT_EQ(b.chip->stored_word(0x2007), 0x3FFF) << row;
+        EXPECT_EQ(b.chip->data_byte(0), r.data_erased ? 0xFF : 0x42) << row;
+    }
 }
 
 TEST(PicErase, WholeChipEraseCutShortErasesNothing) {
@@ -621,17 +695,37 @@ TEST(PicProtection, SetCodeProtectedClearsOnlyTheCpBits) {
     EXPECT_EQ(f84.chip->stored_word(0x2007), 0x000F);
 }
 
-TEST(PicProtection, ConfigWordStaysButIdsAndDataStayWritable) {
+TEST(PicProtection, ConfigWordStaysButIdsStayWritable) {
     Protected p(PicVariant::pic16f84);
     Bench& b = p.b;
     b.host->enter();
-    b.program(load_data, 0x99);
     b.program(load_config, 0x0007);
     b.host->increment(7);
     b.program(load_program, 0x3FFF);
-    EXPECT_EQ(b.chip->data_byte(0), 0x99);
     EXPECT_EQ(b.chip->stored_word(0x2000), 0x0007);
     EXPECT_TRUE(b.chip->code_protected());
+}
+
+// The programmer no longer reaches the data EEPROM: reads give 0 (the upper bits
+// too), and neither a byte write nor the bulk data erase changes a byte.
+TEST(PicProtection, DataEepromReadsZeroAndTakesNoWrites) {
+    for (PicVariant v : {PicVariant::pic16c84, PicVariant::pic16f84, PicVariant::pic16f84a}) {
+        PicConfig cfg = variant(v);
+        cfg.data_upper_bits = 0x3F;
+        Bench b(cfg);
+        b.image[b.image.size() - 64] = 0x42;
+        b.image[b.image.size() - 63] = 0x43;
+        b.chip->set_code_protected();
+        b.host->enter();
+        EXPECT_EQ(b.host->read(read_data), 0) << name(v);
+        b.program(load_data, 0x99);
+        b.host->load(load_data, 0xFF);
+        b.host->command(bulk_data);
+        b.host->command(begin);
+        b.host->wait(10 * ms);
+        EXPECT_EQ(b.chip->data_byte(0), 0x42) << name(v);
+        EXPECT_EQ(b.chip->data_byte(1), 0x43) << name(v);
+    }
 }
 
 TEST(PicProtection, BulkProgramEraseIsRefused) {
