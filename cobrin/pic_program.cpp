@@ -208,7 +208,9 @@ void programID(const std::uint16_t id[4], int known)
             genericWrite(load_program, want);
             begin_and_wait();
             mark = '.';
-            if ((verify & verify_readback) && genericRead(read_program) != want) {
+            // Read back whatever -a says: a word that did not take its value
+            // (a worn cell, a protected chip) must not pass for programmed.
+            if (genericRead(read_program) != want) {
                 mark = 'X';
                 ++errors;
                 ++failed_cells;
@@ -241,13 +243,13 @@ void programFuse(std::uint16_t f)
         std::fprintf(stderr, "writing fuses 0x%04x\n", f);
     genericWrite(load_program, f);
     begin_and_wait();
-    if (verify & verify_readback) {
-        std::uint16_t got = genericRead(read_program);
-        if ((got & fuse_bits) != (f & fuse_bits)) {
-            std::fprintf(stderr, "writing fuses: wrote %04x, verified as %04x\n", f, got);
-            ++errors;
-            ++failed_cells;
-        }
+    // Read back whatever -a says: fuses that did not take (code protection on, a
+    // worn cell) must not pass for programmed.
+    std::uint16_t got = genericRead(read_program);
+    if ((got & fuse_bits) != (f & fuse_bits)) {
+        std::fprintf(stderr, "writing fuses: wrote %04x, verified as %04x\n", f, got);
+        ++errors;
+        ++failed_cells;
     }
 }
 

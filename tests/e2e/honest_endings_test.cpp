@@ -98,6 +98,12 @@ const Ending cobrin_endings[] = {
     {"negative_configuration_word", "chip = 16f84\n", {"-c", "-1"}, {}, 1, "configuration word -0x1 does not fit"},
     {"id_word_above_14_bits", "chip = 16f84\n", {"-i", "1,2,3,0x12345"}, {}, 1,
      "cobrin: id number 0x12345 does not fit: a PIC's words have 14 bits, at most 0x3FFF\n"},
+    // ID words and the configuration word are read back without -a too.
+    {"fuses_that_do_not_take", "chip = 16f84\nworn = 0x2007\n", {"-c", "0x3FF1"}, {}, 3,
+     "writing fuses: wrote 3ff1, verified as 3fff\nRead 0 cells, programmed 1\n"
+     "Failed 1 cells: they do not hold what was asked\n"},
+    {"id_word_that_does_not_take", "chip = 16f84\nworn = 0x2003\n", {"-i", "1,2,3,4"}, {}, 3,
+     "Failed 1 cells: they do not hold what was asked\n", erased_pic(), false},
     // Input files that hold nothing to program, or end early.
     {"source_file_instead_of_hex", "chip = 16f84\n", {"-x", "blink.asm"}, {{"blink.asm", "\tlist p=16f84\n\tend\n"}},
      2, "cobrin: blink.asm: no data records" + nothing},
