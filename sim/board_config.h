@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "sim/chip.h"
+#include "sim/eeprom24.h"
 
 namespace sim {
 
@@ -50,6 +51,8 @@ struct BoardConfig {
     // lp_cfg's pins are on a serial port's registers: the board has its UART.
     bool serial_port = false;
     std::vector<std::uint8_t> serial_in;  // what the target sends to the UART
+    // The 24Cxx in the socket: the bus speed it is made for.
+    I2cSpeed i2c_speed = I2cSpeed::khz400;
 };
 
 // What lp_cfg says of the board: the default wiring, and no_power_C4C8.

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <initializer_list>
 #include <iterator>
 #include <map>
 #include <string_view>
@@ -244,6 +245,23 @@ private:
         config_.eeprom_power = line.value == "line" ? EepromPower::line : EepromPower::always;
     }
 
+    // One of a few words, each naming a setting of the chip model.
+    template <typename T>
+    T word(const Line& line, std::initializer_list<std::pair<std::string_view, T>> words) const
+    {
+        std::string expected;
+        for (const auto& [name, value] : words) {
+            if (line.value == name)
+                return value;
+            expected += (expected.empty() ? "" : " or ") + std::string(name);
+        }
+        bad_value(line, expected);
+    }
+    void set_i2c_khz(const Line& line)
+    {
+        config_.i2c_speed = word<I2cSpeed>(line, {{"100", I2cSpeed::khz100}, {"400", I2cSpeed::khz400}});
+    }
+
     using Setter = void (Reader::*)(const Line&);
 
     void apply(const Line& line)
@@ -267,6 +285,7 @@ private:
             {"data_upper_bits", &Reader::set_data_upper_bits},
             {"protect", &Reader::set_protect},
             {"eeprom_power", &Reader::set_eeprom_power},
+            {"i2c_khz", &Reader::set_i2c_khz},
         };
         auto it = setters.find(line.key);
         if (it == setters.end())

@@ -48,9 +48,9 @@ std::string hex_of(const std::string& bytes, unsigned per_record = 16)
 
 class EepromRun : public testing::Test {
 protected:
-    void board(const std::string& chip, const std::string& extra = "")
+    void board(const std::string& chip, const std::string& extra = "", const std::string& lp_cfg_extra = "")
     {
-        dir.write("lp_cfg", lp_cfg);
+        dir.write("lp_cfg", lp_cfg + lp_cfg_extra);
         dir.write("board", "chip = " + chip + "\nimage = ee.img\n" + extra);
     }
     RunResult run(const char* exe, const char* name, std::vector<std::string> args)
@@ -167,6 +167,58 @@ TEST_F(EepromRun, AByteThatDoesNotTakeFailsTheRun)
     EXPECT_NE(r.err.find("Read 0 cells, programmed 64\nFailed 1 pages: they do not hold what was asked\n"),
               std::string::npos)
         << r.err;
+}
+
+// A low-voltage part needs SCL high 4.0 us and low 4.7 us: lp_cfg's i2cdelay
+// lengthens every step of the bus. The detection runs before it holds, so the
+// chip is named with -T.
+TEST_F(EepromRun, A100KhzPartWorksWithI2cdelay)
+{
+    board("24c16", "i2c_khz = 100\n", "i2cdelay = 2\n");
+    RunResult filled = cobrin({"-T", "2416", "-Z", "0x100"});
+    EXPECT_EQ(filled.status, 0) << filled.err;
+    EXPECT_EQ(image().substr(0x7F0, 16), std::string("\x07\xF0\x02\x03\x04\x05\x06\x07\x08\x09\x0a\x0b\x0c\x0d\x0e\x0f", 16));
+    std::string bytes = pattern(2048);
+    dir.write("image.hex", hex_of(bytes));
+    RunResult loaded = cobrin({"-T", "2416", "-a", "-x", "image.hex"});
+    EXPECT_EQ(loaded.status, 0) << loaded.err;
+    EXPECT_EQ(image(), bytes);
+    RunResult dumped = lorrix({"-T", "2416", "-d"});
+    EXPECT_EQ(dumped.status, 0) << dumped.err;
+    EXPECT_EQ(dumped.out, hex_of(bytes));
+}
+
+// What a user sees of a 100 kHz part on a bus clocked for 400 kHz ones: the
+// probe finds nothing, and a chip named with -T answers nothing.
+TEST_F(EepromRun, A100KhzPartWithoutI2cdelayFailsVisibly)
+{
+    struct Row {
+        const char* lp_cfg_extra;
+        std::vector<std::string> args;
+        int status;
+        std::vector<std::string> err_has;
+    };
+    const Row rows[] = {
+        {"i2cdelay = 2\n", {"-Z", "0"}, 0, {"\nno eeprom detected \nasuming 16x84 (1) chip\n"}},
+        {"", {"-T", "2416", "-a", "-x", "image.hex"}, 3,
+         {"\nno eeprom detected \nusing 24c16 (3) chip\n",
+          "page 0x0000: the chip did not acknowledge after its write cycle\n",
+          "ERR:  0000 ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff\n",
+          "Failed 128 pages: they do not hold what was asked\n"}},
+    };
+    for (const Row& r : rows) {
+        board("24c16", "i2c_khz = 100\n", r.lp_cfg_extra);
+        dir.write("image.hex", hex_of(std::string(2048, '\0')));
+        RunResult run = cobrin(r.args);
+        EXPECT_EQ(run.status, r.status) << r.args[1] << run.err;
+        for (const std::string& text : r.err_has)
+            EXPECT_NE(run.err.find(text), std::string::npos) << text << " in " << run.err;
+        EXPECT_EQ(image(), std::string(2048, '\xFF')) << "nothing reached the chip";
+    }
+    RunResult dumped = lorrix({"-T", "2416", "-d"});
+    EXPECT_EQ(dumped.status, 0);
+    EXPECT_NE(dumped.err.find("\nno eeprom detected \nusing 24c16 (3) chip\n"), std::string::npos) << dumped.err;
+    EXPECT_EQ(dumped.out, hex_of(std::string(2048, '\xFF'))) << "a released bus reads as 1s";
 }
 
 // What a PIC has and a 24Cxx has not.

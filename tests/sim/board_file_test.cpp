@@ -28,6 +28,7 @@ TEST(BoardFile, DefaultsComeFromLpCfg)
     EXPECT_EQ(c.wiring.data_f, (Wire{Wire::Kind::pin, 0x4F}));
     EXPECT_EQ(c.eeprom_power, sim::EepromPower::line);
     EXPECT_FALSE(c.protect);
+    EXPECT_EQ(c.i2c_speed, sim::I2cSpeed::khz400);
 
     sim::HostSetup br875 = sim::test::parallel_host();
     br875.no_power_C4C8 = true;
@@ -50,7 +51,8 @@ TEST(BoardFile, EveryKey)
                          "protect = 1\n"
                          "eeprom_power = always\n"
                          "worn = 0x10, 0x2007:1\n"
-                         "data_upper_bits = 0x2A\n");
+                         "data_upper_bits = 0x2A\n"
+                         "i2c_khz = 100\n");
     EXPECT_EQ(c.chip, ChipKind::c24c65);
     EXPECT_EQ(c.image, dir.file("boards/chip.img"));
     EXPECT_EQ(c.trace, "/tmp/x.vcd");
@@ -64,6 +66,7 @@ TEST(BoardFile, EveryKey)
     EXPECT_EQ(c.eeprom_power, sim::EepromPower::always);
     EXPECT_EQ(c.worn, (std::vector<sim::WornCell>{{0x10, 0}, {0x2007, 1}}));
     EXPECT_EQ(c.data_upper_bits, 0x2A);
+    EXPECT_EQ(c.i2c_speed, sim::I2cSpeed::khz100);
 }
 
 TEST(BoardFileDeathTest, UnknownKeysAndBadValuesNameFileLineAndKey)
@@ -84,6 +87,7 @@ TEST(BoardFileDeathTest, UnknownKeysAndBadValuesNameFileLineAndKey)
         {"worn = 0x10000\n", "line 1: bad value \"0x10000\" for worn"},
         {"worn = 5:0\n", "line 1: bad value \"5:0\" for worn"},
         {"data_upper_bits = 64\n", "line 1: bad value \"64\" for data_upper_bits \\(0 to 63\\)"},
+        {"i2c_khz = 1000\n", "line 1: bad value \"1000\" for i2c_khz \\(100 or 400\\)"},
     };
     for (const Row& r : rows) {
         ScratchDir dir;
