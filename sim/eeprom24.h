@@ -35,13 +35,6 @@ enum class ReadBlockBits {
     control_byte,  // the block bits select the block, the counter keeps the low 8 bits
 };
 
-// Where the address counter points after a write that ended on the last byte of
-// its page (or cache block).
-enum class CounterAfterWrite {
-    next_address,  // the last byte written + 1, like after a read
-    in_window,     // the page's own counter wrapped: back to the page's first byte
-};
-
 struct EepromConfig {
     EepromVariant variant = EepromVariant::c24c16;
     // The bus timing the part needs; none: every edge counts (only the bus inside
@@ -61,7 +54,6 @@ struct EepromConfig {
     SecuritySelect security_select = SecuritySelect::nack;
     CacheWindow cache_window = CacheWindow::aligned_block;
     ReadBlockBits read_block_bits = ReadBlockBits::counter;
-    CounterAfterWrite counter_after_write = CounterAfterWrite::next_address;
     // Bytes that keep their old value when a write cycle writes them.
     std::vector<WornCell> worn;
 };

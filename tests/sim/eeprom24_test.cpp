@@ -281,6 +281,19 @@ TEST_P(PerPart, PowerOffMidCycleWritesNothingAndComesBackIdle) {
     EXPECT_TRUE(b.answers_poll());  // no write cycle survived the power loss
 }
 
+// A write that ends on a page's last byte leaves the counter at that page's first
+// byte (the 24C65: its 64-byte cache block's), not at the next page.
+TEST_P(PerPart, CounterAfterAWriteToThePagesLastByteRollsToItsFirst) {
+    Board b(config_for(GetParam()));
+    const std::size_t window = eeprom_part(GetParam()).write_window;
+    const std::size_t first = 2 * window;
+    b.image[first] = 0x20;
+    b.image[first + window] = 0x30;
+    b.write(first + window - 1, {0x00});
+    b.bus.wait(45 * ms);
+    EXPECT_EQ(b.current_read(), 0x20);
+}
+
 INSTANTIATE_TEST_SUITE_P(Parts, PerPart,
                          testing::Values(EepromVariant::c24c08, EepromVariant::c24c16,
                                          EepromVariant::c24c65),
@@ -505,21 +518,6 @@ INSTANTIATE_TEST_SUITE_P(Parts, WriteProtect,
 
 // ---------------------------------------------------------------------------
 // Settings for points the parts' makers leave open
-
-TEST(CounterAfterWriteTest, AtTheEndOfAPageEitherLeavesOrWraps) {
-    for (auto [setting, expected] :
-         {std::pair{CounterAfterWrite::next_address, std::uint8_t{0x30}},
-          std::pair{CounterAfterWrite::in_window, std::uint8_t{0x20}}}) {
-        EepromConfig config;
-        config.counter_after_write = setting;
-        Board b(config);
-        b.image[0x120] = 0x20;
-        b.image[0x130] = 0x30;
-        b.write(0x12F, {0x00});
-        b.bus.wait(5 * ms);
-        EXPECT_EQ(b.current_read(), expected);
-    }
-}
 
 TEST(ReadBlockBitsTest, CurrentAddressReadWithBlockBitsInTheControlByte) {
     for (auto [setting, expected] :
