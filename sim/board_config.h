@@ -53,6 +53,12 @@ struct BoardConfig {
     std::vector<std::uint8_t> serial_in;  // what the target sends to the UART
     // The 24Cxx in the socket: the bus speed it is made for.
     I2cSpeed i2c_speed = I2cSpeed::khz400;
+    // What its make does where makes differ, and its WP pin.
+    bool a2_ignored = false;  // a 24C08 that answers 0xA8-0xAE too
+    bool write_protect = false;
+    CacheWindow cache_window = CacheWindow::aligned_block;
+    ReadBlockBits read_block_bits = ReadBlockBits::counter;
+    SecuritySelect security_select = SecuritySelect::nack;
 };
 
 // What lp_cfg says of the board: the default wiring, and no_power_C4C8.

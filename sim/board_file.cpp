@@ -261,6 +261,23 @@ private:
     {
         config_.i2c_speed = word<I2cSpeed>(line, {{"100", I2cSpeed::khz100}, {"400", I2cSpeed::khz400}});
     }
+    void set_a2(const Line& line) { config_.a2_ignored = word<bool>(line, {{"pin", false}, {"ignored", true}}); }
+    void set_wp(const Line& line) { config_.write_protect = word<bool>(line, {{"low", false}, {"high", true}}); }
+    void set_cache_window(const Line& line)
+    {
+        config_.cache_window =
+            word<CacheWindow>(line, {{"aligned", CacheWindow::aligned_block}, {"from_start", CacheWindow::from_start}});
+    }
+    void set_read_block(const Line& line)
+    {
+        config_.read_block_bits = word<ReadBlockBits>(
+            line, {{"counter", ReadBlockBits::counter}, {"control_byte", ReadBlockBits::control_byte}});
+    }
+    void set_security(const Line& line)
+    {
+        config_.security_select =
+            word<SecuritySelect>(line, {{"nack", SecuritySelect::nack}, {"ignored", SecuritySelect::ignore_bit}});
+    }
 
     using Setter = void (Reader::*)(const Line&);
 
@@ -286,6 +303,11 @@ private:
             {"protect", &Reader::set_protect},
             {"eeprom_power", &Reader::set_eeprom_power},
             {"i2c_khz", &Reader::set_i2c_khz},
+            {"a2", &Reader::set_a2},
+            {"wp", &Reader::set_wp},
+            {"cache_window", &Reader::set_cache_window},
+            {"read_block", &Reader::set_read_block},
+            {"security", &Reader::set_security},
         };
         auto it = setters.find(line.key);
         if (it == setters.end())

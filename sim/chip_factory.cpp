@@ -44,6 +44,11 @@ BoardTime nanos(const std::optional<std::uint64_t>& us) { return us ? *us * ns_p
 void apply_eeprom_settings(const BoardConfig& config, EepromConfig& e)
 {
     e.bus_speed = config.i2c_speed;
+    e.c24c08_ignores_a2 = config.a2_ignored;
+    e.write_protect = config.write_protect;
+    e.cache_window = config.cache_window;
+    e.read_block_bits = config.read_block_bits;
+    e.security_select = config.security_select;
 }
 
 // Worn cells must be cells of the chip in the socket.

@@ -29,6 +29,11 @@ TEST(BoardFile, DefaultsComeFromLpCfg)
     EXPECT_EQ(c.eeprom_power, sim::EepromPower::line);
     EXPECT_FALSE(c.protect);
     EXPECT_EQ(c.i2c_speed, sim::I2cSpeed::khz400);
+    EXPECT_FALSE(c.a2_ignored);
+    EXPECT_FALSE(c.write_protect);
+    EXPECT_EQ(c.cache_window, sim::CacheWindow::aligned_block);
+    EXPECT_EQ(c.read_block_bits, sim::ReadBlockBits::counter);
+    EXPECT_EQ(c.security_select, sim::SecuritySelect::nack);
 
     sim::HostSetup br875 = sim::test::parallel_host();
     br875.no_power_C4C8 = true;
@@ -52,7 +57,12 @@ TEST(BoardFile, EveryKey)
                          "eeprom_power = always\n"
                          "worn = 0x10, 0x2007:1\n"
                          "data_upper_bits = 0x2A\n"
-                         "i2c_khz = 100\n");
+                         "i2c_khz = 100\n"
+                         "a2 = ignored\n"
+                         "wp = high\n"
+                         "cache_window = from_start\n"
+                         "read_block = control_byte\n"
+                         "security = ignored\n");
     EXPECT_EQ(c.chip, ChipKind::c24c65);
     EXPECT_EQ(c.image, dir.file("boards/chip.img"));
     EXPECT_EQ(c.trace, "/tmp/x.vcd");
@@ -67,6 +77,11 @@ TEST(BoardFile, EveryKey)
     EXPECT_EQ(c.worn, (std::vector<sim::WornCell>{{0x10, 0}, {0x2007, 1}}));
     EXPECT_EQ(c.data_upper_bits, 0x2A);
     EXPECT_EQ(c.i2c_speed, sim::I2cSpeed::khz100);
+    EXPECT_TRUE(c.a2_ignored);
+    EXPECT_TRUE(c.write_protect);
+    EXPECT_EQ(c.cache_window, sim::CacheWindow::from_start);
+    EXPECT_EQ(c.read_block_bits, sim::ReadBlockBits::control_byte);
+    EXPECT_EQ(c.security_select, sim::SecuritySelect::ignore_bit);
 }
 
 TEST(BoardFileDeathTest, UnknownKeysAndBadValuesNameFileLineAndKey)
@@ -88,6 +103,8 @@ TEST(BoardFileDeathTest, UnknownKeysAndBadValuesNameFileLineAndKey)
         {"worn = 5:0\n", "line 1: bad value \"5:0\" for worn"},
         {"data_upper_bits = 64\n", "line 1: bad value \"64\" for data_upper_bits \\(0 to 63\\)"},
         {"i2c_khz = 1000\n", "line 1: bad value \"1000\" for i2c_khz \\(100 or 400\\)"},
+        {"wp = 1\n", "line 1: bad value \"1\" for wp \\(low or high\\)"},
+        {"cache_window = aligned_block\n", "line 1: bad value \"aligned_block\" for cache_window \\(aligned or from_start\\)"},
     };
     for (const Row& r : rows) {
         ScratchDir dir;
