@@ -46,12 +46,12 @@ std::string hex_of(const std::string& bytes, unsigned per_record = 16)
     return out + ":00000001FF\n";
 }
 
-class EepromRun : public testing::Test {
+class EepromBoard : public testing::Test {
 protected:
     void board(const std::string& chip, const std::string& extra = "", const std::string& lp_cfg_extra = "")
     {
         dir.write("lp_cfg", lp_cfg + lp_cfg_extra);
-        dir.write("board", "chip = " + chip + "\nimage = ee.img\n" + extra);
+        dir.write("board", "chip = " + chip + "\nimage = ee.img\n" + extra + setting);
     }
     RunResult run(const char* exe, const char* name, std::vector<std::string> args)
     {
@@ -65,10 +65,33 @@ protected:
         return std::string((std::istreambuf_iterator<char>(in)), {});
     }
     ScratchDir dir;
+    std::string setting;  // board-file lines every board of the test gets
 };
 
+// Where the makes differ in what the host never relies on: a board-file line for
+// each, under which every test here must give the same results.
+struct Setting {
+    const char* name;
+    const char* line;
+};
+
+class EepromRun : public EepromBoard, public testing::WithParamInterface<Setting> {
+protected:
+    void SetUp() override { setting = GetParam().line; }
+};
+
+const Setting settings[] = {
+    {"as_the_makers_default", ""},
+    {"cache_window_from_start", "cache_window = from_start\n"},
+    {"read_block_from_control_byte", "read_block = control_byte\n"},
+    {"security_bit_ignored", "security = ignored\n"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Settings, EepromRun, testing::ValuesIn(settings),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // A whole image in, read back by lorrix -d, for every chip and write-cycle time.
-TEST_F(EepromRun, LoadThenDumpGivesTheSameBytes)
+TEST_P(EepromRun, LoadThenDumpGivesTheSameBytes)
 {
     struct Row {
         const char* chip;
@@ -103,7 +126,7 @@ TEST_F(EepromRun, LoadThenDumpGivesTheSameBytes)
     }
 }
 
-TEST_F(EepromRun, FillsAndPattern)
+TEST_P(EepromRun, FillsAndPattern)
 {
     board("24c16");
     ASSERT_EQ(cobrin({"-Z55"}).status, 0);
@@ -115,7 +138,7 @@ TEST_F(EepromRun, FillsAndPattern)
     EXPECT_EQ(image().substr(0x120, 16), std::string("\x01\x20\x02\x03\x04\x05\x06\x07\x08\x09\x0a\x0b\x0c\x0d\x0e\x0f", 16));
 }
 
-TEST_F(EepromRun, RecordsPastTheChipAreCutOrSkipped)
+TEST_P(EepromRun, RecordsPastTheChipAreCutOrSkipped)
 {
     board("24c16");
     std::string data16 = "000102030405060708090A0B0C0D0E0F";
@@ -129,7 +152,7 @@ TEST_F(EepromRun, RecordsPastTheChipAreCutOrSkipped)
     EXPECT_NE(r.err.find("programmed 8\n"), std::string::npos) << r.err;
 }
 
-TEST_F(EepromRun, LongRecordsAndUnalignedOnes)
+TEST_P(EepromRun, LongRecordsAndUnalignedOnes)
 {
     board("24c16");
     std::string bytes = pattern(255);
@@ -145,7 +168,7 @@ TEST_F(EepromRun, LongRecordsAndUnalignedOnes)
     EXPECT_EQ(image().substr(0x105, 255), bytes);
 }
 
-TEST_F(EepromRun, BadFileWritesNothing)
+TEST_P(EepromRun, BadFileWritesNothing)
 {
     board("24c16");
     dir.write("f.hex", hex_record(16, 0, 0, "000102030405060708090A0B0C0D0E0F") + ":0400100001020304E0\n:00000001FF\n");
@@ -157,7 +180,7 @@ TEST_F(EepromRun, BadFileWritesNothing)
     EXPECT_EQ(image(), std::string(2048, '\xFF'));
 }
 
-TEST_F(EepromRun, AByteThatDoesNotTakeFailsTheRun)
+TEST_P(EepromRun, AByteThatDoesNotTakeFailsTheRun)
 {
     board("24c16", "worn = 0x25\n");
     dir.write("f.hex", hex_of(std::string(64, '\0')));
@@ -172,7 +195,7 @@ TEST_F(EepromRun, AByteThatDoesNotTakeFailsTheRun)
 // A low-voltage part needs SCL high 4.0 us and low 4.7 us: lp_cfg's i2cdelay
 // lengthens every step of the bus. The detection runs before it holds, so the
 // chip is named with -T.
-TEST_F(EepromRun, A100KhzPartWorksWithI2cdelay)
+TEST_P(EepromRun, A100KhzPartWorksWithI2cdelay)
 {
     board("24c16", "i2c_khz = 100\n", "i2cdelay = 2\n");
     RunResult filled = cobrin({"-T", "2416", "-Z", "0x100"});
@@ -190,7 +213,7 @@ TEST_F(EepromRun, A100KhzPartWorksWithI2cdelay)
 
 // What a user sees of a 100 kHz part on a bus clocked for 400 kHz ones: the
 // probe finds nothing, and a chip named with -T answers nothing.
-TEST_F(EepromRun, A100KhzPartWithoutI2cdelayFailsVisibly)
+TEST_P(EepromRun, A100KhzPartWithoutI2cdelayFailsVisibly)
 {
     struct Row {
         const char* lp_cfg_extra;
@@ -221,8 +244,65 @@ TEST_F(EepromRun, A100KhzPartWithoutI2cdelayFailsVisibly)
     EXPECT_EQ(dumped.out, hex_of(std::string(2048, '\xFF'))) << "a released bus reads as 1s";
 }
 
+// WP high: the 24C08 and 24C16 acknowledge every byte and write none. Only a
+// verifying run can tell, and it names every page; the 24C65 has no WP pin.
+TEST_F(EepromBoard, AWriteProtectedChipKeepsItsBytesAndAVerifyNamesEveryPage)
+{
+    struct Row {
+        const char* chip;
+        unsigned size;
+        std::vector<std::string> options;
+        int status;
+        const char* failed;  // the count line, or none
+        bool written;
+    };
+    const Row rows[] = {
+        {"24c16", 2048, {"-a", "-x"}, 3, "Failed 128 pages: they do not hold what was asked\n", false},
+        {"24c08", 1024, {"-a", "-x"}, 3, "Failed 64 pages: they do not hold what was asked\n", false},
+        {"24c16", 2048, {"-x"}, 0, nullptr, false},  // nothing reads the pages back
+        {"24c65", 8192, {"-a", "-x"}, 0, nullptr, true},
+    };
+    for (const Row& r : rows) {
+        board(r.chip, "wp = high\n");
+        std::remove(dir.file("ee.img").c_str());
+        std::string bytes = pattern(r.size);
+        dir.write("image.hex", hex_of(bytes));
+        std::vector<std::string> args = r.options;
+        args.push_back("image.hex");
+        RunResult loaded = cobrin(args);
+        EXPECT_EQ(loaded.status, r.status) << r.chip << loaded.err;
+        EXPECT_EQ(loaded.err.find("Failed") != std::string::npos, r.failed != nullptr) << loaded.err;
+        if (r.failed) {
+            EXPECT_NE(loaded.err.find(r.failed), std::string::npos) << loaded.err;
+            EXPECT_NE(loaded.err.find("ERR:  0000 ff ff ff"), std::string::npos) << loaded.err;
+        }
+        std::string kept(r.size, '\xFF');
+        EXPECT_EQ(image(), r.written ? bytes : kept) << r.chip;
+        EXPECT_EQ(lorrix({"-d"}).out, hex_of(r.written ? bytes : kept)) << r.chip;
+    }
+}
+
+// A 24C08 that does not look at bit 3 answers the probe's 0xAE, so the probe
+// takes it for a 24C16: the upper half of every run lands on the lower half.
+// -T 2408 names it.
+TEST_F(EepromBoard, A24c08ThatIgnoresA2NeedsT2408)
+{
+    board("24c08", "a2 = ignored\n");
+    RunResult guessed = cobrin({"-Z", "0x100"});
+    EXPECT_EQ(guessed.err, "\ndetected eeprom 24c16 \nusing 24c16 (3) chip\nRead 0 cells, programmed 2048\n");
+    EXPECT_EQ(image().substr(0, 2), std::string("\x04\x00", 2)) << "page 0x400 was written over page 0";
+    EXPECT_EQ(lorrix({"-d"}).out.size(), hex_of(std::string(2048, '\0')).size()) << "a dump of 2048 bytes";
+
+    RunResult named = cobrin({"-T", "2408", "-Z", "0x100"});
+    EXPECT_EQ(named.err, "\ndetected eeprom 24c16 \nusing 24c08 (4) chip\nRead 0 cells, programmed 1024\n");
+    std::string img = image();
+    EXPECT_EQ(img.substr(0, 2), std::string("\x00\x00", 2));
+    EXPECT_EQ(img.substr(0x3F0, 2), std::string("\x03\xF0", 2));
+    EXPECT_EQ(lorrix({"-T", "2408", "-d"}).out, hex_of(img));
+}
+
 // What a PIC has and a 24Cxx has not.
-TEST_F(EepromRun, PicOptionsAreRefused)
+TEST_P(EepromRun, PicOptionsAreRefused)
 {
     struct Row {
         std::vector<std::string> args;
