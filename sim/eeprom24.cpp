@@ -221,7 +221,8 @@ bool Eeprom24::accept_data(std::uint8_t byte) {
     if (incoming_.empty())
         incoming_.open(window_base(counter_), counter_, part_.write_window, part_.size);
     // Only the page's own bits count on (the 24C65's cache block's): after its
-    // last byte the counter is back at the page's first, as every maker has it.
+    // last byte the counter is back at the page's first, as Atmel's, Microchip's
+    // and ST's data sheets have it.
     incoming_.put(byte);
     counter_ = incoming_.next_address();
     next_ = Phase::data_in;

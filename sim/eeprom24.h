@@ -9,8 +9,8 @@
 
 #include "sim/chip.h"
 #include "sim/eeprom24_parts.h"
-#include "sim/i2c_bus_timing.h"
 #include "sim/eeprom24_write_buffer.h"
+#include "sim/i2c_bus_timing.h"
 
 namespace sim {
 
