@@ -78,7 +78,9 @@ void progSetup(LoopbackFailure on_failure)
         std::exit(1);
     }
     chiptype = static_cast<std::int16_t>(test_chip(chiptype));
-    i2cdelay = 0;
+    // The detection ran at the bus's own speed; lp_cfg's extra wait (0 unless
+    // set) holds from here.
+    i2cdelay = static_cast<std::uint16_t>(p_i2cdelay);
 }
 
 void lines_down(bool rewrite_all)

@@ -16,6 +16,10 @@ constexpr std::uint8_t control_write = 0xA0;
 constexpr std::uint8_t control_read = 0xA1;
 constexpr int row_24c16 = 3, row_24c08 = 4, row_24c65 = 5;
 constexpr int poll_wait_us = 10;
+// The longest minimum a 400 kHz part sets between two line changes (SCL low, and
+// the bus free time after a STOP: 1.3 us). Each step waits it, so no phase is
+// shorter whatever the port's access time; i2cdelay comes on top for slower parts.
+constexpr unsigned fast_mode_step_100ns = 13;
 
 void trace(const char* format, auto... args)
 {
@@ -38,6 +42,7 @@ void i2c_out(std::uint16_t c, std::uint16_t d)
     set_line(p_clock, c);
     set_line(p_data, d != 0);
     flush_lines();
+    host::sleep100ns(fast_mode_step_100ns);
     if (i2cdelay)
         host::usleep(i2cdelay);
 }

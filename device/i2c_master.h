@@ -4,7 +4,7 @@
 #include <cstdint>
 
 extern std::int16_t i2c_debug;  // nonzero: trace every bus operation
-extern std::uint16_t i2cdelay;  // extra microseconds after every line change
+extern std::uint16_t i2cdelay;  // extra microseconds after every line change, for slow parts
 
 void i2c_out(std::uint16_t c, std::uint16_t d);
 void i2c_start();

@@ -21,6 +21,7 @@ std::int16_t p_data_f = -1;
 std::int16_t p_no_power_C4C8 = 0;
 std::int16_t p_progtype = -1;
 std::int16_t p_sense_us = -1;
+std::int16_t p_i2cdelay = 0;
 
 lp_name config_names[config_name_count + 1] = {
     {"base", kind_number, &lpb.base},
@@ -41,6 +42,7 @@ lp_name config_names[config_name_count + 1] = {
     {"rb7_f", kind_pin_alias, &p_data_f},
     {"port", kind_text, nullptr, &p_port},
     {"sense_us", kind_number, &p_sense_us},
+    {"i2cdelay", kind_number, &p_i2cdelay},
     {nullptr, 0, nullptr},
 };
 
@@ -209,6 +211,7 @@ void reset_config()
     p_no_power_C4C8 = 0;
     p_progtype = -1;
     p_sense_us = -1;
+    p_i2cdelay = 0;
     p_loopcnt = -1;
     p_port.clear();
     lpb.base = 0;

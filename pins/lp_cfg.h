@@ -18,6 +18,8 @@ extern std::int16_t p_progtype;
 // Microseconds a serial port's modem status is given to follow an output
 // change before it is sampled; negative: as the port's driver needs, 0: no wait.
 extern std::int16_t p_sense_us;
+// Extra microseconds per I2C line change, for a slow (100 kHz) 24Cxx; 0: none.
+extern std::int16_t p_i2cdelay;
 
 // Kinds of keyword (lptype).
 constexpr std::int16_t kind_number = 1;
@@ -33,8 +35,8 @@ struct lp_name {
     std::string* text = nullptr;  // kind_text only
 };
 
-// The keyword table: 18 rows and an end row.
-constexpr int config_name_count = 18;
+// The keyword table: 19 rows and an end row.
+constexpr int config_name_count = 19;
 extern lp_name config_names[config_name_count + 1];
 // Rows "base" to "data_f": what the connection dump shows.
 constexpr int config_dump_count = 12;

@@ -9,6 +9,7 @@
 
 #include "sim/chip.h"
 #include "sim/pic_facts.h"
+#include "sim/eeprom24.h"
 
 namespace sim {
 
@@ -58,6 +59,14 @@ struct BoardConfig {
     ProtectedRead protected_read = ProtectedRead::zeros;  // 16C84: program memory of a protected chip
     bool ignore_command_top_bits = false;             // PIC: a command's top bits decoded or not
     std::uint16_t data_address_mask = 0x3F;           // PIC: the counter bits that pick a data byte
+    // The 24Cxx in the socket: the bus speed it is made for.
+    I2cSpeed i2c_speed = I2cSpeed::khz400;
+    // What its make does where makes differ, and its WP pin.
+    bool a2_ignored = false;  // a 24C08 that answers 0xA8-0xAE too
+    bool write_protect = false;
+    CacheWindow cache_window = CacheWindow::aligned_block;
+    ReadBlockBits read_block_bits = ReadBlockBits::counter;
+    SecuritySelect security_select = SecuritySelect::nack;
 };
 
 // What lp_cfg says of the board: the default wiring, and no_power_C4C8.

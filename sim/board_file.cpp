@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <initializer_list>
 #include <iterator>
 #include <map>
 #include <string_view>
@@ -244,43 +245,65 @@ private:
         config_.eeprom_power = line.value == "line" ? EepromPower::line : EepromPower::always;
     }
 
-    // A value that is one of a few words.
+    // One of a few words, each naming a setting of the chip model.
     template <typename T>
-    T word(const Line& line, const std::map<std::string, T, std::less<>>& words, const char* expected) const
+    T word(const Line& line, std::initializer_list<std::pair<std::string_view, T>> words) const
     {
-        auto it = words.find(line.value);
-        if (it == words.end())
-            bad_value(line, expected);
-        return it->second;
+        std::string expected;
+        for (const auto& [name, value] : words) {
+            if (line.value == name)
+                return value;
+            expected += (expected.empty() ? "" : " or ") + std::string(name);
+        }
+        bad_value(line, expected);
+    }
+    void set_i2c_khz(const Line& line)
+    {
+        config_.i2c_speed = word<I2cSpeed>(line, {{"100", I2cSpeed::khz100}, {"400", I2cSpeed::khz400}});
+    }
+    void set_a2(const Line& line) { config_.a2_ignored = word<bool>(line, {{"pin", false}, {"ignored", true}}); }
+    void set_wp(const Line& line) { config_.write_protect = word<bool>(line, {{"low", false}, {"high", true}}); }
+    void set_cache_window(const Line& line)
+    {
+        config_.cache_window =
+            word<CacheWindow>(line, {{"aligned", CacheWindow::aligned_block}, {"from_start", CacheWindow::from_start}});
+    }
+    void set_read_block(const Line& line)
+    {
+        config_.read_block_bits = word<ReadBlockBits>(
+            line, {{"counter", ReadBlockBits::counter}, {"control_byte", ReadBlockBits::control_byte}});
+    }
+    void set_security(const Line& line)
+    {
+        config_.security_select =
+            word<SecuritySelect>(line, {{"nack", SecuritySelect::nack}, {"ignored", SecuritySelect::ignore_bit}});
     }
     void set_erase_data(const Line& line)
     {
-        config_.erase_data = word<EraseData>(
-            line, {{"unprotecting", EraseData::unprotecting}, {"always", EraseData::always}}, "unprotecting or always");
+        config_.erase_data =
+            word<EraseData>(line, {{"unprotecting", EraseData::unprotecting}, {"always", EraseData::always}});
     }
     void set_data_time(const Line& line) { config_.data_time_us = whole_number(line, "microseconds, a whole number"); }
     void set_vpp_rise(const Line& line) { config_.vpp_rise_us = whole_number(line, "microseconds, a whole number"); }
     void set_cut_cycle(const Line& line)
     {
-        config_.cut_cycle = word<CutCycle>(line, {{"unchanged", CutCycle::unchanged}, {"erased", CutCycle::erased}},
-                                           "unchanged or erased");
+        config_.cut_cycle = word<CutCycle>(line, {{"unchanged", CutCycle::unchanged}, {"erased", CutCycle::erased}});
     }
     void set_protected_read(const Line& line)
     {
-        config_.protected_read = word<ProtectedRead>(
-            line, {{"zeros", ProtectedRead::zeros}, {"scrambled", ProtectedRead::scrambled}}, "zeros or scrambled");
+        config_.protected_read =
+            word<ProtectedRead>(line, {{"zeros", ProtectedRead::zeros}, {"scrambled", ProtectedRead::scrambled}});
     }
     void set_command_top_bits(const Line& line)
     {
-        config_.ignore_command_top_bits =
-            word<bool>(line, {{"decoded", false}, {"ignored", true}}, "decoded or ignored");
+        config_.ignore_command_top_bits = word<bool>(line, {{"decoded", false}, {"ignored", true}});
     }
     // low6: the counter's low six bits pick the byte, so 0x40 is byte 0 again;
     // all: every bit counts, and only 0x00-0x3F reach a byte.
     void set_data_address_bits(const Line& line)
     {
         config_.data_address_mask =
-            word<std::uint16_t>(line, {{"low6", std::uint16_t{0x3F}}, {"all", std::uint16_t{0x3FFF}}}, "low6 or all");
+            word<std::uint16_t>(line, {{"low6", std::uint16_t{0x3F}}, {"all", std::uint16_t{0x3FFF}}});
     }
 
     using Setter = void (Reader::*)(const Line&);
@@ -313,6 +336,12 @@ private:
             {"protected_read", &Reader::set_protected_read},
             {"command_top_bits", &Reader::set_command_top_bits},
             {"data_address_bits", &Reader::set_data_address_bits},
+            {"i2c_khz", &Reader::set_i2c_khz},
+            {"a2", &Reader::set_a2},
+            {"wp", &Reader::set_wp},
+            {"cache_window", &Reader::set_cache_window},
+            {"read_block", &Reader::set_read_block},
+            {"security", &Reader::set_security},
         };
         auto it = setters.find(line.key);
         if (it == setters.end())

@@ -40,6 +40,17 @@ const ChipRow* row_of(ChipKind kind)
 
 BoardTime nanos(const std::optional<std::uint64_t>& us) { return us ? *us * ns_per_us : 0; }
 
+// The board file's settings of a 24Cxx in the socket.
+void apply_eeprom_settings(const BoardConfig& config, EepromConfig& e)
+{
+    e.bus_speed = config.i2c_speed;
+    e.c24c08_ignores_a2 = config.a2_ignored;
+    e.write_protect = config.write_protect;
+    e.cache_window = config.cache_window;
+    e.read_block_bits = config.read_block_bits;
+    e.security_select = config.security_select;
+}
+
 // Worn cells must be cells of the chip in the socket.
 void check_worn(const BoardConfig& config, const ChipRow& row)
 {
@@ -84,6 +95,7 @@ std::unique_ptr<Chip> make_chip(const BoardConfig& config, ImageFile& image, Ima
         e.variant = row->eeprom_variant;
         e.write_time_ns = nanos(config.write_time_us);
         e.worn = config.worn;
+        apply_eeprom_settings(config, e);
         return std::make_unique<Eeprom24>(e, image.bytes(), log);
     }
     PicConfig p;

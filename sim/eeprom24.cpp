@@ -33,7 +33,11 @@ void erase_eeprom_image(std::span<std::uint8_t> image) {
 }
 
 Eeprom24::Eeprom24(const EepromConfig& config, std::span<std::uint8_t> storage, WireLog* log)
-    : config_(config), part_(eeprom_part(config.variant)), storage_(storage), log_(log) {
+    : config_(config),
+      part_(eeprom_part(config.variant)),
+      storage_(storage),
+      log_(log),
+      times_(config.bus_speed ? std::optional(i2c_minimums(*config.bus_speed)) : std::nullopt) {
     if (storage.size() < part_.size)
         throw std::invalid_argument("EEPROM image holds " + std::to_string(storage.size()) +
                                     " bytes, the part needs " + std::to_string(part_.size));
@@ -42,22 +46,41 @@ Eeprom24::Eeprom24(const EepromConfig& config, std::span<std::uint8_t> storage, 
 
 // One call may carry several pin changes of one host register write. The clock
 // edge comes first and sees the old SDA; an SDA change then happens at the
-// clock's new level, so SCL rising together with SDA moving is a START or STOP.
+// clock's new level, so SCL rising together with SDA moving would be a START or
+// STOP, had SCL been high for its setup time before.
 void Eeprom24::lines_changed(const Pins& before, const Pins& after, BoardTime t) {
     finish_write_if_due(t);
     if (!after.power) {
-        if (before.power) power_lost();
+        if (before.power) power_lost(t);
         return;
     }
     if (!before.power) {
-        power_up();
+        power_up(t);
         return;
     }
     // While the chip pulls, the wire is low whatever an earlier notice said.
     const bool old_sda = before.data && !pull_;
-    if (!before.clock && after.clock) clock_rose(old_sda, t);
-    if (before.clock && !after.clock) clock_fell(t);
+    if (!before.clock && after.clock) scl_rose(old_sda, t);
+    if (before.clock && !after.clock) scl_fell(t);
     if (before.data != after.data && after.clock) sda_changed_while_clock_high(after.data, t);
+}
+
+// Whether a rising edge is a clock shows only when SCL falls again: a pulse too
+// short, or after too short a low phase, is no clock at all.
+void Eeprom24::scl_rose(bool sda, BoardTime t) {
+    times_.scl_rose(t);
+    rise_sda_ = sda;
+}
+
+void Eeprom24::scl_fell(BoardTime t) {
+    if (start_unheld_ && !times_.start_held(t)) phase_ = Phase::ignore;  // the START came to nothing
+    start_unheld_ = false;
+    if (rise_sda_ && times_.pulse_counts(t)) {
+        clock_rose(*rise_sda_, times_.rose());
+        clock_fell(t);
+    }
+    rise_sda_.reset();
+    times_.scl_fell(t);
 }
 
 void Eeprom24::time_passed(BoardTime t) { finish_write_if_due(t); }
@@ -98,14 +121,18 @@ void Eeprom24::clock_fell(BoardTime t) {
 
 void Eeprom24::sda_changed_while_clock_high(bool sda, BoardTime t) {
     if (pull_) return;  // the wire follows the chip's own pull: no condition of the master
-    if (sda)
-        stop_condition(t);
-    else
+    rise_sda_.reset();  // this high phase carries a START or STOP, not a bit
+    if (sda) {
+        if (times_.stop_counts(t)) stop_condition(t);
+    } else if (times_.start_counts(t)) {
         start_condition(t);
+    }
 }
 
 void Eeprom24::start_condition(BoardTime t) {
     note(WireEvent::Kind::i2c_start, t);
+    times_.start_seen(t);
+    start_unheld_ = true;
     phase_ = Phase::control;
     clocks_ = 0;
     pull_ = false;
@@ -115,6 +142,7 @@ void Eeprom24::start_condition(BoardTime t) {
 
 void Eeprom24::stop_condition(BoardTime t) {
     note(WireEvent::Kind::i2c_stop, t);
+    times_.stop_seen(t);
     if (stop_writes_) begin_write_cycle(t);
     incoming_.clear();
     phase_ = Phase::idle;
@@ -123,14 +151,17 @@ void Eeprom24::stop_condition(BoardTime t) {
     stop_writes_ = false;
 }
 
-void Eeprom24::power_lost() {
+void Eeprom24::power_lost(BoardTime t) {
     cycle_.reset();  // an unfinished write cycle leaves the array as it was
-    power_up();
+    power_up(t);
 }
 
 // The bus state starts idle; the address counter's content after power-up is not
 // something a host can rely on, so it starts at 0.
-void Eeprom24::power_up() {
+void Eeprom24::power_up(BoardTime t) {
+    times_.restart(t);
+    rise_sda_.reset();
+    start_unheld_ = false;
     phase_ = next_ = Phase::idle;
     clocks_ = 0;
     pull_ = master_ack_ = stop_writes_ = false;
@@ -189,10 +220,11 @@ bool Eeprom24::accept_address(std::uint8_t byte) {
 bool Eeprom24::accept_data(std::uint8_t byte) {
     if (incoming_.empty())
         incoming_.open(window_base(counter_), counter_, part_.write_window, part_.size);
-    const std::size_t written = incoming_.put(byte);
-    counter_ = config_.counter_after_write == CounterAfterWrite::in_window
-                   ? incoming_.next_address()
-                   : (written + 1) % part_.size;
+    // Only the page's own bits count on (the 24C65's cache block's): after its
+    // last byte the counter is back at the page's first, as Atmel's, Microchip's
+    // and ST's data sheets have it.
+    incoming_.put(byte);
+    counter_ = incoming_.next_address();
     next_ = Phase::data_in;
     return true;
 }

@@ -10,6 +10,7 @@
 #include "sim/chip.h"
 #include "sim/eeprom24_parts.h"
 #include "sim/eeprom24_write_buffer.h"
+#include "sim/i2c_bus_timing.h"
 
 namespace sim {
 
@@ -34,15 +35,11 @@ enum class ReadBlockBits {
     control_byte,  // the block bits select the block, the counter keeps the low 8 bits
 };
 
-// Where the address counter points after a write that ended on the last byte of
-// its page (or cache block).
-enum class CounterAfterWrite {
-    next_address,  // the last byte written + 1, like after a read
-    in_window,     // the page's own counter wrapped: back to the page's first byte
-};
-
 struct EepromConfig {
     EepromVariant variant = EepromVariant::c24c16;
+    // The bus timing the part needs; none: every edge counts (only the bus inside
+    // a passthrough PIC, whose master is the simulated loader, not the host).
+    std::optional<I2cSpeed> bus_speed = I2cSpeed::khz400;
     // 0: the part's own (5 ms; the 24C65: 5 ms per 8-byte page held in its cache).
     // Otherwise the time of one write cycle, or on the 24C65 of one cached page.
     BoardTime write_time_ns = 0;
@@ -57,7 +54,6 @@ struct EepromConfig {
     SecuritySelect security_select = SecuritySelect::nack;
     CacheWindow cache_window = CacheWindow::aligned_block;
     ReadBlockBits read_block_bits = ReadBlockBits::counter;
-    CounterAfterWrite counter_after_write = CounterAfterWrite::next_address;
     // Bytes that keep their old value when a write cycle writes them.
     std::vector<WornCell> worn;
 };
@@ -95,13 +91,15 @@ private:
         BoardTime end;
     };
 
+    void scl_rose(bool sda, BoardTime t);
+    void scl_fell(BoardTime t);
     void clock_rose(bool sda, BoardTime t);
     void clock_fell(BoardTime t);
     void sda_changed_while_clock_high(bool sda, BoardTime t);
     void start_condition(BoardTime t);
     void stop_condition(BoardTime t);
-    void power_lost();
-    void power_up();
+    void power_lost(BoardTime t);
+    void power_up(BoardTime t);
 
     void receive(std::uint8_t byte, BoardTime t);
     bool accept(std::uint8_t byte);
@@ -128,6 +126,11 @@ private:
     WireLog* log_;
 
     // Bus state.
+    I2cEdgeTimes times_;
+    // The SDA level at SCL's last rise, until the fall shows whether that pulse
+    // counts; none once a START or STOP took the high phase, or after the fall.
+    std::optional<bool> rise_sda_;
+    bool start_unheld_ = false;  // a START whose hold SCL's next fall must show
     Phase phase_ = Phase::idle;
     Phase next_ = Phase::idle;  // the phase the current byte's acknowledge clock leads to
     int clocks_ = 0;            // rising clock edges seen in this byte frame, 0 to 9

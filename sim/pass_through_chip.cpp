@@ -2,9 +2,24 @@
 
 namespace sim {
 
+namespace {
+
+// The loader's master steps 1 ns at a time, so that a transfer fits between two
+// of the host's port accesses: its bus has no timing for the chip to check.
+EepromConfig untimed(EepromConfig config)
+{
+    config.bus_speed.reset();
+    return config;
+}
+
+}  // namespace
+
 PassThroughChip::PassThroughChip(const PicConfig& pic, std::span<std::uint8_t> pic_image,
                                  const EepromConfig& eeprom, std::span<std::uint8_t> eeprom_image, WireLog* log)
-    : pic_(pic, pic_image, log), eeprom_(eeprom, eeprom_image, log), bus_(eeprom_), loader_(eeprom_, bus_)
+    : pic_(pic, pic_image, log),
+      eeprom_(untimed(eeprom), eeprom_image, log),
+      bus_(eeprom_),
+      loader_(eeprom_, bus_)
 {
 }
 

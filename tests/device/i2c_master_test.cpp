@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "tests/device/device_fixture.h"
 
 namespace {
@@ -123,6 +126,43 @@ TEST_F(I2c, WaitackPollsForAsLongAsItIsGiven)
             EXPECT_EQ(starts, r.starts) << r.t;
         else
             EXPECT_GT(starts, 10) << "polls on until the write cycle ends";
+        close_io();
+    }
+}
+
+// The shortest time between two changes of SCL or of the SDA the host drives,
+// over a page write and a read of it back.
+sim::BoardTime shortest_step(const sim::Board& board)
+{
+    const auto& history = board.line_history();
+    sim::BoardTime shortest = ~sim::BoardTime{0};
+    for (std::size_t i = 1, last = 0; i < history.size(); ++i) {
+        const sim::Lines& a = history[last].lines;
+        const sim::Lines& b = history[i].lines;
+        if (a.clock == b.clock && a.data_out == b.data_out)
+            continue;
+        if (last > 0)
+            shortest = std::min(shortest, history[i].t - history[last].t);
+        last = i;
+    }
+    return shortest;
+}
+
+// A 400 kHz part needs SCL low 1.3 us and every other phase 0.6 us, whatever the
+// port's access time; i2cdelay lengthens every step for a slower part.
+TEST_F(I2c, EveryStepLastsAtLeastAFastModePhasePlusTheDelay)
+{
+    for (std::uint16_t delay : {0, 2, 5}) {
+        sim::Board& board = ready("24c16", 3);
+        i2cdelay = delay;
+        board.record_lines();
+        std::uint8_t page[16] = {0x00, 0xFF, 0x0F, 0xF0, 0x55, 0xAA};
+        i2c_pagewrite(0x40, page, 16);
+        i2c_waitack(10000);
+        std::uint8_t back[16] = {};
+        i2c_seqread(0x40, back, 16);
+        EXPECT_EQ(std::vector<std::uint8_t>(back, back + 16), std::vector<std::uint8_t>(page, page + 16));
+        EXPECT_GE(shortest_step(board), 1300u + delay * 1000u) << "i2cdelay " << delay;
         close_io();
     }
 }

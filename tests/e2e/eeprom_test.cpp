@@ -46,12 +46,12 @@ std::string hex_of(const std::string& bytes, unsigned per_record = 16)
     return out + ":00000001FF\n";
 }
 
-class EepromRun : public testing::Test {
+class EepromBoard : public testing::Test {
 protected:
-    void board(const std::string& chip, const std::string& extra = "")
+    void board(const std::string& chip, const std::string& extra = "", const std::string& lp_cfg_extra = "")
     {
-        dir.write("lp_cfg", lp_cfg);
-        dir.write("board", "chip = " + chip + "\nimage = ee.img\n" + extra);
+        dir.write("lp_cfg", lp_cfg + lp_cfg_extra);
+        dir.write("board", "chip = " + chip + "\nimage = ee.img\n" + extra + setting);
     }
     RunResult run(const char* exe, const char* name, std::vector<std::string> args)
     {
@@ -65,10 +65,33 @@ protected:
         return std::string((std::istreambuf_iterator<char>(in)), {});
     }
     ScratchDir dir;
+    std::string setting;  // board-file lines every board of the test gets
 };
 
+// Where the makes differ in what the host never relies on: a board-file line for
+// each, under which every test here must give the same results.
+struct Setting {
+    const char* name;
+    const char* line;
+};
+
+class EepromRun : public EepromBoard, public testing::WithParamInterface<Setting> {
+protected:
+    void SetUp() override { setting = GetParam().line; }
+};
+
+const Setting settings[] = {
+    {"as_the_makers_default", ""},
+    {"cache_window_from_start", "cache_window = from_start\n"},
+    {"read_block_from_control_byte", "read_block = control_byte\n"},
+    {"security_bit_ignored", "security = ignored\n"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Settings, EepromRun, testing::ValuesIn(settings),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // A whole image in, read back by lorrix -d, for every chip and write-cycle time.
-TEST_F(EepromRun, LoadThenDumpGivesTheSameBytes)
+TEST_P(EepromRun, LoadThenDumpGivesTheSameBytes)
 {
     struct Row {
         const char* chip;
@@ -103,7 +126,7 @@ TEST_F(EepromRun, LoadThenDumpGivesTheSameBytes)
     }
 }
 
-TEST_F(EepromRun, FillsAndPattern)
+TEST_P(EepromRun, FillsAndPattern)
 {
     board("24c16");
     ASSERT_EQ(cobrin({"-Z55"}).status, 0);
@@ -117,7 +140,7 @@ TEST_F(EepromRun, FillsAndPattern)
 
 // Bytes past the chip are refused with the file untouched; records after the
 // end record are not read.
-TEST_F(EepromRun, RecordsPastTheChipAreRefusedAndAfterTheEndUnread)
+TEST_P(EepromRun, RecordsPastTheChipAreRefusedAndAfterTheEndUnread)
 {
     board("24c16");
     std::string data16 = "000102030405060708090A0B0C0D0E0F";
@@ -138,7 +161,7 @@ TEST_F(EepromRun, RecordsPastTheChipAreRefusedAndAfterTheEndUnread)
 
 // An INHX32 file opens with an extended address record: its two data bytes are
 // an address, not data for bytes 0 and 1.
-TEST_F(EepromRun, Inhx32FileWritesOnlyItsDataRecords)
+TEST_P(EepromRun, Inhx32FileWritesOnlyItsDataRecords)
 {
     board("24c16");
     dir.write("f.hex", ":020000040000FA\n" + hex_record(2, 0x10, 0, "5AA5") + ":00000001FF\n");
@@ -148,7 +171,7 @@ TEST_F(EepromRun, Inhx32FileWritesOnlyItsDataRecords)
     EXPECT_EQ(image().substr(0x10, 2), std::string("\x5A\xA5", 2));
 }
 
-TEST_F(EepromRun, LongRecordsAndUnalignedOnes)
+TEST_P(EepromRun, LongRecordsAndUnalignedOnes)
 {
     board("24c16");
     std::string bytes = pattern(255);
@@ -164,7 +187,7 @@ TEST_F(EepromRun, LongRecordsAndUnalignedOnes)
     EXPECT_EQ(image().substr(0x105, 255), bytes);
 }
 
-TEST_F(EepromRun, BadFileWritesNothing)
+TEST_P(EepromRun, BadFileWritesNothing)
 {
     board("24c16");
     dir.write("f.hex", hex_record(16, 0, 0, "000102030405060708090A0B0C0D0E0F") + ":0400100001020304E0\n:00000001FF\n");
@@ -176,7 +199,7 @@ TEST_F(EepromRun, BadFileWritesNothing)
     EXPECT_EQ(image(), std::string(2048, '\xFF'));
 }
 
-TEST_F(EepromRun, AByteThatDoesNotTakeFailsTheRun)
+TEST_P(EepromRun, AByteThatDoesNotTakeFailsTheRun)
 {
     board("24c16", "worn = 0x25\n");
     dir.write("f.hex", hex_of(std::string(64, '\0')));
@@ -188,8 +211,117 @@ TEST_F(EepromRun, AByteThatDoesNotTakeFailsTheRun)
         << r.err;
 }
 
+// A low-voltage part needs SCL high 4.0 us and low 4.7 us: lp_cfg's i2cdelay
+// lengthens every step of the bus. The detection runs before it holds, so the
+// chip is named with -T.
+TEST_P(EepromRun, A100KhzPartWorksWithI2cdelay)
+{
+    board("24c16", "i2c_khz = 100\n", "i2cdelay = 2\n");
+    RunResult filled = cobrin({"-T", "2416", "-Z", "0x100"});
+    EXPECT_EQ(filled.status, 0) << filled.err;
+    EXPECT_EQ(image().substr(0x7F0, 16), std::string("\x07\xF0\x02\x03\x04\x05\x06\x07\x08\x09\x0a\x0b\x0c\x0d\x0e\x0f", 16));
+    std::string bytes = pattern(2048);
+    dir.write("image.hex", hex_of(bytes));
+    RunResult loaded = cobrin({"-T", "2416", "-a", "-x", "image.hex"});
+    EXPECT_EQ(loaded.status, 0) << loaded.err;
+    EXPECT_EQ(image(), bytes);
+    RunResult dumped = lorrix({"-T", "2416", "-d"});
+    EXPECT_EQ(dumped.status, 0) << dumped.err;
+    EXPECT_EQ(dumped.out, hex_of(bytes));
+}
+
+// What a user sees of a 100 kHz part on a bus clocked for 400 kHz ones: the
+// probe finds nothing, and a chip named with -T answers nothing.
+TEST_P(EepromRun, A100KhzPartWithoutI2cdelayFailsVisibly)
+{
+    struct Row {
+        const char* lp_cfg_extra;
+        std::vector<std::string> args;
+        int status;
+        std::vector<std::string> err_has;
+    };
+    const Row rows[] = {
+        {"i2cdelay = 2\n", {"-Z", "0"}, 0, {"\nno eeprom detected \nasuming 16x84 (1) chip\n"}},
+        {"", {"-T", "2416", "-a", "-x", "image.hex"}, 3,
+         {"\nno eeprom detected \nusing 24c16 (3) chip\n",
+          "page 0x0000: the chip did not acknowledge after its write cycle\n",
+          "ERR:  0000 ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff\n",
+          "Failed 128 pages: they do not hold what was asked\n"}},
+    };
+    for (const Row& r : rows) {
+        board("24c16", "i2c_khz = 100\n", r.lp_cfg_extra);
+        dir.write("image.hex", hex_of(std::string(2048, '\0')));
+        RunResult run = cobrin(r.args);
+        EXPECT_EQ(run.status, r.status) << r.args[1] << run.err;
+        for (const std::string& text : r.err_has)
+            EXPECT_NE(run.err.find(text), std::string::npos) << text << " in " << run.err;
+        EXPECT_EQ(image(), std::string(2048, '\xFF')) << "nothing reached the chip";
+    }
+    RunResult dumped = lorrix({"-T", "2416", "-d"});
+    EXPECT_EQ(dumped.status, 0);
+    EXPECT_NE(dumped.err.find("\nno eeprom detected \nusing 24c16 (3) chip\n"), std::string::npos) << dumped.err;
+    EXPECT_EQ(dumped.out, hex_of(std::string(2048, '\xFF'))) << "a released bus reads as 1s";
+}
+
+// WP high: the 24C08 and 24C16 acknowledge every byte and write none. Only a
+// verifying run can tell, and it names every page; the 24C65 has no WP pin.
+TEST_F(EepromBoard, AWriteProtectedChipKeepsItsBytesAndAVerifyNamesEveryPage)
+{
+    struct Row {
+        const char* chip;
+        unsigned size;
+        std::vector<std::string> options;
+        int status;
+        const char* failed;  // the count line, or none
+        bool written;
+    };
+    const Row rows[] = {
+        {"24c16", 2048, {"-a", "-x"}, 3, "Failed 128 pages: they do not hold what was asked\n", false},
+        {"24c08", 1024, {"-a", "-x"}, 3, "Failed 64 pages: they do not hold what was asked\n", false},
+        {"24c16", 2048, {"-x"}, 0, nullptr, false},  // nothing reads the pages back
+        {"24c65", 8192, {"-a", "-x"}, 0, nullptr, true},
+    };
+    for (const Row& r : rows) {
+        board(r.chip, "wp = high\n");
+        std::remove(dir.file("ee.img").c_str());
+        std::string bytes = pattern(r.size);
+        dir.write("image.hex", hex_of(bytes));
+        std::vector<std::string> args = r.options;
+        args.push_back("image.hex");
+        RunResult loaded = cobrin(args);
+        EXPECT_EQ(loaded.status, r.status) << r.chip << loaded.err;
+        EXPECT_EQ(loaded.err.find("Failed") != std::string::npos, r.failed != nullptr) << loaded.err;
+        if (r.failed) {
+            EXPECT_NE(loaded.err.find(r.failed), std::string::npos) << loaded.err;
+            EXPECT_NE(loaded.err.find("ERR:  0000 ff ff ff"), std::string::npos) << loaded.err;
+        }
+        std::string kept(r.size, '\xFF');
+        EXPECT_EQ(image(), r.written ? bytes : kept) << r.chip;
+        EXPECT_EQ(lorrix({"-d"}).out, hex_of(r.written ? bytes : kept)) << r.chip;
+    }
+}
+
+// A 24C08 that does not look at bit 3 answers the probe's 0xAE, so the probe
+// takes it for a 24C16: the upper half of every run lands on the lower half.
+// -T 2408 names it.
+TEST_F(EepromBoard, A24c08ThatIgnoresA2NeedsT2408)
+{
+    board("24c08", "a2 = ignored\n");
+    RunResult guessed = cobrin({"-Z", "0x100"});
+    EXPECT_EQ(guessed.err, "\ndetected eeprom 24c16 \nusing 24c16 (3) chip\nRead 0 cells, programmed 2048\n");
+    EXPECT_EQ(image().substr(0, 2), std::string("\x04\x00", 2)) << "page 0x400 was written over page 0";
+    EXPECT_EQ(lorrix({"-d"}).out.size(), hex_of(std::string(2048, '\0')).size()) << "a dump of 2048 bytes";
+
+    RunResult named = cobrin({"-T", "2408", "-Z", "0x100"});
+    EXPECT_EQ(named.err, "\ndetected eeprom 24c16 \nusing 24c08 (4) chip\nRead 0 cells, programmed 1024\n");
+    std::string img = image();
+    EXPECT_EQ(img.substr(0, 2), std::string("\x00\x00", 2));
+    EXPECT_EQ(img.substr(0x3F0, 2), std::string("\x03\xF0", 2));
+    EXPECT_EQ(lorrix({"-T", "2408", "-d"}).out, hex_of(img));
+}
+
 // What a PIC has and a 24Cxx has not.
-TEST_F(EepromRun, PicOptionsAreRefused)
+TEST_P(EepromRun, PicOptionsAreRefused)
 {
     struct Row {
         std::vector<std::string> args;

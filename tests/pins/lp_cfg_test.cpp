@@ -16,7 +16,7 @@ using testing_support::ScratchDir;
 // Every variable lp_cfg can set, with the start values.
 struct Settings {
     int power = -1, mclr = -1, clock = -1, data = -1, clock_f = -1, data_f = -1;
-    int no_power = 0, loop = -1, progtype = -1, base = 0, in_use = 1, sense_us = -1;
+    int no_power = 0, loop = -1, progtype = -1, base = 0, in_use = 1, sense_us = -1, i2cdelay = 0;
     std::string port;
     bool operator==(const Settings&) const = default;
 };
@@ -26,13 +26,13 @@ std::ostream& operator<<(std::ostream& os, const Settings& s)
     return os << "power " << s.power << " mclr " << s.mclr << " clock " << s.clock << " data " << s.data
               << " clock_f " << s.clock_f << " data_f " << s.data_f << " no_power " << s.no_power
               << " loop " << s.loop << " progtype " << s.progtype << " base " << s.base << " in_use 0x"
-              << std::hex << s.in_use << std::dec << " sense_us " << s.sense_us << " port '" << s.port << "'";
+              << std::hex << s.in_use << std::dec << " sense_us " << s.sense_us << " i2cdelay " << s.i2cdelay << " port '" << s.port << "'";
 }
 
 Settings current()
 {
     return {p_power, p_mclr, p_clock, p_data, p_clock_f, p_data_f, p_no_power_C4C8, p_loopcnt, p_progtype,
-            lpb.base, lpb.ports_in_use, p_sense_us, p_port};
+            lpb.base, lpb.ports_in_use, p_sense_us, p_i2cdelay, p_port};
 }
 
 Settings with(void (*change)(Settings&))
@@ -105,6 +105,7 @@ const Row rows[] = {
     {"crlf_line_ends", "power = c0\r\nbase = 0x378\r\nport = sim:board\r\n",
      with([](Settings& s) { s.power = 16; s.base = 0x378; s.in_use = 0x05; s.port = "sim:board"; }), ""},
     {"sense_us_number", "sense_us = 2500  # settle\n", with([](Settings& s) { s.sense_us = 2500; }), ""},
+    {"i2cdelay_number", "i2cdelay = 2  # a 100 kHz part\n", with([](Settings& s) { s.i2cdelay = 2; }), ""},
     {"port_kept_as_text", "port =   /dev/parport0  # the card\n",
      with([](Settings& s) { s.port = "/dev/parport0"; }), ""},
     {"long_line_read_in_parts", "power = c0" + std::string(501, ' ') + "base = 5\n",

@@ -33,6 +33,12 @@ TEST(BoardFile, DefaultsComeFromLpCfg)
     EXPECT_EQ(c.protected_read, sim::ProtectedRead::zeros);
     EXPECT_FALSE(c.ignore_command_top_bits);
     EXPECT_EQ(c.data_address_mask, 0x3F);
+    EXPECT_EQ(c.i2c_speed, sim::I2cSpeed::khz400);
+    EXPECT_FALSE(c.a2_ignored);
+    EXPECT_FALSE(c.write_protect);
+    EXPECT_EQ(c.cache_window, sim::CacheWindow::aligned_block);
+    EXPECT_EQ(c.read_block_bits, sim::ReadBlockBits::counter);
+    EXPECT_EQ(c.security_select, sim::SecuritySelect::nack);
 
     sim::HostSetup br875 = sim::test::parallel_host();
     br875.no_power_C4C8 = true;
@@ -62,7 +68,13 @@ TEST(BoardFile, EveryKey)
                          "cut_cycle = erased\n"
                          "protected_read = scrambled\n"
                          "command_top_bits = ignored\n"
-                         "data_address_bits = all\n");
+                         "data_address_bits = all\n"
+                         "i2c_khz = 100\n"
+                         "a2 = ignored\n"
+                         "wp = high\n"
+                         "cache_window = from_start\n"
+                         "read_block = control_byte\n"
+                         "security = ignored\n");
     EXPECT_EQ(c.chip, ChipKind::c24c65);
     EXPECT_EQ(c.image, dir.file("boards/chip.img"));
     EXPECT_EQ(c.trace, "/tmp/x.vcd");
@@ -83,6 +95,12 @@ TEST(BoardFile, EveryKey)
     EXPECT_EQ(c.protected_read, sim::ProtectedRead::scrambled);
     EXPECT_TRUE(c.ignore_command_top_bits);
     EXPECT_EQ(c.data_address_mask, 0x3FFF);
+    EXPECT_EQ(c.i2c_speed, sim::I2cSpeed::khz100);
+    EXPECT_TRUE(c.a2_ignored);
+    EXPECT_TRUE(c.write_protect);
+    EXPECT_EQ(c.cache_window, sim::CacheWindow::from_start);
+    EXPECT_EQ(c.read_block_bits, sim::ReadBlockBits::control_byte);
+    EXPECT_EQ(c.security_select, sim::SecuritySelect::ignore_bit);
 }
 
 TEST(BoardFileDeathTest, UnknownKeysAndBadValuesNameFileLineAndKey)
@@ -110,6 +128,9 @@ TEST(BoardFileDeathTest, UnknownKeysAndBadValuesNameFileLineAndKey)
         {"command_top_bits = 1\n", "line 1: bad value \"1\" for command_top_bits \\(decoded or ignored\\)"},
         {"data_address_bits = 0x3F\n", "line 1: bad value \"0x3F\" for data_address_bits \\(low6 or all\\)"},
         {"erase_data = never\n", "line 1: bad value \"never\" for erase_data \\(unprotecting or always\\)"},
+        {"i2c_khz = 1000\n", "line 1: bad value \"1000\" for i2c_khz \\(100 or 400\\)"},
+        {"wp = 1\n", "line 1: bad value \"1\" for wp \\(low or high\\)"},
+        {"cache_window = aligned_block\n", "line 1: bad value \"aligned_block\" for cache_window \\(aligned or from_start\\)"},
     };
     for (const Row& r : rows) {
         ScratchDir dir;

@@ -84,8 +84,13 @@ public:
         return static_cast<std::uint16_t>((clock_bits(0x7FFE, 16) >> 1) & 0x3FFF);
     }
 
-    // I2C on the same lines, one line change per write.
-    void i2c(bool scl, bool sda) { write(power_, mclr_, scl, sda); }
+    // I2C on the same lines, one line change per write, each held 1 us more: the
+    // 2 us steps keep to a 400 kHz part's phases.
+    void i2c(bool scl, bool sda)
+    {
+        write(power_, mclr_, scl, sda);
+        board_.busy_wait(1'000);
+    }
     void start() { i2c(0, 1), i2c(1, 1), i2c(1, 0), i2c(0, 0); }
     void stop() { i2c(0, 0), i2c(1, 0), i2c(1, 1); }
     bool send(std::uint8_t byte)

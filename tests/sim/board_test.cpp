@@ -103,6 +103,19 @@ TEST(Board, WritesAndReadsA24c16ByLineChanges)
     host.stop();
 }
 
+// The host's 2 us steps suit a 400 kHz part only.
+TEST(Board, APartOfTheBoardsBusSpeedAnswersTheSteps)
+{
+    BoardFixture f;
+    for (auto [khz, acked] : {std::pair{"400", true}, std::pair{"100", false}}) {
+        auto board = f.open(std::string("chip = 24c16\ni2c_khz = ") + khz + "\n");
+        BoardHost host(*board);
+        host.write(true, false, false, true);
+        host.start();
+        EXPECT_EQ(host.send(0xA0), acked) << khz << " kHz";
+    }
+}
+
 TEST(Board, EepromPoweredFromElsewhereNeedsNoPowerLine)
 {
     BoardFixture f;

@@ -281,6 +281,19 @@ TEST_P(PerPart, PowerOffMidCycleWritesNothingAndComesBackIdle) {
     EXPECT_TRUE(b.answers_poll());  // no write cycle survived the power loss
 }
 
+// A write that ends on a page's last byte leaves the counter at that page's first
+// byte (the 24C65: its 64-byte cache block's), not at the next page.
+TEST_P(PerPart, CounterAfterAWriteToThePagesLastByteRollsToItsFirst) {
+    Board b(config_for(GetParam()));
+    const std::size_t window = eeprom_part(GetParam()).write_window;
+    const std::size_t first = 2 * window;
+    b.image[first] = 0x20;
+    b.image[first + window] = 0x30;
+    b.write(first + window - 1, {0x00});
+    b.bus.wait(45 * ms);
+    EXPECT_EQ(b.current_read(), 0x20);
+}
+
 INSTANTIATE_TEST_SUITE_P(Parts, PerPart,
                          testing::Values(EepromVariant::c24c08, EepromVariant::c24c16,
                                          EepromVariant::c24c65),
@@ -506,21 +519,6 @@ INSTANTIATE_TEST_SUITE_P(Parts, WriteProtect,
 // ---------------------------------------------------------------------------
 // Settings for points the parts' makers leave open
 
-TEST(CounterAfterWriteTest, AtTheEndOfAPageEitherLeavesOrWraps) {
-    for (auto [setting, expected] :
-         {std::pair{CounterAfterWrite::next_address, std::uint8_t{0x30}},
-          std::pair{CounterAfterWrite::in_window, std::uint8_t{0x20}}}) {
-        EepromConfig config;
-        config.counter_after_write = setting;
-        Board b(config);
-        b.image[0x120] = 0x20;
-        b.image[0x130] = 0x30;
-        b.write(0x12F, {0x00});
-        b.bus.wait(5 * ms);
-        EXPECT_EQ(b.current_read(), expected);
-    }
-}
-
 TEST(ReadBlockBitsTest, CurrentAddressReadWithBlockBitsInTheControlByte) {
     for (auto [setting, expected] :
          {std::pair{ReadBlockBits::counter, std::uint8_t{0x05}},
@@ -640,12 +638,21 @@ TEST(Pull, BytesWithoutAStartAfterPowerUpAreIgnored) {
 }
 
 // ---------------------------------------------------------------------------
-// Several lines in one host write, and the wire as the AND of both drivers
+// Several lines in one host write, and the wire as the AND of both drivers.
+// SCL rising in the same write as SDA moves has been high for no time at all:
+// no START or STOP setup is met, so only an untimed bus (the loader's own in a
+// passthrough PIC) sees the condition.
+
+EepromConfig untimed() {
+    EepromConfig c;
+    c.bus_speed.reset();
+    return c;
+}
 
 struct TwoLineCase {
     std::string name;
     bool from_scl, from_sda, to_scl, to_sda;
-    std::size_t starts, stops;
+    std::size_t starts, stops;  // on an untimed bus
 };
 
 void PrintTo(const TwoLineCase& c, std::ostream* os) { *os << c.name; }
@@ -654,14 +661,16 @@ class TwoLines : public testing::TestWithParam<TwoLineCase> {};
 
 TEST_P(TwoLines, ClockEdgeFirstThenDataAtTheNewClockLevel) {
     const auto& c = GetParam();
-    Board b;
-    b.bus.write(0, 1);
-    b.bus.write(0, c.from_sda);  // SDA moves only while SCL is low
-    b.bus.write(c.from_scl, c.from_sda);
-    const std::size_t from = b.log.size();
-    b.bus.write(c.to_scl, c.to_sda);
-    EXPECT_EQ(count_kind(b.log, Kind::i2c_start, from), c.starts);
-    EXPECT_EQ(count_kind(b.log, Kind::i2c_stop, from), c.stops);
+    for (bool timed : {false, true}) {
+        Board b(timed ? EepromConfig{} : untimed());
+        b.bus.write(0, 1);
+        b.bus.write(0, c.from_sda);  // SDA moves only while SCL is low
+        b.bus.write(c.from_scl, c.from_sda);
+        const std::size_t from = b.log.size();
+        b.bus.write(c.to_scl, c.to_sda);
+        EXPECT_EQ(count_kind(b.log, Kind::i2c_start, from), timed ? 0 : c.starts) << "timed " << timed;
+        EXPECT_EQ(count_kind(b.log, Kind::i2c_stop, from), timed ? 0 : c.stops) << "timed " << timed;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, TwoLines,
@@ -671,31 +680,38 @@ INSTANTIATE_TEST_SUITE_P(Cases, TwoLines,
                                          TwoLineCase{"scl_down_sda_up", 1, 0, 0, 1, 0, 0}),
                          [](const auto& info) { return info.param.name; });
 
-TEST(TwoLinesTest, ClockAndDataTogetherInsideAByteStartAFreshTransfer) {
-    Board b;
-    b.bus.start();
-    send_bits(b.bus, 3);      // part of a control byte, SDA low
-    b.bus.write(0, 1);        // SDA up while SCL low: a data bit
-    b.bus.write(1, 0);        // SCL up with SDA down in one write: START
-    b.bus.write(0, 0);
-    EXPECT_EQ(count_kind(b.log, Kind::i2c_start), 2u);
-    for (int bit = 7; bit >= 0; --bit) {
-        const int d = (0xA0 >> bit) & 1;
-        b.bus.write(0, d);
-        b.bus.write(1, d);
-        b.bus.write(0, d);
+// On a timed bus that pulse is nothing: neither a START nor a clock, and the
+// control byte under way goes on.
+TEST(TwoLinesTest, ClockAndDataTogetherInsideAByte) {
+    for (bool timed : {false, true}) {
+        Board b(timed ? EepromConfig{} : untimed());
+        b.bus.start();
+        send_bits(b.bus, 3);  // part of a control byte, SDA low
+        b.bus.write(0, 1);    // SDA up while SCL low: a data bit
+        b.bus.write(1, 0);    // SCL up with SDA down in one write
+        b.bus.write(0, 0);
+        EXPECT_EQ(count_kind(b.log, Kind::i2c_start), timed ? 1u : 2u);
+        for (int bit = 7; bit >= 0; --bit) {
+            const int d = (0xA0 >> bit) & 1;
+            b.bus.write(0, d);
+            b.bus.write(1, d);
+            b.bus.write(0, d);
+        }
+        // Timed, the bits make 000 10100 of the first control byte: not this chip's.
+        EXPECT_EQ(b.chip.pulls_data_low(), !timed) << "timed " << timed;
     }
-    EXPECT_TRUE(b.chip.pulls_data_low()) << "the new transfer's control byte is acknowledged";
 }
 
-TEST(TwoLinesTest, StopTogetherWithTheClockRightAfterADataAckWrites) {
-    Board b;
-    b.bus.transfer({0xA0, 0x08, 0x33});
-    b.bus.write(0, 0);
-    b.bus.write(1, 1);  // SCL and SDA up in one write: a STOP
-    EXPECT_TRUE(b.chip.busy());
-    b.bus.wait(5 * ms);
-    EXPECT_EQ(b.image[0x08], 0x33);
+TEST(TwoLinesTest, StopTogetherWithTheClockRightAfterADataAck) {
+    for (bool timed : {false, true}) {
+        Board b(timed ? EepromConfig{} : untimed());
+        b.bus.transfer({0xA0, 0x08, 0x33});
+        b.bus.write(0, 0);
+        b.bus.write(1, 1);  // SCL and SDA up in one write
+        EXPECT_EQ(b.chip.busy(), !timed) << "timed " << timed;
+        b.bus.wait(5 * ms);
+        EXPECT_EQ(b.image[0x08], timed ? 0xFF : 0x33) << "timed " << timed;
+    }
 }
 
 struct PollCase {

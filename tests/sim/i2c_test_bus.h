@@ -1,6 +1,6 @@
 // A bit-banging I2C master for chip tests: each write changes the lines the way
-// one host register write would, 1 us apart, and the wire is the AND of the host
-// and the chip's pull, re-notified whenever that pull changes it.
+// one host register write would, a step apart, and the wire is the AND of the
+// host and the chip's pull, re-notified whenever that pull changes it.
 #pragma once
 
 #include <cstdint>
@@ -13,9 +13,10 @@ namespace sim::test {
 
 class I2cTestBus {
 public:
-    static constexpr BoardTime step_ns = 1000;
+    // Every phase then lasts what a 400 kHz part needs (at most 1.3 us).
+    static constexpr BoardTime fast_mode_step_ns = 2000;
 
-    explicit I2cTestBus(Chip& chip) : chip_(chip) {}
+    explicit I2cTestBus(Chip& chip, BoardTime step_ns = fast_mode_step_ns) : chip_(chip), step_ns_(step_ns) {}
 
     BoardTime now() const { return t_; }
     const Pins& pins() const { return pins_; }
@@ -95,7 +96,7 @@ private:
     bool wire_data() const { return host_sda_ && !chip_.pulls_data_low(); }
 
     void apply(const Pins& next) {
-        t_ += step_ns;
+        t_ += step_ns_;
         notify(next);
         // The chip's pull may have changed with that edge: show it the new wire level.
         for (int settle = 0; settle < 4 && pins_.data != wire_data(); ++settle) {
@@ -113,6 +114,7 @@ private:
     }
 
     Chip& chip_;
+    BoardTime step_ns_;
     Pins pins_;
     bool host_sda_ = true;
     BoardTime t_ = 0;
