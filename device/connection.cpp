@@ -77,10 +77,10 @@ void progSetup(LoopbackFailure on_failure)
         std::fprintf(stderr, "\nProgrammer is not responding, aborting.\n");
         std::exit(1);
     }
-    chiptype = static_cast<std::int16_t>(test_chip(chiptype));
-    // The detection ran at the bus's own speed; lp_cfg's extra wait (0 unless
-    // set) holds from here.
+    // lp_cfg's extra wait per I2C step (0 unless set) holds for the detection
+    // too, so that a part made for 100 kHz is found.
     i2cdelay = static_cast<std::uint16_t>(p_i2cdelay);
+    chiptype = static_cast<std::int16_t>(test_chip(chiptype));
 }
 
 void lines_down(bool rewrite_all)

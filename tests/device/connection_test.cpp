@@ -216,7 +216,8 @@ INSTANTIATE_TEST_SUITE_P(Rows, TestChip, testing::ValuesIn(chip_cases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // The probe runs at the bus's own speed; lp_cfg's i2cdelay holds only after it.
-TEST_F(DeviceTest, LpCfgsI2cDelayHoldsFromTheEndOfTheDetection)
+// lp_cfg's delay holds for the detection too, so that a slow part is found.
+TEST_F(DeviceTest, LpCfgsI2cDelayHoldsForTheDetectionAndAfter)
 {
     configure("chip = 24c16\n", device_test::parallel_cfg + "i2cdelay = 7\n");
     testing::internal::CaptureStderr();
@@ -226,8 +227,8 @@ TEST_F(DeviceTest, LpCfgsI2cDelayHoldsFromTheEndOfTheDetection)
     const sim::WireLog& log = sim::active_board()->wire_log();
     ASSERT_GE(log.size(), 2u);
     ASSERT_EQ(log[1].kind, sim::WireEvent::Kind::i2c_byte);
-    // 28 steps of 1 us and more each without the delay; at least 7 us more with it.
-    EXPECT_LT(log[1].t - log[0].t, 28 * 7000u) << "the probe waited lp_cfg's delay";
+    // 28 steps from the START to the byte's acknowledge, each 7 us longer.
+    EXPECT_GE(log[1].t - log[0].t, 28 * 7000u) << "the probe waited lp_cfg's delay";
 }
 
 TEST_F(DeviceTest, RequestedPicSendsNothingOnTheBus)

@@ -212,20 +212,20 @@ TEST_P(EepromRun, AByteThatDoesNotTakeFailsTheRun)
 }
 
 // A low-voltage part needs SCL high 4.0 us and low 4.7 us: lp_cfg's i2cdelay
-// lengthens every step of the bus. The detection runs before it holds, so the
-// chip is named with -T.
+// lengthens every step of the bus, the detection's too.
 TEST_P(EepromRun, A100KhzPartWorksWithI2cdelay)
 {
     board("24c16", "i2c_khz = 100\n", "i2cdelay = 2\n");
-    RunResult filled = cobrin({"-T", "2416", "-Z", "0x100"});
+    RunResult filled = cobrin({"-Z", "0x100"});
+    EXPECT_NE(filled.err.find("\ndetected eeprom 24c16 \nusing 24c16 (3) chip\n"), std::string::npos) << filled.err;
     EXPECT_EQ(filled.status, 0) << filled.err;
     EXPECT_EQ(image().substr(0x7F0, 16), std::string("\x07\xF0\x02\x03\x04\x05\x06\x07\x08\x09\x0a\x0b\x0c\x0d\x0e\x0f", 16));
     std::string bytes = pattern(2048);
     dir.write("image.hex", hex_of(bytes));
-    RunResult loaded = cobrin({"-T", "2416", "-a", "-x", "image.hex"});
+    RunResult loaded = cobrin({"-a", "-x", "image.hex"});
     EXPECT_EQ(loaded.status, 0) << loaded.err;
     EXPECT_EQ(image(), bytes);
-    RunResult dumped = lorrix({"-T", "2416", "-d"});
+    RunResult dumped = lorrix({"-d"});
     EXPECT_EQ(dumped.status, 0) << dumped.err;
     EXPECT_EQ(dumped.out, hex_of(bytes));
 }
@@ -241,7 +241,7 @@ TEST_P(EepromRun, A100KhzPartWithoutI2cdelayFailsVisibly)
         std::vector<std::string> err_has;
     };
     const Row rows[] = {
-        {"i2cdelay = 2\n", {"-Z", "0"}, 0, {"\nno eeprom detected \nasuming 16x84 (1) chip\n"}},
+        {"", {"-Z", "0"}, 0, {"\nno eeprom detected \nasuming 16x84 (1) chip\n"}},
         {"", {"-T", "2416", "-a", "-x", "image.hex"}, 3,
          {"\nno eeprom detected \nusing 24c16 (3) chip\n",
           "page 0x0000: the chip did not acknowledge after its write cycle\n",
