@@ -8,9 +8,11 @@
 #include <initializer_list>
 #include <iterator>
 #include <map>
+#include <sstream>
 #include <string_view>
 
 #include "host/fail.h"
+#include "host/input_file.h"
 #include "pins/pin_text.h"
 
 namespace sim {
@@ -21,6 +23,10 @@ bool is_eeprom(ChipKind kind)
 }
 
 namespace {
+
+// What a target could send during a run, and more: a larger file is a mistake.
+constexpr std::size_t serial_input_limit = host::input_file_limit;
+constexpr unsigned long most_lost_writes = 1'000'000;
 
 const std::map<std::string, ChipKind, std::less<>> chip_names = {
     {"none", ChipKind::none},         {"16c84", ChipKind::pic16c84}, {"16f84", ChipKind::pic16f84},
@@ -53,10 +59,19 @@ public:
 
     BoardConfig read()
     {
-        std::ifstream in(path_);
-        if (!in)
+        std::FILE* f = host::open_input_file(path_.c_str());
+        if (!f)
             host::fail(1, "cannot read the board file " + path_ + " named by \"port = sim:...\" in lp_cfg");
-        std::string text;
+        std::string text = slurp(f, host::input_file_limit + 1);
+        bool failed = std::ferror(f);
+        int err = errno;
+        std::fclose(f);
+        if (failed)
+            host::fail(1, "cannot read the board file " + path_ + ": " + std::strerror(err));
+        if (text.size() > host::input_file_limit)
+            host::fail(1, "the board file " + path_ + " is larger than " +
+                              std::to_string(host::input_file_limit >> 20) + " MiB: is it a board file?");
+        std::istringstream in(text);
         for (int number = 1; std::getline(in, text); ++number)
             if (auto line = split(text, number))
                 apply(*line);
@@ -146,19 +161,46 @@ private:
         if (line.value.empty())
             bad_value(line, "a file name");
         std::string path = path_in_folder(line.value);
-        std::ifstream in(path, std::ios::binary);
-        if (!in)
+        std::FILE* f = host::open_input_file(path.c_str());
+        if (!f)
             bad(line, "cannot read the serial input " + path + ": " + std::strerror(errno));
-        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        std::string bytes = slurp(f, serial_input_limit + 1);
+        bool failed = std::ferror(f);
+        int err = errno;
+        std::fclose(f);
+        if (failed)
+            bad(line, "cannot read the serial input " + path + ": " + std::strerror(err));
+        if (bytes.size() > serial_input_limit)
+            bad(line, "the serial input " + path + " is larger than " + std::to_string(serial_input_limit >> 20) +
+                          " MiB");
+        return {bytes.begin(), bytes.end()};
+    }
+
+    // At most `most` bytes of the file.
+    static std::string slurp(std::FILE* f, std::size_t most)
+    {
+        std::string text;
+        char chunk[4096];
+        std::size_t n;
+        while (text.size() < most && (n = std::fread(chunk, 1, sizeof chunk, f)) > 0)
+            text.append(chunk, n);
+        return text;
     }
 
     std::uint64_t whole_number(const Line& line, const char* expected, std::uint64_t most = UINT64_MAX) const
     {
         char* end = nullptr;
+        errno = 0;
         unsigned long long v = std::strtoull(line.value.c_str(), &end, 0);
-        if (line.value.empty() || *end != '\0' || line.value[0] == '-' || v > most)
+        if (line.value.empty() || *end != '\0' || line.value[0] == '-' || errno == ERANGE || v > most)
             bad_value(line, expected);
         return v;
+    }
+
+    // A time of the board, in microseconds: ten seconds is longer than any part's.
+    std::uint64_t microseconds(const Line& line) const
+    {
+        return whole_number(line, "microseconds, a whole number up to 10000000", 10'000'000);
     }
 
     // "ADDR[:N],...": PIC cells that lose every write, or their first N.
@@ -178,9 +220,11 @@ private:
             p = end;
             if (*p == ':') {
                 const char* count = ++p;
-                cell.lost_writes = static_cast<unsigned>(std::strtoul(count, &end, 10));
-                if (end == count || cell.lost_writes == 0)
+                errno = 0;
+                unsigned long lost = std::strtoul(count, &end, 10);
+                if (end == count || lost == 0 || errno == ERANGE || lost > most_lost_writes)
                     bad_value(line, expected);
+                cell.lost_writes = static_cast<unsigned>(lost);
                 p = end;
             }
             list.push_back(cell);
@@ -218,9 +262,9 @@ private:
     void set_data_f(const Line& line) { config_.wiring.data_f = wire(line, config_.wiring.data_f, true); }
     void set_program_time(const Line& line)
     {
-        config_.program_time_us = whole_number(line, "microseconds, a whole number");
+        config_.program_time_us = microseconds(line);
     }
-    void set_write_time(const Line& line) { config_.write_time_us = whole_number(line, "microseconds, a whole number"); }
+    void set_write_time(const Line& line) { config_.write_time_us = microseconds(line); }
     void set_worn(const Line& line) { config_.worn = worn_cells(line); }
     void set_mm2_cell(const Line& line)
     {
@@ -283,8 +327,8 @@ private:
         config_.erase_data =
             word<EraseData>(line, {{"unprotecting", EraseData::unprotecting}, {"always", EraseData::always}});
     }
-    void set_data_time(const Line& line) { config_.data_time_us = whole_number(line, "microseconds, a whole number"); }
-    void set_vpp_rise(const Line& line) { config_.vpp_rise_us = whole_number(line, "microseconds, a whole number"); }
+    void set_data_time(const Line& line) { config_.data_time_us = microseconds(line); }
+    void set_vpp_rise(const Line& line) { config_.vpp_rise_us = microseconds(line); }
     void set_cut_cycle(const Line& line)
     {
         config_.cut_cycle = word<CutCycle>(line, {{"unchanged", CutCycle::unchanged}, {"erased", CutCycle::erased}});

@@ -131,6 +131,12 @@ TEST(BoardFileDeathTest, UnknownKeysAndBadValuesNameFileLineAndKey)
         {"i2c_khz = 1000\n", "line 1: bad value \"1000\" for i2c_khz \\(100 or 400\\)"},
         {"wp = 1\n", "line 1: bad value \"1\" for wp \\(low or high\\)"},
         {"cache_window = aligned_block\n", "line 1: bad value \"aligned_block\" for cache_window \\(aligned or from_start\\)"},
+        // Found by fuzzing: numbers past what their type holds were taken as its largest.
+        {"program_time_us = 99999999999999999999\n",
+         "line 1: bad value \"99999999999999999999\" for program_time_us \\(microseconds, a whole number up to "
+         "10000000\\)"},
+        {"write_time_us = 10000001\n", "line 1: bad value \"10000001\" for write_time_us"},
+        {"worn = 0x10:99999999999999999999\n", "line 1: bad value \"0x10:99999999999999999999\" for worn"},
     };
     for (const Row& r : rows) {
         ScratchDir dir;
@@ -161,6 +167,11 @@ TEST(BoardFileDeathTest, SerialInputThatCannotBeUsed)
     EXPECT_EXIT(read(dir, "chip = none\nserial_in = none.bin\n", sim::test::serial_host()),
                 testing::ExitedWithCode(1),
                 "board file .*boards/b1 line 2: cannot read the serial input .*boards/none.bin: No such file");
+    // Found by fuzzing: a folder aborted the program, an endless file ran it out of memory.
+    EXPECT_EXIT(read(dir, "serial_in = .\n", sim::test::serial_host()), testing::ExitedWithCode(1),
+                "board file .*boards/b1 line 1: cannot read the serial input .*boards/.: Is a directory");
+    EXPECT_EXIT(read(dir, "serial_in = /dev/zero\n", sim::test::serial_host()), testing::ExitedWithCode(1),
+                "board file .*boards/b1 line 1: the serial input /dev/zero is larger than 16 MiB");
 }
 
 TEST(BoardFileDeathTest, MissingFile)
