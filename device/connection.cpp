@@ -9,6 +9,7 @@
 #include "device/run_end.h"
 #include "device/self_test.h"
 #include "host/delay.h"
+#include "host/interrupt.h"
 #include "host/io_ports.h"
 #include "host/verbose.h"
 #include "pins/lp_cfg.h"
@@ -104,6 +105,7 @@ void progShutdown()
     if (verbose)
         std::fprintf(stderr, "...closing\n");
     lines_down(false);
+    host::hold_interrupts();
     close_io();
     connection_closed();
 }

@@ -38,8 +38,11 @@ PortBackend* current = &idle;
 
 PortBackend& io_backend() { return *current; }
 
+// The old backend goes only once nothing points at it any more: a signal handler
+// that powers the target down may look for the backend at any moment.
 void install_backend(std::unique_ptr<PortBackend> backend)
 {
+    std::unique_ptr<PortBackend> old = std::move(installed);
     installed = std::move(backend);
     current = installed ? installed.get() : &idle;
 }

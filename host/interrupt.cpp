@@ -20,6 +20,8 @@ constexpr int caught_count = sizeof caught / sizeof caught[0];
 
 struct sigaction before[caught_count];
 bool armed = false;
+bool held = false;
+sigset_t mask_before;
 PowerDown power_down_now = nullptr;
 volatile std::sig_atomic_t shutting_down = 0;
 
@@ -69,6 +71,18 @@ void arm_interrupts(PowerDown power_down)
     armed = true;
 }
 
+void hold_interrupts()
+{
+    if (!armed || held)
+        return;
+    sigset_t set;
+    sigemptyset(&set);
+    for (int signal : caught)
+        sigaddset(&set, signal);
+    sigprocmask(SIG_BLOCK, &set, &mask_before);
+    held = true;
+}
+
 void disarm_interrupts()
 {
     if (!armed)
@@ -77,6 +91,18 @@ void disarm_interrupts()
         sigaction(caught[i], &before[i], nullptr);
     armed = false;
     power_down_now = nullptr;
+    if (!held)
+        return;
+    sigset_t pending;
+    sigpending(&pending);
+    for (int signal : caught)
+        if (sigismember(&pending, signal)) {
+            say(program_invocation_short_name);
+            say(": interrupted: target powered down\n");
+            ::_exit(128 + signal);
+        }
+    sigprocmask(SIG_SETMASK, &mask_before, nullptr);
+    held = false;
 }
 
 bool interrupt_pending() { return detail::pending_signal != 0; }

@@ -13,7 +13,11 @@ using PowerDown = void (*)();
 // "interrupted: target powered down" and end the run. Arming again only
 // replaces `power_down`.
 void arm_interrupts(PowerDown power_down);
-// The signals act as they did before arming.
+// The target is powered down and the port is about to be closed: a signal now
+// waits until disarm_interrupts, so that the close is never cut in half.
+void hold_interrupts();
+// The signals act as they did before arming. One that came while they were held
+// ends the run as interrupted (the target is down already).
 void disarm_interrupts();
 
 // A signal came during a port call and waits for the call to finish.

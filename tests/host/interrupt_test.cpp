@@ -71,6 +71,30 @@ TEST(InterruptDeathTest, OutsideAPortCallTheSignalActsAtOnce)
     EXPECT_EXIT(run(), testing::ExitedWithCode(143), AllOf(HasSubstr("powered down\n"), Not(HasSubstr("went on"))));
 }
 
+// While the port closes (the target already down), a signal waits for the close
+// and then ends the run as interrupted; without one, the run goes on.
+TEST(InterruptDeathTest, ASignalDuringTheCloseWaitsForIt)
+{
+    auto run = [] {
+        host::arm_interrupts([] { say("powered down again\n"); });
+        host::hold_interrupts();
+        raise(SIGINT);
+        say("closed\n");
+        host::disarm_interrupts();
+        say("went on\n");
+    };
+    EXPECT_EXIT(run(), testing::ExitedWithCode(130),
+                AllOf(HasSubstr("closed\n"), HasSubstr(": interrupted: target powered down\n"),
+                      Not(HasSubstr("powered down again")), Not(HasSubstr("went on"))));
+
+    host::arm_interrupts([] {});
+    host::hold_interrupts();
+    host::disarm_interrupts();
+    sigset_t blocked;
+    sigprocmask(SIG_BLOCK, nullptr, &blocked);
+    EXPECT_FALSE(sigismember(&blocked, SIGINT)) << "the signals are no longer held";
+}
+
 TEST(Interrupt, DisarmedSignalsActAsBefore)
 {
     host::arm_interrupts([] {});
