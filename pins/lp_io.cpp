@@ -39,10 +39,14 @@ void read_slot(lp_io* lpb, int slot)
     lpb->last[slot] = in_byte(port_of(lpb, slot));
 }
 
-// Every owed read, in slot order, as the refresh asked for them.
+// Every owed read, in slot order, as the refresh asked for them. A signal handler
+// may find the hook set with no shadow owing (cut off between the two stores).
 void settle_owing()
 {
     lp_io* lpb = owing;
+    host::owed_read = nullptr;
+    if (!lpb)
+        return;
     stop_owing(lpb);
     for (int slot : input_slots)
         if (owed(lpb, slot))
@@ -118,6 +122,10 @@ int lpb_test(lp_io* lpb, int bit)
 
 void lpb_forget(lp_io* lpb)
 {
+    // Reads put off are moot as well, whatever state they were left in.
+    owing = nullptr;
+    host::owed_read = nullptr;
+    lpb->owed = 0;
     for (int slot = 0; slot < register_slots; ++slot)
         if (slot != status_slot && slot != modem_status_slot)
             lpb->last[slot] = static_cast<std::uint16_t>(~lpb->wanted[slot] & 0xFF);

@@ -143,8 +143,10 @@ TEST(RunInterrupted, AtAnyMomentOfAWholeChip)
         testing_support::RunRequest request{COBRIN_EXE, "cobrin", {"-y", "f.hex"}, dir.path(), ""};
         request.interrupt = testing_support::Interrupt{SIGINT, " chip\n", after_ms};
         RunResult r = testing_support::run_program(request);
-        ASSERT_TRUE(r.status == 0 || r.status == 130) << after_ms << " ms: " << r.err;
-        if (r.status == 130) {
+        ASSERT_TRUE(r.status == 0 || r.status == 130) << after_ms << " ms, status " << r.status << ": " << r.err;
+        // A signal after the port has closed finds the run done; before, it says so.
+        bool done = r.err.find("Read 1024 cells") != std::string::npos;
+        if (r.status == 130 && !done) {
             EXPECT_NE(r.err.find("cobrin: interrupted: target powered down\n"), std::string::npos) << r.err;
         }
         expect_powered_down(dir);
