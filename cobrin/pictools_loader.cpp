@@ -105,29 +105,14 @@ void parse(PicToolsLine& line)
     }
 }
 
-// A line as fgets with a 512-byte buffer gives it: at most 511 characters, so a
-// longer one is read as several. Every byte counts against the file's limit (a
-// line of NUL bytes too).
-bool read_line(std::FILE* fp, std::string& text, std::size_t& total)
-{
-    text.clear();
-    int c;
-    while (text.size() < line_buffer - 1 && (c = std::fgetc(fp)) != EOF) {
-        if (++total > host::input_file_limit)
-            host::input_too_large(input_file_name);
-        text += static_cast<char>(c);
-        if (c == '\n')
-            break;
-    }
-    return !text.empty();
-}
-
 std::vector<PicToolsLine> read_file(std::FILE* fp)
 {
     std::vector<PicToolsLine> lines;
     std::string text;
     std::size_t total = 0;
-    for (int number = 1; read_line(fp, text, total); ++number) {
+    // Lines as fgets with a 512-byte buffer gives them: a longer one comes as
+    // several. A line of NUL bytes counts against the file's limit too.
+    for (int number = 1; host::read_input_line(fp, text, total, input_file_name, line_buffer - 1); ++number) {
         // Parsed as the C text it was: up to its first NUL.
         PicToolsLine line{text.c_str(), number, text[0], 0, {}};
         parse(line);

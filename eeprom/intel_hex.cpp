@@ -12,23 +12,6 @@ std::string input_file_name;
 namespace {
 
 constexpr int data_position = 9;   // after ":LLAAAATT"
-// A whole line, with its line end: records of 255 bytes are longer than any
-// fixed buffer we would want.
-// One line with its line end; `total` counts the file's bytes against the limit.
-bool read_line(std::FILE* fp, std::string& line, std::size_t& total, const std::string& name)
-{
-    line.clear();
-    int c;
-    while ((c = std::fgetc(fp)) != EOF) {
-        if (++total > host::input_file_limit)
-            host::input_too_large(name);
-        line += static_cast<char>(c);
-        if (c == '\n')
-            break;
-    }
-    return !line.empty();
-}
-
 int hex_digit(char c)
 {
     if (c >= '0' && c <= '9')
@@ -152,7 +135,7 @@ std::vector<HexLine> read_hex_file(std::FILE* fp, const std::string& name, int b
     std::string text;
     bool ended = false;
     std::size_t total = 0;
-    for (int number = 1; !ended && read_line(fp, text, total, name); ++number) {
+    for (int number = 1; !ended && host::read_input_line(fp, text, total, name); ++number) {
         HexLine line{text, number, std::nullopt};
         if (text[0] == ':') {
             HexParse parse = parse_hex_record(line.text, bytes_per_count);

@@ -23,6 +23,21 @@ std::FILE* open_input_file(const char* path)
     return f;
 }
 
+bool read_input_line(std::FILE* fp, std::string& line, std::size_t& total, const std::string& name,
+                     std::size_t longest)
+{
+    line.clear();
+    int c;
+    while (line.size() < longest && (c = std::fgetc(fp)) != EOF) {
+        if (++total > input_file_limit)
+            input_too_large(name);
+        line += static_cast<char>(c);
+        if (c == '\n')
+            break;
+    }
+    return !line.empty();
+}
+
 void input_unreadable(const std::string& name, int err)
 {
     fail(2, "cannot read " + name + ": " + std::strerror(err) + "; nothing was programmed");

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <string>
 
@@ -15,6 +16,12 @@ constexpr std::size_t input_file_limit = 16u << 20;
 // missing file: null, with errno EISDIR (reading a folder fails only later, and
 // would look like an empty file).
 std::FILE* open_input_file(const char* path);
+
+// Reads the input's next line with its line end, at most `longest` characters (a
+// longer line comes as several). `total` counts the file's bytes: past
+// input_file_limit the run ends (input_too_large). False at the end of the file.
+bool read_input_line(std::FILE* fp, std::string& line, std::size_t& total, const std::string& name,
+                     std::size_t longest = SIZE_MAX);
 
 // The end of a run whose input file could not be read to its end, or is larger
 // than input_file_limit (status 2).
