@@ -21,7 +21,7 @@
 
 namespace {
 
-constexpr const char* option_letters = "x:y:p:i:c:C:zZ:T:P:QaFvVh";
+constexpr const char* option_letters = "x:y:p:i:c:C:zZ:T:P:QaFnvVh";
 constexpr const char* hex_file = "hex intel format file";
 constexpr const char* fuses_what = "configuration word / fuses";
 
@@ -40,6 +40,26 @@ std::uint16_t pic_word(std::int32_t value, const char* what)
         usage(1, text);
     }
     return static_cast<std::uint16_t>(value);
+}
+
+// With -n (compare only) anywhere on the command line, nothing may be written:
+// the scan runs once just to find it.
+bool compare_only_asked(int argc, char* argv[])
+{
+    bool asked = false;
+    for (int option; (option = host::getopt(argc, argv, option_letters)) != -1;)
+        asked = asked || option == 'n';
+    host::reset_getopt();
+    return asked;
+}
+
+// The options that write to the chip, refused in a compare-only run before the
+// connection opens.
+void refuse_writing(int option)
+{
+    if (option > 0 && std::strchr("zZcCiF", option))
+        usage(1, std::string("-") + static_cast<char>(option) +
+                     " writes to the chip, and -n compares only: with -n nothing is written");
 }
 
 // Options that work on the chip open the connection first.
@@ -143,6 +163,7 @@ void handle(int option)
         std::exit(0);
     case 'a': verify |= verify_readback; break;
     case 'F': verify |= verify_force; break;
+    case 'n': break;  // taken before the scan
     case 'v': more_verbose(); break;
     case 'V': std::printf("%s: Version %s\n", command, host::suite_version); break;
     case 'h': usage(1, nullptr);
@@ -162,8 +183,12 @@ int main(int argc, char* argv[])
     read_w = 0;
     prog_w = 0;
 
+    if (compare_only_asked(argc, argv))
+        verify |= verify_compare_only;
     int option;
     while ((option = host::getopt(argc, argv, option_letters)) != -1) {
+        if (comparing_only())
+            refuse_writing(option);
         if (!progUp && needs_chip(option))
             programInit();
         loptarg = host::optarg;

@@ -75,13 +75,25 @@ constexpr CellArea program_area = {"%2d words at offset %04x [", read_program, l
 constexpr CellArea data_area = {"%d words at data offset 0x%04x [", read_data, load_data, 0xFF,
                                 data_programming_wait_us, true};
 
+// A compare-only run names each cell that differs, as a failed cell.
+void report_difference(std::uint16_t address, std::uint16_t want, std::uint16_t have)
+{
+    std::fprintf(stderr, "cell 0x%04x: want 0x%04x, reads 0x%04x\n", address, want, have);
+    ++failed_cells;
+}
+
 // One cell at picPC: read, program when it differs (or when forced), read again.
-// True when it then holds `want`.
+// True when it then holds `want`, or when it was only compared.
 bool program_cell(const CellArea& area, std::uint16_t want, std::uint16_t& have)
 {
     char mark = ' ';
     have = static_cast<std::uint16_t>(genericRead(area.read_command) & area.compared);
     ++read_w;
+    if (comparing_only()) {
+        if (have != want)
+            report_difference(static_cast<std::uint16_t>(picPC), want, have);
+        return true;
+    }
     if (have != want || (verify & verify_force)) {
         if (area.data && verbose)
             std::fprintf(stderr, "0x%04x: want 0x%02x have 0x%02x\n", picPC, want, have);
@@ -204,7 +216,10 @@ void programID(const std::uint16_t id[4], int known)
         ++read_w;
         std::uint16_t want = i < known ? id[i] : have;
         std::fprintf(stderr, "ID %d : have 0x%04x, want 0x%04x\n", i, have, want);
-        if (have != want || (verify & verify_force)) {
+        if (comparing_only()) {
+            if (have != want)
+                report_difference(static_cast<std::uint16_t>(id_address + i), want, have);
+        } else if (have != want || (verify & verify_force)) {
             genericWrite(load_program, want);
             begin_and_wait();
             mark = '.';
@@ -237,6 +252,10 @@ void programFuse(std::uint16_t f)
     if ((have & fuse_bits) == (f & fuse_bits)) {
         if (verbose)
             std::fputs("fuses not changed; not re-programmed\n", stderr);
+        return;
+    }
+    if (comparing_only()) {
+        report_difference(fuse_address, f, have);
         return;
     }
     if (verbose)

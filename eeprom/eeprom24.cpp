@@ -85,7 +85,11 @@ void programEE(int addr, int count, const std::uint8_t* ibuf)
     for (int i = addr; i < addr + count;) {
         int cnt = std::min({addr + count - i, page_size, page_size - i % page_size});
         const std::uint8_t* chunk = ibuf + (i - addr);
-        if (static_cast<unsigned>(i) < chip_p->eeprom_size) {
+        if (static_cast<unsigned>(i) < chip_p->eeprom_size && comparing_only()) {
+            // The page is read and shown as a verify shows it, and nothing is written.
+            read_w += cnt;
+            failed_pages += !verify_page(i, chunk, cnt);
+        } else if (static_cast<unsigned>(i) < chip_p->eeprom_size) {
             if (verbose > 1)
                 write_ver_errEE("[wr: ", chunk, static_cast<std::uint16_t>(i), static_cast<std::uint16_t>(cnt));
             bool good = write_page(i, chunk, cnt);
@@ -101,7 +105,8 @@ void programEE(int addr, int count, const std::uint8_t* ibuf)
         }
         i += cnt;
     }
-    prog_w += count;
+    if (!comparing_only())
+        prog_w += count;
 }
 
 namespace {

@@ -20,6 +20,7 @@ const std::string usage_text =
     "\t-Q               remove power from the device\n"
     "\t-a               verify after programming each location\n"
     "\t-F               force program even if value is already correct\n"
+    "\t-n               compare only: read the cells the file names, write none\n"
     "\t-i NN,NN,NN,NN   program ID locations (no spaces between numbers)\n"
     "\t-c NN            program fuses (decimal NNN, octal 0NNN, hex 0xNNN)\n"
     "\t-C XX            program fuses, XX={CWULXHR}\n"
