@@ -20,7 +20,7 @@ VcdWriter::~VcdWriter() { std::fclose(file_); }
 
 void VcdWriter::header()
 {
-    std::fputs("$version picprog simulated board $end\n$timescale 1ns $end\n$scope module board $end\n", file_);
+    std::fputs("$version pickwire simulated board $end\n$timescale 1ns $end\n$scope module board $end\n", file_);
     for (std::size_t i = 0; i < names_.size(); ++i)
         std::fprintf(file_, "$var wire 1 %c %s $end\n", code(i), names_[i].c_str());
     std::fputs("$upscope $end\n$enddefinitions $end\n", file_);

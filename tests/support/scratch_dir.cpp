@@ -12,7 +12,7 @@ namespace testing_support {
 
 ScratchDir::ScratchDir()
 {
-    std::string pattern = (fs::temp_directory_path() / "picprog-test-XXXXXX").string();
+    std::string pattern = (fs::temp_directory_path() / "pickwire-test-XXXXXX").string();
     if (!mkdtemp(pattern.data()))
         throw std::runtime_error("cannot make a scratch folder");
     path_ = pattern;
