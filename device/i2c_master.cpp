@@ -1,5 +1,6 @@
 #include "device/i2c_master.h"
 
+#include <cstdarg>
 #include <cstdio>
 
 #include "device/chip_table.h"
@@ -21,10 +22,15 @@ constexpr int poll_wait_us = 10;
 // shorter whatever the port's access time; i2cdelay comes on top for slower parts.
 constexpr unsigned fast_mode_step_100ns = 13;
 
-void trace(const char* format, auto... args)
+// The compiler checks every trace's arguments against its format.
+[[gnu::format(printf, 1, 2)]] void trace(const char* format, ...)
 {
-    if (i2c_debug)
-        std::fprintf(stderr, format, args...);
+    if (!i2c_debug)
+        return;
+    va_list args;
+    va_start(args, format);
+    std::vfprintf(stderr, format, args);
+    va_end(args);
 }
 
 // The block bits of a 24C16 or 24C08 address go into the control byte.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 
 #include "pins/cfg_search.h"
 #include "pins/lp_io.h"
@@ -17,7 +18,9 @@ using testing_support::ScratchDir;
 struct Settings {
     int power = -1, mclr = -1, clock = -1, data = -1, clock_f = -1, data_f = -1;
     int no_power = 0, loop = -1, progtype = -1, base = 0, in_use = 1, sense_us = -1, i2cdelay = 0;
-    std::string port;
+    // A view, not a string: GCC 12 takes a table of these with string members for
+    // uninitialised at -O2 and above.
+    std::string_view port;
     bool operator==(const Settings&) const = default;
 };
 
