@@ -1,5 +1,8 @@
 #include "pins/cfg_search.h"
 
+#include <unistd.h>
+
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -12,6 +15,9 @@ std::string cfg_file = "lp_cfg";
 std::string progpath;
 
 namespace {
+
+constexpr const char* cfg_name = "lp_cfg";
+constexpr const char* project_folder = "pickwire";
 
 std::string folder_of(const std::string& path)
 {
@@ -32,20 +38,71 @@ int file_exist(const char* s)
     return 1;
 }
 
+std::vector<std::string> cfg_places(const char* argv0, const CfgEnvironment& env)
+{
+    std::vector<std::string> places = {cfg_name};
+    auto add = [&](const std::string& folder) {
+        if (folder.empty())
+            return;
+        std::string place = folder + cfg_name;
+        if (std::find(places.begin(), places.end(), place) == places.end())
+            places.push_back(place);
+    };
+    add(folder_of(argv0));
+    add(folder_of(env.executable));  // found on PATH, argv[0] names no folder
+    if (!env.xdg_config_home.empty() && env.xdg_config_home[0] == '/')
+        add(env.xdg_config_home + "/" + project_folder + "/");
+    else if (!env.home.empty())
+        add(env.home + "/.config/" + project_folder + "/");
+    add(env.sysconf_dir + "/" + project_folder + "/");
+    return places;
+}
+
+CfgEnvironment this_environment()
+{
+    CfgEnvironment env;
+    char exe[4096];
+    ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
+    if (n > 0)
+        env.executable.assign(exe, static_cast<std::size_t>(n));
+    if (const char* xdg = std::getenv("XDG_CONFIG_HOME"))
+        env.xdg_config_home = xdg;
+    if (const char* home = std::getenv("HOME"))
+        env.home = home;
+    env.sysconf_dir = PICKWIRE_SYSCONF_DIR;
+    return env;
+}
+
+namespace {
+
+// After the two lines of a file that cannot be read: where it was looked for, and
+// where the example to start from is.
+[[noreturn]] void no_cfg_file(const std::vector<std::string>& places)
+{
+    std::fprintf(stderr, "error reading cfg file %s\n", cfg_file.c_str());
+    std::string list;
+    for (const std::string& place : places)
+        list += (list.empty() ? "" : ", ") + (place == cfg_name ? std::string("./") + cfg_name : place);
+    std::fprintf(stderr, "looked for it in %s; an example to start from is %s/lp_cfg\n", list.c_str(),
+                 PICKWIRE_DOC_DIR);
+    std::exit(1);
+}
+
+}  // namespace
+
 void set_progpath(const char* p)
 {
-    std::string candidate;
-    if (const char* slash = std::strrchr(p, '/')) {
+    if (const char* slash = std::strrchr(p, '/'))
         progpath.assign(p, slash + 1);
-        candidate = progpath + cfg_file;
-    }
-    if (!file_exist(cfg_file.c_str()) && !candidate.empty() && file_exist(candidate.c_str()))
-        cfg_file = candidate;
+    std::vector<std::string> places = cfg_places(p, this_environment());
+    for (const std::string& place : places)
+        if (file_exist(place.c_str())) {
+            cfg_file = place;
+            break;
+        }
     p_port_dir = folder_of(cfg_file);
-    if (lpb_cfg_read(cfg_file.c_str(), config_name_count, config_names) != 0) {
-        std::fprintf(stderr, "error reading cfg file %s\n", cfg_file.c_str());
-        std::exit(1);
-    }
+    if (lpb_cfg_read(cfg_file.c_str(), config_name_count, config_names) != 0)
+        no_cfg_file(places);
     refuse_pins_ppdev_cannot_reach(cfg_file);
 }
 

@@ -1,10 +1,26 @@
-// Finding lp_cfg: the current folder first, then the program's folder.
+// Finding lp_cfg: the current folder first, then the program's folder, the
+// user's configuration folder and the system's.
 #pragma once
 
 #include <string>
+#include <vector>
 
-extern std::string cfg_file;  // the file read: "lp_cfg" or a path in the program's folder
+extern std::string cfg_file;  // the file read: "lp_cfg" or the path of the one found
 extern std::string progpath;  // the program's folder with its final "/", or empty
+
+// What the search for lp_cfg depends on besides the program's name.
+struct CfgEnvironment {
+    std::string executable;       // the program's file (/proc/self/exe)
+    std::string xdg_config_home;  // $XDG_CONFIG_HOME
+    std::string home;             // $HOME
+    std::string sysconf_dir;      // /etc for an installed package
+};
+CfgEnvironment this_environment();
+
+// Where lp_cfg is looked for, in this order: the current folder, the folder of
+// `argv0` when it names one, the program's own folder (when it was found on
+// PATH), $XDG_CONFIG_HOME/pickwire (~/.config/pickwire), SYSCONFDIR/pickwire.
+std::vector<std::string> cfg_places(const char* argv0, const CfgEnvironment& env);
 
 // Locates and reads lp_cfg; a file that cannot be read, or pins its port cannot
 // reach, end the program (status 1).

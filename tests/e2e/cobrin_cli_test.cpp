@@ -102,7 +102,13 @@ TEST(CobrinConfig, MissingLpCfgEndsBeforeAnyOption)
     ScratchDir dir;
     RunResult r = cobrin(dir, {"-V"});
     EXPECT_EQ(r.out, "");
-    EXPECT_EQ(r.err, "lp_cfg: No such file or directory\nerror reading cfg file lp_cfg\n");
+    // The two lines of a file that cannot be read, then where it was looked for.
+    EXPECT_EQ(r.err.rfind("lp_cfg: No such file or directory\nerror reading cfg file lp_cfg\n"
+                          "looked for it in ./lp_cfg, ",
+                          0),
+              0u)
+        << r.err;
+    EXPECT_NE(r.err.find("/pickwire/lp_cfg; an example to start from is "), std::string::npos) << r.err;
     EXPECT_EQ(r.status, 1);
 }
 
@@ -126,6 +132,23 @@ TEST(CobrinConfig, FoundInTheProgramFolder)
     EXPECT_EQ(r.err, dir.file("bin") + "/lp_cfg: don't know what to do with \"Base\"\n" + argv0 +
                          ": unknown option \"q\"\n\n" + "Usage: " + argv0 + usage_text.substr(13));
     EXPECT_EQ(r.status, 1);
+}
+
+// An installed program finds the user's lp_cfg in ~/.config/pickwire, or in
+// $XDG_CONFIG_HOME/pickwire when that is set.
+TEST(CobrinConfig, FoundInTheUsersConfigFolder)
+{
+    for (bool xdg : {false, true}) {
+        ScratchDir dir;
+        std::string folder = xdg ? dir.file("conf/pickwire") : dir.file("home/.config/pickwire");
+        dir.write((xdg ? "conf/pickwire" : "home/.config/pickwire") + std::string("/lp_cfg"), "Base = 1\n");
+        dir.write("work/notes", "");
+        testing_support::RunRequest request{COBRIN_EXE, "cobrin", {"-V"}, dir.file("work"), ""};
+        request.env = {"HOME=" + dir.file("home"), xdg ? "XDG_CONFIG_HOME=" + dir.file("conf") : "XDG_CONFIG_HOME="};
+        RunResult r = testing_support::run_program(request);
+        EXPECT_EQ(r.err, folder + "/lp_cfg: don't know what to do with \"Base\"\n") << xdg;
+        EXPECT_EQ(r.status, 0);
+    }
 }
 
 // An argument longer than any fixed buffer is quoted whole.

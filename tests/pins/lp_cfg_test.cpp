@@ -213,6 +213,23 @@ TEST_F(CfgSearchTest, NameWithoutSlashLooksOnlyHere)
     EXPECT_EQ(progpath, "");
 }
 
+// The places, in order; none twice.
+TEST(CfgPlaces, CurrentProgramUserAndSystemFolders)
+{
+    CfgEnvironment env{"/usr/bin/cobrin", "", "/home/ann", "/etc"};
+    EXPECT_EQ(cfg_places("cobrin", env), (std::vector<std::string>{"lp_cfg", "/usr/bin/lp_cfg",
+                                                                    "/home/ann/.config/pickwire/lp_cfg",
+                                                                    "/etc/pickwire/lp_cfg"}));
+    env.xdg_config_home = "/home/ann/conf";
+    EXPECT_EQ(cfg_places("/opt/pw/cobrin", env),
+              (std::vector<std::string>{"lp_cfg", "/opt/pw/lp_cfg", "/usr/bin/lp_cfg", "/home/ann/conf/pickwire/lp_cfg",
+                                        "/etc/pickwire/lp_cfg"}));
+    env.xdg_config_home = "relative";  // not a folder the specification allows: ~/.config instead
+    env.home = "";
+    EXPECT_EQ(cfg_places("/usr/bin/cobrin", env),
+              (std::vector<std::string>{"lp_cfg", "/usr/bin/lp_cfg", "/etc/pickwire/lp_cfg"}));
+}
+
 TEST(FileExist, NullMissingAndPresent)
 {
     ScratchDir dir;

@@ -64,6 +64,8 @@ pid_t start_typist(const RunRequest& r, int& read_end)
             _exit(126);
     if (chdir(r.cwd.c_str()) != 0)
         _exit(126);
+    for (const std::string& setting : r.env)
+        putenv(const_cast<char*>(setting.c_str()));
     std::vector<char*> argv;
     argv.push_back(const_cast<char*>(r.argv0.c_str()));
     for (const std::string& a : r.args)

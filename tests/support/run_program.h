@@ -37,6 +37,7 @@ struct RunRequest {
     int pause_ms = 0;                // > 0: input given a line at a time, with this pause before each
     std::optional<Interrupt> interrupt = std::nullopt;
     std::string out_path = "";       // where standard output goes instead of being kept (/dev/full, say)
+    std::vector<std::string> env = {};  // "NAME=VALUE" set for the program, the rest inherited
 };
 
 RunResult run_program(const RunRequest& request);
