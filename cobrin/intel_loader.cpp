@@ -7,6 +7,7 @@
 #include "cobrin/options.h"
 #include "cobrin/pic_program.h"
 #include "device/chip_table.h"
+#include "host/progress.h"
 #include "host/verbose.h"
 
 namespace {
@@ -120,12 +121,27 @@ void sort_record(const WordRecord& w, FileState& file)
     }
 }
 
+// Program words and data bytes: the cells a run goes through one by one.
+long cells_of(const std::vector<HexLine>& lines, int format)
+{
+    long cells = 0;
+    for (const HexLine& line : lines) {
+        if (!line.record || line.record->type != HexType::data)
+            continue;
+        WordRecord w = to_words(*line.record, format);
+        if (w.base < id_address || w.base >= data_eeprom_address)
+            cells += static_cast<long>(w.words.size());
+    }
+    return cells;
+}
+
 }  // namespace
 
 void programIntel(std::FILE* fp, int format)
 {
     std::vector<HexLine> lines = read_hex_file(fp, input_file_name, format == format_hex16 ? 2 : 1);
     check_areas(lines, format);
+    host::progress_begin("programming", cells_of(lines, format), "cells");
     FileState file;
     for (const HexLine& line : lines) {
         if (verbose)
@@ -136,6 +152,7 @@ void programIntel(std::FILE* fp, int format)
         if (sorted)
             sort_record(to_words(*line.record, format), file);
     }
+    host::progress_end();
     if (file.have_id)
         programID(file.id, file.id_words);
     if (file.have_fuses && !fuses_done)

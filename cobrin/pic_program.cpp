@@ -8,6 +8,7 @@
 #include "device/connection.h"
 #include "device/pic_frames.h"
 #include "host/delay.h"
+#include "host/progress.h"
 #include "host/verbose.h"
 
 int failed_cells = 0;
@@ -78,6 +79,7 @@ constexpr CellArea data_area = {"%d words at data offset 0x%04x [", read_data, l
 // A compare-only run names each cell that differs, as a failed cell.
 void report_difference(std::uint16_t address, std::uint16_t want, std::uint16_t have)
 {
+    host::progress_pause();
     std::fprintf(stderr, "cell 0x%04x: want 0x%04x, reads 0x%04x\n", address, want, have);
     ++failed_cells;
 }
@@ -108,6 +110,7 @@ bool program_cell(const CellArea& area, std::uint16_t want, std::uint16_t& have)
 
 void report_worn(std::uint16_t want, std::uint16_t have)
 {
+    host::progress_pause();
     std::fprintf(stderr, "\ncell 0x%04x: wanted 0x%04x, reads 0x%04x after %d attempts; going on with the next\n",
                  picPC, want, have, cell_attempts);
     ++failed_cells;
@@ -131,6 +134,7 @@ void program_cells(const CellArea& area, std::uint16_t addr, int count, const st
             std::uint16_t want = static_cast<std::uint16_t>(buf[done] & area.compared);
             std::uint16_t have = 0;
             if (!program_cell(area, want, have)) {
+                host::progress_pause();
                 std::fputs("\bX", stderr);
                 std::fflush(stderr);
                 ++errors;
@@ -143,6 +147,7 @@ void program_cells(const CellArea& area, std::uint16_t addr, int count, const st
             }
             attempts = 0;
             increment();
+            host::progress_advance();
         }
     }
     if (verbose)

@@ -13,6 +13,7 @@
 #include "device/chip_table.h"
 #include "host/fail.h"
 #include "host/input_file.h"
+#include "host/progress.h"
 
 namespace {
 
@@ -249,9 +250,14 @@ void programPicTools(std::FILE* fp)
     std::vector<PicToolsLine> lines = read_file(fp);
     check_some_pictools(lines);
     check_sections(lines);
+    long cells = 0;
+    for (const PicToolsLine& line : lines)
+        cells += line.kind == 'D' ? static_cast<long>(line.words.size()) : 0;
+    host::progress_begin("programming", cells, "cells");
     Loader loader;
     for (const PicToolsLine& line : lines)
         loader.run(line);
+    host::progress_end();
     if (loader.have_id)
         programID(loader.id);
     if (loader.have_fuses && !fuses_done)

@@ -10,6 +10,7 @@
 #include "device/i2c_master.h"
 #include "eeprom/intel_hex.h"
 #include "eeprom/pass_through.h"
+#include "host/progress.h"
 #include "host/verbose.h"
 
 std::int16_t EEWrThru = 0;
@@ -35,6 +36,7 @@ bool verify_page(int adr, const std::uint8_t* want, int count)
     i2c_seqread(static_cast<std::uint16_t>(adr), rbuf, count);
     if (std::equal(want, want + count, rbuf))
         return true;
+    host::progress_pause();
     write_ver_errEE("     ", want, static_cast<std::uint16_t>(adr), static_cast<std::uint16_t>(count));
     write_ver_errEE("ERR: ", rbuf, static_cast<std::uint16_t>(adr), static_cast<std::uint16_t>(count));
     return false;
@@ -42,10 +44,27 @@ bool verify_page(int adr, const std::uint8_t* want, int count)
 
 void no_acknowledge(int adr)
 {
+    host::progress_pause();
     std::fprintf(stderr, "page 0x%04x: the chip did not acknowledge after its write cycle\n", adr);
 }
 
 unsigned load_limit() { return EEWrThru ? pass_through_size : chip_p->eeprom_size; }
+
+// One sequential read, as the whole dump has always been; on a terminal, in
+// parts that the progress line can follow.
+void seqread_in_steps(std::uint16_t adr, std::uint8_t* data, int len)
+{
+    constexpr int step = 128;
+    if (!host::progress_shown()) {
+        i2c_seqread(adr, data, len);
+        return;
+    }
+    for (int done = 0; done < len; done += step) {
+        int n = std::min(step, len - done);
+        i2c_seqread(static_cast<std::uint16_t>(adr + done), data + done, n);
+        host::progress_advance(n);
+    }
+}
 
 }  // namespace
 
@@ -63,7 +82,8 @@ void ResetEE(std::uint16_t val)
     for (int k = 0; k < page_size; ++k)
         ibuf[k] = static_cast<std::uint8_t>(val <= 0xFF ? val : k);
     unsigned i = 0;
-    for (; i < chip_p->eeprom_size; i += page_size) {
+    host::progress_begin("filling", chip_p->eeprom_size, "bytes");
+    for (; i < chip_p->eeprom_size; i += page_size, host::progress_advance(page_size)) {
         if (val > 0xFF) {
             ibuf[0] = static_cast<std::uint8_t>(i >> 8);
             ibuf[1] = static_cast<std::uint8_t>(i & 0xFF);
@@ -75,6 +95,7 @@ void ResetEE(std::uint16_t val)
             good = false;
         failed_pages += !good;
     }
+    host::progress_end();
     prog_w += static_cast<int>(i);
 }
 
@@ -104,6 +125,7 @@ void programEE(int addr, int count, const std::uint8_t* ibuf)
             failed_pages += !good;
         }
         i += cnt;
+        host::progress_advance(cnt);
     }
     if (!comparing_only())
         prog_w += count;
@@ -134,6 +156,10 @@ void programEEIntel(std::FILE* fp, int)
     const unsigned addrmax = load_limit();
     std::vector<HexLine> lines = read_hex_file(fp, input_file_name, 1);
     check_fits(lines, addrmax);
+    long bytes = 0;
+    for (const HexLine& line : lines)
+        bytes += line.record && line.record->type == HexType::data ? line.record->length : 0;
+    host::progress_begin("loading", bytes, "bytes");
     for (const HexLine& line : lines) {
         if (verbose)
             std::fprintf(stderr, "--- read <%s>\n", line.text.c_str());
@@ -152,6 +178,7 @@ void programEEIntel(std::FILE* fp, int)
         else
             programEE(r.address, count, r.data.data());
     }
+    host::progress_end();
 }
 
 void dumphexEEData(std::uint16_t min_addr, std::uint16_t max_addr, int format)
@@ -161,12 +188,14 @@ void dumphexEEData(std::uint16_t min_addr, std::uint16_t max_addr, int format)
         max_addr = static_cast<std::uint16_t>((max_addr & ~1u) + 2);
     const int length = max_addr - min_addr;
     std::vector<std::uint8_t> bbuf(static_cast<std::size_t>(length) + 1, 0);
+    host::progress_begin("reading", length, "bytes");
     if (length > 0) {
         if (EEWrThru)
             ReadThru(min_addr, bbuf.data(), length);
         else
-            i2c_seqread(min_addr, bbuf.data(), length);
+            seqread_in_steps(min_addr, bbuf.data(), length);
     }
+    host::progress_end();
     std::uint16_t words[8];
     int n = 0;
     int beg_addr = min_addr / 2;

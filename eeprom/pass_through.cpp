@@ -10,6 +10,7 @@
 #include "device/lines.h"
 #include "eeprom/eeprom24.h"
 #include "host/delay.h"
+#include "host/progress.h"
 #include "host/verbose.h"
 #include "pins/lp_cfg.h"
 
@@ -65,6 +66,7 @@ int handshake()
     bool answered = false;
     int n = handshake_count(0, answered);
     if (!answered) {
+        host::progress_pause();
         std::fprintf(stderr, "\nthe loader in the PIC does not answer: no handshake within %d clock pulses "
                              "(is the loader programmed into the PIC, and the 24C16 wired to it?)\n",
                      most_pulses);
@@ -199,6 +201,7 @@ void programEEWrThru(int addr, int count, const std::uint8_t* ibuf)
         if (i < limit)
             send_chunk(i, ibuf + (i - addr), cnt);
         i += cnt;
+        host::progress_advance(cnt);
     }
     prog_w += count;
 }
@@ -216,6 +219,7 @@ void ReadThru(std::uint16_t adr, std::uint8_t* data, int len)
         data_out(1);
         int n = handshake();
         data[i - adr] = static_cast<std::uint8_t>(byte);
+        host::progress_advance();
         if (verbose == 1)
             std::fprintf(stderr, " %02x", byte);
         if (verbose > 1)

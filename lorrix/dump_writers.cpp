@@ -6,6 +6,7 @@
 #include "device/connection.h"
 #include "device/pic_frames.h"
 #include "eeprom/intel_hex.h"
+#include "host/progress.h"
 
 std::int16_t format = 0;
 std::uint16_t buf[16];
@@ -30,6 +31,7 @@ void read_area(int read_command, std::uint16_t mask, std::uint16_t start, std::u
     std::uint16_t n = 0;
     for (std::uint16_t at = start; at < end; ++at) {
         buf[n++] = genericRead(read_command) & mask;
+        host::progress_advance();
         if (n == per_line) {
             emit(n);
             n = 0;

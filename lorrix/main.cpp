@@ -13,6 +13,7 @@
 #include "host/dump_output.h"
 #include "host/getopt.h"
 #include "host/long_options.h"
+#include "host/progress.h"
 #include "host/version.h"
 #include "host/verbose.h"
 #include "lorrix/dump_writers.h"
@@ -105,6 +106,9 @@ void dump(const Requests& r, std::uint16_t length)
     // Only program memory and data EEPROM hide behind the protection.
     if (!eeprom && (r.prog || r.data))
         note_code_protection();
+    // The EEPROM dump keeps a line of its own.
+    if (!eeprom)
+        host::progress_begin("reading", (r.prog ? length : 0) + (r.data ? chip_p->eeprom_size : 0), "cells");
     if (format != format_pictools && !eeprom) {
         dump_pic_hex(r, length);
     } else if (format != format_pictools) {
@@ -117,6 +121,7 @@ void dump(const Requests& r, std::uint16_t length)
         std::fprintf(stderr, "Only Intel hex-file for eeprom's\n");
         std::printf("#Only Intel hex-file for eeprom's\n");
     }
+    host::progress_end();
 }
 
 }  // namespace

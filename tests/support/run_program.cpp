@@ -1,7 +1,9 @@
 #include "tests/support/run_program.h"
 
 #include <fcntl.h>
+#include <pty.h>
 #include <signal.h>
+#include <termios.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -55,10 +57,10 @@ pid_t start_typist(const RunRequest& r, int& read_end)
 }
 
 [[noreturn]] void exec_child(const RunRequest& r, const std::string& in, const std::string& out,
-                             const std::string& err, int typed)
+                             const std::string& err, int typed, int terminal)
 {
     int fds[3] = {typed >= 0 ? typed : open(in.c_str(), O_RDONLY), open(out.c_str(), O_WRONLY | O_TRUNC),
-                  open(err.c_str(), O_WRONLY | O_TRUNC)};
+                  terminal >= 0 ? terminal : open(err.c_str(), O_WRONLY | O_TRUNC)};
     for (int i = 0; i < 3; ++i)
         if (fds[i] < 0 || dup2(fds[i], i) < 0)
             _exit(126);
@@ -125,6 +127,42 @@ int wait_interrupting(pid_t pid, const Interrupt& interrupt, const std::string& 
     return wstatus;
 }
 
+// A pseudo-terminal whose far end keeps what the program wrote, byte for byte
+// (no newline translation).
+struct Terminal {
+    int master = -1, slave = -1;
+    Terminal()
+    {
+        if (openpty(&master, &slave, nullptr, nullptr, nullptr) != 0)
+            throw std::runtime_error("openpty failed");
+        termios t{};
+        tcgetattr(slave, &t);
+        t.c_oflag &= ~OPOST;
+        tcsetattr(slave, TCSANOW, &t);
+        fcntl(master, F_SETFL, O_NONBLOCK);
+        fcntl(master, F_SETFD, FD_CLOEXEC);
+    }
+    // Everything written so far; the terminal must be read as the program writes,
+    // or a full buffer would stop it.
+    void drain(std::string& into) const
+    {
+        char chunk[4096];
+        for (ssize_t n; (n = read(master, chunk, sizeof chunk)) > 0;)
+            into.append(chunk, static_cast<std::size_t>(n));
+    }
+};
+
+int wait_reading(pid_t pid, const Terminal& terminal, std::string& shown)
+{
+    int wstatus = 0;
+    while (waitpid(pid, &wstatus, WNOHANG) == 0) {
+        terminal.drain(shown);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    terminal.drain(shown);
+    return wstatus;
+}
+
 }  // namespace
 
 RunResult run_program(const RunRequest& request)
@@ -136,25 +174,34 @@ RunResult run_program(const RunRequest& request)
     std::fflush(nullptr);
     int typed = -1;
     pid_t typist = request.pause_ms > 0 ? start_typist(request, typed) : -1;
+    std::optional<Terminal> terminal;
+    if (request.err_on_terminal)
+        terminal.emplace();
     pid_t pid = fork();
     if (pid < 0)
         throw std::runtime_error("fork failed");
     if (pid == 0)
-        exec_child(request, in, out, err, typed);
+        exec_child(request, in, out, err, typed, terminal ? terminal->slave : -1);
     if (typed >= 0)
         close(typed);
     int wstatus = 0;
-    if (request.interrupt)
+    std::string shown;
+    if (terminal) {
+        close(terminal->slave);
+        wstatus = wait_reading(pid, *terminal, shown);
+        close(terminal->master);
+    } else if (request.interrupt) {
         wstatus = wait_interrupting(pid, *request.interrupt, err);
-    else
+    } else {
         waitpid(pid, &wstatus, 0);
+    }
     if (typist > 0) {
         kill(typist, SIGKILL);
         waitpid(typist, nullptr, 0);
     }
     RunResult result;
     result.out = request.out_path.empty() ? slurp(out) : "";
-    result.err = slurp(err);
+    result.err = terminal ? shown : slurp(err);
     result.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
     return result;
 }

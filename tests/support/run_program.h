@@ -38,6 +38,7 @@ struct RunRequest {
     std::optional<Interrupt> interrupt = std::nullopt;
     std::string out_path = "";       // where standard output goes instead of being kept (/dev/full, say)
     std::vector<std::string> env = {};  // "NAME=VALUE" set for the program, the rest inherited
+    bool err_on_terminal = false;    // standard error is a terminal (a pseudo-terminal), as a person sees it
 };
 
 RunResult run_program(const RunRequest& request);
