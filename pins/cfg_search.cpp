@@ -1,9 +1,9 @@
 #include "pins/cfg_search.h"
 
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
+#include "host/fail.h"
 #include "host/io_ports.h"
 #include "pins/lp_cfg.h"
 #include "pins/ppdev_pins.h"
@@ -44,7 +44,7 @@ void set_progpath(const char* p)
     p_port_dir = folder_of(cfg_file);
     if (lpb_cfg_read(cfg_file.c_str(), config_name_count, config_names) != 0) {
         std::fprintf(stderr, "error reading cfg file %s\n", cfg_file.c_str());
-        std::exit(1);
+        host::end_run(1);
     }
     refuse_pins_ppdev_cannot_reach(cfg_file);
 }
