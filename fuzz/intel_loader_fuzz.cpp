@@ -19,7 +19,9 @@ namespace {
 
 // What the records up to the end record give each cell, converted to words as
 // the loader does: hex8 word address = load address / 2 and LL / 2 words, low
-// byte first; hex16 word address and count as they stand, high byte first.
+// byte first; hex16 word address and count as they stand, high byte first. A
+// record is sorted by its first address: only those that start in program memory
+// or in the data EEPROM are programmed word by word, as they come.
 fuzz::NamedCells named_by(std::string_view file, int format)
 {
     fuzz::NamedCells named;
@@ -40,11 +42,12 @@ fuzz::NamedCells named_by(std::string_view file, int format)
             continue;
         unsigned base = hex16 ? r.address : r.address / 2u;
         unsigned words = hex16 ? r.length : r.length / 2u;
+        bool programmed = base < fuzz::pic16f84_words || base >= 0x2100;
         for (unsigned i = 0; i < words; ++i) {
             unsigned first = r.data[2 * i], second = r.data[2 * i + 1];
             unsigned word = hex16 ? first << 8 | second : second << 8 | first;
             bool data_eeprom = base + i >= 0x2100;
-            named.add(base + i, data_eeprom ? (hex16 ? second : first) : word);
+            named.add(base + i, data_eeprom ? (hex16 ? second : first) : word, programmed);
         }
     }
     return named;

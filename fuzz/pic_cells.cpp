@@ -62,10 +62,10 @@ void NamedCells::check(std::span<const std::uint8_t> before, std::span<const std
                                      [&](unsigned v) { return masked(v, cell) == now; });
             FUZZ_REQUIRE(given, "cell 0x%04x holds 0x%04x, a value the input does not give it", address, now);
         }
-        bool in_input_order = address < pic16f84_words || cell.byte;
-        if (named != values_.end() && in_input_order)
-            FUZZ_REQUIRE(now == masked(named->second.back(), cell), "cell 0x%04x holds 0x%04x, not the 0x%04x asked",
-                         address, now, masked(named->second.back(), cell));
+        auto programmed = last_programmed_.find(address);
+        if (programmed != last_programmed_.end())
+            FUZZ_REQUIRE(now == masked(programmed->second, cell), "cell 0x%04x holds 0x%04x, not the 0x%04x asked",
+                         address, now, masked(programmed->second, cell));
     }
 }
 

@@ -26,15 +26,22 @@ const std::vector<unsigned>& pic_addresses();
 // The values an input gives each cell, in the order it gives them.
 class NamedCells {
 public:
-    void add(unsigned address, unsigned value) { values_[address].push_back(value); }
+    // `programmed`: the loader programs this value in input order (a program word
+    // or data byte of a block it takes), so the last one must stick.
+    void add(unsigned address, unsigned value, bool programmed)
+    {
+        values_[address].push_back(value);
+        if (programmed)
+            last_programmed_[address] = value;
+    }
     // Each cell that differs between `before` and `after` must be named and hold
-    // one of its values; each program word and data byte named must hold its last
-    // value (those are programmed in input order; ID words and the configuration
-    // word may keep the chip's own). A finding otherwise.
+    // one of its values; each cell programmed must hold its last value (ID words
+    // and the configuration word may keep the chip's own). A finding otherwise.
     void check(std::span<const std::uint8_t> before, std::span<const std::uint8_t> after) const;
 
 private:
     std::map<unsigned, std::vector<unsigned>> values_;
+    std::map<unsigned, unsigned> last_programmed_;
 };
 
 }  // namespace fuzz

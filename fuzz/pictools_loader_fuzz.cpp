@@ -77,15 +77,15 @@ struct Oracle {
         case 'D':
             for (long v : numbers(rest, 10, 16, true)) {
                 if (data_section)
-                    named.add(0x2100 + data_addr++, static_cast<unsigned>(v) & 0xFF);
+                    named.add(0x2100 + data_addr++, static_cast<unsigned>(v) & 0xFF, true);
                 else
-                    named.add(code_addr++, static_cast<unsigned>(v) & 0xFFFF);
+                    named.add(code_addr++, static_cast<unsigned>(v) & 0xFFFF, true);
             }
             break;
         case 'I': {
             unsigned a = 0x2000;
             for (long v : numbers(rest, 0, 16, false))
-                named.add(a++, static_cast<unsigned>(v) & 0xFFFF);
+                named.add(a++, static_cast<unsigned>(v) & 0xFFFF, false);
             break;
         }
         case 'P': fuse_bit(0x10, rest); break;
@@ -128,7 +128,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const std::string& line : lines_of(file))
         oracle.line(line);
     if (oracle.have_fuses)
-        oracle.named.add(0x2007, oracle.fuses);
+        oracle.named.add(0x2007, oracle.fuses, false);
     oracle.named.check(before, after);
     FUZZ_REQUIRE(failed_cells == 0 && errors == 0, "%d cells failed (%d read-backs)", failed_cells, errors);
     return 0;
