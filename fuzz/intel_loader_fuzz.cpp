@@ -1,9 +1,9 @@
 // cobrin -x and -y: programIntel on a simulated 16F84, the input as hex8 and then
 // as hex16, each time from the same patterned chip.
 // - A file it refuses (status 2) leaves the chip as it was.
-// - A file it takes changes only cells its records name, to values they give,
-//   and every program word and data byte named holds the last value named; no
-//   cell is reported failed.
+// - A file it takes changes only cells its records name, to values they give;
+//   every word of a record that starts in program memory or the data EEPROM
+//   holds the last value named; no cell is reported failed.
 #include <string>
 #include <string_view>
 #include <vector>

@@ -56,8 +56,8 @@ void NamedCells::check(std::span<const std::uint8_t> before, std::span<const std
         unsigned was = cell_value(before, cell), now = cell_value(after, cell);
         auto named = values_.find(address);
         if (now != was) {
-            FUZZ_REQUIRE(named != values_.end(), "cell 0x%04x changed from 0x%04x to 0x%04x, but the input names it not",
-                         address, was, now);
+            FUZZ_REQUIRE(named != values_.end(),
+                         "cell 0x%04x changed from 0x%04x to 0x%04x, but the input names it not", address, was, now);
             bool given = std::any_of(named->second.begin(), named->second.end(),
                                      [&](unsigned v) { return masked(v, cell) == now; });
             FUZZ_REQUIRE(given, "cell 0x%04x holds 0x%04x, a value the input does not give it", address, now);

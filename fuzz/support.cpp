@@ -55,7 +55,7 @@ void init()
     const char* verbose = std::getenv("PICPROG_FUZZ_VERBOSE");
     if (!verbose || *verbose == '\0' || *verbose == '0')
         stderr = std::fopen("/dev/null", "w");
-    scratch();  // made before the hook that removes it is registered, so it outlives the hook
+    scratch();  // made before remove_scratch is registered, so that its name outlives the call
     std::atexit(remove_scratch);
 }
 
@@ -89,7 +89,8 @@ const std::string& scratch()
 std::string write_file(const std::string& name, std::string_view bytes)
 {
     std::string path = scratch() + "/" + name;
-    std::ofstream(path, std::ios::binary | std::ios::trunc).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     return path;
 }
 
