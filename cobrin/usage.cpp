@@ -1,7 +1,8 @@
 #include "cobrin/usage.h"
 
 #include <cstdio>
-#include <cstdlib>
+
+#include "host/fail.h"
 
 const char* command = "cobrin";
 
@@ -34,5 +35,5 @@ void usage(int n, const char* s)
         std::fprintf(stderr, "%s: %s\n", command, s);
     if (n > 0)
         std::fprintf(stderr, usagetxt, command);
-    std::exit(n);
+    host::end_run(n);
 }

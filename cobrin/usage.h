@@ -6,6 +6,7 @@
 extern const char* command;   // the invocation name
 extern const char* usagetxt;  // format with one %s: the invocation name
 
-// "<command>: <s>" (when s is given), the usage text (when n > 0), then exit(n).
+// "<command>: <s>" (when s is given), the usage text (when n > 0), then the run ends
+// with status n (host::end_run).
 [[noreturn]] void usage(int n, const char* s);
 [[noreturn]] inline void usage(int n, const std::string& s) { usage(n, s.c_str()); }

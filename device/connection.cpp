@@ -1,7 +1,6 @@
 #include "device/connection.h"
 
 #include <cstdio>
-#include <cstdlib>
 
 #include "device/chip_table.h"
 #include "device/i2c_master.h"
@@ -9,6 +8,7 @@
 #include "device/run_end.h"
 #include "device/self_test.h"
 #include "host/delay.h"
+#include "host/fail.h"
 #include "host/interrupt.h"
 #include "host/io_ports.h"
 #include "host/verbose.h"
@@ -76,7 +76,7 @@ void progSetup(LoopbackFailure on_failure)
     if (tested == self_test_missing_pins ||
         (tested == self_test_loopback_failed && on_failure == LoopbackFailure::ends_the_run)) {
         std::fprintf(stderr, "\nProgrammer is not responding, aborting.\n");
-        std::exit(1);
+        host::end_run(1);
     }
     // lp_cfg's extra wait per I2C step (0 unless set) holds for the detection
     // too, so that a part made for 100 kHz is found.

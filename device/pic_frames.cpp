@@ -1,10 +1,10 @@
 #include "device/pic_frames.h"
 
 #include <cstdio>
-#include <cstdlib>
 
 #include "device/connection.h"
 #include "device/lines.h"
+#include "host/fail.h"
 #include "pins/lp_cfg.h"
 
 namespace {
@@ -46,7 +46,7 @@ void xPipeBits(std::uint16_t bits, int count)
     std::fprintf(stderr, "ERROR: sent %d bits: %d (0%o), got %d (0%o)\nResetting & powering down.\n", count,
                  bits, bits, got, got);
     progShutdown();
-    std::exit(2);
+    host::end_run(2);
 }
 
 void genericWrite(int cmd, std::uint16_t data)

@@ -4,9 +4,9 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
+#include "host/fail.h"
 #include "host/io_ports.h"
 #include "pins/lp_cfg.h"
 #include "pins/ppdev_pins.h"
@@ -85,7 +85,7 @@ namespace {
         list += (list.empty() ? "" : ", ") + (place == cfg_name ? std::string("./") + cfg_name : place);
     std::fprintf(stderr, "looked for it in %s; an example to start from is %s/lp_cfg\n", list.c_str(),
                  PICKWIRE_DOC_DIR);
-    std::exit(1);
+    host::end_run(1);
 }
 
 }  // namespace

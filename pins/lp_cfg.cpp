@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "host/fail.h"
@@ -185,15 +186,15 @@ void dump_value(const lp_name& row)
 int lpb_cfg_read(const char* filename, int namec, lp_name namev[])
 {
     lpb.ports_in_use = 1;
-    std::FILE* f = std::fopen(filename, "r");
+    // Closed also when a line's refusal unwinds through here (host::end_run's hook).
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> f(std::fopen(filename, "r"), std::fclose);
     if (!f) {
         std::perror(filename);
         return -1;
     }
     char line[line_buffer];
-    for (int number = 1; std::fgets(line, sizeof line, f); ++number)
+    for (int number = 1; std::fgets(line, sizeof line, f.get()); ++number)
         parse_line(filename, number, line, namec, namev);
-    std::fclose(f);
     return 0;
 }
 

@@ -1,0 +1,108 @@
+// cobrin's command line without the chip: the input's lines are the words after
+// the program name, scanned with cobrin's option letters, and the argument of
+// each option that takes numbers or fuse letters is read as cobrin reads it
+// (-i: four numbers, -c -Z -T -P: one, -C: fuse letters). The scanner must end,
+// return listed letters or '?', and point optarg into a word; shiftNum must stay
+// inside its text (a refusal is status 1), shiftFuses give a 14-bit word.
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "cobrin/options.h"
+#include "fuzz/support.h"
+#include "host/getopt.h"
+
+namespace {
+
+constexpr const char* option_letters = "x:y:p:i:c:C:zZ:T:P:QaFvVh";  // as cobrin's main has them
+
+// Each word in a buffer of its own, exactly its text and NUL, so that a read
+// past the end of a word is caught.
+class Words {
+public:
+    explicit Words(std::string_view input)
+    {
+        words_.push_back(std::vector<char>{'c', 'o', 'b', 'r', 'i', 'n', '\0'});
+        for (std::size_t at = 0; at <= input.size();) {
+            std::size_t end = std::min(input.find('\n', at), input.size());
+            std::string_view word = input.substr(at, end - at);
+            words_.emplace_back(word.begin(), word.end());
+            words_.back().push_back('\0');
+            at = end + 1;
+        }
+        for (std::vector<char>& w : words_)
+            argv_.push_back(w.data());
+        argv_.push_back(nullptr);
+    }
+    int argc() const { return static_cast<int>(words_.size()); }
+    char* const* argv() { return argv_.data(); }
+    // Whether `p` points into a word or at its NUL.
+    bool inside(const char* p) const
+    {
+        for (const std::vector<char>& w : words_)
+            if (p >= w.data() && p < w.data() + w.size())
+                return true;
+        return false;
+    }
+
+private:
+    std::vector<std::vector<char>> words_;
+    std::vector<char*> argv_;
+};
+
+void read_numbers(const Words& words, int count)
+{
+    int status = fuzz::ending_of([&] {
+        for (int i = 0; i < count; ++i) {
+            shiftNum("number");
+            FUZZ_REQUIRE(words.inside(loptarg), "shiftNum left its text");
+        }
+    });
+    FUZZ_REQUIRE(status == -1 || status == 1, "shiftNum ended the run with status %d", status);
+}
+
+void read_fuses()
+{
+    std::int32_t word = 0;
+    int status = fuzz::ending_of([&] { word = shiftFuses("fuses"); });
+    FUZZ_REQUIRE(status == -1 || status == 1, "shiftFuses ended the run with status %d", status);
+    FUZZ_REQUIRE(status != -1 || (word >= 0 && word <= 0x3FFF), "fuse letters gave 0x%x", word);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    fuzz::init();
+    if (size > 4096)
+        return 0;  // argc is 16 bits for the scanner; a command line is short
+    Words words(fuzz::as_text(data, size));
+    host::reset_getopt();
+    // Each call moves on by at least one character or word.
+    const std::size_t most_calls = size + static_cast<std::size_t>(words.argc()) + 2;
+    std::size_t calls = 0;
+    int option;
+    while ((option = host::getopt(words.argc(), words.argv(), option_letters)) != -1) {
+        FUZZ_REQUIRE(++calls <= most_calls, "the scanner does not end");
+        FUZZ_REQUIRE(option == '?' || std::strchr(option_letters, option), "option %d is not one of cobrin's",
+                     option);
+        if (option == '?')
+            continue;
+        const char* listed = std::strchr(option_letters, option);
+        loptarg = host::optarg;
+        if (listed[1] != ':')
+            continue;
+        FUZZ_REQUIRE(words.inside(host::optarg), "optarg of -%c lies outside every word", option);
+        switch (option) {
+        case 'i': read_numbers(words, 4); break;
+        case 'c':
+        case 'Z':
+        case 'T':
+        case 'P': read_numbers(words, 1); break;
+        case 'C': read_fuses(); break;
+        default: break;
+        }
+    }
+    return 0;
+}

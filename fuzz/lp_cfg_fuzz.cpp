@@ -1,0 +1,53 @@
+// An lp_cfg, whatever it holds, leaves every pin unassigned (-1) or a valid pin
+// whose register slot is marked in use, a board variant that exists, and the
+// port text trimmed; the only refusal is a number that does not fit (status 1).
+#include <string>
+
+#include "fuzz/support.h"
+#include "fuzz/valid_pin.h"
+#include "pins/lp_cfg.h"
+#include "pins/lp_io.h"
+
+namespace {
+
+struct NamedPin {
+    const char* name;
+    const std::int16_t* pin;
+};
+
+constexpr NamedPin pins[] = {{"power", &p_power}, {"mclr", &p_mclr},       {"clock", &p_clock},
+                             {"data", &p_data},   {"clock_f", &p_clock_f}, {"data_f", &p_data_f}};
+
+bool trimmed(const std::string& text)
+{
+    const char* blank = " \t\r\n";
+    return text.empty() || (std::string(blank).find(text.front()) == std::string::npos &&
+                            std::string(blank).find(text.back()) == std::string::npos);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    fuzz::init();
+    static const std::string path = fuzz::write_file("lp_cfg", "");
+    fuzz::write_file("lp_cfg", fuzz::as_text(data, size));
+    reset_config();
+    reset_lpb();
+
+    int result = 0;
+    int status = fuzz::ending_of([&] { result = lpb_cfg_read(path.c_str(), config_name_count, config_names); });
+    FUZZ_REQUIRE(status == -1 || status == 1, "lp_cfg ended the run with status %d", status);
+    if (status != -1)
+        return 0;
+    FUZZ_REQUIRE(result == 0, "lpb_cfg_read returned %d for a file that exists", result);
+    for (const NamedPin& p : pins) {
+        FUZZ_REQUIRE(fuzz::no_pin_or_valid(*p.pin), "%s = %d (0x%x) is no pin", p.name, *p.pin, *p.pin);
+        if (*p.pin >= 0)
+            FUZZ_REQUIRE(lpb.ports_in_use & (1 << ((*p.pin / 8) % 8)), "%s = 0x%x, but its slot is not in use (0x%x)",
+                         p.name, *p.pin, lpb.ports_in_use);
+    }
+    FUZZ_REQUIRE(p_progtype == -1 || p_progtype == 4 || p_progtype == 875, "board variant %d", p_progtype);
+    FUZZ_REQUIRE(trimmed(p_port), "port \"%s\" is not trimmed", p_port.c_str());
+    return 0;
+}

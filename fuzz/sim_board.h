@@ -1,0 +1,50 @@
+// The simulated board of a fuzz target, opened once per process as a program
+// opens it: an lp_cfg like examples/'s, and a board file naming the chip and its
+// image files. The images are mapped here too, so that each input starts from a
+// known chip and its effect can be compared cell by cell.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace fuzz {
+
+class SimBoard {
+public:
+    // `chip` as a board file names it ("16f84", "24c16", "passthrough", "mm2");
+    // `image_size` 0: a chip without memory. A passthrough PIC also gets an image
+    // of the 24C16 behind it.
+    SimBoard(const std::string& chip, std::size_t image_size);
+    ~SimBoard();
+    SimBoard(const SimBoard&) = delete;
+    SimBoard& operator=(const SimBoard&) = delete;
+
+    // Before each input: the target powered down, the image set to `start` (the
+    // rest, and the 24C16 behind a passthrough PIC, erased), the chip powered and
+    // reset into programming mode, the counters at 0. A connection that the last
+    // input closed (a wire error) is opened again.
+    void begin_input(std::span<const std::uint8_t> start);
+
+    // The chip's memory as the board holds it.
+    std::span<std::uint8_t> image() { return images_.empty() ? std::span<std::uint8_t>{} : images_[0]; }
+    std::vector<std::uint8_t> image_copy() { return {image().begin(), image().end()}; }
+
+private:
+    std::vector<std::span<std::uint8_t>> images_;  // the chip's, then the one behind it
+};
+
+// A 16F84's image (program words, eight configuration words, data bytes) in which
+// every cell holds a value of its own and the chip is not code-protected, so that
+// a write to a cell nobody named shows.
+std::vector<std::uint8_t> patterned_pic_image();
+// A 24Cxx's array of `size` bytes, every byte a value of its own.
+std::vector<std::uint8_t> patterned_eeprom_image(std::size_t size);
+
+constexpr std::size_t pic16f84_words = 1024;
+constexpr std::size_t pic16f84_image_size = 2 * (pic16f84_words + 8) + 64;
+constexpr std::size_t c24c16_size = 2048;
+
+}  // namespace fuzz

@@ -1,0 +1,77 @@
+// What every fuzz target shares: refusals turned into exceptions, quiet standard
+// streams, a scratch folder, and findings that stop the fuzzer.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace fuzz {
+
+// A refusal that would have ended the program, with the status it would have had.
+struct RunEnded {
+    int status;
+};
+
+// Once per process: refusals throw RunEnded, and the standard error stream goes
+// to /dev/null (PICKWIRE_FUZZ_VERBOSE=1 keeps it, to see what a crash input says).
+void init();
+
+// The status the call ended with, or -1 when it returned.
+template <typename Call>
+int ending_of(Call&& call)
+{
+    try {
+        call();
+        return -1;
+    } catch (const RunEnded& e) {
+        return e.status;
+    }
+}
+
+// A property that does not hold: said on the real error stream, then abort(),
+// which libFuzzer reports as a crash and keeps the input of.
+[[noreturn]] void finding(const char* format, ...) __attribute__((format(printf, 1, 2)));
+#define FUZZ_REQUIRE(cond, ...)          \
+    do {                                 \
+        if (!(cond))                     \
+            ::fuzz::finding(__VA_ARGS__); \
+    } while (0)
+
+// A finding when a chip's image changed although the input was refused (ended
+// with `status`): a refused input programs nothing.
+void check_unchanged(std::span<const std::uint8_t> before, std::span<const std::uint8_t> after, int status);
+
+// The folder of this process, removed at its end.
+const std::string& scratch();
+// Writes `bytes` to `name` in the scratch folder; its path.
+std::string write_file(const std::string& name, std::string_view bytes);
+
+inline std::string_view as_text(const std::uint8_t* data, std::size_t size)
+{
+    return {reinterpret_cast<const char*>(data), size};
+}
+
+// A stream that reads `bytes` (also an empty input, which fmemopen refuses).
+std::FILE* reading(std::string_view bytes);
+
+// Standard output goes into a string while it lives.
+class CapturedStdout {
+public:
+    CapturedStdout();
+    ~CapturedStdout();
+    CapturedStdout(const CapturedStdout&) = delete;
+    CapturedStdout& operator=(const CapturedStdout&) = delete;
+    // What was written so far.
+    std::string text();
+
+private:
+    std::FILE* saved_;
+    char* buffer_ = nullptr;
+    std::size_t size_ = 0;
+};
+
+}  // namespace fuzz

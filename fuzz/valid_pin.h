@@ -1,0 +1,21 @@
+// What a pin number may be: one of the named pins, inverted or not.
+#pragma once
+
+#include "pins/lp_io.h"
+#include "pins/pin_names.h"
+
+namespace fuzz {
+
+inline bool valid_pin(int pin)
+{
+    if (pin < 0 || (pin & ~(0x3F | pin_inverted)) != 0)
+        return false;
+    for (const sym_bit* row = symBits; row->name; ++row)
+        if (row->value == (pin & ~pin_inverted))
+            return true;
+    return false;
+}
+
+inline bool no_pin_or_valid(int pin) { return pin == -1 || valid_pin(pin); }
+
+}  // namespace fuzz
