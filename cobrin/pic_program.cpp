@@ -219,7 +219,8 @@ void programID(const std::uint16_t id[4], int known)
         char mark = ' ';
         std::uint16_t have = genericRead(read_program);
         ++read_w;
-        std::uint16_t want = i < known ? id[i] : have;
+        // An ID word holds 14 bits, as a program word does: the file's upper bits are dropped.
+        std::uint16_t want = i < known ? static_cast<std::uint16_t>(id[i] & word_bits) : have;
         std::fprintf(stderr, "ID %d : have 0x%04x, want 0x%04x\n", i, have, want);
         if (comparing_only()) {
             if (have != want)

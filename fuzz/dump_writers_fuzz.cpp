@@ -3,8 +3,8 @@
 // format (hex8 without it); program memory is dumped as far as the input reaches
 // (lorrix -l), as a whole chip takes a tenth of a second through the board.
 // The dump must hold each of those cells once, as the chip shows it: program words
-// (all 0 when the configuration word protects the code), ID words, the
-// configuration word and the data bytes; a hex dump must also be a file that
+// and data bytes (all 0 when the configuration word protects the chip), ID words
+// and the configuration word; a hex dump must also be a file that
 // cobrin takes (read_hex_file), a pictools dump give the fuse lines of the word.
 #include <cstdlib>
 #include <map>
@@ -34,7 +34,7 @@ std::map<unsigned, unsigned> shown_by(const std::vector<std::uint8_t>& image, un
     for (unsigned a : {0x2000u, 0x2001u, 0x2002u, 0x2003u, 0x2007u})
         shown[a] = at(a);
     for (unsigned j = 0; j < 64; ++j)
-        shown[data_base + j] = at(data_base + j);
+        shown[data_base + j] = is_protected ? 0 : at(data_base + j);  // the programmer reaches neither
     return shown;
 }
 

@@ -131,6 +131,10 @@ const Case cases[] = {
      {"Read 40 cells, programmed 40\n"}},
     {"data_past_the_data_eeprom_is_refused", {"-y", "f"}, hex_record(8, 0x2100 + 60, 0, words16(0, 8)) + end_record,
      {}, {"cobrin: f line 1: data EEPROM record reaches byte 67, but the chip has 64" + refused}, 2, "", true},
+    // Found by fuzzing: ID words hold 14 bits, as program words do; the file's
+    // upper bits are dropped rather than failing the read-back.
+    {"id_words_keep_14_bits", {"-y", "f"}, hex_record(2, 0x2000, 0, "83000616") + end_record,
+     {{0x2000, 0x0300}, {0x2001, 0x0616}}},
     {"short_id_record_keeps_the_other_words", {"-y", "f"}, hex_record(2, 0x2000, 0, "00050006") + end_record,
      {{0x2000, 5}, {0x2001, 6}, {0x2002, 0x3FFF}},
      {"ID 1 : have 0x3fff, want 0x0006\nID 2 : have 0x3fff, want 0x3fff\n"}},
