@@ -46,8 +46,8 @@ void BM_OneBitOfTraffic(benchmark::State& state)
         benchmark::DoNotOptimize(lpb_test(&lpb, data_f));
         level ^= 1;
     }
-    state.counters["ns_per_access"] = benchmark::Counter(
-        static_cast<double>(backend->accesses), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["ns_per_access"] = benchmark::Counter(static_cast<double>(backend->accesses),
+                                                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     host::remove_backend();
 }
 

@@ -34,8 +34,8 @@ void BM_RelayAt57600(benchmark::State& state)
         progShutdown();
     }
     state.SetItemsProcessed(state.iterations() * bytes);
-    state.counters["bytes_per_s"] = benchmark::Counter(static_cast<double>(state.iterations()) * bytes,
-                                                       benchmark::Counter::kIsRate);
+    state.counters["bytes_per_s"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * bytes, benchmark::Counter::kIsRate);
     state.counters["board_s"] = board_s;
 }
 

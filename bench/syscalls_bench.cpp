@@ -68,7 +68,8 @@ private:
 // The device backend for the port accesses, the board's virtual clock for the waits.
 class KernelPort final : public host::PortBackend {
 public:
-    KernelPort(std::unique_ptr<host::PortBackend> device, sim::Board& board) : device_(std::move(device)), board_(board) {}
+    KernelPort(std::unique_ptr<host::PortBackend> device, sim::Board& board) : device_(std::move(device)), board_(board)
+    {}
     void out(int port, std::uint8_t byte) override { device_->out(port, byte); }
     std::uint8_t in(int port) override { return device_->in(port); }
     bool busy_wait(std::uint64_t ns) override { return board_.busy_wait(ns); }

@@ -55,8 +55,8 @@ std::string past_the_chip(const WordRecord& w)
                hint;
     }
     if (w.base >= data_eeprom_address && last - data_eeprom_address >= chip_p->eeprom_size)
-        return "data EEPROM record reaches byte " + std::to_string(last - data_eeprom_address) +
-               ", but the chip has " + std::to_string(chip_p->eeprom_size);
+        return "data EEPROM record reaches byte " + std::to_string(last - data_eeprom_address) + ", but the chip has " +
+               std::to_string(chip_p->eeprom_size);
     return "";
 }
 
@@ -104,8 +104,7 @@ void sort_record(const WordRecord& w, FileState& file)
         for (int i = 0; i < file.id_words; ++i)
             file.id[i] = w.words[i];
         if (verbose)
-            std::fprintf(stderr, "(id) 0x%02x 0x%02x 0x%02x 0x%02x\n", file.id[0], file.id[1], file.id[2],
-                         file.id[3]);
+            std::fprintf(stderr, "(id) 0x%02x 0x%02x 0x%02x 0x%02x\n", file.id[0], file.id[1], file.id[2], file.id[3]);
         file.have_id = len != 0;
     } else if (w.base == fuse_address) {
         if (len != 0) {

@@ -15,8 +15,8 @@
 #include "eeprom/eeprom24.h"
 #include "host/getopt.h"
 #include "host/long_options.h"
-#include "host/version.h"
 #include "host/verbose.h"
+#include "host/version.h"
 #include "pins/cfg_search.h"
 
 namespace {
@@ -36,7 +36,8 @@ std::uint16_t pic_word(std::int32_t value, const char* what)
     if (value < 0 || value > largest_word) {
         char text[120];
         std::snprintf(text, sizeof text, "%s %s0x%X does not fit: a PIC's words have 14 bits, at most 0x3FFF", what,
-                      value < 0 ? "-" : "", static_cast<unsigned>(value < 0 ? -static_cast<std::int64_t>(value) : value));
+                      value < 0 ? "-" : "",
+                      static_cast<unsigned>(value < 0 ? -static_cast<std::int64_t>(value) : value));
         usage(1, text);
     }
     return static_cast<std::uint16_t>(value);
@@ -167,8 +168,7 @@ void handle(int option)
     case 'v': more_verbose(); break;
     case 'V': std::printf("%s: Version %s\n", command, host::suite_version); break;
     case 'h': usage(1, nullptr);
-    default:
-        usage(1, std::string("unknown option \"") + static_cast<char>(host::optopt) + "\"\n");
+    default: usage(1, std::string("unknown option \"") + static_cast<char>(host::optopt) + "\"\n");
     }
 }
 

@@ -39,9 +39,8 @@ struct FuseLetter {
 };
 
 constexpr FuseLetter fuse_letters[] = {
-    {'c', fuse_code_protect, 0}, {'w', 0, fuse_watchdog}, {'u', 0, fuse_powerup},
-    {'l', fuse_oscillator, 0},   {'x', fuse_oscillator, 1}, {'h', fuse_oscillator, 2},
-    {'r', fuse_oscillator, 3},
+    {'c', fuse_code_protect, 0}, {'w', 0, fuse_watchdog},   {'u', 0, fuse_powerup},    {'l', fuse_oscillator, 0},
+    {'x', fuse_oscillator, 1},   {'h', fuse_oscillator, 2}, {'r', fuse_oscillator, 3},
 };
 
 }  // namespace

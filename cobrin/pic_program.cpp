@@ -72,9 +72,9 @@ struct CellArea {
 };
 
 constexpr CellArea program_area = {"%2d words at offset %04x [", read_program, load_program, word_bits,
-                                   programming_wait_us, false};
+                                   programming_wait_us,          false};
 constexpr CellArea data_area = {"%d words at data offset 0x%04x [", read_data, load_data, 0xFF,
-                                data_programming_wait_us, true};
+                                data_programming_wait_us,           true};
 
 // A compare-only run names each cell that differs, as a failed cell.
 void report_difference(std::uint16_t address, std::uint16_t want, std::uint16_t have)

@@ -71,8 +71,7 @@ void parse_words(PicToolsLine& line)
     for (long i = 0; i < count; ++i) {
         long v;
         if (!number(p, 16, v))
-            refuse(line, "the D line announces " + std::to_string(count) + " words but holds " +
-                             std::to_string(i));
+            refuse(line, "the D line announces " + std::to_string(count) + " words but holds " + std::to_string(i));
         line.words.push_back(static_cast<std::uint16_t>(v));
     }
 }
@@ -215,7 +214,11 @@ struct Loader {
     void run(const PicToolsLine& line)
     {
         switch (line.kind) {
-        case '#': case '\n': case '\r': case '\0': case 'T': break;
+        case '#':
+        case '\n':
+        case '\r':
+        case '\0':
+        case 'T': break;
         case 'I':
             for (int i = 0; i < 4; ++i)
                 id[i] = line.words[i];

@@ -5,9 +5,9 @@
 
 struct chip_info {
     const char* name;
-    std::uint16_t nameval;   // the -T number; 0 marks "none" and the end of the table
-    std::uint16_t chiptype;  // the row's own index
-    std::int8_t type;        // chip_pic or chip_i2c_eeprom
+    std::uint16_t nameval;      // the -T number; 0 marks "none" and the end of the table
+    std::uint16_t chiptype;     // the row's own index
+    std::int8_t type;           // chip_pic or chip_i2c_eeprom
     std::uint16_t prog_size;    // program words (PIC rows)
     std::uint16_t eeprom_size;  // data EEPROM bytes, or the EEPROM's size
 };
@@ -18,8 +18,8 @@ constexpr std::int8_t chip_i2c_eeprom = 1;
 constexpr int chip_rows = 7;
 extern const chip_info chips[chip_rows];
 
-extern std::int16_t chiptype;      // index of the selected row
-extern const chip_info* chip_p;    // the selected row, once the connection is open
+extern std::int16_t chiptype;    // index of the selected row
+extern const chip_info* chip_p;  // the selected row, once the connection is open
 
 // The row index for a -T number (0 when unknown); a negative number lists the
 // table on the standard error stream and gives -1.

@@ -25,10 +25,7 @@ constexpr unsigned long entry_hold_us = 100;
 
 // Boards that keep a 24Cxx off the power line (no_power_C4C8) give it neither
 // supply nor MCLR.
-bool unpowered_eeprom()
-{
-    return chips[chiptype].type == chip_i2c_eeprom && p_no_power_C4C8 > 0;
-}
+bool unpowered_eeprom() { return chips[chiptype].type == chip_i2c_eeprom && p_no_power_C4C8 > 0; }
 
 }  // namespace
 

@@ -43,8 +43,8 @@ void xPipeBits(std::uint16_t bits, int count)
     std::uint16_t got = pipeBits(bits, count);
     if (got == bits)
         return;
-    std::fprintf(stderr, "ERROR: sent %d bits: %d (0%o), got %d (0%o)\nResetting & powering down.\n", count,
-                 bits, bits, got, got);
+    std::fprintf(stderr, "ERROR: sent %d bits: %d (0%o), got %d (0%o)\nResetting & powering down.\n", count, bits, bits,
+                 got, got);
     progShutdown();
     host::end_run(2);
 }

@@ -92,8 +92,9 @@ int testHW()
 {
     power_and_reset();
     if (!required_pins_assigned()) {
-        std::fprintf(stderr, "Error: I need control over power, MCLR, clock, and data,\n"
-                             "       and I need to be able to read data back.\n");
+        std::fprintf(stderr,
+                     "Error: I need control over power, MCLR, clock, and data,\n"
+                     "       and I need to be able to read data back.\n");
         return self_test_missing_pins;
     }
     if (cobrin_verbose) {

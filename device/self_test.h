@@ -2,7 +2,7 @@
 #pragma once
 
 constexpr int self_test_passed = 0;
-constexpr int self_test_missing_pins = 1;  // a pin the device code needs is not assigned
+constexpr int self_test_missing_pins = 1;     // a pin the device code needs is not assigned
 constexpr int self_test_loopback_failed = 2;  // reported in words, with the likely cause
 
 int testHW();

@@ -144,8 +144,8 @@ void check_fits(const std::vector<HexLine>& lines, unsigned size)
         if (last >= size)
             refuse_input(input_file_name, line.number,
                          "bytes up to " + std::to_string(last) + ", but the " +
-                             (EEWrThru ? std::string("24C16 behind the PIC") : std::string(chip_p->name)) +
-                             " takes " + std::to_string(size));
+                             (EEWrThru ? std::string("24C16 behind the PIC") : std::string(chip_p->name)) + " takes " +
+                             std::to_string(size));
     }
 }
 

@@ -11,7 +11,7 @@ std::string input_file_name;
 
 namespace {
 
-constexpr int data_position = 9;   // after ":LLAAAATT"
+constexpr int data_position = 9;  // after ":LLAAAATT"
 int hex_digit(char c)
 {
     if (c >= '0' && c <= '9')
@@ -48,8 +48,7 @@ std::string check_upper_address(const HexRecord& r)
     if (r.data.size() != 2)
         return "an extended address record needs two data bytes";
     if (r.data[0] || r.data[1])
-        return "extended address 0x" + hex2(r.data[0]) + hex2(r.data[1]) +
-               " lies beyond every address of these chips";
+        return "extended address 0x" + hex2(r.data[0]) + hex2(r.data[1]) + " lies beyond every address of these chips";
     return "";
 }
 
@@ -90,8 +89,8 @@ HexParse parse_hex_record(const std::string& line, int bytes_per_count)
     if (checksum < 0)
         return {std::nullopt, "the checksum is not two hex digits"};
     if (((sum + checksum) & 0xFF) != 0)
-        return {std::nullopt, "checksum " + hex2(checksum) + " does not match the record (" +
-                                  hex2(-sum) + " expected)"};
+        return {std::nullopt,
+                "checksum " + hex2(checksum) + " does not match the record (" + hex2(-sum) + " expected)"};
     if (std::string fault = check_upper_address(r); !fault.empty())
         return {std::nullopt, fault};
     if (r.type == HexType::end && r.length != 0)

@@ -23,8 +23,8 @@ enum class HexType : std::uint8_t {
 };
 
 struct HexRecord {
-    std::uint8_t length = 0;     // LL: bytes (hex8) or words (hex16)
-    std::uint16_t address = 0;   // AAAA
+    std::uint8_t length = 0;    // LL: bytes (hex8) or words (hex16)
+    std::uint16_t address = 0;  // AAAA
     HexType type = HexType::data;
     std::vector<std::uint8_t> data;  // the data field's bytes, as they stand in the line
 };

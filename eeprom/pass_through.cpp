@@ -17,7 +17,7 @@
 namespace {
 
 constexpr int most_pulses = 32767;
-constexpr int bit_clocks = 28;      // bursts of 29 pulses
+constexpr int bit_clocks = 28;  // bursts of 29 pulses
 constexpr int page_size = 16;
 constexpr int pass_through_size = 2048;
 
@@ -67,8 +67,9 @@ int handshake()
     int n = handshake_count(0, answered);
     if (!answered) {
         host::progress_pause();
-        std::fprintf(stderr, "\nthe loader in the PIC does not answer: no handshake within %d clock pulses "
-                             "(is the loader programmed into the PIC, and the 24C16 wired to it?)\n",
+        std::fprintf(stderr,
+                     "\nthe loader in the PIC does not answer: no handshake within %d clock pulses "
+                     "(is the loader programmed into the PIC, and the 24C16 wired to it?)\n",
                      most_pulses);
         throw LoaderSilent();
     }

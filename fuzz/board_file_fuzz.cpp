@@ -10,10 +10,7 @@
 
 namespace {
 
-sim::HostSetup parallel_host()
-{
-    return {.power = 0, .mclr = 1, .clock = 2, .data = 3, .clock_f = 14, .data_f = 0x4F};
-}
+sim::HostSetup parallel_host() { return {.power = 0, .mclr = 1, .clock = 2, .data = 3, .clock_f = 14, .data_f = 0x4F}; }
 
 // uniprogIV: supply and MCLR on TxD, data on DTR, clock on RTS, read back on CTS.
 sim::HostSetup serial_host() { return {.power = 30, .mclr = 30, .clock = 33, .data = 32, .data_f = 52}; }

@@ -85,8 +85,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     int option;
     while ((option = host::getopt(words.argc(), words.argv(), option_letters)) != -1) {
         FUZZ_REQUIRE(++calls <= most_calls, "the scanner does not end");
-        FUZZ_REQUIRE(option == '?' || std::strchr(option_letters, option), "option %d is not one of cobrin's",
-                     option);
+        FUZZ_REQUIRE(option == '?' || std::strchr(option_letters, option), "option %d is not one of cobrin's", option);
         if (option == '?')
             continue;
         const char* listed = std::strchr(option_letters, option);

@@ -78,9 +78,7 @@ Dumped read_pictools(const std::string& text, unsigned fuses)
     std::string line;
     unsigned address = 0;
     std::string fuse_lines;
-    auto flag = [&](char letter, unsigned bit) {
-        return std::string(1, letter) + ((fuses & bit) ? "1" : "0");
-    };
+    auto flag = [&](char letter, unsigned bit) { return std::string(1, letter) + ((fuses & bit) ? "1" : "0"); };
     while (std::getline(in, line)) {
         const char* rest = line.c_str() + 1;
         char* end = nullptr;

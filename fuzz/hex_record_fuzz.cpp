@@ -27,8 +27,8 @@ std::optional<std::string> written_back(const HexRecord& r, int bytes_per_count)
         return std::nullopt;
     std::vector<std::uint16_t> words;
     for (std::size_t i = 0; i + 1 < r.data.size(); i += 2)
-        words.push_back(static_cast<std::uint16_t>(hex8 ? r.data[i] | r.data[i + 1] << 8
-                                                        : r.data[i] << 8 | r.data[i + 1]));
+        words.push_back(
+            static_cast<std::uint16_t>(hex8 ? r.data[i] | r.data[i + 1] << 8 : r.data[i] << 8 | r.data[i + 1]));
     char* text = nullptr;
     std::size_t size = 0;
     std::FILE* out = open_memstream(&text, &size);

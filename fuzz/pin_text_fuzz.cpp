@@ -30,8 +30,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::size_t marks = 0;
         for (const char* p = begin; *p; ++p)
             marks += *p == '!' || *p == '~';
-        FUZZ_REQUIRE(((read.pin & pin_inverted) != 0) == (marks % 2 == 1),
-                     "pin 0x%x after %zu inversion marks", read.pin, marks);
+        FUZZ_REQUIRE(((read.pin & pin_inverted) != 0) == (marks % 2 == 1), "pin 0x%x after %zu inversion marks",
+                     read.pin, marks);
     }
     return 0;
 }

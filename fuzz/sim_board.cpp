@@ -39,8 +39,7 @@ void configure()
     reset_eeprom_state();
     verbose = 0;
     std::string lp_cfg = write_file("lp_cfg", lp_cfg_text);
-    FUZZ_REQUIRE(lpb_cfg_read(lp_cfg.c_str(), config_name_count, config_names) == 0, "cannot read %s",
-                 lp_cfg.c_str());
+    FUZZ_REQUIRE(lpb_cfg_read(lp_cfg.c_str(), config_name_count, config_names) == 0, "cannot read %s", lp_cfg.c_str());
     p_port_dir = scratch() + "/";
 }
 

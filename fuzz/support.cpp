@@ -101,10 +101,7 @@ std::FILE* reading(std::string_view bytes)
     return fmemopen(const_cast<char*>(bytes.data()), bytes.size(), "r");
 }
 
-CapturedStdout::CapturedStdout() : saved_(stdout)
-{
-    stdout = open_memstream(&buffer_, &size_);
-}
+CapturedStdout::CapturedStdout() : saved_(stdout) { stdout = open_memstream(&buffer_, &size_); }
 
 CapturedStdout::~CapturedStdout()
 {

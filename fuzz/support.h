@@ -35,10 +35,10 @@ int ending_of(Call&& call)
 // A property that does not hold: said on the real error stream, then abort(),
 // which libFuzzer reports as a crash and keeps the input of.
 [[noreturn]] void finding(const char* format, ...) __attribute__((format(printf, 1, 2)));
-#define FUZZ_REQUIRE(cond, ...)          \
-    do {                                 \
-        if (!(cond))                     \
-            ::fuzz::finding(__VA_ARGS__); \
+#define FUZZ_REQUIRE(cond, ...)                                                                                        \
+    do {                                                                                                               \
+        if (!(cond))                                                                                                   \
+            ::fuzz::finding(__VA_ARGS__);                                                                              \
     } while (0)
 
 // A finding when a chip's image changed although the input was refused (ended

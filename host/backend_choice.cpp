@@ -27,12 +27,9 @@ struct KnownBase {
 // the kernel's list can tell; this table's parports are for a kernel that
 // lists none.
 constexpr KnownBase known_bases[] = {
-    {0x378, BackendKind::ppdev, "/dev/parport0"},
-    {0x278, BackendKind::ppdev, "/dev/parport1"},
-    {0x3BC, BackendKind::ppdev, "/dev/parport2"},
-    {0x3F8, BackendKind::tty, "/dev/ttyS0"},
-    {0x2F8, BackendKind::tty, "/dev/ttyS1"},
-    {0x3E8, BackendKind::tty, "/dev/ttyS2"},
+    {0x378, BackendKind::ppdev, "/dev/parport0"}, {0x278, BackendKind::ppdev, "/dev/parport1"},
+    {0x3BC, BackendKind::ppdev, "/dev/parport2"}, {0x3F8, BackendKind::tty, "/dev/ttyS0"},
+    {0x2F8, BackendKind::tty, "/dev/ttyS1"},      {0x3E8, BackendKind::tty, "/dev/ttyS2"},
     {0x2E8, BackendKind::tty, "/dev/ttyS3"},
 };
 
@@ -42,10 +39,7 @@ struct Reasoned {
     std::string why;
 };
 
-bool starts_with(const std::string& s, const char* prefix)
-{
-    return s.rfind(prefix, 0) == 0;
-}
+bool starts_with(const std::string& s, const char* prefix) { return s.rfind(prefix, 0) == 0; }
 
 std::string hex(unsigned long value)
 {
@@ -101,18 +95,16 @@ Reasoned from_listed_parports(int base, const KnownBase* known, DeviceCalls& cal
     std::vector<ListedParport> ports = listed_parports(calls);
     for (const ListedParport& p : ports)
         if (p.base == static_cast<unsigned long>(base))
-            return {BackendChoice{BackendKind::ppdev, p.device(), base},
-                    "base " + hex(base) + " is " + p.name() + " (" + parport_sysctl + "/" + p.name() +
-                        "/base-addr): using " + p.device()};
+            return {BackendChoice{BackendKind::ppdev, p.device(), base}, "base " + hex(base) + " is " + p.name() +
+                                                                             " (" + parport_sysctl + "/" + p.name() +
+                                                                             "/base-addr): using " + p.device()};
     if (ports.empty() && known)
         return {BackendChoice{BackendKind::ppdev, known->device, base},
-                std::string("no parallel ports listed in ") + parport_sysctl +
-                    " (no parport driver loaded): base " + hex(base) + " taken as " + known->device +
-                    ", its usual name"};
+                std::string("no parallel ports listed in ") + parport_sysctl + " (no parport driver loaded): base " +
+                    hex(base) + " taken as " + known->device + ", its usual name"};
     if (known)
-        return {std::nullopt, "no parallel port at base " + hex(base) + ": the kernel lists " + listing(ports) +
-                                  " (" + parport_sysctl + "); write the board's port in lp_cfg: " +
-                                  port_lines(ports)};
+        return {std::nullopt, "no parallel port at base " + hex(base) + ": the kernel lists " + listing(ports) + " (" +
+                                  parport_sysctl + "); write the board's port in lp_cfg: " + port_lines(ports)};
     return {BackendChoice{BackendKind::raw_io, "", base},
             "base " + hex(base) + " is no parallel port the kernel lists" +
                 (ports.empty() ? std::string() : " (" + listing(ports) + ")") +
@@ -162,18 +154,15 @@ std::optional<BackendChoice> intended_backend(const std::string& port, int base,
 std::unique_ptr<PortBackend> open_backend(const BackendChoice& choice, const PortUse& use)
 {
     switch (choice.kind) {
-    case BackendKind::ppdev:
-        return opened(open_ppdev(choice.device, choice.base));
-    case BackendKind::tty:
-        return opened(open_tty(choice.device, choice.base, use));
-    case BackendKind::sim:
-        fail(1, "internal error: the simulated board is opened by open_io");
-    case BackendKind::raw_io:
-        break;
+    case BackendKind::ppdev: return opened(open_ppdev(choice.device, choice.base));
+    case BackendKind::tty: return opened(open_tty(choice.device, choice.base, use));
+    case BackendKind::sim: fail(1, "internal error: the simulated board is opened by open_io");
+    case BackendKind::raw_io: break;
     }
     if (choice.base == 0)
-        fail(1, "no port configured: lp_cfg has neither a \"port\" nor a \"base\" line "
-                "(for example \"port = /dev/parport0\" or \"base = 0x378\")");
+        fail(1,
+             "no port configured: lp_cfg has neither a \"port\" nor a \"base\" line "
+             "(for example \"port = /dev/parport0\" or \"base = 0x378\")");
     return open_raw_io(choice.base);
 }
 

@@ -28,8 +28,7 @@ BackendChoice choose_backend(const std::string& port, int base, DeviceCalls& cal
 
 // The same choice, made silently and without ending the program, for checks
 // of lp_cfg before any port is opened; nothing when choose_backend would refuse.
-std::optional<BackendChoice> intended_backend(const std::string& port, int base,
-                                              DeviceCalls& calls = system_calls());
+std::optional<BackendChoice> intended_backend(const std::string& port, int base, DeviceCalls& calls = system_calls());
 
 // Opens a hardware backend; one that cannot be opened ends the program with a
 // message that says why and what to do (status 1). The simulated board is

@@ -8,8 +8,8 @@ extern std::int16_t p_loopcnt;
 
 namespace host {
 
-extern std::int16_t ucpu;       // processor class, -1 until the first usleep
-extern std::uint16_t loopcnt;   // passes of the busy loop; 0 = no busy waiting
+extern std::int16_t ucpu;      // processor class, -1 until the first usleep
+extern std::uint16_t loopcnt;  // passes of the busy loop; 0 = no busy waiting
 extern volatile std::uint16_t slpcnt1;
 
 // Passes and inner loop steps run so far, for tests and benchmarks.

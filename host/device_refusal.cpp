@@ -52,12 +52,11 @@ const char* usual_group(DeviceKind kind) { return kind == DeviceKind::parallel ?
 std::string join_advice(DeviceKind kind, const std::string& device, const std::string& group)
 {
     if (!group.empty() && group != "root")
-        return device + " belongs to group " + group + ": join the group " + group + " (sudo usermod -aG " +
-               group + " $USER), then log in again";
+        return device + " belongs to group " + group + ": join the group " + group + " (sudo usermod -aG " + group +
+               " $USER), then log in again";
     std::string usual = usual_group(kind);
-    return "only root may open " + device + ": have it given to group " + usual +
-           " (a udev rule), join the group " + usual + " (sudo usermod -aG " + usual +
-           " $USER), then log in again";
+    return "only root may open " + device + ": have it given to group " + usual + " (a udev rule), join the group " +
+           usual + " (sudo usermod -aG " + usual + " $USER), then log in again";
 }
 
 std::string with_device(std::string text, const std::string& device)
@@ -78,8 +77,7 @@ std::string message(const std::string& device, const char* what, int err, const 
 OpenResult refused(DeviceKind kind, const std::string& device, int err, DeviceCalls& calls)
 {
     if (err == EACCES || err == EPERM)
-        return {nullptr,
-                message(device, "permission denied", err, join_advice(kind, device, calls.group_of(device)))};
+        return {nullptr, message(device, "permission denied", err, join_advice(kind, device, calls.group_of(device)))};
     for (const Reason& r : reasons)
         if (r.kind == kind && r.err == err)
             return {nullptr, message(device, r.what, err, with_device(r.advice, device))};

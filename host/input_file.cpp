@@ -23,8 +23,7 @@ std::FILE* open_input_file(const char* path)
     return f;
 }
 
-bool read_input_line(std::FILE* fp, std::string& line, std::size_t& total, const std::string& name,
-                     std::size_t longest)
+bool read_input_line(std::FILE* fp, std::string& line, std::size_t& total, const std::string& name, std::size_t longest)
 {
     line.clear();
     int c;

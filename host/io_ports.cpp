@@ -12,22 +12,13 @@ std::string p_port_dir;
 namespace {
 
 // The simulated board's wiring starts as lp_cfg describes it.
-sim::HostSetup host_setup()
-{
-    return {p_power, p_mclr, p_clock, p_data, p_clock_f, p_data_f, p_no_power_C4C8 > 0};
-}
+sim::HostSetup host_setup() { return {p_power, p_mclr, p_clock, p_data, p_clock_f, p_data_f, p_no_power_C4C8 > 0}; }
 
 // What a serial port must do for the board: TxD (the break, bit 6 of the line
 // control slot) only when a configured pin is there; the sense settle time.
-host::PortUse port_use()
-{
-    return {.drives_txd = (lpb.ports_in_use & (1 << uart::lcr)) != 0, .sense_us = p_sense_us};
-}
+host::PortUse port_use() { return {.drives_txd = (lpb.ports_in_use & (1 << uart::lcr)) != 0, .sense_us = p_sense_us}; }
 
-std::string board_path(const std::string& file)
-{
-    return !file.empty() && file[0] == '/' ? file : p_port_dir + file;
-}
+std::string board_path(const std::string& file) { return !file.empty() && file[0] == '/' ? file : p_port_dir + file; }
 
 }  // namespace
 

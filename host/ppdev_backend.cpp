@@ -18,9 +18,11 @@ constexpr int control_slot = 2;
 class PpdevBackend final : public PortBackend {
 public:
     PpdevBackend(std::string device, int fd, int base, DeviceCalls& calls)
-        : device_(std::move(device)), fd_(fd), base_(base), calls_(calls)
-    {
-    }
+        : device_(std::move(device)),
+          fd_(fd),
+          base_(base),
+          calls_(calls)
+    {}
     ~PpdevBackend() override { close(); }
 
     // The bytes go to the registers as they are: the pin numbers of lp_cfg name

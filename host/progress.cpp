@@ -42,13 +42,12 @@ void draw(std::uint64_t now)
     char spent[16], left[16];
     clock_text(spent, sizeof spent, elapsed);
     long done = line.done < line.total ? line.done : line.total;
-    std::uint64_t rest = done > 0 ? elapsed / static_cast<std::uint64_t>(done) *
-                                        static_cast<std::uint64_t>(line.total - done)
-                                  : 0;
+    std::uint64_t rest =
+        done > 0 ? elapsed / static_cast<std::uint64_t>(done) * static_cast<std::uint64_t>(line.total - done) : 0;
     clock_text(left, sizeof left, rest);
     long percent = line.total > 0 ? done * 100 / line.total : 100;
-    std::fprintf(stderr, "\r%s: %ld/%ld %s, %ld%%, %s elapsed, %s left\033[K", line.what, done, line.total,
-                 line.unit, percent, spent, done > 0 ? left : "?");
+    std::fprintf(stderr, "\r%s: %ld/%ld %s, %ld%%, %s elapsed, %s left\033[K", line.what, done, line.total, line.unit,
+                 percent, spent, done > 0 ? left : "?");
     std::fflush(stderr);
     line.drawn = true;
     line.drawn_at = now;

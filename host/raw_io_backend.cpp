@@ -36,9 +36,10 @@ std::string port_range(int base)
 
 [[noreturn]] void needs_root(int base, const std::string& why)
 {
-    refuse(base, why + "; raw port access needs root (CAP_SYS_RAWIO). As an ordinary user, "
-                       "write \"port = /dev/parport0\" (group lp) or \"port = /dev/ttyS0\" "
-                       "(group dialout) in lp_cfg");
+    refuse(base, why +
+                     "; raw port access needs root (CAP_SYS_RAWIO). As an ordinary user, "
+                     "write \"port = /dev/parport0\" (group lp) or \"port = /dev/ttyS0\" "
+                     "(group dialout) in lp_cfg");
 }
 
 // ioperm refuses with ENOSYS when the kernel is built without
@@ -48,13 +49,16 @@ std::string port_range(int base)
 {
     std::string reason = std::string("(") + std::strerror(err) + ")";
     if (err == ENOSYS)
-        refuse(base, "this kernel has no raw port access, not even for root: it is built without "
-                     "CONFIG_X86_IOPL_IOPERM " + reason + "; " + through_a_driver);
+        refuse(base,
+               "this kernel has no raw port access, not even for root: it is built without "
+               "CONFIG_X86_IOPL_IOPERM " +
+                   reason + "; " + through_a_driver);
     if (err == EPERM && root)
         refuse(base, "the kernel refuses raw port access even to root " + reason +
                          ": it is locked down (/sys/kernel/security/lockdown shows how; Secure Boot locks "
                          "it, and dmesg then says \"raw io port access is restricted\"), or this process "
-                         "lacks CAP_SYS_RAWIO (as in a container); " + through_a_driver);
+                         "lacks CAP_SYS_RAWIO (as in a container); " +
+                         through_a_driver);
     if (err == EPERM)
         needs_root(base, std::strerror(err));
     refuse(base, std::string(std::strerror(err)) + "; " + through_a_driver);

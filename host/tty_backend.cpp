@@ -50,7 +50,11 @@ struct TtySetup {
 class TtyBackend final : public PortBackend {
 public:
     TtyBackend(std::string device, int fd, int base, DeviceCalls& calls, const TtySetup& setup)
-        : device_(std::move(device)), fd_(fd), base_(base), calls_(calls), setup_(setup)
+        : device_(std::move(device)),
+          fd_(fd),
+          base_(base),
+          calls_(calls),
+          setup_(setup)
     {
         changed();  // the open itself changed the outputs
     }

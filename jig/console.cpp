@@ -67,10 +67,7 @@ const char* from(const char* line, std::size_t k)
     return line + (k - 1 < len ? k - 1 : len);
 }
 
-void show_senses()
-{
-    std::printf("clock=%d data=%d\n", lpb_test(&lpb, p_clock_f), lpb_test(&lpb, p_data_f));
-}
+void show_senses() { std::printf("clock=%d data=%d\n", lpb_test(&lpb, p_clock_f), lpb_test(&lpb, p_data_f)); }
 
 // --- PIC mode ---
 
@@ -283,15 +280,14 @@ void transmit_mm2(Console& c, const char* line)
 
 // Tried in this order, each over its own length: longer names before the shorter
 // ones they begin with.
-constexpr Command pic_commands[] = {
-    {".read", pic_read}, {".next", pic_next}, {".conf", pic_conf}, {".prog", pic_prog}};
-constexpr Command i2c_commands[] = {
-    {".start", bus_start}, {".stop", bus_stop},   {".ack", bus_ack},     {".ra", bus_read_address},
-    {".wa", bus_write_address}, {".read", bus_read}, {".write", bus_write}};
-constexpr Command common_commands[] = {
-    {"ver", cycle_verbose},    {"del", set_delay},       {"ewrs", send_single},   {"ewr", write_through},
-    {"erd", read_first},       {"nrd", read_next},       {"cackr", wait_ack_read}, {"cack", wait_ack_plain},
-    {"cp", clock_pulses},      {"rx", receive_mm2},      {"tx", transmit_mm2}};
+constexpr Command pic_commands[] = {{".read", pic_read}, {".next", pic_next}, {".conf", pic_conf}, {".prog", pic_prog}};
+constexpr Command i2c_commands[] = {{".start", bus_start},     {".stop", bus_stop},        {".ack", bus_ack},
+                                    {".ra", bus_read_address}, {".wa", bus_write_address}, {".read", bus_read},
+                                    {".write", bus_write}};
+constexpr Command common_commands[] = {{"ver", cycle_verbose},   {"del", set_delay},       {"ewrs", send_single},
+                                       {"ewr", write_through},   {"erd", read_first},      {"nrd", read_next},
+                                       {"cackr", wait_ack_read}, {"cack", wait_ack_plain}, {"cp", clock_pulses},
+                                       {"rx", receive_mm2},      {"tx", transmit_mm2}};
 
 template <std::size_t N>
 bool dispatch(const Command (&table)[N], Console& c, const char* line)

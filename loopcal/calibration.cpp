@@ -32,9 +32,10 @@ int calibrate()
     std::printf(" Calibrating 100 ns delay loop please wait...\n");
     int s = looptest1(0);
     if (s >= 2) {
-        std::printf(" Measured %d seconds, so this a slow PC;\n"
-                    " sleep100ns() should only be a 'dummy' function call\n",
-                    s);
+        std::printf(
+            " Measured %d seconds, so this a slow PC;\n"
+            " sleep100ns() should only be a 'dummy' function call\n",
+            s);
         loopcnt = 0;
         return s;
     }
@@ -65,8 +66,7 @@ void loop_test()
     for (int i = 0; i < 10; ++i)
         looptest1(L);
     unsigned long s2 = rtcclk();
-    std::printf(" Measured %u seconds with 10 x (loopcnt=%u)\n",
-                static_cast<unsigned>(elapsed_seconds(s1, s2)), L);
+    std::printf(" Measured %u seconds with 10 x (loopcnt=%u)\n", static_cast<unsigned>(elapsed_seconds(s1, s2)), L);
 }
 
 void wait_test()
@@ -76,6 +76,5 @@ void wait_test()
     for (int i = 0; i < 500; ++i)
         host::usleep(10000);
     unsigned long s2 = rtcclk();
-    std::printf(" Measured %u seconds with 500 x ( 10000 usec)\n",
-                static_cast<unsigned>(elapsed_seconds(s1, s2)));
+    std::printf(" Measured %u seconds with 500 x ( 10000 usec)\n", static_cast<unsigned>(elapsed_seconds(s1, s2)));
 }

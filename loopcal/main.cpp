@@ -53,9 +53,7 @@ int main(int argc, char* argv[])
         case 'v': verbose += 1; break;
         case 's': loop_test(); break;
         case 'u': wait_test(); break;
-        case 'h':
-            std::printf(usage_text, argv[0]);
-            return 0;
+        case 'h': std::printf(usage_text, argv[0]); return 0;
         case 'l': {
             if (verbose > 1)
                 std::printf(" [ %c %s] \n", option, host::optarg);

@@ -103,15 +103,15 @@ void dumphexProg(std::uint16_t start, std::uint16_t end) { hex_area(read_program
 
 void dumphexData(std::uint16_t start)
 {
-    hex_area(read_data, 0xFF, static_cast<std::uint16_t>(data_eeprom_address + start), start,
-             chip_p->eeprom_size);
+    hex_area(read_data, 0xFF, static_cast<std::uint16_t>(data_eeprom_address + start), start, chip_p->eeprom_size);
 }
 
 void dumpCfg()
 {
     ConfigArea c = read_config(true);
     std::printf("I%04x %04x %04x %04x  # id locations\n", c.id[0], c.id[1], c.id[2], c.id[3]);
-    std::printf("%s\n%s\n%s\nC%d 0 # %s\n", bit_text(c.fuses, 0x10, "P1 # Code protection off", "P0 # Code protection on"),
+    std::printf("%s\n%s\n%s\nC%d 0 # %s\n",
+                bit_text(c.fuses, 0x10, "P1 # Code protection off", "P0 # Code protection on"),
                 bit_text(c.fuses, 0x08, "U1 # Power-Up Timer Enabled", "U0 # Power-Up Timer disabled"),
                 bit_text(c.fuses, 0x04, "W1 # Watchdog Enabled", "W0 # Watchdog Disabled"), c.fuses & 3,
                 xtal_names[c.fuses & 3]);

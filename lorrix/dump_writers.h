@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
-extern std::int16_t format;       // 0 hex8, 1 hex16, 2 pictools
-extern std::uint16_t buf[16];     // the words of the line or record being gathered
+extern std::int16_t format;    // 0 hex8, 1 hex16, 2 pictools
+extern std::uint16_t buf[16];  // the words of the line or record being gathered
 extern const char* const xtal_names[4];
 
 constexpr std::int16_t format_pictools = 2;

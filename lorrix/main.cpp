@@ -14,8 +14,8 @@
 #include "host/getopt.h"
 #include "host/long_options.h"
 #include "host/progress.h"
-#include "host/version.h"
 #include "host/verbose.h"
+#include "host/version.h"
 #include "lorrix/dump_writers.h"
 #include "lorrix/protection_note.h"
 #include "pins/cfg_search.h"
@@ -56,8 +56,8 @@ std::string local_date()
     std::tm t{};
     localtime_r(&now, &t);
     char text[64];
-    std::snprintf(text, sizeof text, "%s %s %02d %02d:%02d:%02d %4d\n", days[t.tm_wday], months[t.tm_mon],
-                  t.tm_mday, t.tm_hour, t.tm_min, t.tm_sec, t.tm_year + 1900);
+    std::snprintf(text, sizeof text, "%s %s %02d %02d:%02d:%02d %4d\n", days[t.tm_wday], months[t.tm_mon], t.tm_mday,
+                  t.tm_hour, t.tm_min, t.tm_sec, t.tm_year + 1900);
     return text;
 }
 
@@ -154,9 +154,7 @@ int main(int argc, char* argv[])
             break;
         case 'T': select_chip(host::optarg); break;
         case 'v': more_verbose(); break;
-        case 'V':
-            std::printf("%s: Version %s\n", command.c_str(), host::suite_version);
-            return 0;
+        case 'V': std::printf("%s: Version %s\n", command.c_str(), host::suite_version); return 0;
         case 'h': usage(1, "");
         default: usage(1, std::string("unknown option \"") + static_cast<char>(host::optopt) + "\"\n");
         }

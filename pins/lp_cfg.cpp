@@ -156,8 +156,7 @@ void parse_line(const char* filename, int number, char* line, int namec, const l
 
     const lp_name* row = find_keyword(key, key_len, namec, namev);
     if (!row) {
-        std::fprintf(stderr, "%s: don't know what to do with \"%.*s\"\n", filename,
-                     static_cast<int>(key_len), key);
+        std::fprintf(stderr, "%s: don't know what to do with \"%.*s\"\n", filename, static_cast<int>(key_len), key);
         return;
     }
     apply(*row, p, filename, number);

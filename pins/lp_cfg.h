@@ -24,8 +24,8 @@ extern std::int16_t p_i2cdelay;
 // Kinds of keyword (lptype).
 constexpr std::int16_t kind_number = 1;
 constexpr std::int16_t kind_pin = 2;
-constexpr std::int16_t kind_pin_alias = 4;  // a second name for a pin keyword
-constexpr std::int16_t kind_text = 8;       // kept as text ("port")
+constexpr std::int16_t kind_pin_alias = 4;     // a second name for a pin keyword
+constexpr std::int16_t kind_text = 8;          // kept as text ("port")
 constexpr std::int16_t kind_variant = 0x4000;  // plus the board variant number
 
 struct lp_name {

@@ -8,11 +8,11 @@ constexpr int pin_inverted = 0x40;
 constexpr int register_slots = 7;
 
 struct lp_io {
-    std::int16_t base;                    // I/O address of slot 0
-    std::uint16_t last[register_slots];   // byte last written to or read from each register
-    std::uint16_t wanted[register_slots]; // byte each register should hold
-    std::int16_t ports_in_use;            // bit i: slot i is accessed by flush and refresh
-    std::int16_t owed;                    // bit i: a refresh of input slot i not read yet
+    std::int16_t base;                     // I/O address of slot 0
+    std::uint16_t last[register_slots];    // byte last written to or read from each register
+    std::uint16_t wanted[register_slots];  // byte each register should hold
+    std::int16_t ports_in_use;             // bit i: slot i is accessed by flush and refresh
+    std::int16_t owed;                     // bit i: a refresh of input slot i not read yet
 };
 
 extern lp_io lpb;

@@ -3,8 +3,8 @@
 #pragma once
 
 struct PinText {
-    int pin = -1;              // pin number, or -1 when no name was given
-    const char* bad = nullptr; // where an unknown name starts, if any
+    int pin = -1;               // pin number, or -1 when no name was given
+    const char* bad = nullptr;  // where an unknown name starts, if any
 };
 
 // Pure: no message, no side effect.

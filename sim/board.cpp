@@ -49,8 +49,8 @@ Board::Board(const BoardConfig& config, int base)
     if (config.serial_port)
         uart_.emplace(config.serial_in);
     if (!config.trace.empty())
-        vcd_.emplace(config.trace, std::vector<std::string>{"power", "mclr", "clock", "data", "data_out",
-                                                            "clock_f", "data_f"});
+        vcd_.emplace(config.trace,
+                     std::vector<std::string>{"power", "mclr", "clock", "data", "data_out", "clock_f", "data_f"});
     pins_ = Pins{};
     update_lines();
 }
@@ -203,9 +203,9 @@ void Board::trace()
     if (recording_ && (history_.empty() || !(history_.back().lines == lines_)))
         history_.push_back({now_, lines_});
     if (vcd_)
-        vcd_->sample(now_, static_cast<std::uint32_t>(lines_.power | lines_.mclr << 1 | lines_.clock << 2 |
-                                                      lines_.data << 3 | lines_.data_out << 4 |
-                                                      lines_.clock_f << 5 | lines_.data_f << 6));
+        vcd_->sample(now_,
+                     static_cast<std::uint32_t>(lines_.power | lines_.mclr << 1 | lines_.clock << 2 | lines_.data << 3 |
+                                                lines_.data_out << 4 | lines_.clock_f << 5 | lines_.data_f << 6));
 }
 
 }  // namespace sim

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "sim/chip.h"
-#include "sim/pic_facts.h"
 #include "sim/eeprom24.h"
+#include "sim/pic_facts.h"
 
 namespace sim {
 
@@ -36,29 +36,29 @@ struct Wiring {
 enum class EepromPower { line, always };
 
 struct BoardConfig {
-    std::string file;   // the board file, as named
+    std::string file;  // the board file, as named
     ChipKind chip = ChipKind::pic16f84;
-    std::string image;  // path of the chip's image, empty: erased every run
+    std::string image;         // path of the chip's image, empty: erased every run
     std::string eeprom_image;  // passthrough: the image of the 24C16 behind the PIC
     Wiring wiring;
     std::optional<std::uint64_t> program_time_us;
     std::optional<std::uint64_t> write_time_us;
     bool protect = false;
-    std::vector<WornCell> worn;  // PIC cells that keep their old value
+    std::vector<WornCell> worn;         // PIC cells that keep their old value
     std::uint16_t data_upper_bits = 0;  // what a PIC's data read shows above its 8 bits
-    int mm2_cell = 397;  // mm2: clock pulses per cell
+    int mm2_cell = 397;                 // mm2: clock pulses per cell
     EepromPower eeprom_power = EepromPower::line;
     std::string trace;  // VCD file, empty: none
     // lp_cfg's pins are on a serial port's registers: the board has its UART.
     bool serial_port = false;
-    std::vector<std::uint8_t> serial_in;  // what the target sends to the UART
-    EraseData erase_data = EraseData::unprotecting;  // PIC: the erase sequence and the data EEPROM
-    std::optional<std::uint64_t> data_time_us;        // PIC: a data EEPROM byte's cycle
-    std::uint64_t vpp_rise_us = 0;                    // PIC: MCLR reaches Vpp this long after the write
-    CutCycle cut_cycle = CutCycle::unchanged;         // PIC: what a cycle cut short leaves
+    std::vector<std::uint8_t> serial_in;                  // what the target sends to the UART
+    EraseData erase_data = EraseData::unprotecting;       // PIC: the erase sequence and the data EEPROM
+    std::optional<std::uint64_t> data_time_us;            // PIC: a data EEPROM byte's cycle
+    std::uint64_t vpp_rise_us = 0;                        // PIC: MCLR reaches Vpp this long after the write
+    CutCycle cut_cycle = CutCycle::unchanged;             // PIC: what a cycle cut short leaves
     ProtectedRead protected_read = ProtectedRead::zeros;  // 16C84: program memory of a protected chip
-    bool ignore_command_top_bits = false;             // PIC: a command's top bits decoded or not
-    std::uint16_t data_address_mask = 0x3F;           // PIC: the counter bits that pick a data byte
+    bool ignore_command_top_bits = false;                 // PIC: a command's top bits decoded or not
+    std::uint16_t data_address_mask = 0x3F;               // PIC: the counter bits that pick a data byte
     // The 24Cxx in the socket: the bus speed it is made for.
     I2cSpeed i2c_speed = I2cSpeed::khz400;
     // What its make does where makes differ, and its WP pin.

@@ -29,9 +29,9 @@ constexpr std::size_t serial_input_limit = host::input_file_limit;
 constexpr unsigned long most_lost_writes = 1'000'000;
 
 const std::map<std::string, ChipKind, std::less<>> chip_names = {
-    {"none", ChipKind::none},         {"16c84", ChipKind::pic16c84}, {"16f84", ChipKind::pic16f84},
-    {"16f84a", ChipKind::pic16f84a},  {"16x64", ChipKind::pic16x64}, {"24c08", ChipKind::c24c08},
-    {"24c16", ChipKind::c24c16},      {"24c65", ChipKind::c24c65},   {"passthrough", ChipKind::passthrough},
+    {"none", ChipKind::none},        {"16c84", ChipKind::pic16c84}, {"16f84", ChipKind::pic16f84},
+    {"16f84a", ChipKind::pic16f84a}, {"16x64", ChipKind::pic16x64}, {"24c08", ChipKind::c24c08},
+    {"24c16", ChipKind::c24c16},     {"24c65", ChipKind::c24c65},   {"passthrough", ChipKind::passthrough},
     {"mm2", ChipKind::mm2},
 };
 
@@ -171,8 +171,8 @@ private:
         if (failed)
             bad(line, "cannot read the serial input " + path + ": " + std::strerror(err));
         if (bytes.size() > serial_input_limit)
-            bad(line, "the serial input " + path + " is larger than " + std::to_string(serial_input_limit >> 20) +
-                          " MiB");
+            bad(line,
+                "the serial input " + path + " is larger than " + std::to_string(serial_input_limit >> 20) + " MiB");
         return {bytes.begin(), bytes.end()};
     }
 
@@ -206,9 +206,10 @@ private:
     // "ADDR[:N],...": PIC cells that lose every write, or their first N.
     std::vector<WornCell> worn_cells(const Line& line) const
     {
-        const char* expected = "addresses separated by commas (PIC program, ID or configuration words, or "
-                               "EEPROM bytes), each with :N when only its first N writes are lost, such as "
-                               "0x10,0x2007:1";
+        const char* expected =
+            "addresses separated by commas (PIC program, ID or configuration words, or "
+            "EEPROM bytes), each with :N when only its first N writes are lost, such as "
+            "0x10,0x2007:1";
         std::vector<WornCell> list;
         const char* p = line.value.c_str();
         while (*p) {
@@ -260,10 +261,7 @@ private:
     void set_data(const Line& line) { config_.wiring.data = wire(line, config_.wiring.data, false); }
     void set_clock_f(const Line& line) { config_.wiring.clock_f = wire(line, config_.wiring.clock_f, true); }
     void set_data_f(const Line& line) { config_.wiring.data_f = wire(line, config_.wiring.data_f, true); }
-    void set_program_time(const Line& line)
-    {
-        config_.program_time_us = microseconds(line);
-    }
+    void set_program_time(const Line& line) { config_.program_time_us = microseconds(line); }
     void set_write_time(const Line& line) { config_.write_time_us = microseconds(line); }
     void set_worn(const Line& line) { config_.worn = worn_cells(line); }
     void set_mm2_cell(const Line& line)
@@ -400,9 +398,6 @@ private:
 
 }  // namespace
 
-BoardConfig read_board_file(const std::string& path, const HostSetup& host)
-{
-    return Reader(path, host).read();
-}
+BoardConfig read_board_file(const std::string& path, const HostSetup& host) { return Reader(path, host).read(); }
 
 }  // namespace sim

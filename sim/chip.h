@@ -23,12 +23,12 @@ struct Pins {
 // What the chip understood from the wire, for tests to assert on.
 struct WireEvent {
     enum class Kind {
-        pic_command,   // value: the 6-bit command code
-        pic_load,      // value: the 14 data bits of a load frame
-        pic_read,      // value: the 14 bits the chip drove
-        i2c_start,     // a START (also a repeated one)
-        i2c_byte,      // value: a byte the master sent; ack: the chip acknowledged it
-        i2c_read,      // value: a byte the chip sent; ack: the master acknowledged it
+        pic_command,  // value: the 6-bit command code
+        pic_load,     // value: the 14 data bits of a load frame
+        pic_read,     // value: the 14 bits the chip drove
+        i2c_start,    // a START (also a repeated one)
+        i2c_byte,     // value: a byte the master sent; ack: the chip acknowledged it
+        i2c_read,     // value: a byte the chip sent; ack: the master acknowledged it
         i2c_stop,
         mm2_received,  // value: the byte of a frame; ack: its start and stop bits were right
         mm2_sent,      // value: a byte sent back

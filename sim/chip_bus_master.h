@@ -19,7 +19,7 @@ public:
 
     void start();
     void stop();
-    bool send(std::uint8_t byte);       // true when acknowledged
+    bool send(std::uint8_t byte);  // true when acknowledged
     std::uint8_t receive(bool ack);
     // Ends whatever transfer a restart interrupted: nine clocks with SDA
     // released, then a stop.

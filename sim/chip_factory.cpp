@@ -65,7 +65,6 @@ void check_worn(const BoardConfig& config, const ChipRow& row)
 
 }  // namespace
 
-
 std::size_t image_size(ChipKind kind)
 {
     const ChipRow* row = row_of(kind);

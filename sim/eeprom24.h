@@ -58,7 +58,7 @@ struct EepromConfig {
     std::vector<WornCell> worn;
 };
 
-std::size_t eeprom_image_size(EepromVariant);     // 1024, 2048, 8192
+std::size_t eeprom_image_size(EepromVariant);      // 1024, 2048, 8192
 void erase_eeprom_image(std::span<std::uint8_t>);  // fresh content: 0xFF
 
 class Eeprom24 : public Chip {
@@ -140,8 +140,8 @@ private:
     bool stop_writes_ = false;  // a STOP now starts the write cycle
 
     // Addressing and memory.
-    std::size_t counter_ = 0;     // the address counter: next byte to read or write
-    std::size_t high_ = 0;        // address bits 8 and up, from the control or first address byte
+    std::size_t counter_ = 0;  // the address counter: next byte to read or write
+    std::size_t high_ = 0;     // address bits 8 and up, from the control or first address byte
     int address_bytes_seen_ = 0;
     WriteBuffer incoming_;
     std::optional<WriteCycle> cycle_;

@@ -11,12 +11,12 @@ enum class EepromVariant { c24c08, c24c16, c24c65 };
 
 struct EepromPart {
     EepromVariant variant;
-    std::size_t size;           // bytes in the array
-    std::size_t write_window;   // bytes one write can hold: the page, or the 24C65's cache
-    std::size_t timed_page;     // bytes that cost one write time each in the write cycle
-    int address_bytes;          // word address bytes after a write control byte
-    std::uint8_t block_bits;    // control byte bits (of 3-1) that carry address bits 8 and up
-    std::uint8_t pin_bits;      // control byte bits (of 3-1) compared with the address pins
+    std::size_t size;          // bytes in the array
+    std::size_t write_window;  // bytes one write can hold: the page, or the 24C65's cache
+    std::size_t timed_page;    // bytes that cost one write time each in the write cycle
+    int address_bytes;         // word address bytes after a write control byte
+    std::uint8_t block_bits;   // control byte bits (of 3-1) that carry address bits 8 and up
+    std::uint8_t pin_bits;     // control byte bits (of 3-1) compared with the address pins
     bool has_wp_pin;
 };
 
@@ -27,9 +27,11 @@ inline constexpr std::array<EepromPart, 3> eeprom_parts{{
     {EepromVariant::c24c65, 8192, 64, 8, 2, 0x00, 0x0E, false},
 }};
 
-constexpr const EepromPart& eeprom_part(EepromVariant v) {
+constexpr const EepromPart& eeprom_part(EepromVariant v)
+{
     for (const auto& part : eeprom_parts)
-        if (part.variant == v) return part;
+        if (part.variant == v)
+            return part;
     return eeprom_parts.front();  // unreachable: every variant has a row
 }
 

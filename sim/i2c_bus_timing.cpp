@@ -34,8 +34,7 @@ bool I2cEdgeTimes::start_held(BoardTime t) const { return lasted(started_, t, &I
 
 bool I2cEdgeTimes::start_counts(BoardTime t) const
 {
-    return lasted(rose_, t, &I2cMinimums::start_setup) &&
-           (!stopped_ || lasted(*stopped_, t, &I2cMinimums::bus_free));
+    return lasted(rose_, t, &I2cMinimums::start_setup) && (!stopped_ || lasted(*stopped_, t, &I2cMinimums::bus_free));
 }
 
 bool I2cEdgeTimes::stop_counts(BoardTime t) const { return lasted(rose_, t, &I2cMinimums::stop_setup); }

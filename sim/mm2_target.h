@@ -31,10 +31,10 @@ private:
     int cell_;
     WireLog* log_;
     State state_ = State::off;
-    int pulse_ = 0;        // pulses into the frame, or of quiet
+    int pulse_ = 0;  // pulses into the frame, or of quiet
     int levels_[cells] = {};
     std::deque<int> echo_;
-    int sending_ = 0;      // the frame word being sent
+    int sending_ = 0;  // the frame word being sent
     bool pull_ = false;
 };
 

@@ -14,14 +14,13 @@ EepromConfig untimed(EepromConfig config)
 
 }  // namespace
 
-PassThroughChip::PassThroughChip(const PicConfig& pic, std::span<std::uint8_t> pic_image,
-                                 const EepromConfig& eeprom, std::span<std::uint8_t> eeprom_image, WireLog* log)
+PassThroughChip::PassThroughChip(const PicConfig& pic, std::span<std::uint8_t> pic_image, const EepromConfig& eeprom,
+                                 std::span<std::uint8_t> eeprom_image, WireLog* log)
     : pic_(pic, pic_image, log),
       eeprom_(untimed(eeprom), eeprom_image, log),
       bus_(eeprom_),
       loader_(eeprom_, bus_)
-{
-}
+{}
 
 void PassThroughChip::lines_changed(const Pins& before, const Pins& after, BoardTime t)
 {

@@ -65,13 +65,13 @@ private:
     ChipBusMaster& bus_;
     Mode mode_ = Mode::off;
     Stage stage_ = Stage::control;
-    int pos_ = 0;          // pulses into the frame
+    int pos_ = 0;  // pulses into the frame
     bool acking_ = false;
     bool pull_ = false;
     bool host_level_ = true;
     bool first_data_byte_ = true;
 
-    std::uint8_t byte_ = 0;   // being received, or being sent
+    std::uint8_t byte_ = 0;  // being received, or being sent
     bool end_flag_ = false;
     std::uint8_t control_ = 0;
     std::uint16_t address_ = 0;

@@ -83,7 +83,12 @@ private:
     enum class EraseSetup { none, got_01, armed };  // 0x01 then 0x07 seen
     enum class BulkErase { none, program, data };
     enum class CycleOp {
-        none, write_word, write_byte, erase_program, erase_program_ids, erase_data,
+        none,
+        write_word,
+        write_byte,
+        erase_program,
+        erase_program_ids,
+        erase_data,
         erase_code,  // program memory, ID words, configuration word
         erase_chip,  // and the data EEPROM
     };

@@ -18,12 +18,12 @@ public:
     static constexpr std::uint16_t erased_word = 0x3FFF;
     static constexpr std::uint8_t erased_byte = 0xFF;
 
-    static constexpr std::size_t size(std::size_t program_words) {
+    static constexpr std::size_t size(std::size_t program_words)
+    {
         return 2 * (program_words + config_words) + data_bytes;
     }
 
-    PicImage(std::span<std::uint8_t> bytes, std::size_t program_words)
-        : bytes_(bytes), program_words_(program_words) {}
+    PicImage(std::span<std::uint8_t> bytes, std::size_t program_words) : bytes_(bytes), program_words_(program_words) {}
 
     std::size_t program_words() const { return program_words_; }
 
@@ -36,20 +36,29 @@ public:
     std::uint8_t data(std::size_t j) const { return bytes_[data_offset() + j]; }
     void set_data(std::size_t j, std::uint8_t b) { bytes_[data_offset() + j] = b; }
 
-    void erase_program() {
-        for (std::size_t i = 0; i < program_words_; ++i) set_program(i, erased_word);
+    void erase_program()
+    {
+        for (std::size_t i = 0; i < program_words_; ++i)
+            set_program(i, erased_word);
     }
     static constexpr std::size_t id_words = 4;  // 0x2000-0x2003
-    void erase_ids() {
-        for (std::size_t k = 0; k < id_words; ++k) set_config(k, erased_word);
+    void erase_ids()
+    {
+        for (std::size_t k = 0; k < id_words; ++k)
+            set_config(k, erased_word);
     }
-    void erase_config() {
-        for (std::size_t k = 0; k < config_words; ++k) set_config(k, erased_word);
+    void erase_config()
+    {
+        for (std::size_t k = 0; k < config_words; ++k)
+            set_config(k, erased_word);
     }
-    void erase_data() {
-        for (std::size_t j = 0; j < data_bytes; ++j) set_data(j, erased_byte);
+    void erase_data()
+    {
+        for (std::size_t j = 0; j < data_bytes; ++j)
+            set_data(j, erased_byte);
     }
-    void erase_all() {
+    void erase_all()
+    {
         erase_program();
         erase_config();
         erase_data();
@@ -59,11 +68,13 @@ private:
     std::size_t data_offset() const { return 2 * (program_words_ + config_words); }
 
     // Reads mask to 14 bits too: an image edited by hand may carry junk up there.
-    std::uint16_t word(std::size_t index) const {
+    std::uint16_t word(std::size_t index) const
+    {
         const std::size_t o = 2 * index;
         return static_cast<std::uint16_t>((bytes_[o] | (bytes_[o + 1] << 8)) & erased_word);
     }
-    void set_word(std::size_t index, std::uint16_t w) {
+    void set_word(std::size_t index, std::uint16_t w)
+    {
         w &= erased_word;
         bytes_[2 * index] = static_cast<std::uint8_t>(w & 0xFF);
         bytes_[2 * index + 1] = static_cast<std::uint8_t>(w >> 8);

@@ -29,8 +29,6 @@ inline constexpr std::array<PicVariantInfo, 4> pic_variants{{
     {PicVariant::pic16x64, 2048, 10'000'000, 10'000'000, 0x3FF0, 0x0000, false, false},
 }};
 
-constexpr const PicVariantInfo& pic_variant_info(PicVariant v) {
-    return pic_variants[static_cast<std::size_t>(v)];
-}
+constexpr const PicVariantInfo& pic_variant_info(PicVariant v) { return pic_variants[static_cast<std::size_t>(v)]; }
 
 }  // namespace sim

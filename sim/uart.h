@@ -29,8 +29,8 @@ private:
     BoardTime frame_ns() const;
 
     std::vector<std::uint8_t> incoming_;
-    std::size_t next_ = 0;                    // the next byte of incoming_ to arrive
-    std::optional<BoardTime> next_arrival_;   // none until the UART is programmed
+    std::size_t next_ = 0;                   // the next byte of incoming_ to arrive
+    std::optional<BoardTime> next_arrival_;  // none until the UART is programmed
     std::uint8_t lcr_ = 0, ier_ = 0, rbr_ = 0;
     std::uint16_t divisor_ = 0;
     bool data_ready_ = false;

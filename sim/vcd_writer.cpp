@@ -9,7 +9,8 @@
 namespace sim {
 
 VcdWriter::VcdWriter(const std::string& path, std::vector<std::string> names)
-    : file_(std::fopen(path.c_str(), "w")), names_(std::move(names))
+    : file_(std::fopen(path.c_str(), "w")),
+      names_(std::move(names))
 {
     if (!file_)
         host::fail(1, "cannot write the trace " + path + ": " + std::strerror(errno));

@@ -12,14 +12,14 @@
 #include "device/lines.h"
 #include "eeprom/eeprom24.h"
 #include "eeprom/intel_hex.h"
-#include "host/delay.h"
 #include "eeprom/pass_through.h"
+#include "host/delay.h"
 #include "host/dump_output.h"
 #include "host/getopt.h"
 #include "host/input_file.h"
 #include "host/long_options.h"
-#include "host/version.h"
 #include "host/verbose.h"
+#include "host/version.h"
 #include "pins/cfg_search.h"
 #include "pins/lp_cfg.h"
 
@@ -129,8 +129,14 @@ void run_options(int argc, char* argv[])
     while ((option = host::getopt(argc, argv, "hdvyVx:b:e:")) != -1) {
         switch (option) {
         case 'x': load(host::optarg); break;
-        case 'd': format = 0; dump(beg, end, format); break;
-        case 'y': format = 1; dump(beg, end, format); break;
+        case 'd':
+            format = 0;
+            dump(beg, end, format);
+            break;
+        case 'y':
+            format = 1;
+            dump(beg, end, format);
+            break;
         case 'b': beg = address(host::optarg, "begin address must be < 2048"); break;
         case 'e': end = address(host::optarg, "end address must be < 2048"); break;
         case 'v': more_verbose(); break;

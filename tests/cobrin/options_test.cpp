@@ -45,9 +45,12 @@ TEST(ShiftNumDeathTest, EndsAbruptlyOrExpectsANumber)
 
 TEST(ShiftFuses, LettersBuildTheConfigurationWord)
 {
-    struct Row { const char* letters; std::int32_t word; };
-    for (Row r : {Row{"CWR", 0x3FE7}, Row{"h", 0x3FF2}, Row{"xyz", 0x3FF1}, Row{"cwuh", 0x3FEE},
-                  Row{"l", 0x3FF0}, Row{"R,x", 0x3FF1}, Row{" U ", 0x3FF9}}) {
+    struct Row {
+        const char* letters;
+        std::int32_t word;
+    };
+    for (Row r : {Row{"CWR", 0x3FE7}, Row{"h", 0x3FF2}, Row{"xyz", 0x3FF1}, Row{"cwuh", 0x3FEE}, Row{"l", 0x3FF0},
+                  Row{"R,x", 0x3FF1}, Row{" U ", 0x3FF9}}) {
         loptarg = r.letters;
         EXPECT_EQ(shiftFuses("configuration word / fuses"), r.word) << r.letters;
     }

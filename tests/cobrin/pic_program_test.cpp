@@ -292,8 +292,8 @@ TEST_F(PicProgram, FullClearLeavesAnErasedChip)
         bool protect;
         int programmed;  // Begin Programming commands of the clear itself
     };
-    const Row rows[] = {{"unprotecting", false, 1 + 2}, {"unprotecting", true, 1}, {"always", false, 1},
-                        {"always", true, 1}};
+    const Row rows[] = {
+        {"unprotecting", false, 1 + 2}, {"unprotecting", true, 1}, {"always", false, 1}, {"always", true, 1}};
     for (const Row& r : rows) {
         reset_all();
         reset_programming();

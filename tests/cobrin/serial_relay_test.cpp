@@ -59,9 +59,9 @@ protected:
 TEST_F(RelayTest, ProgramsTheUartStraightToThePort)
 {
     program_uart(com1, 12);
-    EXPECT_EQ(backend->log, (std::vector<PortAccess>{wrote(com1 + 4, 0x01), wrote(com1 + 3, 0x83),
-                                                     wrote(com1 + 0, 0x0C), wrote(com1 + 1, 0x00),
-                                                     wrote(com1 + 3, 0x03)}));
+    EXPECT_EQ(backend->log,
+              (std::vector<PortAccess>{wrote(com1 + 4, 0x01), wrote(com1 + 3, 0x83), wrote(com1 + 0, 0x0C),
+                                       wrote(com1 + 1, 0x00), wrote(com1 + 3, 0x03)}));
     backend->log.clear();
     program_uart(com1, 57600);
     EXPECT_EQ(backend->log[2], wrote(com1 + 0, 0x00));
@@ -202,9 +202,10 @@ TEST_F(RelayOnAPty, ARateWithoutANameIsSetAsAskedWithANote)
 {
     testing::internal::CaptureStderr();
     program_uart(com1, 115);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(),
-              std::string(program_invocation_short_name) + ": note: the divisor 115 asks for 1002 bit/s, not a "
-              "standard rate; " + port + " runs at 1002 bit/s\n");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), std::string(program_invocation_short_name) +
+                                                          ": note: the divisor 115 asks for 1002 bit/s, not a "
+                                                          "standard rate; " +
+                                                          port + " runs at 1002 bit/s\n");
     termios2 t = port_settings();
     EXPECT_EQ(t.c_cflag & CBAUD, unsigned(BOTHER));
     EXPECT_EQ(t.c_ospeed, 1002u);

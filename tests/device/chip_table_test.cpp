@@ -6,7 +6,9 @@ namespace {
 
 TEST(ChipTable, SelectsRowsByNumber)
 {
-    struct Row { int number, row; };
+    struct Row {
+        int number, row;
+    };
     for (Row r : {Row{1684, 1}, Row{1664, 2}, Row{2416, 3}, Row{2408, 4}, Row{2465, 5}, Row{0, 0}, Row{1234, 0}}) {
         testing::internal::CaptureStderr();
         EXPECT_EQ(set_chiptype(r.number), r.row) << r.number;

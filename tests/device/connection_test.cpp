@@ -18,10 +18,7 @@ using sim::Board;
 using Change = sim::Board::LineChange;
 
 // power, mclr, clock, data (the wire), data_out, clock_f, data_f
-sim::Lines lines(bool power, bool mclr, bool clock, bool data)
-{
-    return {power, mclr, clock, data, data, clock, data};
-}
+sim::Lines lines(bool power, bool mclr, bool clock, bool data) { return {power, mclr, clock, data, data, clock, data}; }
 
 constexpr sim::BoardTime us = 1000, ms = 1000 * us;
 
@@ -160,8 +157,7 @@ TEST_F(DeviceTest, SelfTestShowsItsMarksUnderVerbosity)
     cobrin_verbose = 1;
     testing::internal::CaptureStderr();
     EXPECT_EQ(testHW(), 0);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(),
-              "Charging capacitor (2 sec.)...\n[testing loopback     ]\n");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Charging capacitor (2 sec.)...\n[testing loopback     ]\n");
 }
 
 using DeviceDeathTest = DeviceTest;

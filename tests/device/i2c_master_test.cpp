@@ -186,8 +186,7 @@ TEST_F(I2c, Traces)
     i2c_readbyte(1);
     i2c_sendaddr(0x123);
     i2c_stop();
-    EXPECT_EQ(testing::internal::GetCapturedStderr(),
-              "i2c_start()\n a0- =ff+-  a2-  23-  sendaddr=0123 i2c_stop()\n");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "i2c_start()\n a0- =ff+-  a2-  23-  sendaddr=0123 i2c_stop()\n");
 }
 
 }  // namespace

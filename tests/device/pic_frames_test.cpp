@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-
 #include "tests/device/device_fixture.h"
 #include "tests/support/vcd_reader.h"
 
@@ -46,11 +45,11 @@ TEST_F(HostPicFrames, WritesCutTheWordTo14Bits)
     genericWrite(2, 0x4001);
     genericWrite(0, 0x3FFF);
     EXPECT_EQ(events(board), (Events{{Kind::pic_command, 2},
-                                      {Kind::pic_load, 0x3FFF},
-                                      {Kind::pic_command, 2},
-                                      {Kind::pic_load, 0x0001},
-                                      {Kind::pic_command, 0},
-                                      {Kind::pic_load, 0x3FFF}}));
+                                     {Kind::pic_load, 0x3FFF},
+                                     {Kind::pic_command, 2},
+                                     {Kind::pic_load, 0x0001},
+                                     {Kind::pic_command, 0},
+                                     {Kind::pic_load, 0x3FFF}}));
 }
 
 TEST_F(HostPicFrames, ReadsKnownWords)

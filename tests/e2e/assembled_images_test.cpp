@@ -7,8 +7,8 @@
 #include <sstream>
 #include <string>
 
-#include "tests/support/pic_image.h"
 #include "tests/support/parallel_board.h"
+#include "tests/support/pic_image.h"
 #include "tests/support/run_program.h"
 #include "tests/support/scratch_dir.h"
 
@@ -24,14 +24,14 @@ const std::string& lp_cfg = testing_support::parallel_lp_cfg;
 
 Cells blink()
 {
-    return {{0, 0x1683}, {1, 0x0186}, {2, 0x1283}, {3, 0x0A86}, {4, 0x2803}, {0x2000, 1},     {0x2001, 2},
+    return {{0, 0x1683}, {1, 0x0186}, {2, 0x1283},      {3, 0x0A86},    {4, 0x2803},    {0x2000, 1},   {0x2001, 2},
             {0x2002, 3}, {0x2003, 4}, {0x2007, 0x3FF1}, {0x2100, 0x12}, {0x2101, 0x34}, {0x2102, 'A'}, {0x2103, 'B'}};
 }
 
 Cells table()
 {
-    Cells c = {{0, 0x28A5}, {0x80, 0x0782}, {0xA5, 0x3007}, {0xA6, 0x2080}, {0xA7, 0x0086}, {0xA8, 0x0063},
-               {0x2007, 0x3FFE}};
+    Cells c = {{0, 0x28A5},    {0x80, 0x0782}, {0xA5, 0x3007},  {0xA6, 0x2080},
+               {0xA7, 0x0086}, {0xA8, 0x0063}, {0x2007, 0x3FFE}};
     const std::string text = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
     for (unsigned i = 0; i < text.size(); ++i)
         c[0x81 + i] = 0x3400 | static_cast<unsigned char>(text[i]);
@@ -76,8 +76,7 @@ protected:
     RunResult program(const std::string& content)
     {
         dir.write("image.hex", content);
-        return testing_support::run_program(
-            {COBRIN_EXE, "cobrin", {GetParam().option, "image.hex"}, dir.path(), ""});
+        return testing_support::run_program({COBRIN_EXE, "cobrin", {GetParam().option, "image.hex"}, dir.path(), ""});
     }
     void SetUp() override
     {

@@ -68,6 +68,7 @@ TEST_P(CobrinCli, PrintsAndExitsAsDocumented)
 
 const std::string pic_found = "\nno eeprom detected \nasuming 16x84 (1) chip\n";
 
+// clang-format off
 const Case cases[] = {
     {"no_arguments", {}, "", "cobrin: \n" + usage_text, 1},
     {"version", {"-V"}, "cobrin: Version 2.2b10\n", "", 0},
@@ -93,6 +94,7 @@ const Case cases[] = {
     {"relay_without_a_serial_port", {"-P", "9600", "-V"}, "cobrin: Version 2.2b10\n",
      pic_found + "\nusing 16x84 (1) chip\nSorry, no serial port connected\nRead 0 cells, programmed 0\n", 0},
 };
+// clang-format on
 
 INSTANTIATE_TEST_SUITE_P(Runs, CobrinCli, testing::ValuesIn(cases),
                          [](const auto& info) { return std::string(info.param.name); });

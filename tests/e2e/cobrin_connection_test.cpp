@@ -47,6 +47,7 @@ TEST_P(CobrinConnection, OpensAndCloses)
 
 const std::string no_eeprom = "\nno eeprom detected \nasuming 16x84 (1) chip\n";
 
+// clang-format off
 const Case cases[] = {
     {"power_down", parallel_cfg, "chip = 16f84\n", {"-Q"}, no_eeprom, 0},
     {"pic_requested", parallel_cfg, "chip = 16f84\n", {"-T", "1684", "-Q"}, "\nusing 16x84 (1) chip\n", 0},
@@ -78,6 +79,7 @@ const Case cases[] = {
      "\"port = io\" for raw port access (root only)\n",
      1},
 };
+// clang-format on
 
 INSTANTIATE_TEST_SUITE_P(Boards, CobrinConnection, testing::ValuesIn(cases),
                          [](const auto& info) { return std::string(info.param.name); });

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "tests/support/hex_record.h"
-#include "tests/support/pic_image.h"
 #include "tests/support/parallel_board.h"
+#include "tests/support/pic_image.h"
 #include "tests/support/pic_setting_lines.h"
 #include "tests/support/run_program.h"
 #include "tests/support/scratch_dir.h"
@@ -80,6 +80,7 @@ std::string words16(unsigned first, unsigned n)
 
 const std::string refused = "; nothing was programmed\n";
 
+// clang-format off
 const Case cases[] = {
     // Intel hex, both layouts.
     {"hex8_words", {"-x", "f"}, ":040000000528FF3F91\n" + end_record, {{0, 0x2805}, {1, 0x3FFF}},
@@ -186,6 +187,7 @@ const Case cases[] = {
      {"asuming 16x84 (1) chip\ncobrin: can't open hex intel format file missing.hex: No such file or directory\n"},
      2},
 };
+// clang-format on
 
 INSTANTIATE_TEST_SUITE_P(Runs, CobrinProgram,
                          testing::Combine(testing::ValuesIn(cases),
@@ -201,8 +203,9 @@ INSTANTIATE_TEST_SUITE_P(Runs, CobrinProgram,
 TEST(CobrinProgramInverted, ThroughInvertedControlLines)
 {
     ScratchDir dir;
-    dir.write("lp_cfg", "port = sim:board\nbase = 0x378\npower = !c0\nmclr = !c1\nclock = c2\ndata = !c3\n"
-                        "data_f = ~busy\nclock_f = ack\n");
+    dir.write("lp_cfg",
+              "port = sim:board\nbase = 0x378\npower = !c0\nmclr = !c1\nclock = c2\ndata = !c3\n"
+              "data_f = ~busy\nclock_f = ack\n");
     dir.write("board", "chip = 16f84\nimage = chip.img\n");
     dir.write("f", hex_record(3, 0, 0, "000100020003") + hex_record(1, 0x2007, 0, "3FF1") + end_record);
     RunResult r = testing_support::run_program({COBRIN_EXE, "cobrin", {"-y", "f"}, dir.path(), ""});

@@ -19,8 +19,9 @@ using testing_support::ScratchDir;
 
 // examples/blink.hex: program words 0-4, the ID words, the configuration word
 // and four data bytes.
-const std::string blink = ":020000040000FA\n:0A000000831686018312860A032886\n:084000000100020003000400AE\n"
-                          ":02400E00F13F80\n:084200001200340041004200ED\n:00000001FF\n";
+const std::string blink =
+    ":020000040000FA\n:0A000000831686018312860A032886\n:084000000100020003000400AE\n"
+    ":02400E00F13F80\n:084200001200340041004200ED\n:00000001FF\n";
 
 class CompareOnly : public testing::Test {
 protected:
@@ -69,13 +70,14 @@ TEST_F(CompareOnly, NothingIsWrittenWhateverElseIsAsked)
     std::string erased;
     ASSERT_EQ(cobrin({"-n", "-x", "blink.hex"}).status, 3);
     erased = image();
-    for (std::vector<std::string> args : std::vector<std::vector<std::string>>{
-             {"-n", "-z"}, {"-c", "0x3FF1", "-n"}, {"-n", "-C", "cx"}, {"-n", "-i", "1,2,3,4"},
-             {"-n", "-F", "-x", "blink.hex"}}) {
+    for (std::vector<std::string> args : std::vector<std::vector<std::string>>{{"-n", "-z"},
+                                                                               {"-c", "0x3FF1", "-n"},
+                                                                               {"-n", "-C", "cx"},
+                                                                               {"-n", "-i", "1,2,3,4"},
+                                                                               {"-n", "-F", "-x", "blink.hex"}}) {
         RunResult r = cobrin(args);
         EXPECT_EQ(r.status, 1) << args[0] << " " << args[1];
-        EXPECT_NE(r.err.find("writes to the chip, and -n compares only: with -n nothing is written"),
-                  std::string::npos)
+        EXPECT_NE(r.err.find("writes to the chip, and -n compares only: with -n nothing is written"), std::string::npos)
             << r.err;
         EXPECT_EQ(image(), erased) << args[0] << " " << args[1];
     }

@@ -135,7 +135,8 @@ TEST_P(EepromRun, FillsAndPattern)
     EXPECT_EQ(image(), std::string(2048, '\0'));
     RunResult r = cobrin({"-Z", "0x100"});
     EXPECT_EQ(r.err, "\ndetected eeprom 24c16 \nusing 24c16 (3) chip\nRead 0 cells, programmed 2048\n");
-    EXPECT_EQ(image().substr(0x120, 16), std::string("\x01\x20\x02\x03\x04\x05\x06\x07\x08\x09\x0a\x0b\x0c\x0d\x0e\x0f", 16));
+    EXPECT_EQ(image().substr(0x120, 16),
+              std::string("\x01\x20\x02\x03\x04\x05\x06\x07\x08\x09\x0a\x0b\x0c\x0d\x0e\x0f", 16));
 }
 
 // Bytes past the chip are refused with the file untouched; records after the
@@ -193,8 +194,10 @@ TEST_P(EepromRun, BadFileWritesNothing)
     dir.write("f.hex", hex_record(16, 0, 0, "000102030405060708090A0B0C0D0E0F") + ":0400100001020304E0\n:00000001FF\n");
     RunResult r = cobrin({"-x", "f.hex"});
     EXPECT_EQ(r.status, 2);
-    EXPECT_NE(r.err.find("cobrin: f.hex line 2: checksum E0 does not match the record (E2 expected); nothing was programmed\n"),
-              std::string::npos)
+    EXPECT_NE(
+        r.err.find(
+            "cobrin: f.hex line 2: checksum E0 does not match the record (E2 expected); nothing was programmed\n"),
+        std::string::npos)
         << r.err;
     EXPECT_EQ(image(), std::string(2048, '\xFF'));
 }
@@ -219,7 +222,8 @@ TEST_P(EepromRun, A100KhzPartWorksWithI2cdelay)
     RunResult filled = cobrin({"-Z", "0x100"});
     EXPECT_NE(filled.err.find("\ndetected eeprom 24c16 \nusing 24c16 (3) chip\n"), std::string::npos) << filled.err;
     EXPECT_EQ(filled.status, 0) << filled.err;
-    EXPECT_EQ(image().substr(0x7F0, 16), std::string("\x07\xF0\x02\x03\x04\x05\x06\x07\x08\x09\x0a\x0b\x0c\x0d\x0e\x0f", 16));
+    EXPECT_EQ(image().substr(0x7F0, 16),
+              std::string("\x07\xF0\x02\x03\x04\x05\x06\x07\x08\x09\x0a\x0b\x0c\x0d\x0e\x0f", 16));
     std::string bytes = pattern(2048);
     dir.write("image.hex", hex_of(bytes));
     RunResult loaded = cobrin({"-a", "-x", "image.hex"});
@@ -240,6 +244,7 @@ TEST_P(EepromRun, A100KhzPartWithoutI2cdelayFailsVisibly)
         int status;
         std::vector<std::string> err_has;
     };
+    // clang-format off
     const Row rows[] = {
         {"", {"-Z", "0"}, 0, {"\nno eeprom detected \nasuming 16x84 (1) chip\n"}},
         {"", {"-T", "2416", "-a", "-x", "image.hex"}, 3,
@@ -248,6 +253,7 @@ TEST_P(EepromRun, A100KhzPartWithoutI2cdelayFailsVisibly)
           "ERR:  0000 ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff\n",
           "Failed 128 pages: they do not hold what was asked\n"}},
     };
+    // clang-format on
     for (const Row& r : rows) {
         board("24c16", "i2c_khz = 100\n", r.lp_cfg_extra);
         dir.write("image.hex", hex_of(std::string(2048, '\0')));

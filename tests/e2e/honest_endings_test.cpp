@@ -35,7 +35,7 @@ std::string erased_eeprom(std::size_t size) { return std::string(size, '\xFF'); 
 
 struct Ending {
     const char* name;
-    std::string board;                 // the board file, after "image = chip.img"
+    std::string board;  // the board file, after "image = chip.img"
     std::vector<std::string> args;
     std::vector<std::pair<std::string, std::string>> files;  // name, contents
     int status;
@@ -82,13 +82,15 @@ class CobrinEnding : public testing::TestWithParam<Ending> {};
 TEST_P(CobrinEnding, StatusAndMessage) { check(COBRIN_EXE, "cobrin", GetParam()); }
 
 // examples/blink.hex
-const std::string blink = ":020000040000FA\n:0A000000831686018312860A032886\n:084000000100020003000400AE\n"
-                          ":02400E00F13F80\n:084200001200340041004200ED\n:00000001FF\n";
+const std::string blink =
+    ":020000040000FA\n:0A000000831686018312860A032886\n:084000000100020003000400AE\n"
+    ":02400E00F13F80\n:084200001200340041004200ED\n:00000001FF\n";
 
 const std::string blink_first_three = ":020000040000FA\n:0A000000831686018312860A032886\n:084000000100020003000400AE\n";
 const std::string nothing = "; nothing was programmed\n";
 const std::string end = ":00000001FF\n";
 
+// clang-format off
 const Ending cobrin_endings[] = {
     {"miswired_board_programs_nothing", "chip = 16f84\ndata_f = 0\n", {"-x", "f.hex"}, {{"f.hex", blink}}, 1,
      "data_f stuck low?\n" + aborting},
@@ -124,11 +126,13 @@ const Ending cobrin_endings[] = {
     {"eeprom_file_cut_short", "chip = 24c16\n", {"-x", "f.hex"}, {{"f.hex", hex_record(2, 0, 0, "1234")}}, 2,
      "cobrin: f.hex line 1: the file ends here without its end record", erased_eeprom(2048)},
 };
+// clang-format on
 
 INSTANTIATE_TEST_SUITE_P(Runs, CobrinEnding, testing::ValuesIn(cobrin_endings),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // Inputs found by fuzzing the parsers, each with the fault it showed.
+// clang-format off
 const Ending fuzzed_inputs[] = {
     // Pictools addresses past program memory wrapped onto other cells.
     {"pictools_address_of_the_configuration_word", "chip = 16f84\n", {"-p", "f"}, {{"f", "T84\nA2007\nD1 0000\n"}}, 2,
@@ -152,6 +156,7 @@ const Ending fuzzed_inputs[] = {
     {"endless_pictools_input", "chip = 16f84\n", {"-p", "/dev/zero"}, {}, 2,
      "cobrin: /dev/zero is larger than 16 MiB" },
 };
+// clang-format on
 
 INSTANTIATE_TEST_SUITE_P(Fuzzed, CobrinEnding, testing::ValuesIn(fuzzed_inputs),
                          [](const auto& info) { return std::string(info.param.name); });
@@ -161,8 +166,9 @@ INSTANTIATE_TEST_SUITE_P(Fuzzed, CobrinEnding, testing::ValuesIn(fuzzed_inputs),
 TEST(FuzzedInputs, HighPortBaseProgramsTheChip)
 {
     ScratchDir dir;
-    dir.write("lp_cfg", "port = sim:board\nbase = 0xE800\npower = d0\nmclr = d1\nclock = d2\ndata = d3\n"
-                        "data_f = ~busy\nclock_f = ack\n");
+    dir.write("lp_cfg",
+              "port = sim:board\nbase = 0xE800\npower = d0\nmclr = d1\nclock = d2\ndata = d3\n"
+              "data_f = ~busy\nclock_f = ack\n");
     dir.write("board", "chip = 16f84\nimage = chip.img\n");
     dir.write("f", blink);
     RunResult r = testing_support::run_program({COBRIN_EXE, "cobrin", {"-x", "f"}, dir.path(), ""});
@@ -174,12 +180,14 @@ TEST(FuzzedInputs, HighPortBaseProgramsTheChip)
 class LorrixEnding : public testing::TestWithParam<Ending> {};
 TEST_P(LorrixEnding, StatusAndMessage) { check(LORRIX_EXE, "lorrix", GetParam()); }
 
+// clang-format off
 const Ending lorrix_endings[] = {
     {"miswired_board_dumps_no_phantom_chip", "chip = 16f84\ndata_f = 0\n", {"-a"}, {}, 1,
      "data_f stuck low?\n" + aborting},
     {"dump_to_a_full_disk", "chip = 16f84\n", {"-a"}, {}, 2, "lorrix: cannot write the dump: No space left on device\n",
      erased_pic(), true, "", "/dev/full"},
 };
+// clang-format on
 
 INSTANTIATE_TEST_SUITE_P(Runs, LorrixEnding, testing::ValuesIn(lorrix_endings),
                          [](const auto& info) { return std::string(info.param.name); });
@@ -187,6 +195,7 @@ INSTANTIATE_TEST_SUITE_P(Runs, LorrixEnding, testing::ValuesIn(lorrix_endings),
 class TavrelEnding : public testing::TestWithParam<Ending> {};
 TEST_P(TavrelEnding, StatusAndMessage) { check(TAVREL_EXE, "tavrel", GetParam()); }
 
+// clang-format off
 const Ending tavrel_endings[] = {
     {"miswired_board_loads_nothing", "chip = passthrough\ndata_f = 0\neeprom_image = behind.img\n", {"-x", "f.hex"},
      {{"f.hex", ":0100000055AA\n:00000001FF\n"}, {"behind.img", erased_eeprom(2048)}}, 1,
@@ -199,6 +208,7 @@ const Ending tavrel_endings[] = {
     {"dump_to_a_full_disk", "chip = passthrough\n", {"-d"}, {}, 2,
      "tavrel: cannot write the dump: No space left on device\n", erased_pic(), true, "", "/dev/full"},
 };
+// clang-format on
 
 INSTANTIATE_TEST_SUITE_P(Runs, TavrelEnding, testing::ValuesIn(tavrel_endings),
                          [](const auto& info) { return std::string(info.param.name); });
@@ -207,6 +217,7 @@ class JigEnding : public testing::TestWithParam<Ending> {};
 TEST_P(JigEnding, StatusAndMessage) { check(JIG_EXE, "jig", GetParam()); }
 
 // The bench console is there to find out what is wrong: it reports and goes on.
+// clang-format off
 const Ending jig_endings[] = {
     {"miswired_board_is_reported_and_the_console_goes_on", "chip = 16f84\ndata_f = 0\n", {}, {}, 0,
      "data_f stuck low?\n", erased_pic(), true, "r\nq\n"},
@@ -214,6 +225,7 @@ const Ending jig_endings[] = {
     {"silent_loader_keeps_the_session", "chip = 16f84\n", {}, {}, 0,
      "the loader in the PIC does not answer", erased_pic(), true, "ewr 0 1 2\nq\n"},
 };
+// clang-format on
 
 INSTANTIATE_TEST_SUITE_P(Runs, JigEnding, testing::ValuesIn(jig_endings),
                          [](const auto& info) { return std::string(info.param.name); });

@@ -93,6 +93,7 @@ TEST_P(JigRuns, PrintsWhatEachCommandDid)
 const char* pic = "chip = 16f84\n";
 const char* none = "chip = none\n";
 
+// clang-format off
 const Case cases[] = {
     {"lines", none, "p1\np\np7\nm1\nc1\nd1\nc0\nd0\nq\n",
      "power ON\npower OFF\npower ON\nmclr ON\nclock ON\ndata ON\nclock OFF\ndata OFF\n"},
@@ -115,6 +116,7 @@ const Case cases[] = {
     {"counts_and_values_out_of_bounds", none, "0 33\n0 0\ntx 2000000000\ntx 1 256\ncp 2000000000\nrx 1000000\n",
      "?\n?\n?\n?\n?\n?\n"},
 };
+// clang-format on
 
 INSTANTIATE_TEST_SUITE_P(Scripts, JigRuns, testing::ValuesIn(cases),
                          [](const auto& info) { return std::string(info.param.name); });
@@ -136,9 +138,9 @@ TEST_F(Jig, LineCommandsReachTheBoardAtOnce)
 
 TEST_F(Jig, I2cModeHelpAndCommands)
 {
-    RunResult r = jig("chip = 24c16\n",
-                      ".start\n.write 0xA0\n.write 0x10\n.write 0x55\n.stop\n.ra 0x10\n.wa 0x20 0x77\n.ra 0x20\nq\n",
-                      300);
+    RunResult r =
+        jig("chip = 24c16\n",
+            ".start\n.write 0xA0\n.write 0x10\n.write 0x55\n.stop\n.ra 0x10\n.wa 0x20 0x77\n.ra 0x20\nq\n", 300);
     EXPECT_EQ(after_help(r, help_i2c),
               "write(0xa0) ack=1\nwrite(0x10) ack=1\nwrite(0x55) ack=1\nread(0x0010)=0x0055\n"
               "write(0x0020)=0x0077\nread(0x0020)=0x0077\n");
@@ -146,13 +148,14 @@ TEST_F(Jig, I2cModeHelpAndCommands)
 
 TEST_F(Jig, PicModeProgramsAndReads)
 {
-    RunResult r = jig("chip = 16f84\nimage = chip.img\n",
-                      "m0\nc0\nd0\nm1\n.prog 0x1234\n.next\n.prog 0x2345\nm0\nd0\nm1\n.read\n.next\n.read\n.conf\nq\n",
-                      300);
+    RunResult r =
+        jig("chip = 16f84\nimage = chip.img\n",
+            "m0\nc0\nd0\nm1\n.prog 0x1234\n.next\n.prog 0x2345\nm0\nd0\nm1\n.read\n.next\n.read\n.conf\nq\n", 300);
     // Entering programming mode again needs the data line low: every frame leaves it
     // high. The person's pause after m1 holds the lines low long enough for the chip.
-    EXPECT_EQ(after_help(r, help_pic), "mclr OFF\nclock OFF\ndata OFF\nmclr ON\nmclr OFF\ndata OFF\nmclr ON\n"
-                                       "read 0x1234\nread 0x2345\nread 0x3fff\n");
+    EXPECT_EQ(after_help(r, help_pic),
+              "mclr OFF\nclock OFF\ndata OFF\nmclr ON\nmclr OFF\ndata OFF\nmclr ON\n"
+              "read 0x1234\nread 0x2345\nread 0x3fff\n");
     std::ifstream image(dir.file("chip.img"), std::ios::binary);
     std::string bytes((std::istreambuf_iterator<char>(image)), {});
     EXPECT_EQ(bytes.substr(0, 4), std::string("\x34\x12\x45\x23", 4));

@@ -45,12 +45,13 @@ TEST(Loopcal, FinalTestWithAGivenCountTracesEveryCall)
     for (std::size_t at; (at = rest.find(call)) != std::string::npos; ++calls)
         rest.erase(at, call.size());
     EXPECT_EQ(calls, 1000);
-    std::regex want(cpu_line + " \\[ l 1\\] \n"
-                               " loopcnt=1\n"
-                               " Mesured 0 seconds, so final test should be approx. 10 seconds...\n"
-                               "  ::   rtc clock: \\d+ -> \\d+= (\\d+)  \\(loopcnt old=10 new=\\d+\\)\n"
-                               " Measured (\\d+) seconds with loopcnt=1\n"
-                               " Add \"loop = 1\" in lp_cfg before running cobrin/lorrix\n");
+    std::regex want(cpu_line +
+                    " \\[ l 1\\] \n"
+                    " loopcnt=1\n"
+                    " Mesured 0 seconds, so final test should be approx. 10 seconds...\n"
+                    "  ::   rtc clock: \\d+ -> \\d+= (\\d+)  \\(loopcnt old=10 new=\\d+\\)\n"
+                    " Measured (\\d+) seconds with loopcnt=1\n"
+                    " Add \"loop = 1\" in lp_cfg before running cobrin/lorrix\n");
     std::smatch m;
     ASSERT_TRUE(std::regex_match(rest, m, want)) << rest;
     EXPECT_EQ(m[1], m[2]);
@@ -60,9 +61,10 @@ TEST(Loopcal, FinalTestWithAGivenCountTracesEveryCall)
 TEST(Loopcal, UnreadableCountMeansOne)
 {
     RunResult r = loopcal({"-l", "x"});
-    std::regex want(cpu_line + " Mesured 0 seconds, so final test should be approx. 10 seconds...\n"
-                               " Measured \\d+ seconds with loopcnt=1\n"
-                               " Add \"loop = 1\" in lp_cfg before running cobrin/lorrix\n");
+    std::regex want(cpu_line +
+                    " Mesured 0 seconds, so final test should be approx. 10 seconds...\n"
+                    " Measured \\d+ seconds with loopcnt=1\n"
+                    " Add \"loop = 1\" in lp_cfg before running cobrin/lorrix\n");
     EXPECT_TRUE(std::regex_match(r.out, want)) << r.out;
 }
 

@@ -2,14 +2,14 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <sstream>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "tests/support/hex_record.h"
-#include "tests/support/pic_image.h"
 #include "tests/support/parallel_board.h"
+#include "tests/support/pic_image.h"
 #include "tests/support/pic_setting_lines.h"
 #include "tests/support/run_program.h"
 #include "tests/support/scratch_dir.h"
@@ -58,7 +58,8 @@ std::string hex_words(const std::vector<unsigned>& words, bool hex8)
     std::string data;
     char text[16];
     for (unsigned w : words) {
-        std::snprintf(text, sizeof text, "%02X%02X", hex8 ? w & 0xFF : (w >> 8) & 0xFF, hex8 ? (w >> 8) & 0xFF : w & 0xFF);
+        std::snprintf(text, sizeof text, "%02X%02X", hex8 ? w & 0xFF : (w >> 8) & 0xFF,
+                      hex8 ? (w >> 8) & 0xFF : w & 0xFF);
         data += text;
     }
     return data;
@@ -159,12 +160,13 @@ TEST_P(LorrixOnEachSetting, FullHexDumps)
 TEST_P(LorrixOnEachSetting, FullPictoolsDump)
 {
     RunResult r = lorrix({"-a", "-t"});
-    std::regex header("# pictools format dump file\n# created by lorrix on "
-                      "(Sun|Mon|Tue|Wed|Thu|Fri|Sat) [A-Z][a-z]{2} \\d\\d \\d\\d:\\d\\d:\\d\\d \\d{4}\n");
+    std::regex header(
+        "# pictools format dump file\n# created by lorrix on "
+        "(Sun|Mon|Tue|Wed|Thu|Fri|Sat) [A-Z][a-z]{2} \\d\\d \\d\\d:\\d\\d:\\d\\d \\d{4}\n");
     std::smatch m;
     ASSERT_TRUE(std::regex_search(r.out, m, header, std::regex_constants::match_continuous)) << r.out.substr(0, 200);
-    EXPECT_EQ(r.out.substr(m.length()), cfg_lines + "B0000\n" + d_lines(0, 64, data_byte) + "A0000\n" +
-                                            d_lines(0, 1024, program_word));
+    EXPECT_EQ(r.out.substr(m.length()),
+              cfg_lines + "B0000\n" + d_lines(0, 64, data_byte) + "A0000\n" + d_lines(0, 1024, program_word));
     EXPECT_EQ(r.status, 0);
 }
 
@@ -193,6 +195,7 @@ TEST_P(LorrixRuns, PrintAndExit)
 
 const std::string full_program8 = expected_hex(true, 1024, true, false, false);
 
+// clang-format off
 const Case cases[] = {
     {"no_arguments", {}, "", ""},
     {"only_format_and_verbosity", {"-y", "-t", "-v"}, "", ""},
@@ -219,6 +222,7 @@ const Case cases[] = {
     {"verbose_shows_the_range", {"-v", "-i"}, "*",
      "detected cpu>=80486\n" + found_pic + "dump last_addr=0x0400  400\n...closing\n"},
 };
+// clang-format on
 
 INSTANTIATE_TEST_SUITE_P(Options, LorrixRuns, testing::ValuesIn(cases),
                          [](const auto& info) { return std::string(info.param.name); });

@@ -186,6 +186,7 @@ TEST_P(RunFails, PowersTheTargetDownFirst)
     expect_powered_down(dir);
 }
 
+// clang-format off
 const Failed failed_runs[] = {
     // The board drives every line, but lp_cfg names no data read-back.
     {"self_test_without_a_data_sense",
@@ -194,6 +195,7 @@ const Failed failed_runs[] = {
     {"usage_error_after_the_connection_opened", testing_support::parallel_lp_cfg, "chip = 16f84\n",
      {"-i", "1", "2"}, "cobrin: ", 1},
 };
+// clang-format on
 
 INSTANTIATE_TEST_SUITE_P(Errors, RunFails, testing::ValuesIn(failed_runs),
                          [](const auto& info) { return std::string(info.param.name); });

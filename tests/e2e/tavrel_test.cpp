@@ -93,6 +93,7 @@ TEST_P(TavrelRuns, PrintAndExit)
 const std::string image = bytes_pattern();
 const std::string end_record = ":00000001FF\n";
 
+// clang-format off
 const Case cases[] = {
     {"no_options", {}, "", "", 0},
     {"dump_all", {"-d"}, data_hex(image, 0, 2048) + end_record, opened, 0},
@@ -111,6 +112,7 @@ const Case cases[] = {
     {"help", {"-h"}, "", usage_text, 1},
     {"value_missing", {"-b"}, "", "tavrel: unknown option \"b\"\n\n" + usage_text, 1},
 };
+// clang-format on
 
 INSTANTIATE_TEST_SUITE_P(Options, TavrelRuns, testing::ValuesIn(cases),
                          [](const auto& info) { return std::string(info.param.name); });

@@ -5,9 +5,9 @@
 
 #include "device/counters.h"
 #include "sim/eeprom24.h"
+#include "tests/device/device_fixture.h"
 #include "tests/support/hex_record.h"
 #include "tests/support/pic_image.h"
-#include "tests/device/device_fixture.h"
 
 namespace {
 
@@ -105,7 +105,8 @@ TEST_F(Eeprom, ChunksFollowThePages)
         bytes[i] = static_cast<std::uint8_t>(0x40 + i);
     programEE(0x10, 20, bytes);
     programEE(0x108, 16, bytes);  // not on a page: split where the page ends
-    EXPECT_EQ(page_writes(), (std::vector<std::pair<unsigned, unsigned>>{{0x10, 16}, {0x20, 4}, {0x108, 8}, {0x110, 8}}));
+    EXPECT_EQ(page_writes(),
+              (std::vector<std::pair<unsigned, unsigned>>{{0x10, 16}, {0x20, 4}, {0x108, 8}, {0x110, 8}}));
     EXPECT_EQ(prog_w, 36);
     EXPECT_EQ(chip().byte_at(0x23), 0x53);
     EXPECT_EQ(chip().byte_at(0x10F), 0x47);

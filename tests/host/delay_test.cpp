@@ -40,7 +40,9 @@ protected:
 
 TEST_F(DelayTest, LoopCountFromConfigurationOrProcessor)
 {
-    struct Row { int cpu, cfg, want; };
+    struct Row {
+        int cpu, cfg, want;
+    };
     for (Row r : {Row{486, -1, 12}, Row{386, -1, 0}, Row{486, 0, 0}, Row{386, 0, 0}, Row{86, 7, 7}}) {
         machine(r.cpu, r.cfg);
         EXPECT_EQ(host::loopcnt, r.want) << r.cpu << " " << r.cfg;
@@ -49,7 +51,9 @@ TEST_F(DelayTest, LoopCountFromConfigurationOrProcessor)
 
 TEST_F(DelayTest, PassesPerLoopCount)
 {
-    struct Row { unsigned loop, passes; };
+    struct Row {
+        unsigned loop, passes;
+    };
     for (Row r : {Row{0, 0}, Row{1, 1}, Row{2, 1}, Row{3, 2}, Row{12, 11}}) {
         host::loopcnt = static_cast<std::uint16_t>(r.loop);
         host::delay_stats = {};
@@ -97,14 +101,9 @@ TEST_F(DelayTest, UsleepChoosesTheWait)
 {
     const std::vector<std::uint64_t> ten_of_49999(10, 49999ull * 100);
     const UsleepCase cases[] = {
-        {486, 49999, ten_of_49999, {}},
-        {486, 50000, {}, {50}},
-        {386, 1999, {1999ull * 1000}, {}},
-        {386, 2000, {}, {2}},
-        {486, 200000, {}, {200}},
-        {486, 100000, {}, {100}},
-        {486, 10000000, {}, {5000}},
-        {386, 0, {0}, {}},
+        {486, 49999, ten_of_49999, {}}, {486, 50000, {}, {50}},   {386, 1999, {1999ull * 1000}, {}},
+        {386, 2000, {}, {2}},           {486, 200000, {}, {200}}, {486, 100000, {}, {100}},
+        {486, 10000000, {}, {5000}},    {386, 0, {0}, {}},
     };
     for (const UsleepCase& c : cases) {
         machine(c.cpu, 0);

@@ -28,7 +28,10 @@ struct Call {
     bool operator==(const Call&) const = default;
 };
 
-inline void PrintTo(const Call& c, std::ostream* os) { *os << c.name << "(0x" << std::hex << c.value << std::dec << ")"; }
+inline void PrintTo(const Call& c, std::ostream* os)
+{
+    *os << c.name << "(0x" << std::hex << c.value << std::dec << ")";
+}
 
 class FakeKernel : public host::DeviceCalls {
 public:
@@ -138,10 +141,10 @@ public:
     int poll_error = 0;                 // the errno poll fails with (a hangup)
     std::string group = "dialout";
     std::map<std::string, std::string> files;  // path -> text, for read_text and list_folder
-    int ioperm_error = 0;                       // the errno that ioperm(..., on) fails with
-    unsigned uid = 1000;                        // real user
-    unsigned euid = 1000;                       // effective user
-    std::string driver;                 // what driver_of answers
+    int ioperm_error = 0;                      // the errno that ioperm(..., on) fails with
+    unsigned uid = 1000;                       // real user
+    unsigned euid = 1000;                      // effective user
+    std::string driver;                        // what driver_of answers
     // The clock: only the backend's sleeps move it.
     std::chrono::nanoseconds now = std::chrono::seconds(1000);
     // A driver that answers TIOCMGET from a copy its device refreshes later:
@@ -155,10 +158,10 @@ private:
     static std::string name_of(unsigned long request)
     {
         static const std::map<unsigned long, std::string> names = {
-            {PPEXCL, "PPEXCL"},     {PPCLAIM, "PPCLAIM"},     {PPRELEASE, "PPRELEASE"}, {PPWDATA, "PPWDATA"},
-            {PPWCONTROL, "PPWCONTROL"}, {PPRSTATUS, "PPRSTATUS"}, {TIOCEXCL, "TIOCEXCL"}, {TIOCSBRK, "TIOCSBRK"},
-            {TIOCCBRK, "TIOCCBRK"}, {TIOCMSET, "TIOCMSET"},   {TIOCMGET, "TIOCMGET"},   {TCGETS2, "TCGETS2"},
-            {TCSETS2, "TCSETS2"},   {TIOCMBIC, "TIOCMBIC"},
+            {PPEXCL, "PPEXCL"},         {PPCLAIM, "PPCLAIM"},     {PPRELEASE, "PPRELEASE"}, {PPWDATA, "PPWDATA"},
+            {PPWCONTROL, "PPWCONTROL"}, {PPRSTATUS, "PPRSTATUS"}, {TIOCEXCL, "TIOCEXCL"},   {TIOCSBRK, "TIOCSBRK"},
+            {TIOCCBRK, "TIOCCBRK"},     {TIOCMSET, "TIOCMSET"},   {TIOCMGET, "TIOCMGET"},   {TCGETS2, "TCGETS2"},
+            {TCSETS2, "TCSETS2"},       {TIOCMBIC, "TIOCMBIC"},
         };
         auto it = names.find(request);
         return it == names.end() ? "ioctl " + std::to_string(request) : it->second;
@@ -179,9 +182,7 @@ private:
         case TIOCMBIC: return *bits;
         case TIOCMGET: return *bits = now < last_set_ + status_lag ? stale_lines : modem_lines;
         case TCGETS2: *settings = line; return line.c_ospeed;
-        case TCSETS2:
-            line = *settings;
-            return line.c_ospeed;
+        case TCSETS2: line = *settings; return line.c_ospeed;
         default: return 0;
         }
     }

@@ -19,12 +19,11 @@ TEST(ListedParports, EachPortWithItsBaseInNumberOrder)
         {dir + "parport0/base-addr", "956\t1980\n"},
         {dir + "parport10/base-addr", "53264\t53256\n"},
         {dir + "default/spintime", "500\n"},
-        {dir + "parport2/irq", "7\n"},           // no base-addr: skipped
-        {dir + "parport3/base-addr", "\t0\n"},   // no number: skipped
+        {dir + "parport2/irq", "7\n"},          // no base-addr: skipped
+        {dir + "parport3/base-addr", "\t0\n"},  // no number: skipped
         {dir + "parportX/base-addr", "632\t0\n"},
     };
-    EXPECT_EQ(host::listed_parports(kernel),
-              (std::vector<ListedParport>{{0, 0x3BC}, {1, 0x378}, {10, 0xD010}}));
+    EXPECT_EQ(host::listed_parports(kernel), (std::vector<ListedParport>{{0, 0x3BC}, {1, 0x378}, {10, 0xD010}}));
 }
 
 TEST(ListedParports, NoDriverNoPorts)

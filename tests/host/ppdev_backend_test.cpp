@@ -64,8 +64,8 @@ TEST(Ppdev, ClaimsExclusivelyStartsTheOutputsAt0AndReleasesOnClose)
     FakeKernel kernel;
     host::OpenResult opened = host::open_ppdev("/dev/parport1", base, kernel);
     ASSERT_TRUE(opened.backend);
-    EXPECT_EQ(kernel.calls, (std::vector<Call>{{"open", O_RDWR}, {"PPEXCL", 0}, {"PPCLAIM", 0}, {"PPWDATA", 0},
-                                               {"PPWCONTROL", 0}}));
+    EXPECT_EQ(kernel.calls,
+              (std::vector<Call>{{"open", O_RDWR}, {"PPEXCL", 0}, {"PPCLAIM", 0}, {"PPWDATA", 0}, {"PPWCONTROL", 0}}));
     kernel.calls.clear();
     opened.backend->close();
     opened.backend->close();
@@ -99,13 +99,15 @@ TEST(Ppdev, RealOpensThatFail)
     testing_support::ScratchDir dir;
     std::string missing = dir.file("parport9");
     EXPECT_EQ(host::open_ppdev(missing, base).refusal,
-              "cannot open " + missing + ": no such device (No such file or directory); load the parallel-port "
-              "drivers (sudo modprobe -a parport_pc ppdev), list the ports with ls -l /dev/parport*, and write "
-              "the board's one as \"port = /dev/parportN\" in lp_cfg");
+              "cannot open " + missing +
+                  ": no such device (No such file or directory); load the parallel-port "
+                  "drivers (sudo modprobe -a parport_pc ppdev), list the ports with ls -l /dev/parport*, and write "
+                  "the board's one as \"port = /dev/parportN\" in lp_cfg");
     std::string plain = dir.write("plain", "not a port\n");
     EXPECT_EQ(host::open_ppdev(plain, base).refusal,
-              "cannot open " + plain + ": not a parallel port (Inappropriate ioctl for device); write the board's "
-              "port as \"port = /dev/parportN\" in lp_cfg (ls -l /dev/parport* lists them)");
+              "cannot open " + plain +
+                  ": not a parallel port (Inappropriate ioctl for device); write the board's "
+                  "port as \"port = /dev/parportN\" in lp_cfg (ls -l /dev/parport* lists them)");
 }
 
 }  // namespace

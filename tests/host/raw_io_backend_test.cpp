@@ -38,8 +38,10 @@ TEST_P(RawIoDeathTest, SayWhyAndWhatToDo)
                 ": cannot access I/O ports 0x378-0x37f: " + c.message);
 }
 
-const std::string no_ioperm = "this kernel has no raw port access, not even for root: it is built without "
-                              "CONFIG_X86_IOPL_IOPERM \\(Function not implemented\\); " + through_a_driver;
+const std::string no_ioperm =
+    "this kernel has no raw port access, not even for root: it is built without "
+    "CONFIG_X86_IOPL_IOPERM \\(Function not implemented\\); " +
+    through_a_driver;
 
 const RefusalCase refusal_cases[] = {
     {"no_ioperm_in_the_kernel_for_root", ENOSYS, 0, 0, no_ioperm},

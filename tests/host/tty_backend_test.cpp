@@ -69,6 +69,7 @@ TEST_P(TtyMapping, RegistersBecomeTtyCalls)
     EXPECT_EQ(tty.kernel.calls, c.calls);
 }
 
+// clang-format off
 const MappingCase mapping_cases[] = {
     {"dtr_on", {{true, 4, 0x01}}, {{"TIOCMSET", out2 | TIOCM_DTR}}},
     {"rts_on", {{true, 4, 0x02}}, {{"TIOCMSET", out2 | TIOCM_RTS}}},
@@ -102,6 +103,7 @@ const MappingCase mapping_cases[] = {
       {false, 7, 0xFF}},
      {}},
 };
+// clang-format on
 
 INSTANTIATE_TEST_SUITE_P(Slots, TtyMapping, testing::ValuesIn(mapping_cases),
                          [](const auto& info) { return std::string(info.param.name); });
@@ -112,10 +114,12 @@ TEST(Tty, ModemStatusInThe8250BitPositions)
         int lines;
         std::uint8_t msr;
     };
+    // clang-format off
     const Row rows[] = {
         {TIOCM_CTS, 0x10}, {TIOCM_DSR, 0x20}, {TIOCM_RNG, 0x40}, {TIOCM_CAR, 0x80},
         {TIOCM_DTR | TIOCM_RTS | out2, 0x00}, {TIOCM_CTS | TIOCM_DSR | TIOCM_RNG | TIOCM_CAR, 0xF0},
     };
+    // clang-format on
     TtyOnFakeKernel tty;
     for (const Row& r : rows) {
         tty.kernel.modem_lines = r.lines;
@@ -136,16 +140,16 @@ TEST(Tty, AModemStatusSampleWaitsForTheDriversCopyToFollow)
         const char* driver;
         int sense_us;  // lp_cfg's, -1 when absent
         int lag_us;
-        bool fresh;    // the sample shows the new status
+        bool fresh;  // the sample shows the new status
     };
     const Row rows[] = {
-        {"pl2303", -1, 2000, true},   // the driver's settle time, exactly as long as the lag
+        {"pl2303", -1, 2000, true},  // the driver's settle time, exactly as long as the lag
         {"ch341-uart", -1, 2000, true},
         {"cdc_acm", -1, 20000, true},
-        {"pl2303", 5000, 5000, true}, // lp_cfg's setting wins
-        {"ftdi_sio", 300, 300, true}, // for any driver
-        {"pl2303", 0, 2000, false},   // no wait at all: the old status
-        {"ftdi_sio", -1, 1, false},   // asks the chip: no wait of its own
+        {"pl2303", 5000, 5000, true},  // lp_cfg's setting wins
+        {"ftdi_sio", 300, 300, true},  // for any driver
+        {"pl2303", 0, 2000, false},    // no wait at all: the old status
+        {"ftdi_sio", -1, 1, false},    // asks the chip: no wait of its own
         {"", -1, 1, false},
     };
     for (const Row& r : rows) {
@@ -259,9 +263,10 @@ TEST(Tty, ARateWithoutANameIsAskedForAndNoted)
     tty.kernel.calls.clear();
     testing::internal::CaptureStderr();
     tty.run({{true, 3, 0x83}, {true, 0, 115}, {true, 1, 0}, {true, 3, 0x03}});
-    EXPECT_EQ(testing::internal::GetCapturedStderr(),
-              std::string(program_invocation_short_name) +
-                  ": note: the divisor 115 asks for 1002 bit/s, not a standard rate; /dev/ttyUSB0 runs at 1002 bit/s\n");
+    EXPECT_EQ(
+        testing::internal::GetCapturedStderr(),
+        std::string(program_invocation_short_name) +
+            ": note: the divisor 115 asks for 1002 bit/s, not a standard rate; /dev/ttyUSB0 runs at 1002 bit/s\n");
     EXPECT_EQ(tty.kernel.line.c_cflag & CBAUD, unsigned(BOTHER));
 }
 
@@ -272,9 +277,10 @@ TEST(Tty, ADriverThatTakesOnlyNamedRatesGetsTheNearest)
     tty.kernel.calls.clear();
     testing::internal::CaptureStderr();
     tty.run({{true, 3, 0x83}, {true, 0, 115}, {true, 1, 0}, {true, 3, 0x03}});
-    EXPECT_EQ(testing::internal::GetCapturedStderr(),
-              std::string(program_invocation_short_name) +
-                  ": note: the divisor 115 asks for 1002 bit/s, not a standard rate; /dev/ttyUSB0 runs at 1200 bit/s\n");
+    EXPECT_EQ(
+        testing::internal::GetCapturedStderr(),
+        std::string(program_invocation_short_name) +
+            ": note: the divisor 115 asks for 1002 bit/s, not a standard rate; /dev/ttyUSB0 runs at 1200 bit/s\n");
     EXPECT_EQ(tty.kernel.calls, (std::vector<Call>{{"TIOCCBRK", 0},
                                                    {"TIOCCBRK", 0},
                                                    {"TCGETS2", 1200},
@@ -322,13 +328,15 @@ TEST(Tty, RealOpensThatFail)
     testing_support::ScratchDir dir;
     std::string missing = dir.file("ttyUSB9");
     EXPECT_EQ(host::open_tty(missing, base, {}).refusal,
-              "cannot open " + missing + ": no such device (No such file or directory); plug the adapter in, find "
-              "the port with ls -l /dev/ttyUSB* /dev/ttyS* or dmesg | grep tty, and write it as "
-              "\"port = /dev/ttyUSB0\" (or the one found) in lp_cfg");
+              "cannot open " + missing +
+                  ": no such device (No such file or directory); plug the adapter in, find "
+                  "the port with ls -l /dev/ttyUSB* /dev/ttyS* or dmesg | grep tty, and write it as "
+                  "\"port = /dev/ttyUSB0\" (or the one found) in lp_cfg");
     std::string plain = dir.write("plain", "not a port\n");
     EXPECT_EQ(host::open_tty(plain, base, {}).refusal,
-              "cannot open " + plain + ": not a tty (Inappropriate ioctl for device); write the board's serial "
-              "port as \"port = /dev/ttyS0\" or \"port = /dev/ttyUSB0\" in lp_cfg");
+              "cannot open " + plain +
+                  ": not a tty (Inappropriate ioctl for device); write the board's serial "
+                  "port as \"port = /dev/ttyS0\" or \"port = /dev/ttyUSB0\" in lp_cfg");
 }
 
 }  // namespace

@@ -25,8 +25,7 @@ TEST(TtyDriverName, IsTheLastPartOfTheDriverLinkOfTheNodeALinkLeadsTo)
     std::string ttys = dir.file("sys/class/tty");
 
     EXPECT_EQ(host::tty_driver_name(node, ttys), "ch341-uart");
-    EXPECT_EQ(host::tty_driver_name(dir.file("dev/serial/by-id/usb-1a86_USB_Serial-if00-port0"), ttys),
-              "ch341-uart");
+    EXPECT_EQ(host::tty_driver_name(dir.file("dev/serial/by-id/usb-1a86_USB_Serial-if00-port0"), ttys), "ch341-uart");
     EXPECT_EQ(host::tty_driver_name(dir.file("dev/ttyS0"), ttys), "") << "no sysfs entry";
     EXPECT_EQ(host::tty_driver_name(dir.file("dev/ttyUSB9"), ttys), "") << "no such node";
 }

@@ -102,8 +102,9 @@ TEST_F(Mm2, TheTargetTakesEveryFrameAndSendsItBack)
     EXPECT_EQ(first, 0x41);
     EXPECT_EQ(second, 0x42);
     using K = WireEvent::Kind;
-    EXPECT_EQ(frames(), (std::vector<std::pair<K, int>>{
-                            {K::mm2_received, 0x41}, {K::mm2_received, 0x42}, {K::mm2_sent, 0x41}, {K::mm2_sent, 0x42}}));
+    EXPECT_EQ(frames(),
+              (std::vector<std::pair<K, int>>{
+                  {K::mm2_received, 0x41}, {K::mm2_received, 0x42}, {K::mm2_sent, 0x41}, {K::mm2_sent, 0x42}}));
 }
 
 TEST_F(Mm2, ReceiverSamplesEveryCell)

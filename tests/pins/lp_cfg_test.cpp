@@ -26,16 +26,16 @@ struct Settings {
 
 std::ostream& operator<<(std::ostream& os, const Settings& s)
 {
-    return os << "power " << s.power << " mclr " << s.mclr << " clock " << s.clock << " data " << s.data
-              << " clock_f " << s.clock_f << " data_f " << s.data_f << " no_power " << s.no_power
-              << " loop " << s.loop << " progtype " << s.progtype << " base " << s.base << " in_use 0x"
-              << std::hex << s.in_use << std::dec << " sense_us " << s.sense_us << " i2cdelay " << s.i2cdelay << " port '" << s.port << "'";
+    return os << "power " << s.power << " mclr " << s.mclr << " clock " << s.clock << " data " << s.data << " clock_f "
+              << s.clock_f << " data_f " << s.data_f << " no_power " << s.no_power << " loop " << s.loop << " progtype "
+              << s.progtype << " base " << s.base << " in_use 0x" << std::hex << s.in_use << std::dec << " sense_us "
+              << s.sense_us << " i2cdelay " << s.i2cdelay << " port '" << s.port << "'";
 }
 
 Settings current()
 {
-    return {p_power, p_mclr, p_clock, p_data, p_clock_f, p_data_f, p_no_power_C4C8, p_loopcnt, p_progtype,
-            lpb.base, lpb.ports_in_use, p_sense_us, p_i2cdelay, p_port};
+    return {p_power,   p_mclr,     p_clock,  p_data,           p_clock_f,  p_data_f,   p_no_power_C4C8,
+            p_loopcnt, p_progtype, lpb.base, lpb.ports_in_use, p_sense_us, p_i2cdelay, p_port};
 }
 
 Settings with(void (*change)(Settings&))
@@ -72,6 +72,7 @@ TEST_P(LpCfgTest, Reads)
     EXPECT_EQ(current(), row.want);
 }
 
+// clang-format off
 const Row rows[] = {
     {"comments_and_blanks", "# board\n\n   \t\n  # more\n", {}, ""},
     {"inverted_pin_with_comment", "power = !c0 # supply\n",
@@ -115,6 +116,7 @@ const Row rows[] = {
      with([](Settings& s) { s.power = 16; s.base = 5; s.in_use = 0x05; }), ""},
     {"last_line_without_newline", "mclr = c1 q", {}, "unrecognized pin name: \"q\"\n"},
 };
+// clang-format on
 
 INSTANTIATE_TEST_SUITE_P(Lines, LpCfgTest, testing::ValuesIn(rows),
                          [](const auto& info) { return std::string(info.param.name); });
@@ -217,9 +219,9 @@ TEST_F(CfgSearchTest, NameWithoutSlashLooksOnlyHere)
 TEST(CfgPlaces, CurrentProgramUserAndSystemFolders)
 {
     CfgEnvironment env{"/usr/bin/cobrin", "", "/home/ann", "/etc"};
-    EXPECT_EQ(cfg_places("cobrin", env), (std::vector<std::string>{"lp_cfg", "/usr/bin/lp_cfg",
-                                                                    "/home/ann/.config/pickwire/lp_cfg",
-                                                                    "/etc/pickwire/lp_cfg"}));
+    EXPECT_EQ(cfg_places("cobrin", env),
+              (std::vector<std::string>{"lp_cfg", "/usr/bin/lp_cfg", "/home/ann/.config/pickwire/lp_cfg",
+                                        "/etc/pickwire/lp_cfg"}));
     env.xdg_config_home = "/home/ann/conf";
     EXPECT_EQ(cfg_places("/opt/pw/cobrin", env),
               (std::vector<std::string>{"lp_cfg", "/opt/pw/lp_cfg", "/usr/bin/lp_cfg", "/home/ann/conf/pickwire/lp_cfg",

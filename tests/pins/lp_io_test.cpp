@@ -11,8 +11,8 @@
 namespace {
 
 using testing_support::PortAccess;
-using testing_support::RecordingBackend;
 using testing_support::read;
+using testing_support::RecordingBackend;
 using testing_support::wrote;
 using Log = std::vector<PortAccess>;
 

@@ -109,6 +109,7 @@ TEST(BoardFileDeathTest, UnknownKeysAndBadValuesNameFileLineAndKey)
         const char* text;
         const char* message;
     };
+    // clang-format off
     const Row rows[] = {
         {"chip = 16f84\nchips = 16f84\n", "line 2: unknown key \"chips\""},
         {"chip = pic\n", "line 1: bad value \"pic\" for chip \\(none, 16c84"},
@@ -138,10 +139,10 @@ TEST(BoardFileDeathTest, UnknownKeysAndBadValuesNameFileLineAndKey)
         {"write_time_us = 10000001\n", "line 1: bad value \"10000001\" for write_time_us"},
         {"worn = 0x10:99999999999999999999\n", "line 1: bad value \"0x10:99999999999999999999\" for worn"},
     };
+    // clang-format on
     for (const Row& r : rows) {
         ScratchDir dir;
-        EXPECT_EXIT(read(dir, r.text), testing::ExitedWithCode(1),
-                    std::string("board file .*boards/b1 ") + r.message)
+        EXPECT_EXIT(read(dir, r.text), testing::ExitedWithCode(1), std::string("board file .*boards/b1 ") + r.message)
             << r.text;
     }
 }
@@ -164,8 +165,7 @@ TEST(BoardFileDeathTest, SerialInputThatCannotBeUsed)
     EXPECT_EXIT(read(dir, "serial_in = rx.bin\n"), testing::ExitedWithCode(1),
                 "board file .*boards/b1 line 1: serial_in needs a serial-port board: lp_cfg's pins on TxD, DTR, "
                 "RTS and CTS");
-    EXPECT_EXIT(read(dir, "chip = none\nserial_in = none.bin\n", sim::test::serial_host()),
-                testing::ExitedWithCode(1),
+    EXPECT_EXIT(read(dir, "chip = none\nserial_in = none.bin\n", sim::test::serial_host()), testing::ExitedWithCode(1),
                 "board file .*boards/b1 line 2: cannot read the serial input .*boards/none.bin: No such file");
     // Found by fuzzing: a folder aborted the program, an endless file ran it out of memory.
     EXPECT_EXIT(read(dir, "serial_in = .\n", sim::test::serial_host()), testing::ExitedWithCode(1),

@@ -389,12 +389,13 @@ TEST(BoardTrace, WritesAValueChangeDump)
         host.command(increment);
     }
     std::string vcd = slurp(f.dir.file("lines.vcd"));
-    std::regex header("\\$version [^$]*\\$end\n\\$timescale 1ns \\$end\n\\$scope module board \\$end\n"
-                      "\\$var wire 1 ! power \\$end\n\\$var wire 1 \" mclr \\$end\n\\$var wire 1 # clock \\$end\n"
-                      "\\$var wire 1 \\$ data \\$end\n\\$var wire 1 % data_out \\$end\n"
-                      "\\$var wire 1 & clock_f \\$end\n\\$var wire 1 ' data_f \\$end\n"
-                      "\\$upscope \\$end\n\\$enddefinitions \\$end\n#0\n\\$dumpvars\n(..\n){7}\\$end\n"
-                      "[\\s\\S]*");
+    std::regex header(
+        "\\$version [^$]*\\$end\n\\$timescale 1ns \\$end\n\\$scope module board \\$end\n"
+        "\\$var wire 1 ! power \\$end\n\\$var wire 1 \" mclr \\$end\n\\$var wire 1 # clock \\$end\n"
+        "\\$var wire 1 \\$ data \\$end\n\\$var wire 1 % data_out \\$end\n"
+        "\\$var wire 1 & clock_f \\$end\n\\$var wire 1 ' data_f \\$end\n"
+        "\\$upscope \\$end\n\\$enddefinitions \\$end\n#0\n\\$dumpvars\n(..\n){7}\\$end\n"
+        "[\\s\\S]*");
     EXPECT_TRUE(std::regex_match(vcd, header)) << vcd.substr(0, 600);
     // Value changes come after strictly increasing time stamps.
     std::istringstream lines(vcd.substr(vcd.find("$end\n#", vcd.find("$dumpvars")) + 5));

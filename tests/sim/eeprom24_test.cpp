@@ -15,7 +15,8 @@
 namespace sim {
 
 // Found by argument lookup, so it must sit in the enum's own namespace.
-void PrintTo(EepromVariant v, std::ostream* os) {
+void PrintTo(EepromVariant v, std::ostream* os)
+{
     constexpr const char* names[] = {"24C08", "24C16", "24C65"};
     *os << names[static_cast<int>(v)];
 }
@@ -28,23 +29,26 @@ using test::I2cTestBus;
 constexpr BoardTime ms = 1'000'000;
 constexpr BoardTime us = 1'000;
 
-std::string variant_name(EepromVariant v) {
+std::string variant_name(EepromVariant v)
+{
     switch (v) {
-        case EepromVariant::c24c08: return "24C08";
-        case EepromVariant::c24c16: return "24C16";
-        case EepromVariant::c24c65: return "24C65";
+    case EepromVariant::c24c08: return "24C08";
+    case EepromVariant::c24c16: return "24C16";
+    case EepromVariant::c24c65: return "24C65";
     }
     return "?";
 }
 
-EepromConfig config_for(EepromVariant v) {
+EepromConfig config_for(EepromVariant v)
+{
     EepromConfig c;
     c.variant = v;
     return c;
 }
 
 // The log without its times, for comparing with a table of expected events.
-std::vector<WireEvent> untimed(const WireLog& log, std::size_t from = 0) {
+std::vector<WireEvent> untimed(const WireLog& log, std::size_t from = 0)
+{
     std::vector<WireEvent> out;
     for (std::size_t i = from; i < log.size(); ++i) {
         WireEvent e = log[i];
@@ -59,42 +63,53 @@ WireEvent stop_ev() { return {Kind::i2c_stop, 0}; }
 WireEvent byte_ev(std::uint16_t v, bool ack) { return {Kind::i2c_byte, 0, v, ack}; }
 WireEvent read_ev(std::uint16_t v, bool ack) { return {Kind::i2c_read, 0, v, ack}; }
 
-std::size_t count_kind(const WireLog& log, Kind kind, std::size_t from = 0) {
+std::size_t count_kind(const WireLog& log, Kind kind, std::size_t from = 0)
+{
     std::size_t n = 0;
-    for (std::size_t i = from; i < log.size(); ++i) n += log[i].kind == kind;
+    for (std::size_t i = from; i < log.size(); ++i)
+        n += log[i].kind == kind;
     return n;
 }
 
 // A powered chip on an idle bus, with a fresh (erased) image.
 struct Board {
     explicit Board(const EepromConfig& c = {})
-        : config(c), image(eeprom_image_size(c.variant), 0xFF), chip(c, image, &log), bus(chip) {
+        : config(c),
+          image(eeprom_image_size(c.variant), 0xFF),
+          chip(c, image, &log),
+          bus(chip)
+    {
         bus.power(true);
         bus.write(1, 1);
     }
 
     // Control byte and word address bytes, as the host forms them for this part.
-    std::vector<std::uint8_t> header(std::size_t address) const {
+    std::vector<std::uint8_t> header(std::size_t address) const
+    {
         const auto lo = static_cast<std::uint8_t>(address & 0xFF);
         if (config.variant == EepromVariant::c24c65)
             return {0xA0, static_cast<std::uint8_t>((address >> 8) & 0x1F), lo};
         return {static_cast<std::uint8_t>(0xA0 | ((address >> 7) & 0x0E)), lo};
     }
 
-    bool send_all(const std::vector<std::uint8_t>& bytes) {
+    bool send_all(const std::vector<std::uint8_t>& bytes)
+    {
         bool all = true;
-        for (auto b : bytes) all = bus.send_byte(b) && all;
+        for (auto b : bytes)
+            all = bus.send_byte(b) && all;
         return all;
     }
 
-    void write(std::size_t address, const std::vector<std::uint8_t>& data) {
+    void write(std::size_t address, const std::vector<std::uint8_t>& data)
+    {
         bus.start();
         send_all(header(address));
         send_all(data);
         bus.stop();
     }
 
-    std::vector<std::uint8_t> random_read(std::size_t address, std::size_t n) {
+    std::vector<std::uint8_t> random_read(std::size_t address, std::size_t n)
+    {
         bus.start();
         auto h = header(address);
         send_all(h);
@@ -105,7 +120,8 @@ struct Board {
         return out;
     }
 
-    std::uint8_t current_read(std::uint8_t control = 0xA1) {
+    std::uint8_t current_read(std::uint8_t control = 0xA1)
+    {
         bus.start();
         bus.send_byte(control);
         const auto b = bus.read_byte(false);
@@ -114,7 +130,8 @@ struct Board {
     }
 
     // The control byte is acknowledged: the chip is not in a write cycle.
-    bool answers_poll() {
+    bool answers_poll()
+    {
         const bool ack = bus.transfer({0xA0})[0];
         bus.stop();
         return ack;
@@ -130,7 +147,8 @@ struct Board {
 // ---------------------------------------------------------------------------
 // Image helpers
 
-TEST(EepromImage, SizesPerPartAndFreshContentIsFF) {
+TEST(EepromImage, SizesPerPartAndFreshContentIsFF)
+{
     EXPECT_EQ(eeprom_image_size(EepromVariant::c24c08), 1024u);
     EXPECT_EQ(eeprom_image_size(EepromVariant::c24c16), 2048u);
     EXPECT_EQ(eeprom_image_size(EepromVariant::c24c65), 8192u);
@@ -139,10 +157,10 @@ TEST(EepromImage, SizesPerPartAndFreshContentIsFF) {
     EXPECT_EQ(image, std::vector<std::uint8_t>(16, 0xFF));
 }
 
-TEST(EepromImage, StorageSmallerThanThePartIsRefused) {
+TEST(EepromImage, StorageSmallerThanThePartIsRefused)
+{
     std::vector<std::uint8_t> image(1024);
-    EXPECT_THROW(Eeprom24(config_for(EepromVariant::c24c16), image, nullptr),
-                 std::invalid_argument);
+    EXPECT_THROW(Eeprom24(config_for(EepromVariant::c24c16), image, nullptr), std::invalid_argument);
 }
 
 // ---------------------------------------------------------------------------
@@ -155,7 +173,8 @@ struct ControlCase {
     bool acked;
 };
 
-void PrintTo(const ControlCase& c, std::ostream* os) {
+void PrintTo(const ControlCase& c, std::ostream* os)
+{
     char hex[8];
     std::snprintf(hex, sizeof hex, "0x%02X", c.control);
     *os << variant_name(c.variant) << (c.a2_ignored ? " (A2 ignored) " : " ") << hex
@@ -164,7 +183,8 @@ void PrintTo(const ControlCase& c, std::ostream* os) {
 
 class ControlByte : public testing::TestWithParam<ControlCase> {};
 
-TEST_P(ControlByte, AcknowledgedOnlyByItsOwnDeviceAddresses) {
+TEST_P(ControlByte, AcknowledgedOnlyByItsOwnDeviceAddresses)
+{
     const auto& c = GetParam();
     EepromConfig config = config_for(c.variant);
     config.c24c08_ignores_a2 = c.a2_ignored;
@@ -176,32 +196,24 @@ TEST_P(ControlByte, AcknowledgedOnlyByItsOwnDeviceAddresses) {
 
 INSTANTIATE_TEST_SUITE_P(
     Parts, ControlByte,
-    testing::Values(ControlCase{EepromVariant::c24c08, false, 0xA0, true},
-                    ControlCase{EepromVariant::c24c08, false, 0xA6, true},
-                    ControlCase{EepromVariant::c24c08, false, 0xA7, true},
-                    ControlCase{EepromVariant::c24c08, false, 0xA8, false},
-                    ControlCase{EepromVariant::c24c08, false, 0xAE, false},
-                    ControlCase{EepromVariant::c24c08, true, 0xA8, true},
-                    ControlCase{EepromVariant::c24c08, true, 0xAE, true},
-                    ControlCase{EepromVariant::c24c16, false, 0xA0, true},
-                    ControlCase{EepromVariant::c24c16, false, 0xA6, true},
-                    ControlCase{EepromVariant::c24c16, false, 0xA8, true},
-                    ControlCase{EepromVariant::c24c16, false, 0xAF, true},
-                    ControlCase{EepromVariant::c24c16, false, 0xB0, false},
-                    ControlCase{EepromVariant::c24c16, false, 0x50, false},
-                    ControlCase{EepromVariant::c24c65, false, 0xA0, true},
-                    ControlCase{EepromVariant::c24c65, false, 0xA1, true},
-                    ControlCase{EepromVariant::c24c65, false, 0xA2, false},
-                    ControlCase{EepromVariant::c24c65, false, 0xA6, false},
-                    ControlCase{EepromVariant::c24c65, false, 0xA8, false},
-                    ControlCase{EepromVariant::c24c65, false, 0xAE, false}));
+    testing::Values(
+        ControlCase{EepromVariant::c24c08, false, 0xA0, true}, ControlCase{EepromVariant::c24c08, false, 0xA6, true},
+        ControlCase{EepromVariant::c24c08, false, 0xA7, true}, ControlCase{EepromVariant::c24c08, false, 0xA8, false},
+        ControlCase{EepromVariant::c24c08, false, 0xAE, false}, ControlCase{EepromVariant::c24c08, true, 0xA8, true},
+        ControlCase{EepromVariant::c24c08, true, 0xAE, true}, ControlCase{EepromVariant::c24c16, false, 0xA0, true},
+        ControlCase{EepromVariant::c24c16, false, 0xA6, true}, ControlCase{EepromVariant::c24c16, false, 0xA8, true},
+        ControlCase{EepromVariant::c24c16, false, 0xAF, true}, ControlCase{EepromVariant::c24c16, false, 0xB0, false},
+        ControlCase{EepromVariant::c24c16, false, 0x50, false}, ControlCase{EepromVariant::c24c65, false, 0xA0, true},
+        ControlCase{EepromVariant::c24c65, false, 0xA1, true}, ControlCase{EepromVariant::c24c65, false, 0xA2, false},
+        ControlCase{EepromVariant::c24c65, false, 0xA6, false}, ControlCase{EepromVariant::c24c65, false, 0xA8, false},
+        ControlCase{EepromVariant::c24c65, false, 0xAE, false}));
 
-TEST(ControlByte, BytesAfterAnotherDevicesControlByteAreLoggedUnacknowledged) {
+TEST(ControlByte, BytesAfterAnotherDevicesControlByteAreLoggedUnacknowledged)
+{
     Board b;
     EXPECT_EQ(b.bus.transfer({0x90, 0x12}), (std::vector{false, false}));
     b.bus.stop();
-    EXPECT_EQ(untimed(b.log),
-              (std::vector{start_ev(), byte_ev(0x90, false), byte_ev(0x12, false), stop_ev()}));
+    EXPECT_EQ(untimed(b.log), (std::vector{start_ev(), byte_ev(0x90, false), byte_ev(0x12, false), stop_ev()}));
 }
 
 // ---------------------------------------------------------------------------
@@ -209,11 +221,10 @@ TEST(ControlByte, BytesAfterAnotherDevicesControlByteAreLoggedUnacknowledged) {
 
 class PerPart : public testing::TestWithParam<EepromVariant> {};
 
-std::string part_name(const testing::TestParamInfo<EepromVariant>& info) {
-    return "c" + variant_name(info.param);
-}
+std::string part_name(const testing::TestParamInfo<EepromVariant>& info) { return "c" + variant_name(info.param); }
 
-TEST_P(PerPart, ByteWriteThenRandomReadAtTheLastAddress) {
+TEST_P(PerPart, ByteWriteThenRandomReadAtTheLastAddress)
+{
     Board b(config_for(GetParam()));
     const std::size_t last = b.image.size() - 1;
     b.write(last, {0x5A});
@@ -225,7 +236,8 @@ TEST_P(PerPart, ByteWriteThenRandomReadAtTheLastAddress) {
     const std::size_t from = b.log.size();
     EXPECT_EQ(b.random_read(last, 1), std::vector<std::uint8_t>{0x5A});
     std::vector<WireEvent> expected{start_ev()};
-    for (auto h : b.header(last)) expected.push_back(byte_ev(h, true));
+    for (auto h : b.header(last))
+        expected.push_back(byte_ev(h, true));
     expected.push_back(start_ev());
     expected.push_back(byte_ev(b.header(last)[0] | 1, true));
     expected.push_back(read_ev(0x5A, false));
@@ -233,7 +245,8 @@ TEST_P(PerPart, ByteWriteThenRandomReadAtTheLastAddress) {
     EXPECT_EQ(untimed(b.log, from), expected);
 }
 
-TEST_P(PerPart, SequentialReadRollsOverFromTheLastByteToZero) {
+TEST_P(PerPart, SequentialReadRollsOverFromTheLastByteToZero)
+{
     Board b(config_for(GetParam()));
     const std::size_t n = b.image.size();
     b.image[n - 2] = 0x22;
@@ -244,15 +257,18 @@ TEST_P(PerPart, SequentialReadRollsOverFromTheLastByteToZero) {
     EXPECT_EQ(b.random_read(n - 2, 4), (std::vector<std::uint8_t>{0x22, 0x11, 0x33, 0x44}));
     std::vector<WireEvent> reads;
     for (const auto& e : untimed(b.log, from))
-        if (e.kind == Kind::i2c_read) reads.push_back(e);
-    EXPECT_EQ(reads, (std::vector{read_ev(0x22, true), read_ev(0x11, true), read_ev(0x33, true),
-                                  read_ev(0x44, false)}));
+        if (e.kind == Kind::i2c_read)
+            reads.push_back(e);
+    EXPECT_EQ(reads,
+              (std::vector{read_ev(0x22, true), read_ev(0x11, true), read_ev(0x33, true), read_ev(0x44, false)}));
     EXPECT_EQ(b.chip.address_counter(), 2u);
 }
 
-TEST_P(PerPart, CurrentAddressReadFollowsTheLastAccess) {
+TEST_P(PerPart, CurrentAddressReadFollowsTheLastAccess)
+{
     Board b(config_for(GetParam()));
-    for (std::size_t i = 0; i < 8; ++i) b.image[0x40 + i] = static_cast<std::uint8_t>(i);
+    for (std::size_t i = 0; i < 8; ++i)
+        b.image[0x40 + i] = static_cast<std::uint8_t>(i);
     b.random_read(0x41, 1);
     EXPECT_EQ(b.current_read(), 2);
     EXPECT_EQ(b.current_read(), 3);
@@ -261,14 +277,16 @@ TEST_P(PerPart, CurrentAddressReadFollowsTheLastAccess) {
     EXPECT_EQ(b.current_read(), 5);
 }
 
-TEST_P(PerPart, CurrentAddressReadAfterTheLastByteGivesByteZero) {
+TEST_P(PerPart, CurrentAddressReadAfterTheLastByteGivesByteZero)
+{
     Board b(config_for(GetParam()));
     b.image[0] = 0x77;
     b.random_read(b.image.size() - 1, 1);
     EXPECT_EQ(b.current_read(), 0x77);
 }
 
-TEST_P(PerPart, PowerOffMidCycleWritesNothingAndComesBackIdle) {
+TEST_P(PerPart, PowerOffMidCycleWritesNothingAndComesBackIdle)
+{
     Board b(config_for(GetParam()));
     b.write(0x10, {0x00});
     EXPECT_TRUE(b.chip.busy());
@@ -283,7 +301,8 @@ TEST_P(PerPart, PowerOffMidCycleWritesNothingAndComesBackIdle) {
 
 // A write that ends on a page's last byte leaves the counter at that page's first
 // byte (the 24C65: its 64-byte cache block's), not at the next page.
-TEST_P(PerPart, CounterAfterAWriteToThePagesLastByteRollsToItsFirst) {
+TEST_P(PerPart, CounterAfterAWriteToThePagesLastByteRollsToItsFirst)
+{
     Board b(config_for(GetParam()));
     const std::size_t window = eeprom_part(GetParam()).write_window;
     const std::size_t first = 2 * window;
@@ -295,8 +314,7 @@ TEST_P(PerPart, CounterAfterAWriteToThePagesLastByteRollsToItsFirst) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Parts, PerPart,
-                         testing::Values(EepromVariant::c24c08, EepromVariant::c24c16,
-                                         EepromVariant::c24c65),
+                         testing::Values(EepromVariant::c24c08, EepromVariant::c24c16, EepromVariant::c24c65),
                          part_name);
 
 // ---------------------------------------------------------------------------
@@ -316,46 +334,81 @@ void PrintTo(const PageCase& c, std::ostream* os) { *os << c.name; }
 
 class PageWrite : public testing::TestWithParam<PageCase> {};
 
-TEST_P(PageWrite, BytesLandWhereTheWindowWraps) {
+TEST_P(PageWrite, BytesLandWhereTheWindowWraps)
+{
     const auto& c = GetParam();
     EepromConfig config = config_for(c.variant);
     config.cache_window = c.window;
     Board b(config);
     std::vector<std::uint8_t> data;
-    for (std::size_t i = 0; i < c.count; ++i) data.push_back(static_cast<std::uint8_t>(i + 1));
+    for (std::size_t i = 0; i < c.count; ++i)
+        data.push_back(static_cast<std::uint8_t>(i + 1));
     b.write(c.start, data);
     b.bus.wait(100 * ms);
-    for (auto [address, value] : c.expected) EXPECT_EQ(b.image[address], value) << address;
-    for (auto address : c.untouched) EXPECT_EQ(b.image[address], 0xFF) << address;
+    for (auto [address, value] : c.expected)
+        EXPECT_EQ(b.image[address], value) << address;
+    for (auto address : c.untouched)
+        EXPECT_EQ(b.image[address], 0xFF) << address;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Parts, PageWrite,
-    testing::Values(
-        PageCase{"c24c16_wraps_to_page_start", EepromVariant::c24c16, CacheWindow::aligned_block,
-                 0x12E, 4, {{0x12E, 1}, {0x12F, 2}, {0x120, 3}, {0x121, 4}}, {0x130, 0x122}},
-        PageCase{"c24c16_17th_byte_overwrites_first", EepromVariant::c24c16,
-                 CacheWindow::aligned_block, 0x120, 17, {{0x120, 17}, {0x121, 2}, {0x12F, 16}},
-                 {0x130, 0x11F}},
-        PageCase{"c24c08_last_page", EepromVariant::c24c08, CacheWindow::aligned_block, 0x3FE, 3,
-                 {{0x3FE, 1}, {0x3FF, 2}, {0x3F0, 3}}, {0x000, 0x3F1}},
-        PageCase{"c24c65_fills_consecutive_pages", EepromVariant::c24c65,
-                 CacheWindow::aligned_block, 0x40, 20, {{0x40, 1}, {0x48, 9}, {0x53, 20}},
-                 {0x54, 0x3F}},
-        PageCase{"c24c65_more_than_64_wraps_in_cache", EepromVariant::c24c65,
-                 CacheWindow::aligned_block, 0x40, 66, {{0x40, 65}, {0x41, 66}, {0x42, 3}, {0x7F, 64}},
-                 {0x80, 0x3F}},
-        PageCase{"c24c65_unaligned_wraps_in_its_block", EepromVariant::c24c65,
-                 CacheWindow::aligned_block, 0x7C, 6, {{0x7C, 1}, {0x7F, 4}, {0x40, 5}, {0x41, 6}},
-                 {0x80, 0x81, 0x42}},
-        PageCase{"c24c65_cache_from_start_crosses_block", EepromVariant::c24c65,
-                 CacheWindow::from_start, 0x7C, 6, {{0x7C, 1}, {0x7F, 4}, {0x80, 5}, {0x81, 6}},
-                 {0x40, 0x82}},
-        PageCase{"c24c65_cache_from_start_wraps_array_and_cache", EepromVariant::c24c65,
-                 CacheWindow::from_start, 0x1FFC, 66,
-                 {{0x1FFC, 65}, {0x1FFD, 66}, {0x1FFE, 3}, {0x0000, 5}, {0x003B, 64}},
-                 {0x003C, 0x1FFB}}),
-    [](const auto& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Parts, PageWrite,
+                         testing::Values(PageCase{"c24c16_wraps_to_page_start",
+                                                  EepromVariant::c24c16,
+                                                  CacheWindow::aligned_block,
+                                                  0x12E,
+                                                  4,
+                                                  {{0x12E, 1}, {0x12F, 2}, {0x120, 3}, {0x121, 4}},
+                                                  {0x130, 0x122}},
+                                         PageCase{"c24c16_17th_byte_overwrites_first",
+                                                  EepromVariant::c24c16,
+                                                  CacheWindow::aligned_block,
+                                                  0x120,
+                                                  17,
+                                                  {{0x120, 17}, {0x121, 2}, {0x12F, 16}},
+                                                  {0x130, 0x11F}},
+                                         PageCase{"c24c08_last_page",
+                                                  EepromVariant::c24c08,
+                                                  CacheWindow::aligned_block,
+                                                  0x3FE,
+                                                  3,
+                                                  {{0x3FE, 1}, {0x3FF, 2}, {0x3F0, 3}},
+                                                  {0x000, 0x3F1}},
+                                         PageCase{"c24c65_fills_consecutive_pages",
+                                                  EepromVariant::c24c65,
+                                                  CacheWindow::aligned_block,
+                                                  0x40,
+                                                  20,
+                                                  {{0x40, 1}, {0x48, 9}, {0x53, 20}},
+                                                  {0x54, 0x3F}},
+                                         PageCase{"c24c65_more_than_64_wraps_in_cache",
+                                                  EepromVariant::c24c65,
+                                                  CacheWindow::aligned_block,
+                                                  0x40,
+                                                  66,
+                                                  {{0x40, 65}, {0x41, 66}, {0x42, 3}, {0x7F, 64}},
+                                                  {0x80, 0x3F}},
+                                         PageCase{"c24c65_unaligned_wraps_in_its_block",
+                                                  EepromVariant::c24c65,
+                                                  CacheWindow::aligned_block,
+                                                  0x7C,
+                                                  6,
+                                                  {{0x7C, 1}, {0x7F, 4}, {0x40, 5}, {0x41, 6}},
+                                                  {0x80, 0x81, 0x42}},
+                                         PageCase{"c24c65_cache_from_start_crosses_block",
+                                                  EepromVariant::c24c65,
+                                                  CacheWindow::from_start,
+                                                  0x7C,
+                                                  6,
+                                                  {{0x7C, 1}, {0x7F, 4}, {0x80, 5}, {0x81, 6}},
+                                                  {0x40, 0x82}},
+                                         PageCase{"c24c65_cache_from_start_wraps_array_and_cache",
+                                                  EepromVariant::c24c65,
+                                                  CacheWindow::from_start,
+                                                  0x1FFC,
+                                                  66,
+                                                  {{0x1FFC, 65}, {0x1FFD, 66}, {0x1FFE, 3}, {0x0000, 5}, {0x003B, 64}},
+                                                  {0x003C, 0x1FFB}}),
+                         [](const auto& info) { return info.param.name; });
 
 // ---------------------------------------------------------------------------
 // The write cycle: its length, ack polling, and what starts it
@@ -374,7 +427,8 @@ void PrintTo(const CycleCase& c, std::ostream* os) { *os << c.name; }
 
 class WriteCycle : public testing::TestWithParam<CycleCase> {};
 
-TEST_P(WriteCycle, NoAcknowledgeUntilTheTimeIsUp) {
+TEST_P(WriteCycle, NoAcknowledgeUntilTheTimeIsUp)
+{
     const auto& c = GetParam();
     EepromConfig config = config_for(c.variant);
     config.cache_window = c.window;
@@ -399,23 +453,19 @@ TEST_P(WriteCycle, NoAcknowledgeUntilTheTimeIsUp) {
 INSTANTIATE_TEST_SUITE_P(
     Parts, WriteCycle,
     testing::Values(
-        CycleCase{"c24c16_byte", EepromVariant::c24c16, CacheWindow::aligned_block, 0, 0x10, 1,
-                  5 * ms},
-        CycleCase{"c24c16_page", EepromVariant::c24c16, CacheWindow::aligned_block, 0, 0x10, 16,
-                  5 * ms},
-        CycleCase{"c24c08_older_10ms_part", EepromVariant::c24c08, CacheWindow::aligned_block,
-                  10 * ms, 0x10, 1, 10 * ms},
-        CycleCase{"c24c65_one_page", EepromVariant::c24c65, CacheWindow::aligned_block, 0, 0x00, 8,
-                  5 * ms},
-        CycleCase{"c24c65_full_cache", EepromVariant::c24c65, CacheWindow::aligned_block, 0, 0x00,
-                  64, 40 * ms},
-        CycleCase{"c24c65_straddles_two_pages", EepromVariant::c24c65, CacheWindow::aligned_block,
-                  0, 0x04, 8, 10 * ms},
-        CycleCase{"c24c65_unaligned_cache_nine_pages", EepromVariant::c24c65,
-                  CacheWindow::from_start, 0, 0x3C, 64, 45 * ms}),
+        CycleCase{"c24c16_byte", EepromVariant::c24c16, CacheWindow::aligned_block, 0, 0x10, 1, 5 * ms},
+        CycleCase{"c24c16_page", EepromVariant::c24c16, CacheWindow::aligned_block, 0, 0x10, 16, 5 * ms},
+        CycleCase{"c24c08_older_10ms_part", EepromVariant::c24c08, CacheWindow::aligned_block, 10 * ms, 0x10, 1,
+                  10 * ms},
+        CycleCase{"c24c65_one_page", EepromVariant::c24c65, CacheWindow::aligned_block, 0, 0x00, 8, 5 * ms},
+        CycleCase{"c24c65_full_cache", EepromVariant::c24c65, CacheWindow::aligned_block, 0, 0x00, 64, 40 * ms},
+        CycleCase{"c24c65_straddles_two_pages", EepromVariant::c24c65, CacheWindow::aligned_block, 0, 0x04, 8, 10 * ms},
+        CycleCase{"c24c65_unaligned_cache_nine_pages", EepromVariant::c24c65, CacheWindow::from_start, 0, 0x3C, 64,
+                  45 * ms}),
     [](const auto& info) { return info.param.name; });
 
-TEST(WriteCycleTest, AckPollingAnswersOnTheFirstPollAfterTheCycle) {
+TEST(WriteCycleTest, AckPollingAnswersOnTheFirstPollAfterTheCycle)
+{
     Board b;
     b.write(0x10, {0x42});
     const BoardTime stop_at = b.bus.now();
@@ -440,7 +490,8 @@ class TransferEnding : public testing::TestWithParam<EndingCase> {};
 
 // Control, address and one acknowledged data byte; then the transfer ends some
 // way other than a STOP right after that acknowledge.
-TEST_P(TransferEnding, AStopAnywhereElseWritesNothing) {
+TEST_P(TransferEnding, AStopAnywhereElseWritesNothing)
+{
     Board b;
     b.bus.transfer({0xA2, 0x34, 0x5A});
     GetParam().end(b.bus);
@@ -450,7 +501,8 @@ TEST_P(TransferEnding, AStopAnywhereElseWritesNothing) {
     EXPECT_TRUE(b.answers_poll());
 }
 
-void send_bits(I2cTestBus& bus, int n) {
+void send_bits(I2cTestBus& bus, int n)
+{
     for (int i = 0; i < n; ++i) {
         bus.write(0, 0);
         bus.write(1, 0);
@@ -458,27 +510,27 @@ void send_bits(I2cTestBus& bus, int n) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Endings, TransferEnding,
-    testing::Values(EndingCase{"repeated_start_then_stop",
-                               [](I2cTestBus& bus) {
-                                   bus.start();
-                                   bus.stop();
-                               }},
-                    EndingCase{"stop_four_bits_into_next_byte",
-                               [](I2cTestBus& bus) {
-                                   send_bits(bus, 4);
-                                   bus.stop();
-                               }},
-                    EndingCase{"repeated_start_then_other_transfer",
-                               [](I2cTestBus& bus) {
-                                   bus.transfer({0xA1});
-                                   bus.read_byte(false);
-                                   bus.stop();
-                               }}),
-    [](const auto& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Endings, TransferEnding,
+                         testing::Values(EndingCase{"repeated_start_then_stop",
+                                                    [](I2cTestBus& bus) {
+                                                        bus.start();
+                                                        bus.stop();
+                                                    }},
+                                         EndingCase{"stop_four_bits_into_next_byte",
+                                                    [](I2cTestBus& bus) {
+                                                        send_bits(bus, 4);
+                                                        bus.stop();
+                                                    }},
+                                         EndingCase{"repeated_start_then_other_transfer",
+                                                    [](I2cTestBus& bus) {
+                                                        bus.transfer({0xA1});
+                                                        bus.read_byte(false);
+                                                        bus.stop();
+                                                    }}),
+                         [](const auto& info) { return info.param.name; });
 
-TEST(TransferEndingTest, AStopAfterTheAddressOnlySetsTheCounter) {
+TEST(TransferEndingTest, AStopAfterTheAddressOnlySetsTheCounter)
+{
     Board b;
     b.image[0x134] = 0x66;
     b.bus.transfer({0xA2, 0x34});
@@ -492,13 +544,15 @@ struct ProtectCase {
     bool written;  // the 24C65 has no WP pin
 };
 
-void PrintTo(const ProtectCase& c, std::ostream* os) {
+void PrintTo(const ProtectCase& c, std::ostream* os)
+{
     *os << variant_name(c.variant) << (c.written ? " writes" : " protected");
 }
 
 class WriteProtect : public testing::TestWithParam<ProtectCase> {};
 
-TEST_P(WriteProtect, WpHighAcknowledgesDataButWritesNothing) {
+TEST_P(WriteProtect, WpHighAcknowledgesDataButWritesNothing)
+{
     EepromConfig config = config_for(GetParam().variant);
     config.write_protect = true;
     Board b(config);
@@ -519,10 +573,10 @@ INSTANTIATE_TEST_SUITE_P(Parts, WriteProtect,
 // ---------------------------------------------------------------------------
 // Settings for points the parts' makers leave open
 
-TEST(ReadBlockBitsTest, CurrentAddressReadWithBlockBitsInTheControlByte) {
-    for (auto [setting, expected] :
-         {std::pair{ReadBlockBits::counter, std::uint8_t{0x05}},
-          std::pair{ReadBlockBits::control_byte, std::uint8_t{0x15}}}) {
+TEST(ReadBlockBitsTest, CurrentAddressReadWithBlockBitsInTheControlByte)
+{
+    for (auto [setting, expected] : {std::pair{ReadBlockBits::counter, std::uint8_t{0x05}},
+                                     std::pair{ReadBlockBits::control_byte, std::uint8_t{0x15}}}) {
         EepromConfig config;
         config.read_block_bits = setting;
         Board b(config);
@@ -536,7 +590,8 @@ TEST(ReadBlockBitsTest, CurrentAddressReadWithBlockBitsInTheControlByte) {
 // ---------------------------------------------------------------------------
 // 24C65 addressing
 
-TEST(C24c65, TwoAddressBytesMsbFirstWithUnusedHighBitsIgnored) {
+TEST(C24c65, TwoAddressBytesMsbFirstWithUnusedHighBitsIgnored)
+{
     Board b(config_for(EepromVariant::c24c65));
     b.bus.start();
     EXPECT_TRUE(b.send_all({0xA0, 0x7A, 0xBC, 0x42}));  // bits 6-5 of the first byte unused
@@ -555,7 +610,8 @@ void PrintTo(const SecurityCase& c, std::ostream* os) { *os << (c.acked ? "ignor
 
 class C24c65Security : public testing::TestWithParam<SecurityCase> {};
 
-TEST_P(C24c65Security, FirstAddressByteWithBit7) {
+TEST_P(C24c65Security, FirstAddressByteWithBit7)
+{
     EepromConfig config = config_for(EepromVariant::c24c65);
     config.security_select = GetParam().setting;
     Board b(config);
@@ -575,7 +631,8 @@ INSTANTIATE_TEST_SUITE_P(Settings, C24c65Security,
 // ---------------------------------------------------------------------------
 // Line timing of the chip's pull
 
-TEST(Pull, AckFromTheEighthFallingEdgeThenDataFromTheNinth) {
+TEST(Pull, AckFromTheEighthFallingEdgeThenDataFromTheNinth)
+{
     Board b;
     b.image[0] = 0xBF;  // bit 7 released, bit 6 pulled
     b.bus.start();
@@ -600,7 +657,8 @@ TEST(Pull, AckFromTheEighthFallingEdgeThenDataFromTheNinth) {
     EXPECT_TRUE(b.chip.pulls_data_low()) << "bit 6 (0) from the next falling edge";
 }
 
-TEST(Pull, AfterTheMastersNackTheChipReleasesAndWaits) {
+TEST(Pull, AfterTheMastersNackTheChipReleasesAndWaits)
+{
     Board b;
     std::fill(b.image.begin(), b.image.end(), 0x00);
     b.bus.transfer({0xA1});
@@ -612,7 +670,8 @@ TEST(Pull, AfterTheMastersNackTheChipReleasesAndWaits) {
     EXPECT_TRUE(b.answers_poll());
 }
 
-TEST(Pull, PowerLossReleasesTheLine) {
+TEST(Pull, PowerLossReleasesTheLine)
+{
     Board b;
     b.bus.start();
     for (int bit = 7; bit >= 0; --bit) {
@@ -629,7 +688,8 @@ TEST(Pull, PowerLossReleasesTheLine) {
     EXPECT_TRUE(b.bus.pins().data);
 }
 
-TEST(Pull, BytesWithoutAStartAfterPowerUpAreIgnored) {
+TEST(Pull, BytesWithoutAStartAfterPowerUpAreIgnored)
+{
     Board b;
     b.bus.power(false);
     b.bus.power(true);
@@ -643,7 +703,8 @@ TEST(Pull, BytesWithoutAStartAfterPowerUpAreIgnored) {
 // no START or STOP setup is met, so only an untimed bus (the loader's own in a
 // passthrough PIC) sees the condition.
 
-EepromConfig untimed() {
+EepromConfig untimed()
+{
     EepromConfig c;
     c.bus_speed.reset();
     return c;
@@ -659,7 +720,8 @@ void PrintTo(const TwoLineCase& c, std::ostream* os) { *os << c.name; }
 
 class TwoLines : public testing::TestWithParam<TwoLineCase> {};
 
-TEST_P(TwoLines, ClockEdgeFirstThenDataAtTheNewClockLevel) {
+TEST_P(TwoLines, ClockEdgeFirstThenDataAtTheNewClockLevel)
+{
     const auto& c = GetParam();
     for (bool timed : {false, true}) {
         Board b(timed ? EepromConfig{} : untimed());
@@ -682,7 +744,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, TwoLines,
 
 // On a timed bus that pulse is nothing: neither a START nor a clock, and the
 // control byte under way goes on.
-TEST(TwoLinesTest, ClockAndDataTogetherInsideAByte) {
+TEST(TwoLinesTest, ClockAndDataTogetherInsideAByte)
+{
     for (bool timed : {false, true}) {
         Board b(timed ? EepromConfig{} : untimed());
         b.bus.start();
@@ -702,7 +765,8 @@ TEST(TwoLinesTest, ClockAndDataTogetherInsideAByte) {
     }
 }
 
-TEST(TwoLinesTest, StopTogetherWithTheClockRightAfterADataAck) {
+TEST(TwoLinesTest, StopTogetherWithTheClockRightAfterADataAck)
+{
     for (bool timed : {false, true}) {
         Board b(timed ? EepromConfig{} : untimed());
         b.bus.transfer({0xA0, 0x08, 0x33});
@@ -719,15 +783,14 @@ struct PollCase {
     bool start_seen;
 };
 
-void PrintTo(const PollCase& c, std::ostream* os) {
-    *os << "chip sends bit 7 = " << (c.byte_at_counter >> 7);
-}
+void PrintTo(const PollCase& c, std::ostream* os) { *os << "chip sends bit 7 = " << (c.byte_at_counter >> 7); }
 
 class StartDuringRead : public testing::TestWithParam<PollCase> {};
 
 // Ack polling with a read control byte leaves the chip sending; the next START
 // only happens on the wire if the chip's bit lets SDA fall.
-TEST_P(StartDuringRead, SeenOnlyWhenTheChipReleasesSda) {
+TEST_P(StartDuringRead, SeenOnlyWhenTheChipReleasesSda)
+{
     Board b;
     b.image[0x11] = GetParam().byte_at_counter;
     b.random_read(0x10, 1);
@@ -737,12 +800,12 @@ TEST_P(StartDuringRead, SeenOnlyWhenTheChipReleasesSda) {
     EXPECT_EQ(count_kind(b.log, Kind::i2c_start, from), GetParam().start_seen ? 1u : 0u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Bits, StartDuringRead,
-                         testing::Values(PollCase{0x00, false}, PollCase{0x80, true}));
+INSTANTIATE_TEST_SUITE_P(Bits, StartDuringRead, testing::Values(PollCase{0x00, false}, PollCase{0x80, true}));
 
 // A board that reports the chip's new pull late, together with the host's next
 // SCL rise, must not make the chip see its own SDA fall as a START.
-TEST(OwnPull, LateNoticeOfTheChipsPullIsNoStart) {
+TEST(OwnPull, LateNoticeOfTheChipsPullIsNoStart)
+{
     std::vector<std::uint8_t> image(2048, 0xFF);
     WireLog log;
     Eeprom24 chip(EepromConfig{}, image, &log);

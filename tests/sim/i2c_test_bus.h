@@ -21,14 +21,16 @@ public:
     BoardTime now() const { return t_; }
     const Pins& pins() const { return pins_; }
 
-    void power(bool on) {
+    void power(bool on)
+    {
         Pins next = pins_;
         next.power = on;
         apply(next);
     }
 
     // One host register write: SCL and host SDA as given (both may change at once).
-    void write(bool scl, bool sda) {
+    void write(bool scl, bool sda)
+    {
         host_sda_ = sda;
         Pins next = pins_;
         next.clock = scl;
@@ -36,7 +38,8 @@ public:
         apply(next);
     }
 
-    void wait(BoardTime ns) {
+    void wait(BoardTime ns)
+    {
         t_ += ns;
         chip_.time_passed(t_);
     }
@@ -45,14 +48,17 @@ public:
     void stop() { steps({{0, 0}, {1, 0}, {1, 1}}); }
 
     // Byte out, then the acknowledge clock with SDA released: true when acknowledged.
-    bool send_byte(std::uint8_t byte) {
+    bool send_byte(std::uint8_t byte)
+    {
         write(0, 0);
-        for (int bit = 7; bit >= 0; --bit) send_bit((byte >> bit) & 1);
+        for (int bit = 7; bit >= 0; --bit)
+            send_bit((byte >> bit) & 1);
         return ack_clock(true);
     }
 
     // Byte in, then the acknowledge clock: `ack` true pulls SDA low for it.
-    std::uint8_t read_byte(bool ack) {
+    std::uint8_t read_byte(bool ack)
+    {
         write(0, 1);
         std::uint8_t byte = 0;
         for (int bit = 7; bit >= 0; --bit) {
@@ -65,27 +71,34 @@ public:
     }
 
     // START, then each byte; returns which were acknowledged.
-    std::vector<bool> transfer(std::initializer_list<std::uint8_t> bytes) {
+    std::vector<bool> transfer(std::initializer_list<std::uint8_t> bytes)
+    {
         start();
         std::vector<bool> acks;
-        for (auto b : bytes) acks.push_back(send_byte(b));
+        for (auto b : bytes)
+            acks.push_back(send_byte(b));
         return acks;
     }
 
-    std::vector<std::uint8_t> read_bytes(std::size_t n) {
+    std::vector<std::uint8_t> read_bytes(std::size_t n)
+    {
         std::vector<std::uint8_t> out;
-        for (std::size_t i = 0; i < n; ++i) out.push_back(read_byte(i + 1 < n));
+        for (std::size_t i = 0; i < n; ++i)
+            out.push_back(read_byte(i + 1 < n));
         return out;
     }
 
 private:
-    void steps(std::initializer_list<std::pair<int, int>> levels) {
-        for (auto [scl, sda] : levels) write(scl != 0, sda != 0);
+    void steps(std::initializer_list<std::pair<int, int>> levels)
+    {
+        for (auto [scl, sda] : levels)
+            write(scl != 0, sda != 0);
     }
 
     void send_bit(int d) { steps({{0, d}, {1, d}, {0, d}}); }
 
-    bool ack_clock(bool sda) {
+    bool ack_clock(bool sda)
+    {
         write(0, sda);
         write(1, sda);
         const bool low = !pins_.data;
@@ -95,7 +108,8 @@ private:
 
     bool wire_data() const { return host_sda_ && !chip_.pulls_data_low(); }
 
-    void apply(const Pins& next) {
+    void apply(const Pins& next)
+    {
         t_ += step_ns_;
         notify(next);
         // The chip's pull may have changed with that edge: show it the new wire level.
@@ -106,8 +120,10 @@ private:
         }
     }
 
-    void notify(const Pins& next) {
-        if (next == pins_) return;
+    void notify(const Pins& next)
+    {
+        if (next == pins_)
+            return;
         const Pins before = pins_;
         pins_ = next;
         chip_.lines_changed(before, next, t_);

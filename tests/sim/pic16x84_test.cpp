@@ -17,35 +17,39 @@ using Kind = WireEvent::Kind;
 constexpr BoardTime ms = 1'000'000;
 
 // Commands as the host sends them.
-constexpr std::uint16_t load_config = 0x00, load_program = 0x02, load_data = 0x03,
-                        read_program = 0x04, read_data = 0x05, begin = 0x08,
-                        begin_only = 0x18, bulk_program = 0x09, bulk_data = 0x0B;
+constexpr std::uint16_t load_config = 0x00, load_program = 0x02, load_data = 0x03, read_program = 0x04,
+                        read_data = 0x05, begin = 0x08, begin_only = 0x18, bulk_program = 0x09, bulk_data = 0x0B;
 
 // A chip in a socket with a host on its lines; the image starts erased.
 struct Bench {
-    explicit Bench(PicConfig cfg = {})
-        : config(cfg), image(pic_image_size(cfg.variant)) {
+    explicit Bench(PicConfig cfg = {}) : config(cfg), image(pic_image_size(cfg.variant))
+    {
         erase_pic_image(image, cfg.variant);
         chip = std::make_unique<Pic16x84>(config, image, &log);
         host = std::make_unique<PicHost>(*chip);
     }
-    void program(std::uint16_t code, std::uint16_t value, BoardTime wait = 15 * ms) {
+    void program(std::uint16_t code, std::uint16_t value, BoardTime wait = 15 * ms)
+    {
         host->load(code, value);
         host->command(begin);
         host->wait(wait);
     }
     // Stores a word behind the chip's back, as an earlier run would have.
-    void poke(std::size_t word, std::uint16_t w) {
+    void poke(std::size_t word, std::uint16_t w)
+    {
         image[2 * word] = static_cast<std::uint8_t>(w);
         image[2 * word + 1] = static_cast<std::uint8_t>(w >> 8);
     }
-    std::size_t config_index(std::uint16_t address) const {
+    std::size_t config_index(std::uint16_t address) const
+    {
         return pic_variant_info(config.variant).program_words + (address - 0x2000);
     }
-    std::vector<WireEvent> events(Kind k) const {
+    std::vector<WireEvent> events(Kind k) const
+    {
         std::vector<WireEvent> out;
         for (const auto& e : log)
-            if (e.kind == k) out.push_back(e);
+            if (e.kind == k)
+                out.push_back(e);
         return out;
     }
 
@@ -56,17 +60,19 @@ struct Bench {
     std::unique_ptr<PicHost> host;
 };
 
-const char* name(PicVariant v) {
+const char* name(PicVariant v)
+{
     switch (v) {
-        case PicVariant::pic16c84: return "16C84";
-        case PicVariant::pic16f84: return "16F84";
-        case PicVariant::pic16f84a: return "16F84A";
-        case PicVariant::pic16x64: return "16x64";
+    case PicVariant::pic16c84: return "16C84";
+    case PicVariant::pic16f84: return "16F84";
+    case PicVariant::pic16f84a: return "16F84A";
+    case PicVariant::pic16x64: return "16x64";
     }
     return "?";
 }
 
-PicConfig variant(PicVariant v) {
+PicConfig variant(PicVariant v)
+{
     PicConfig c;
     c.variant = v;
     return c;
@@ -74,7 +80,8 @@ PicConfig variant(PicVariant v) {
 
 // ---- image ----
 
-TEST(PicImage, SizeAndErasedState) {
+TEST(PicImage, SizeAndErasedState)
+{
     EXPECT_EQ(pic_image_size(PicVariant::pic16f84), 2 * (1024 + 8) + 64u);
     EXPECT_EQ(pic_image_size(PicVariant::pic16x64), 2 * (2048 + 8) + 64u);
     Bench b;
@@ -85,7 +92,8 @@ TEST(PicImage, SizeAndErasedState) {
     EXPECT_EQ(b.image[1], 0x3F);  // 14 bits, little-endian
 }
 
-TEST(PicImage, TooSmallStorageIsRefused) {
+TEST(PicImage, TooSmallStorageIsRefused)
+{
     std::vector<std::uint8_t> small(100);
     EXPECT_THROW(Pic16x84(PicConfig{}, small, nullptr), std::invalid_argument);
 }
@@ -102,7 +110,8 @@ std::ostream& operator<<(std::ostream& os, const EntryCase& c) { return os << c.
 
 class Entry : public testing::TestWithParam<EntryCase> {};
 
-TEST_P(Entry, OnlyVppRiseWithLinesLowEnters) {
+TEST_P(Entry, OnlyVppRiseWithLinesLowEnters)
+{
     Bench b;
     Pins before{false, false, false, false};
     BoardTime t = 0;
@@ -116,20 +125,21 @@ TEST_P(Entry, OnlyVppRiseWithLinesLowEnters) {
 // Pins: power, vpp, clock, data.
 INSTANTIATE_TEST_SUITE_P(
     Pic, Entry,
-    testing::Values(
-        EntryCase{"vpp_after_power", {{true, false, false, false}, {true, true, false, false}}, true},
-        EntryCase{"power_and_vpp_together", {{true, true, false, false}}, true},
-        EntryCase{"clock_high", {{true, false, true, false}, {true, true, true, false}}, false},
-        EntryCase{"data_high", {{true, false, false, true}, {true, true, false, true}}, false},
-        EntryCase{"clock_lowered_with_vpp", {{true, false, true, false}, {true, true, false, false}}, false},
-        EntryCase{"vpp_before_power", {{false, true, false, false}, {true, true, false, false}}, false},
-        EntryCase{"vpp_unpowered", {{false, true, false, false}}, false},
-        EntryCase{"vpp_drop_ends_mode",
-                  {{true, false, false, false}, {true, true, false, false}, {true, false, false, false}},
-                  false}),
+    testing::Values(EntryCase{"vpp_after_power", {{true, false, false, false}, {true, true, false, false}}, true},
+                    EntryCase{"power_and_vpp_together", {{true, true, false, false}}, true},
+                    EntryCase{"clock_high", {{true, false, true, false}, {true, true, true, false}}, false},
+                    EntryCase{"data_high", {{true, false, false, true}, {true, true, false, true}}, false},
+                    EntryCase{
+                        "clock_lowered_with_vpp", {{true, false, true, false}, {true, true, false, false}}, false},
+                    EntryCase{"vpp_before_power", {{false, true, false, false}, {true, true, false, false}}, false},
+                    EntryCase{"vpp_unpowered", {{false, true, false, false}}, false},
+                    EntryCase{"vpp_drop_ends_mode",
+                              {{true, false, false, false}, {true, true, false, false}, {true, false, false, false}},
+                              false}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(PicEntry, ResetsPcAndIsSeenOnTheWire) {
+TEST(PicEntry, ResetsPcAndIsSeenOnTheWire)
+{
     Bench b;
     b.host->enter();
     b.host->increment(3);
@@ -143,14 +153,18 @@ TEST(PicEntry, ResetsPcAndIsSeenOnTheWire) {
 // Clock or data rising before Vpp has arrived (the board's rise time after the
 // MCLR write) and been held 5 us is no entry: the chip stays out of programming
 // mode until MCLR rises again. The programs hold the lines 100 us.
-TEST(PicEntry, AnEdgeWithinTheHoldTimeIsNoEntry) {
+TEST(PicEntry, AnEdgeWithinTheHoldTimeIsNoEntry)
+{
     struct Row {
         BoardTime rise_ns;
         BoardTime held_ns;  // the edge comes 1 us later
         bool entered;
     };
-    const Row rows[] = {{0, 3'000, false},      {0, 4'000, true},         {8'000, 11'000, false},
-                        {8'000, 12'000, true},  {8'000, PicHost::entry_hold_ns, true},
+    const Row rows[] = {{0, 3'000, false},
+                        {0, 4'000, true},
+                        {8'000, 11'000, false},
+                        {8'000, 12'000, true},
+                        {8'000, PicHost::entry_hold_ns, true},
                         {100'000, PicHost::entry_hold_ns, false}};
     for (const Row& r : rows) {
         for (bool clock_first : {true, false}) {
@@ -174,7 +188,8 @@ TEST(PicEntry, AnEdgeWithinTheHoldTimeIsNoEntry) {
     }
 }
 
-TEST(PicEntry, ChipOutsideProgrammingModeIgnoresFramesAndPullsNothing) {
+TEST(PicEntry, ChipOutsideProgrammingModeIgnoresFramesAndPullsNothing)
+{
     Bench b;
     b.poke(0, 0x0000);
     b.host->write(true, false, false, false);  // powered, running its program
@@ -185,7 +200,8 @@ TEST(PicEntry, ChipOutsideProgrammingModeIgnoresFramesAndPullsNothing) {
 
 // ---- frames ----
 
-TEST(PicFrames, CommandIsLoggedWithItsTime) {
+TEST(PicFrames, CommandIsLoggedWithItsTime)
+{
     Bench b;
     b.host->enter();
     b.host->command(0x06);
@@ -200,13 +216,15 @@ struct LoadCase {
     std::uint16_t latched;
 };
 
-std::ostream& operator<<(std::ostream& os, const LoadCase& c) {
+std::ostream& operator<<(std::ostream& os, const LoadCase& c)
+{
     return os << std::hex << "frame 0x" << c.frame << " latches 0x" << c.latched;
 }
 
 class LoadFrame : public testing::TestWithParam<LoadCase> {};
 
-TEST_P(LoadFrame, DataBitsAreClocks2To15) {
+TEST_P(LoadFrame, DataBitsAreClocks2To15)
+{
     Bench b;
     b.host->enter();
     b.host->command(load_program);
@@ -217,13 +235,13 @@ TEST_P(LoadFrame, DataBitsAreClocks2To15) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Pic, LoadFrame,
-                         testing::Values(LoadCase{0x7FFE, 0x3FFF},   // all data bits
-                                         LoadCase{0x8001, 0x0000},   // start and stop ignored
-                                         LoadCase{0xFFFF, 0x3FFF},   // bit 14 lands on the stop bit
-                                         LoadCase{0x5554, 0x2AAA},
-                                         LoadCase{0x0002, 0x0001}));
+                         testing::Values(LoadCase{0x7FFE, 0x3FFF},  // all data bits
+                                         LoadCase{0x8001, 0x0000},  // start and stop ignored
+                                         LoadCase{0xFFFF, 0x3FFF},  // bit 14 lands on the stop bit
+                                         LoadCase{0x5554, 0x2AAA}, LoadCase{0x0002, 0x0001}));
 
-TEST(PicFrames, EchoIsWhatTheHostDrivesWhenTheChipIsSilent) {
+TEST(PicFrames, EchoIsWhatTheHostDrivesWhenTheChipIsSilent)
+{
     Bench b;
     b.host->enter();
     for (std::uint16_t code : {0x06, 0x3F, 0x15, 0x01})
@@ -232,7 +250,8 @@ TEST(PicFrames, EchoIsWhatTheHostDrivesWhenTheChipIsSilent) {
     EXPECT_EQ(b.host->clock_bits(0x2468, 16), 0x2468);
 }
 
-TEST(PicFrames, ReadDrivesFromClock2ToClock15) {
+TEST(PicFrames, ReadDrivesFromClock2ToClock15)
+{
     Bench b;
     b.poke(0, 0x2A5A);
     b.host->enter();
@@ -264,7 +283,8 @@ TEST(PicFrames, ReadDrivesFromClock2ToClock15) {
     EXPECT_EQ(reads[0].value, 0x2A5A);
 }
 
-TEST(PicFrames, ReadReturnsTheWordAndFramesStayAligned) {
+TEST(PicFrames, ReadReturnsTheWordAndFramesStayAligned)
+{
     Bench b;
     b.poke(0, 0x0123);
     b.poke(1, 0x3210);
@@ -274,26 +294,30 @@ TEST(PicFrames, ReadReturnsTheWordAndFramesStayAligned) {
     EXPECT_EQ(b.host->read(read_program), 0x3210);
 }
 
-TEST(PicFrames, UnknownCommandsTakeNoDataFrame) {
+TEST(PicFrames, UnknownCommandsTakeNoDataFrame)
+{
     Bench b;
     b.poke(0, 0x0555);
     b.host->enter();
-    for (std::uint16_t code : {0x0A, 0x0C, 0x22, 0x3F, 0x18}) b.host->command(code);
+    for (std::uint16_t code : {0x0A, 0x0C, 0x22, 0x3F, 0x18})
+        b.host->command(code);
     EXPECT_EQ(b.host->read(read_program), 0x0555);
     EXPECT_EQ(b.chip->pc(), 0);
 }
 
-TEST(PicFrames, IgnoringTopBitsDecodesTheLowBits) {
+TEST(PicFrames, IgnoringTopBitsDecodesTheLowBits)
+{
     PicConfig cfg;
     cfg.ignore_command_top_bits = true;
     Bench b(cfg);
     b.poke(0, 0x0555);
     b.host->enter();
-    EXPECT_EQ(b.host->read(0x24), 0x0555);  // 0x24 acts as 0x04
+    EXPECT_EQ(b.host->read(0x24), 0x0555);                      // 0x24 acts as 0x04
     ASSERT_EQ(b.events(Kind::pic_command).back().value, 0x24);  // logged as received
 }
 
-TEST(PicFrames, DataWrittenWithTheFallingEdgeIsTooLate) {
+TEST(PicFrames, DataWrittenWithTheFallingEdgeIsTooLate)
+{
     Bench b;
     b.host->enter();
     // Command 0x06 (bits 0,1,1,0,0,0), but each bit's data flips in the write
@@ -309,7 +333,8 @@ TEST(PicFrames, DataWrittenWithTheFallingEdgeIsTooLate) {
     EXPECT_EQ(b.chip->pc(), 1);
 }
 
-TEST(PicFrames, OwnPullNotificationsDoNotClock) {
+TEST(PicFrames, OwnPullNotificationsDoNotClock)
+{
     Bench b;
     b.poke(0, 0x0000);
     b.host->enter();
@@ -333,13 +358,15 @@ struct CycleCase {
     bool programmed;
 };
 
-std::ostream& operator<<(std::ostream& os, const CycleCase& c) {
+std::ostream& operator<<(std::ostream& os, const CycleCase& c)
+{
     return os << name(c.variant) << " waits " << c.wait << " ns";
 }
 
 class Cycle : public testing::TestWithParam<CycleCase> {};
 
-TEST_P(Cycle, NextFrameBeforeTheTimeIsUpLeavesTheCell) {
+TEST_P(Cycle, NextFrameBeforeTheTimeIsUpLeavesTheCell)
+{
     Bench b(variant(GetParam().variant));
     b.host->enter();
     b.host->load(load_program, 0x1234);
@@ -350,16 +377,15 @@ TEST_P(Cycle, NextFrameBeforeTheTimeIsUpLeavesTheCell) {
     EXPECT_EQ(b.chip->stored_word(0), GetParam().programmed ? 0x1234 : 0x3FFF);
 }
 
-INSTANTIATE_TEST_SUITE_P(Pic, Cycle,
-                         testing::Values(CycleCase{PicVariant::pic16f84, 0, false},
-                                         CycleCase{PicVariant::pic16f84, 10 * ms - 5000, false},
-                                         CycleCase{PicVariant::pic16f84, 10 * ms, true},
-                                         CycleCase{PicVariant::pic16c84, 8 * ms, false},
-                                         CycleCase{PicVariant::pic16f84a, 8 * ms - 5000, false},
-                                         CycleCase{PicVariant::pic16f84a, 8 * ms, true},
-                                         CycleCase{PicVariant::pic16x64, 10 * ms, true}));
+INSTANTIATE_TEST_SUITE_P(
+    Pic, Cycle,
+    testing::Values(CycleCase{PicVariant::pic16f84, 0, false}, CycleCase{PicVariant::pic16f84, 10 * ms - 5000, false},
+                    CycleCase{PicVariant::pic16f84, 10 * ms, true}, CycleCase{PicVariant::pic16c84, 8 * ms, false},
+                    CycleCase{PicVariant::pic16f84a, 8 * ms - 5000, false},
+                    CycleCase{PicVariant::pic16f84a, 8 * ms, true}, CycleCase{PicVariant::pic16x64, 10 * ms, true}));
 
-TEST(PicCycle, TimePassedCompletesWithoutAnotherEdge) {
+TEST(PicCycle, TimePassedCompletesWithoutAnotherEdge)
+{
     Bench b;
     b.host->enter();
     b.host->load(load_program, 0x0042);
@@ -372,7 +398,8 @@ TEST(PicCycle, TimePassedCompletesWithoutAnotherEdge) {
     EXPECT_EQ(b.chip->stored_word(0), 0x0042);
 }
 
-TEST(PicCycle, ConfiguredTimeOverridesThePart) {
+TEST(PicCycle, ConfiguredTimeOverridesThePart)
+{
     PicConfig cfg;
     cfg.program_time_ns = 20 * ms;
     Bench b(cfg);
@@ -384,7 +411,8 @@ TEST(PicCycle, ConfiguredTimeOverridesThePart) {
 
 // A data EEPROM byte has a cycle of its own: a 20 ms part still takes a program
 // word in its 10 ms, and a byte only once its 20 ms are up.
-TEST(PicCycle, DataBytesTakeTheirOwnTime) {
+TEST(PicCycle, DataBytesTakeTheirOwnTime)
+{
     struct Row {
         PicVariant variant;
         BoardTime data_time;  // 0: the part's own
@@ -406,12 +434,13 @@ TEST(PicCycle, DataBytesTakeTheirOwnTime) {
         b.host->increment();
         b.host->wait(50 * ms);
         EXPECT_EQ(b.chip->stored_word(0), 0x0123) << name(r.variant) << " " << r.data_time << " " << r.wait;
-        EXPECT_EQ(b.chip->data_byte(0), r.programmed ? 0x5A : 0xFF) << name(r.variant) << " " << r.data_time << " "
-                                                                     << r.wait;
+        EXPECT_EQ(b.chip->data_byte(0), r.programmed ? 0x5A : 0xFF)
+            << name(r.variant) << " " << r.data_time << " " << r.wait;
     }
 }
 
-TEST(PicCycle, CutShortCanLeaveTheCellErased) {
+TEST(PicCycle, CutShortCanLeaveTheCellErased)
+{
     PicConfig cfg;
     cfg.cut_cycle = CutCycle::erased;
     Bench b(cfg);
@@ -422,7 +451,8 @@ TEST(PicCycle, CutShortCanLeaveTheCellErased) {
     EXPECT_EQ(b.chip->stored_word(0), 0x3FFF);
 }
 
-TEST(PicCycle, BeginWithoutAFreshLoadProgramsNothing) {
+TEST(PicCycle, BeginWithoutAFreshLoadProgramsNothing)
+{
     Bench b;
     b.host->enter();
     b.program(load_program, 0x0111);
@@ -433,7 +463,8 @@ TEST(PicCycle, BeginWithoutAFreshLoadProgramsNothing) {
     EXPECT_EQ(b.chip->stored_word(1), 0x3FFF);
 }
 
-TEST(PicCycle, PowerDownMidCycleAbortsAndForgetsEverything) {
+TEST(PicCycle, PowerDownMidCycleAbortsAndForgetsEverything)
+{
     Bench b;
     b.host->enter();
     b.host->increment(2);
@@ -462,7 +493,8 @@ std::ostream& operator<<(std::ostream& os, const TargetCase& c) { return os << c
 
 class BeginTarget : public testing::TestWithParam<TargetCase> {};
 
-TEST_P(BeginTarget, WritesTheCellOfTheLoadAndAddress) {
+TEST_P(BeginTarget, WritesTheCellOfTheLoadAndAddress)
+{
     const TargetCase& c = GetParam();
     Bench b;
     b.host->enter();
@@ -476,17 +508,18 @@ TEST_P(BeginTarget, WritesTheCellOfTheLoadAndAddress) {
     EXPECT_EQ(b.host->read(c.read_code), c.read_back);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Pic, BeginTarget,
-    testing::Values(TargetCase{"program_word", -1, load_program, 0x2ABC, read_program, 0x2ABC},
-                    TargetCase{"data_byte_low_8_bits", -1, load_data, 0x3F5A, read_data, 0x005A},
-                    TargetCase{"id_word", 1, load_program, 0x1234, read_program, 0x1234},
-                    TargetCase{"config_word", 7, load_program, 0x3FF1, read_program, 0x3FF1},
-                    TargetCase{"unimplemented_2004", 4, load_program, 0x0000, read_program, 0x3FFF},
-                    TargetCase{"past_config_word", 8, load_program, 0x0000, read_program, 0x3FFF}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Pic, BeginTarget,
+                         testing::Values(TargetCase{"program_word", -1, load_program, 0x2ABC, read_program, 0x2ABC},
+                                         TargetCase{"data_byte_low_8_bits", -1, load_data, 0x3F5A, read_data, 0x005A},
+                                         TargetCase{"id_word", 1, load_program, 0x1234, read_program, 0x1234},
+                                         TargetCase{"config_word", 7, load_program, 0x3FF1, read_program, 0x3FF1},
+                                         TargetCase{"unimplemented_2004", 4, load_program, 0x0000, read_program,
+                                                    0x3FFF},
+                                         TargetCase{"past_config_word", 8, load_program, 0x0000, read_program, 0x3FFF}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
-TEST(PicCycle, LoadConfigurationLatchesTheFirstIdWord) {
+TEST(PicCycle, LoadConfigurationLatchesTheFirstIdWord)
+{
     Bench b;
     b.host->enter();
     b.program(load_config, 0x000A);
@@ -495,7 +528,8 @@ TEST(PicCycle, LoadConfigurationLatchesTheFirstIdWord) {
 
 // Begin Programming Only (0x18) writes without the erase half, so it can only
 // clear bits, in half the cycle: the 16F84A has it, the other parts ignore it.
-TEST(PicCycle, ProgramOnlyIsThe16F84AsAlone) {
+TEST(PicCycle, ProgramOnlyIsThe16F84AsAlone)
+{
     for (PicVariant v : {PicVariant::pic16c84, PicVariant::pic16f84, PicVariant::pic16f84a, PicVariant::pic16x64}) {
         const bool has_it = v == PicVariant::pic16f84a;
         Bench b(variant(v));
@@ -518,7 +552,8 @@ TEST(PicCycle, ProgramOnlyIsThe16F84AsAlone) {
 
 // The counter in the configuration space (after Load Configuration) takes the ID
 // words along; the configuration word and the data EEPROM always stay.
-TEST(PicErase, BulkEraseProgramMemoryTakesTheIdsFromTheConfigSpace) {
+TEST(PicErase, BulkEraseProgramMemoryTakesTheIdsFromTheConfigSpace)
+{
     for (bool config_space : {false, true}) {
         Bench b;
         b.poke(0, 0x0001);
@@ -541,7 +576,8 @@ TEST(PicErase, BulkEraseProgramMemoryTakesTheIdsFromTheConfigSpace) {
     }
 }
 
-TEST(PicErase, BulkEraseDataMemoryLeavesProgram) {
+TEST(PicErase, BulkEraseDataMemoryLeavesProgram)
+{
     Bench b;
     b.poke(0, 0x0001);
     b.image[b.image.size() - 1] = 0x00;
@@ -554,7 +590,8 @@ TEST(PicErase, BulkEraseDataMemoryLeavesProgram) {
     EXPECT_EQ(b.chip->stored_word(0), 0x0001);
 }
 
-TEST(PicErase, BulkEraseNeedsBeginProgramming) {
+TEST(PicErase, BulkEraseNeedsBeginProgramming)
+{
     Bench b;
     b.poke(0, 0x0001);
     b.host->enter();
@@ -565,7 +602,8 @@ TEST(PicErase, BulkEraseNeedsBeginProgramming) {
 }
 
 // Load Configuration, up to 0x2007, 0x01 0x07 0x08, wait, 0x01 0x07.
-void whole_chip_erase(Bench& b, BoardTime wait, int increments = 7) {
+void whole_chip_erase(Bench& b, BoardTime wait, int increments = 7)
+{
     b.host->load(load_config, 0x3FFF);
     b.host->increment(increments);
     b.host->command(0x01);
@@ -577,7 +615,8 @@ void whole_chip_erase(Bench& b, BoardTime wait, int increments = 7) {
 }
 
 struct Protected {
-    explicit Protected(PicVariant v) : b(variant(v)) {
+    explicit Protected(PicVariant v) : b(variant(v))
+    {
         b.poke(0, 0x1555);
         b.poke(b.config_index(0x2001), 0x0005);
         b.image[b.image.size() - 64] = 0x42;
@@ -586,7 +625,8 @@ struct Protected {
     Bench b;
 };
 
-TEST(PicErase, WholeChipEraseClearsEverythingAndProtection) {
+TEST(PicErase, WholeChipEraseClearsEverythingAndProtection)
+{
     Protected p(PicVariant::pic16f84);
     Bench& b = p.b;
     ASSERT_TRUE(b.chip->code_protected());
@@ -604,7 +644,8 @@ TEST(PicErase, WholeChipEraseClearsEverythingAndProtection) {
 
 // Program memory, IDs and configuration word go every time; the data EEPROM only
 // when the sequence turns protection off, unless the part erases it always.
-TEST(PicErase, WholeChipEraseTakesTheDataWhenItUnprotects) {
+TEST(PicErase, WholeChipEraseTakesTheDataWhenItUnprotects)
+{
     struct Row {
         bool was_protected;
         EraseData setting;
@@ -621,7 +662,8 @@ TEST(PicErase, WholeChipEraseTakesTheDataWhenItUnprotects) {
         b.poke(0, 0x1555);
         b.poke(b.config_index(0x2001), 0x0005);
         b.image[b.image.size() - 64] = 0x42;
-        if (r.was_protected) b.chip->set_code_protected();
+        if (r.was_protected)
+            b.chip->set_code_protected();
         b.host->enter();
         whole_chip_erase(b, 10 * ms);
         const std::string row = std::to_string(r.was_protected) + " " + std::to_string(static_cast<int>(r.setting));
@@ -633,7 +675,8 @@ TEST(PicErase, WholeChipEraseTakesTheDataWhenItUnprotects) {
     }
 }
 
-TEST(PicErase, WholeChipEraseCutShortErasesNothing) {
+TEST(PicErase, WholeChipEraseCutShortErasesNothing)
+{
     Protected p(PicVariant::pic16f84);
     p.b.host->enter();
     whole_chip_erase(p.b, 5 * ms);
@@ -641,7 +684,8 @@ TEST(PicErase, WholeChipEraseCutShortErasesNothing) {
     EXPECT_EQ(p.b.chip->stored_word(0), 0x1555);
 }
 
-TEST(PicErase, WholeChipEraseNeedsPcAt2007) {
+TEST(PicErase, WholeChipEraseNeedsPcAt2007)
+{
     Bench b;
     b.poke(0, 0x0001);
     b.host->enter();
@@ -658,13 +702,15 @@ struct ProtectionCase {
     bool protects;
 };
 
-std::ostream& operator<<(std::ostream& os, const ProtectionCase& c) {
+std::ostream& operator<<(std::ostream& os, const ProtectionCase& c)
+{
     return os << name(c.variant) << " config 0x" << std::hex << c.config;
 }
 
 class Protection : public testing::TestWithParam<ProtectionCase> {};
 
-TEST_P(Protection, ProtectedChipReadsZeroAndRefusesProgramWrites) {
+TEST_P(Protection, ProtectedChipReadsZeroAndRefusesProgramWrites)
+{
     const ProtectionCase& c = GetParam();
     Bench b(variant(c.variant));
     b.poke(0, 0x1555);
@@ -686,7 +732,8 @@ INSTANTIATE_TEST_SUITE_P(Pic, Protection,
                                          ProtectionCase{PicVariant::pic16x64, 0x000B, true},
                                          ProtectionCase{PicVariant::pic16x64, 0x2000, false}));
 
-TEST(PicProtection, SetCodeProtectedClearsOnlyTheCpBits) {
+TEST(PicProtection, SetCodeProtectedClearsOnlyTheCpBits)
+{
     Bench c84(variant(PicVariant::pic16c84));
     c84.chip->set_code_protected();
     EXPECT_EQ(c84.chip->stored_word(0x2007), 0x3FEF);
@@ -695,7 +742,8 @@ TEST(PicProtection, SetCodeProtectedClearsOnlyTheCpBits) {
     EXPECT_EQ(f84.chip->stored_word(0x2007), 0x000F);
 }
 
-TEST(PicProtection, ConfigWordStaysButIdsStayWritable) {
+TEST(PicProtection, ConfigWordStaysButIdsStayWritable)
+{
     Protected p(PicVariant::pic16f84);
     Bench& b = p.b;
     b.host->enter();
@@ -708,7 +756,8 @@ TEST(PicProtection, ConfigWordStaysButIdsStayWritable) {
 
 // The programmer no longer reaches the data EEPROM: reads give 0 (the upper bits
 // too), and neither a byte write nor the bulk data erase changes a byte.
-TEST(PicProtection, DataEepromReadsZeroAndTakesNoWrites) {
+TEST(PicProtection, DataEepromReadsZeroAndTakesNoWrites)
+{
     for (PicVariant v : {PicVariant::pic16c84, PicVariant::pic16f84, PicVariant::pic16f84a}) {
         PicConfig cfg = variant(v);
         cfg.data_upper_bits = 0x3F;
@@ -728,7 +777,8 @@ TEST(PicProtection, DataEepromReadsZeroAndTakesNoWrites) {
     }
 }
 
-TEST(PicProtection, BulkProgramEraseIsRefused) {
+TEST(PicProtection, BulkProgramEraseIsRefused)
+{
     Protected p(PicVariant::pic16f84);
     p.b.host->enter();
     p.b.host->load(load_program, 0x3FFF);
@@ -738,7 +788,8 @@ TEST(PicProtection, BulkProgramEraseIsRefused) {
     EXPECT_EQ(p.b.chip->stored_word(0), 0x1555);
 }
 
-TEST(PicProtection, C84CanBeSetToScramble) {
+TEST(PicProtection, C84CanBeSetToScramble)
+{
     PicConfig cfg = variant(PicVariant::pic16c84);
     cfg.protected_read = ProtectedRead::scrambled;
     Bench b(cfg);
@@ -749,7 +800,8 @@ TEST(PicProtection, C84CanBeSetToScramble) {
     EXPECT_EQ(b.host->read(read_program), s | (s << 7));
 }
 
-TEST(PicConfigWord, C84ReadsUnusedBitsAsOne) {
+TEST(PicConfigWord, C84ReadsUnusedBitsAsOne)
+{
     Bench b(variant(PicVariant::pic16c84));
     b.poke(b.config_index(0x2007), 0x001B);
     b.host->enter();
@@ -766,16 +818,19 @@ struct MirrorCase {
     std::uint16_t expect;  // word 0 holds 0x0100, word 0x400 (2K parts) 0x0200
 };
 
-std::ostream& operator<<(std::ostream& os, const MirrorCase& c) {
+std::ostream& operator<<(std::ostream& os, const MirrorCase& c)
+{
     return os << name(c.variant) << " after " << c.increments << " increments";
 }
 
 class ProgramMirror : public testing::TestWithParam<MirrorCase> {};
 
-TEST_P(ProgramMirror, LowBitsAddressTheArray) {
+TEST_P(ProgramMirror, LowBitsAddressTheArray)
+{
     Bench b(variant(GetParam().variant));
     b.poke(0, 0x0100);
-    if (GetParam().variant == PicVariant::pic16x64) b.poke(0x400, 0x0200);
+    if (GetParam().variant == PicVariant::pic16x64)
+        b.poke(0x400, 0x0200);
     b.host->enter();
     b.host->increment(GetParam().increments);
     EXPECT_EQ(b.host->read(read_program), GetParam().expect);
@@ -787,7 +842,8 @@ INSTANTIATE_TEST_SUITE_P(Pic, ProgramMirror,
                                          MirrorCase{PicVariant::pic16x64, 0x800, 0x0100},
                                          MirrorCase{PicVariant::pic16f84, 0x2000, 0x0100}));
 
-TEST(PicAddress, ProgramSpaceWrapsToZero) {
+TEST(PicAddress, ProgramSpaceWrapsToZero)
+{
     Bench b;
     b.host->enter();
     b.host->increment(0x1FFF);
@@ -796,7 +852,8 @@ TEST(PicAddress, ProgramSpaceWrapsToZero) {
     EXPECT_EQ(b.chip->pc(), 0x0000);
 }
 
-TEST(PicAddress, ConfigSpaceWrapsTo2000) {
+TEST(PicAddress, ConfigSpaceWrapsTo2000)
+{
     Bench b;
     b.poke(b.config_index(0x2000), 0x0009);
     b.host->enter();
@@ -814,13 +871,15 @@ struct DeviceIdCase {
     std::uint16_t id;
 };
 
-std::ostream& operator<<(std::ostream& os, const DeviceIdCase& c) {
+std::ostream& operator<<(std::ostream& os, const DeviceIdCase& c)
+{
     return os << name(c.variant) << " revision " << c.revision;
 }
 
 class DeviceId : public testing::TestWithParam<DeviceIdCase> {};
 
-TEST_P(DeviceId, Only16F84AHasOneAnd2006IsReadOnly) {
+TEST_P(DeviceId, Only16F84AHasOneAnd2006IsReadOnly)
+{
     PicConfig cfg = variant(GetParam().variant);
     cfg.device_revision = GetParam().revision;
     Bench b(cfg);
@@ -839,7 +898,8 @@ INSTANTIATE_TEST_SUITE_P(Pic, DeviceId,
                                          DeviceIdCase{PicVariant::pic16f84, 3, 0x3FFF},
                                          DeviceIdCase{PicVariant::pic16c84, 0, 0x3FFF}));
 
-TEST(PicAddress, DataMemoryUsesLowSixBitsOfPc) {
+TEST(PicAddress, DataMemoryUsesLowSixBitsOfPc)
+{
     Bench b;
     b.image[b.image.size() - 64 + 5] = 0xA5;
     b.host->enter();
@@ -847,7 +907,8 @@ TEST(PicAddress, DataMemoryUsesLowSixBitsOfPc) {
     EXPECT_EQ(b.host->read(read_data), 0x00A5);
 }
 
-TEST(PicAddress, DataSettingsShowUpperBitsAndNarrowTheWindow) {
+TEST(PicAddress, DataSettingsShowUpperBitsAndNarrowTheWindow)
+{
     PicConfig cfg;
     cfg.data_upper_bits = 0x3F;
     cfg.data_address_mask = 0x3FFF;  // only PC 0x00-0x3F reach a byte

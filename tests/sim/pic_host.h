@@ -22,7 +22,8 @@ public:
     bool sample() const { return wire_.data; }
 
     // One register write: every line the host drives, changed at once.
-    void write(bool power, bool vpp, bool clock, bool data) {
+    void write(bool power, bool vpp, bool clock, bool data)
+    {
         t_ += write_ns;
         host_ = {power, vpp, clock, data};
         resolve();
@@ -32,7 +33,8 @@ public:
     void set_vpp(bool v) { write(host_.power, v, host_.clock, host_.data); }
     void set_power(bool p) { write(p, host_.vpp, host_.clock, host_.data); }
 
-    void wait(BoardTime ns) {
+    void wait(BoardTime ns)
+    {
         t_ += ns;
         chip_.time_passed(t_);
     }
@@ -40,7 +42,8 @@ public:
     // Power with the lines low, then MCLR to Vpp, and the lines held low as the
     // programs hold them.
     static constexpr BoardTime entry_hold_ns = 100'000;
-    void enter() {
+    void enter()
+    {
         write(true, false, false, false);
         write(true, true, false, false);
         wait(entry_hold_ns);
@@ -48,12 +51,14 @@ public:
     void power_down() { write(false, false, false, false); }
 
     // Set data, raise clock, sample, lower clock; LSB first. Returns the samples.
-    std::uint16_t clock_bits(std::uint16_t bits, int count) {
+    std::uint16_t clock_bits(std::uint16_t bits, int count)
+    {
         std::uint16_t got = 0;
         for (int i = 0; i < count; ++i) {
             set_data((bits >> i) & 1);
             set_clock(true);
-            if (sample()) got |= static_cast<std::uint16_t>(1u << i);
+            if (sample())
+                got |= static_cast<std::uint16_t>(1u << i);
             samples_.push_back(sample());
             set_clock(false);
         }
@@ -62,33 +67,41 @@ public:
     }
 
     std::uint16_t command(std::uint16_t code) { return clock_bits(code, 6); }
-    void load(std::uint16_t code, std::uint16_t value) {
+    void load(std::uint16_t code, std::uint16_t value)
+    {
         command(code);
         clock_bits(static_cast<std::uint16_t>((value << 1) & 0x7FFE), 16);
     }
     // The host releases the line (drives 1) for the data bits and 0 for start and stop.
-    std::uint16_t read(std::uint16_t code) {
+    std::uint16_t read(std::uint16_t code)
+    {
         command(code);
         return static_cast<std::uint16_t>((clock_bits(0x7FFE, 16) & 0x7FFE) >> 1);
     }
-    void increment(int times = 1) {
-        for (int i = 0; i < times; ++i) command(0x06);
+    void increment(int times = 1)
+    {
+        for (int i = 0; i < times; ++i)
+            command(0x06);
     }
 
     std::vector<bool>& samples() { return samples_; }
 
 private:
-    void resolve() {
+    void resolve()
+    {
         Pins next = host_;
         next.data = host_.data && !chip_.pulls_data_low();
         notify(next);
         // The chip's pull may have changed with this write: tell it the new wire level.
         Pins settled = next;
         settled.data = host_.data && !chip_.pulls_data_low();
-        if (settled != next) notify(settled);
+        if (settled != next)
+            notify(settled);
     }
-    void notify(const Pins& next) {
-        if (next == wire_) return;
+    void notify(const Pins& next)
+    {
+        if (next == wire_)
+            return;
         const Pins before = wire_;
         wire_ = next;
         chip_.lines_changed(before, next, t_);

@@ -11,8 +11,7 @@ namespace testing_support {
 
 class PicImageFile {
 public:
-    explicit PicImageFile(const std::string& path, unsigned words = 1024)
-        : words_(words)
+    explicit PicImageFile(const std::string& path, unsigned words = 1024) : words_(words)
     {
         std::ifstream in(path, std::ios::binary);
         bytes_.assign(std::istreambuf_iterator<char>(in), {});

@@ -19,8 +19,8 @@ struct PortAccess {
 
 inline void PrintTo(const PortAccess& a, std::ostream* os)
 {
-    *os << (a.kind == PortAccess::Kind::out ? "out(" : "in(") << std::hex << "0x" << a.port << ", 0x"
-        << int(a.byte) << ")" << std::dec;
+    *os << (a.kind == PortAccess::Kind::out ? "out(" : "in(") << std::hex << "0x" << a.port << ", 0x" << int(a.byte)
+        << ")" << std::dec;
 }
 
 inline PortAccess wrote(int port, std::uint8_t byte) { return {PortAccess::Kind::out, port, byte}; }

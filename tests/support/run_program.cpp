@@ -3,8 +3,8 @@
 #include <fcntl.h>
 #include <pty.h>
 #include <signal.h>
-#include <termios.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -56,8 +56,8 @@ pid_t start_typist(const RunRequest& r, int& read_end)
     return pid;
 }
 
-[[noreturn]] void exec_child(const RunRequest& r, const std::string& in, const std::string& out,
-                             const std::string& err, int typed, int terminal)
+[[noreturn]] void exec_child(const RunRequest& r, const std::string& in, const std::string& out, const std::string& err,
+                             int typed, int terminal)
 {
     int fds[3] = {typed >= 0 ? typed : open(in.c_str(), O_RDONLY), open(out.c_str(), O_WRONLY | O_TRUNC),
                   terminal >= 0 ? terminal : open(err.c_str(), O_WRONLY | O_TRUNC)};

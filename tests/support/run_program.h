@@ -29,16 +29,16 @@ struct Interrupt {
 };
 
 struct RunRequest {
-    std::string exe;                 // the file to execute
-    std::string argv0;               // what the program sees as its name
+    std::string exe;    // the file to execute
+    std::string argv0;  // what the program sees as its name
     std::vector<std::string> args;
     std::string cwd;
-    std::string input;               // standard input
-    int pause_ms = 0;                // > 0: input given a line at a time, with this pause before each
+    std::string input;  // standard input
+    int pause_ms = 0;   // > 0: input given a line at a time, with this pause before each
     std::optional<Interrupt> interrupt = std::nullopt;
-    std::string out_path = "";       // where standard output goes instead of being kept (/dev/full, say)
+    std::string out_path = "";          // where standard output goes instead of being kept (/dev/full, say)
     std::vector<std::string> env = {};  // "NAME=VALUE" set for the program, the rest inherited
-    bool err_on_terminal = false;    // standard error is a terminal (a pseudo-terminal), as a person sees it
+    bool err_on_terminal = false;       // standard error is a terminal (a pseudo-terminal), as a person sees it
 };
 
 RunResult run_program(const RunRequest& request);

@@ -32,10 +32,7 @@ std::string ScratchDir::write(const std::string& name, const std::string& text) 
     return target.string();
 }
 
-InFolder::InFolder(const std::string& dir) : previous_(fs::current_path().string())
-{
-    fs::current_path(dir);
-}
+InFolder::InFolder(const std::string& dir) : previous_(fs::current_path().string()) { fs::current_path(dir); }
 
 InFolder::~InFolder() { fs::current_path(previous_); }
 
