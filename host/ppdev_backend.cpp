@@ -7,13 +7,11 @@
 #include <cstdint>
 #include <utility>
 
+#include "host/register_slots.h"
+
 namespace host {
 
 namespace {
-
-constexpr int data_slot = 0;
-constexpr int status_slot = 1;
-constexpr int control_slot = 2;
 
 class PpdevBackend final : public PortBackend {
 public:

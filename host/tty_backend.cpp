@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "host/fail.h"
+#include "host/register_slots.h"
 #include "host/tty_drivers.h"
 #include "host/tty_speed.h"
 #include "host/uart_registers.h"
@@ -106,8 +107,8 @@ private:
     int slot_of(int port) const
     {
         int slot = port - base_;
-        if (slot < 0 || slot > 7)
-            no_such_register(device_, port, base_, 8);
+        if (slot < 0 || slot >= slot_count)
+            no_such_register(device_, port, base_, slot_count);
         return slot;
     }
 

@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "host/register_slots.h"
+
 namespace uart {
 
 // Offsets. Slots 0 and 1 are the divisor latch while the line control's DLAB is set.
@@ -10,10 +12,10 @@ constexpr int rbr = 0;  // receive buffer (read); transmit holding (write)
 constexpr int dll = 0;  // divisor latch, low byte
 constexpr int ier = 1;  // interrupt enable
 constexpr int dlm = 1;  // divisor latch, high byte
-constexpr int lcr = 3;  // line control
-constexpr int mcr = 4;  // modem control
-constexpr int lsr = 5;  // line status
-constexpr int msr = 6;  // modem status
+constexpr int lcr = host::line_control_slot;
+constexpr int mcr = host::modem_control_slot;
+constexpr int lsr = host::line_status_slot;
+constexpr int msr = host::modem_status_slot;
 
 // Line control.
 constexpr std::uint8_t lcr_word_length = 0x03;  // 5 + value data bits

@@ -62,7 +62,7 @@ int parseBit(const char* text)
         return -1;
     }
     int slot_pin = read.pin < 0 ? 0 : read.pin;
-    lpb.ports_in_use |= static_cast<std::int16_t>(1 << ((slot_pin / 8) % 8));
+    lpb.ports_in_use |= static_cast<std::int16_t>(1 << slot_of(slot_pin));
     return read.pin;
 }
 
@@ -175,7 +175,7 @@ void dump_value(const lp_name& row)
         std::fprintf(stderr, "undefined\n");
     } else {
         int pin = *row.value;
-        std::fprintf(stderr, "%s bit %d%s\n", typeNames[(pin / 8) % 8], pin % 8,
+        std::fprintf(stderr, "%s bit %d%s\n", typeNames[slot_of(pin)], bit_of(pin),
                      (pin & pin_inverted) ? " inverted" : "");
     }
 }

@@ -1,18 +1,18 @@
 #include "pins/lp_io.h"
 
 #include "host/io_ports.h"
+#include "host/register_slots.h"
 
 lp_io lpb = {};
 
 namespace {
 
-constexpr int status_slot = 1;
-constexpr int modem_status_slot = 6;
+using host::modem_status_slot;
+using host::status_slot;
 
 constexpr int input_slots[] = {status_slot, modem_status_slot};
 
-int slot_of(int bit) { return (bit / 8) % 8; }
-unsigned mask_of(int bit) { return 1u << (bit % 8); }
+unsigned mask_of(int bit) { return 1u << bit_of(bit); }
 bool in_use(const lp_io* lpb, int slot) { return (lpb->ports_in_use >> slot) & 1; }
 // I/O addresses are 16 bits: a base from 0x8000 up (a PCI card's) is kept in a
 // signed field but reaches the backend as the address it was opened with.

@@ -3,8 +3,9 @@
 
 #include <cstdint>
 
-// Pin number: slot * 8 + bit, plus pin_inverted; -1 = no pin assigned.
-constexpr int pin_inverted = 0x40;
+#include "pins/pin_number.h"
+
+// The registers the shadow keeps: slots 0 to 6.
 constexpr int register_slots = 7;
 
 struct lp_io {

@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "pins/lp_io.h"
 #include "pins/pin_names.h"
+#include "pins/pin_number.h"
 
 namespace {
 

@@ -4,6 +4,7 @@
 
 #include "host/backend_choice.h"
 #include "host/fail.h"
+#include "host/register_slots.h"
 #include "pins/lp_cfg.h"
 #include "pins/lp_io.h"
 #include "pins/pin_names.h"
@@ -20,24 +21,26 @@ const PinKeyword pin_keywords[] = {
     {"data", &p_data},   {"clock_f", &p_clock_f}, {"data_f", &p_data_f},
 };
 
-constexpr int control_slot = 2;
 constexpr int first_unreached_bit = 4;
 
 // ppdev's PPWCONTROL goes to parport_pc's write_control, which keeps only
 // STROBE, AUTOFD, INIT and SELECTIN (c0-c3) of the byte; a set bit 5 switches
 // the data lines to input (data_reverse), and a clear one does not switch them
 // back. read_control gives back only c0-c3, of its own copy.
-bool dropped_control_bit(int plain) { return plain / 8 == control_slot && plain % 8 >= first_unreached_bit; }
+bool dropped_control_bit(int plain)
+{
+    return slot_of(plain) == host::control_slot && bit_of(plain) >= first_unreached_bit;
+}
 
 // A parallel port has nothing past its control register: the serial-port pins
 // (TxD, DTR, RTS, CTS) reach no line through it.
-bool serial_port_pin(int plain) { return plain / 8 > control_slot; }
+bool serial_port_pin(int plain) { return slot_of(plain) > host::control_slot; }
 
 // The pin's name as lp_cfg spells it.
 std::string pin_name(int pin)
 {
     int plain = pin & ~pin_inverted;
-    std::string name = "bit " + std::to_string(plain % 8) + " of slot " + std::to_string(plain / 8);
+    std::string name = "bit " + std::to_string(bit_of(plain)) + " of slot " + std::to_string(slot_of(plain));
     for (const sym_bit* b = symBits; b->name; ++b)
         if (b->value == plain) {
             name = b->name;

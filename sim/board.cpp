@@ -2,25 +2,25 @@
 
 #include <time.h>
 
+#include "host/register_slots.h"
+#include "pins/pin_number.h"
 #include "sim/chip_factory.h"
 
 namespace sim {
 
 namespace {
 
-constexpr int status_slot = 1;
-constexpr int line_control_slot = 3;
-constexpr int modem_status_slot = 6;
-constexpr int pin_inverted = 0x40;
+using host::line_control_slot;
+using host::modem_status_slot;
+using host::slot_count;
+using host::status_slot;
+
 constexpr BoardTime ns_per_ms = 1'000'000;
 // A gap this long between two port accesses is a person's pause (the bench
 // console waiting for a line), not the program's own work: it passes on the board.
 constexpr std::uint64_t pause_ns = 250'000'000;
 // At the end of a run with the chip still powered, a started cycle runs out.
 constexpr BoardTime run_out_ns = 1'000'000'000;
-
-int slot_of(int pin) { return (pin / 8) % 8; }
-int bit_of(int pin) { return pin % 8; }
 
 std::uint64_t coarse_real_ns()
 {
@@ -74,8 +74,8 @@ void Board::out(int port, std::uint8_t byte)
     catch_up_real_time();
     advance(access_ns);
     int slot = port - base_;
-    if (slot < 0 || slot > 7)
-        host::no_such_register("the simulated board", port, base_, 8);
+    if (slot < 0 || slot >= slot_count)
+        host::no_such_register("the simulated board", port, base_, slot_count);
     if (uart_ && (Uart::owns(slot) || slot == line_control_slot))
         uart_->write(slot, byte, now_);
     if ((uart_ && Uart::owns(slot)) || slot == status_slot || slot == modem_status_slot)
@@ -90,8 +90,8 @@ std::uint8_t Board::in(int port)
     catch_up_real_time();
     advance(access_ns);
     int slot = port - base_;
-    if (slot < 0 || slot > 7)
-        host::no_such_register("the simulated board", port, base_, 8);
+    if (slot < 0 || slot >= slot_count)
+        host::no_such_register("the simulated board", port, base_, slot_count);
     if (uart_ && Uart::owns(slot))
         return uart_->read(slot);
     return read_register(slot);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "host/backend.h"
+#include "host/register_slots.h"
 #include "sim/board_config.h"
 #include "sim/chip.h"
 #include "sim/image_file.h"
@@ -70,7 +71,7 @@ private:
 
     BoardConfig config_;
     int base_;
-    std::uint8_t registers_[8] = {};
+    std::uint8_t registers_[host::slot_count] = {};
     BoardTime now_ = 0;
     std::uint64_t accesses_ = 0;
     std::uint64_t last_real_ns_ = 0;

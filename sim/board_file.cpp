@@ -13,6 +13,8 @@
 
 #include "host/fail.h"
 #include "host/input_file.h"
+#include "host/register_slots.h"
+#include "pins/pin_number.h"
 #include "pins/pin_text.h"
 
 namespace sim {
@@ -91,8 +93,9 @@ private:
     static bool on_serial_port(const HostSetup& host)
     {
         for (int pin : {host.power, host.mclr, host.clock, host.data, host.clock_f, host.data_f}) {
-            int slot = (pin / 8) % 8;
-            if (pin >= 0 && (slot == 3 || slot == 4 || slot == 6))
+            int slot = slot_of(pin);
+            if (pin >= 0 && (slot == host::line_control_slot || slot == host::modem_control_slot ||
+                             slot == host::modem_status_slot))
                 return true;
         }
         return false;

@@ -7,6 +7,7 @@
 #include <optional>
 #include <vector>
 
+#include "host/uart_registers.h"
 #include "sim/chip.h"
 
 namespace sim {
@@ -15,10 +16,10 @@ class Uart {
 public:
     explicit Uart(std::vector<std::uint8_t> incoming) : incoming_(std::move(incoming)) {}
 
-    // Slots 0 (receive buffer, divisor low), 1 (interrupt enable, divisor high)
-    // and 5 (line status) are the UART's own; the line control (slot 3) is
-    // shared with the board's break line.
-    static bool owns(int slot) { return slot == 0 || slot == 1 || slot == 5; }
+    // The receive buffer (divisor low), interrupt enable (divisor high) and line
+    // status are the UART's own; the line control is shared with the board's
+    // break line.
+    static bool owns(int slot) { return slot == uart::rbr || slot == uart::ier || slot == uart::lsr; }
 
     void write(int slot, std::uint8_t byte, BoardTime now);
     std::uint8_t read(int slot);
