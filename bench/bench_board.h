@@ -9,7 +9,6 @@
 #include "device/connection.h"
 #include "eeprom/eeprom24.h"
 #include "host/delay.h"
-#include "host/io_ports.h"
 #include "host/verbose.h"
 #include "pins/cfg_search.h"
 #include "pins/lp_cfg.h"

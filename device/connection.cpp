@@ -10,9 +10,9 @@
 #include "host/delay.h"
 #include "host/fail.h"
 #include "host/interrupt.h"
-#include "host/io_ports.h"
 #include "host/verbose.h"
 #include "pins/lp_cfg.h"
+#include "port/open_io.h"
 
 std::int16_t cobrin_verbose = 0;
 

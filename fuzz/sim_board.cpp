@@ -12,7 +12,6 @@
 #include "fuzz/support.h"
 #include "host/backend.h"
 #include "host/delay.h"
-#include "host/io_ports.h"
 #include "host/verbose.h"
 #include "pins/cfg_search.h"
 #include "pins/lp_cfg.h"

@@ -7,12 +7,12 @@
 #include <cstring>
 
 #include "host/fail.h"
-#include "host/io_ports.h"
 #include "pins/lp_cfg.h"
 #include "pins/ppdev_pins.h"
 
 std::string cfg_file = "lp_cfg";
 std::string progpath;
+std::string p_port_dir;
 
 namespace {
 

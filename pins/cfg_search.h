@@ -7,6 +7,9 @@
 
 extern std::string cfg_file;  // the file read: "lp_cfg" or the path of the one found
 extern std::string progpath;  // the program's folder with its final "/", or empty
+// Folder of the lp_cfg in use, with its final "/" (empty: the current folder);
+// a board file named by "port = sim:FILE" is looked up from there.
+extern std::string p_port_dir;
 
 // What the search for lp_cfg depends on besides the program's name.
 struct CfgEnvironment {

@@ -23,6 +23,7 @@ std::int16_t p_no_power_C4C8 = 0;
 std::int16_t p_progtype = -1;
 std::int16_t p_sense_us = -1;
 std::int16_t p_i2cdelay = 0;
+std::string p_port;
 
 lp_name config_names[config_name_count + 1] = {
     {"base", kind_number, &lpb.base},

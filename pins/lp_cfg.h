@@ -4,8 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "host/delay.h"     // p_loopcnt
-#include "host/io_ports.h"  // p_port
+#include "host/delay.h"  // p_loopcnt
 
 extern std::int16_t p_power;
 extern std::int16_t p_mclr;
@@ -20,6 +19,8 @@ extern std::int16_t p_progtype;
 extern std::int16_t p_sense_us;
 // Extra microseconds per I2C line change, for a slow (100 kHz) 24Cxx; 0: none.
 extern std::int16_t p_i2cdelay;
+// "port": which backend reaches the board (empty: chosen from the base).
+extern std::string p_port;
 
 // Kinds of keyword (lptype).
 constexpr std::int16_t kind_number = 1;

@@ -13,11 +13,11 @@
 
 #include "cobrin/pic_program.h"
 #include "host/delay.h"
-#include "host/io_ports.h"
 #include "host/tty_backend.h"
 #include "host/verbose.h"
 #include "pins/lp_cfg.h"
 #include "pins/lp_io.h"
+#include "port/open_io.h"
 #include "tests/support/recording_backend.h"
 
 namespace {

@@ -1,7 +1,8 @@
-#include "host/io_ports.h"
+#include "port/open_io.h"
 
 #include <gtest/gtest.h>
 
+#include "pins/cfg_search.h"
 #include "pins/lp_cfg.h"
 #include "pins/lp_io.h"
 #include "sim/open_board.h"

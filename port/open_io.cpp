@@ -1,13 +1,11 @@
-#include "host/io_ports.h"
+#include "port/open_io.h"
 
 #include "host/backend_choice.h"
 #include "host/uart_registers.h"
+#include "pins/cfg_search.h"
 #include "pins/lp_cfg.h"
 #include "pins/lp_io.h"
 #include "sim/open_board.h"
-
-std::string p_port;
-std::string p_port_dir;
 
 namespace {
 
