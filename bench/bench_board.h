@@ -14,33 +14,27 @@
 #include "pins/lp_cfg.h"
 #include "pins/lp_io.h"
 #include "sim/open_board.h"
-#include "tests/support/hex_record.h"
-#include "tests/support/scratch_dir.h"
+#include "support/board_setup.h"
+#include "support/hex_record.h"
+#include "support/parallel_board.h"
+#include "support/scratch_dir.h"
 
 namespace bench_board {
 
-inline const std::string lp_cfg =
-    "port = sim:board\nloop = 0\nbase = 0x378\npower = d0\nmclr = d1\nclock = d2\ndata = d3\n"
-    "data_f = ~busy\nclock_f = ack\n";
+// The parallel-port board, with no busy loop: the board's clock is virtual anyway.
+inline const std::string lp_cfg = support::parallel_lp_cfg + "loop = 0\n";
 
 inline void reset_everything()
 {
-    reset_config();
-    reset_lpb();
-    reset_cfg_search();
-    host::reset_delays();
-    reset_device_state();
+    support::reset_settings();
     reset_programming();
-    reset_eeprom_state();
-    verbose = 0;
 }
 
 // Reads the folder's lp_cfg afresh, as a new process would.
-inline void configure(const testing_support::ScratchDir& dir)
+inline void configure(const support::ScratchDir& dir)
 {
     reset_everything();
-    lpb_cfg_read(dir.file("lp_cfg").c_str(), config_name_count, config_names);
-    p_port_dir = dir.path() + "/";
+    support::read_lp_cfg(dir.path());
 }
 
 // Standard output and error go to /dev/null while it lives.
@@ -76,18 +70,18 @@ inline std::string full_image()
             std::snprintf(words, sizeof words, "%04X", (a + i) * 7 & 0x3FFF);
             data += words;
         }
-        hex += testing_support::hex_record(8, a, 0, data);
+        hex += support::hex_record(8, a, 0, data);
     }
-    hex += testing_support::hex_record(4, 0x2000, 0, "0001000200030004");
+    hex += support::hex_record(4, 0x2000, 0, "0001000200030004");
     for (unsigned n = 0; n < 64; n += 8) {
         std::string data;
         for (unsigned i = 0; i < 8; ++i) {
             std::snprintf(words, sizeof words, "00%02X", (n + i) ^ 0x5A);
             data += words;
         }
-        hex += testing_support::hex_record(8, 0x2100 + n, 0, data);
+        hex += support::hex_record(8, 0x2100 + n, 0, data);
     }
-    hex += testing_support::hex_record(1, 0x2007, 0, "3FF1");
+    hex += support::hex_record(1, 0x2007, 0, "3FF1");
     return hex + ":00000001FF\n";
 }
 

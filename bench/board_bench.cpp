@@ -2,15 +2,15 @@
 // what reading or writing a whole chip costs in real time.
 #include <benchmark/benchmark.h>
 
-#include "tests/sim/board_host.h"
+#include "support/board_host.h"
 
 namespace {
 
 void BM_BoardPicReadLoop(benchmark::State& state)
 {
-    sim::test::BoardFixture fixture;
+    support::BoardFixture fixture;
     auto board = fixture.open("chip = 16f84\n");
-    sim::test::BoardHost host(*board);
+    support::BoardHost host(*board);
     host.enter();
     std::uint64_t before = board->now();
     for (auto _ : state) {

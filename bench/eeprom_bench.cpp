@@ -14,7 +14,7 @@ constexpr double write_cycle_s = 0.005;
 
 void BM_Load2kInto24c16(benchmark::State& state)
 {
-    testing_support::ScratchDir dir;
+    support::ScratchDir dir;
     dir.write("lp_cfg", bench_board::lp_cfg);
     dir.write("board", "chip = 24c16\nwrite_time_us = 5000\n");
     std::vector<std::uint8_t> bytes(2048);

@@ -10,7 +10,7 @@
 #include "cobrin/loaders.h"
 #include "cobrin/options.h"
 #include "lorrix/dump_writers.h"
-#include "tests/support/pic_image.h"
+#include "support/pic_image.h"
 
 namespace {
 
@@ -31,7 +31,7 @@ RunStats seen_by(const sim::Board& board)
 }
 
 // One cobrin -y run: open, program the file, close.
-RunStats run_once(const testing_support::ScratchDir& dir)
+RunStats run_once(const support::ScratchDir& dir)
 {
     bench_board::configure(dir);
     bench_board::Quiet quiet;
@@ -48,7 +48,7 @@ RunStats run_once(const testing_support::ScratchDir& dir)
 }
 
 // lp_cfg with no busy-loop count, a 16F84 board with its image, the hex file.
-void prepare(const testing_support::ScratchDir& dir)
+void prepare(const support::ScratchDir& dir)
 {
     dir.write("lp_cfg", bench_board::lp_cfg);
     dir.write("board", "chip = 16f84\nimage = chip.img\n");
@@ -65,7 +65,7 @@ void report(benchmark::State& state, const RunStats& s)
 
 void BM_FullImageIntoErasedChip(benchmark::State& state)
 {
-    testing_support::ScratchDir dir;
+    support::ScratchDir dir;
     prepare(dir);
     RunStats stats;
     for (auto _ : state) {
@@ -78,9 +78,9 @@ void BM_FullImageIntoErasedChip(benchmark::State& state)
 }
 
 // `run` repeated on a chip that already holds the image.
-void on_a_programmed_chip(benchmark::State& state, RunStats (*run)(const testing_support::ScratchDir&))
+void on_a_programmed_chip(benchmark::State& state, RunStats (*run)(const support::ScratchDir&))
 {
-    testing_support::ScratchDir dir;
+    support::ScratchDir dir;
     prepare(dir);
     run_once(dir);
     RunStats stats;
@@ -92,7 +92,7 @@ void on_a_programmed_chip(benchmark::State& state, RunStats (*run)(const testing
 void BM_SameImageAgain(benchmark::State& state) { on_a_programmed_chip(state, run_once); }
 
 // lorrix -a: program memory, configuration area and data EEPROM, as hex8.
-RunStats read_all(const testing_support::ScratchDir& dir)
+RunStats read_all(const support::ScratchDir& dir)
 {
     bench_board::configure(dir);
     bench_board::Quiet quiet;

@@ -23,7 +23,7 @@ double pulses(const sim::Board& board)
 template <typename Transfer>
 void run(benchmark::State& state, Transfer transfer)
 {
-    testing_support::ScratchDir dir;
+    support::ScratchDir dir;
     dir.write("lp_cfg", bench_board::lp_cfg);
     dir.write("board", "chip = passthrough\n");
     double board_s = 0, per_byte = 0;

@@ -15,7 +15,7 @@ constexpr int bytes = 4096;
 
 void BM_RelayAt57600(benchmark::State& state)
 {
-    testing_support::ScratchDir dir;
+    support::ScratchDir dir;
     dir.write("lp_cfg", "port = sim:board\nloop = 0\nbase = 0x3F8\nuniprogIV\n");
     dir.write("board", "chip = none\nserial_in = rx.bin\n");
     dir.write("rx.bin", std::string(bytes, 'x'));

@@ -20,13 +20,13 @@
 #include "host/tty_backend.h"
 #include "host/uart_registers.h"
 #include "sim/board_config.h"
-#include "tests/host/fake_kernel.h"
+#include "support/fake_kernel.h"
 
 namespace {
 
 // The kernel's side of ppdev and of a tty's modem lines, reaching the board's
 // registers; everything else as the fake kernel answers it.
-class BoardKernel final : public testing_support::FakeKernel {
+class BoardKernel final : public support::FakeKernel {
 public:
     BoardKernel(sim::Board& board, int base) : board_(board), base_(base) {}
 
@@ -102,7 +102,7 @@ struct Counted {
 };
 
 // One cobrin -y of the whole image into an erased chip, through `port`.
-Counted program_through(Port port, const testing_support::ScratchDir& dir)
+Counted program_through(Port port, const support::ScratchDir& dir)
 {
     std::remove(dir.file("chip.img").c_str());
     bench_board::configure(dir);
@@ -129,7 +129,7 @@ Counted program_through(Port port, const testing_support::ScratchDir& dir)
 
 void BM_SystemCallsPerBit(benchmark::State& state, Port port, const char* lp_cfg)
 {
-    testing_support::ScratchDir dir;
+    support::ScratchDir dir;
     dir.write("lp_cfg", lp_cfg);
     dir.write("board", "chip = 16f84\nimage = chip.img\n");
     dir.write("image.hex", bench_board::full_image());

@@ -7,13 +7,12 @@
 #include "fuzz/support.h"
 #include "fuzz/valid_pin.h"
 #include "sim/board_file.h"
+#include "support/board_host.h"
 
 namespace {
 
-sim::HostSetup parallel_host() { return {.power = 0, .mclr = 1, .clock = 2, .data = 3, .clock_f = 14, .data_f = 0x4F}; }
-
-// uniprogIV: supply and MCLR on TxD, data on DTR, clock on RTS, read back on CTS.
-sim::HostSetup serial_host() { return {.power = 30, .mclr = 30, .clock = 33, .data = 32, .data_f = 52}; }
+using support::parallel_host;
+using support::serial_host;
 
 void check_wire(const char* name, const sim::Wire& w, bool sense)
 {

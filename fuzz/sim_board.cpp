@@ -11,35 +11,24 @@
 #include "eeprom/eeprom24.h"
 #include "fuzz/support.h"
 #include "host/backend.h"
-#include "host/delay.h"
 #include "host/verbose.h"
-#include "pins/cfg_search.h"
-#include "pins/lp_cfg.h"
-#include "pins/lp_io.h"
 #include "sim/open_board.h"
+#include "support/board_setup.h"
+#include "support/parallel_board.h"
 
 namespace fuzz {
 
 namespace {
 
 // examples/lp_cfg, with no busy loop: the board's clock is virtual anyway.
-constexpr const char* lp_cfg_text =
-    "port = sim:board\nloop = 0\nbase = 0x378\npower = d0\nmclr = d1\nclock = d2\ndata = d3\n"
-    "data_f = ~busy\nclock_f = ack\n";
+const std::string lp_cfg_text = support::parallel_lp_cfg + "loop = 0\n";
 
 // Every process-wide setting as a program starts with it, then the lp_cfg read.
 void configure()
 {
-    reset_config();
-    reset_lpb();
-    reset_cfg_search();
-    host::reset_delays();
-    reset_device_state();
-    reset_eeprom_state();
-    verbose = 0;
-    std::string lp_cfg = write_file("lp_cfg", lp_cfg_text);
-    FUZZ_REQUIRE(lpb_cfg_read(lp_cfg.c_str(), config_name_count, config_names) == 0, "cannot read %s", lp_cfg.c_str());
-    p_port_dir = scratch() + "/";
+    support::reset_settings();
+    write_file("lp_cfg", lp_cfg_text);
+    FUZZ_REQUIRE(support::read_lp_cfg(scratch()) == 0, "cannot read %s/lp_cfg", scratch().c_str());
 }
 
 void open_connection()

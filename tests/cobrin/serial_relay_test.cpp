@@ -18,13 +18,13 @@
 #include "pins/lp_cfg.h"
 #include "pins/lp_io.h"
 #include "port/open_io.h"
-#include "tests/support/recording_backend.h"
+#include "support/recording_backend.h"
 
 namespace {
 
-using testing_support::PortAccess;
-using testing_support::RecordingBackend;
-using testing_support::wrote;
+using support::PortAccess;
+using support::RecordingBackend;
+using support::wrote;
 
 constexpr int com1 = 0x3F8;
 

@@ -15,13 +15,14 @@
 #include "pins/lp_io.h"
 #include "port/open_io.h"
 #include "sim/open_board.h"
-#include "tests/support/parallel_board.h"
-#include "tests/support/scratch_dir.h"
+#include "support/board_setup.h"
+#include "support/parallel_board.h"
+#include "support/scratch_dir.h"
 
 namespace device_test {
 
 // A parallel-port board with both sense inputs.
-inline const std::string& parallel_cfg = testing_support::parallel_lp_cfg;
+inline const std::string& parallel_cfg = support::parallel_lp_cfg;
 
 class DeviceTest : public testing::Test {
 protected:
@@ -38,10 +39,9 @@ protected:
         dir.write("lp_cfg", lp_cfg);
         dir.write("board", board);
         testing::internal::CaptureStderr();
-        lpb_cfg_read(dir.file("lp_cfg").c_str(), config_name_count, config_names);
+        support::read_lp_cfg(dir.path());
         std::string messages = testing::internal::GetCapturedStderr();
         ASSERT_EQ(messages, "");
-        p_port_dir = dir.path() + "/";
     }
 
     // Opens the port layer on the board, as progSetup does first.
@@ -52,17 +52,9 @@ protected:
         return *sim::active_board();
     }
 
-    static void reset_all()
-    {
-        reset_config();
-        reset_lpb();
-        reset_cfg_search();
-        host::reset_delays();
-        reset_device_state();
-        verbose = 0;
-    }
+    static void reset_all() { support::reset_settings(); }
 
-    testing_support::ScratchDir dir;
+    support::ScratchDir dir;
 };
 
 }  // namespace device_test

@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/vcd_reader.h"
 #include "tests/device/device_fixture.h"
-#include "tests/support/vcd_reader.h"
 
 namespace {
 
@@ -100,9 +100,9 @@ TEST_F(HostPicFrames, EchoFailurePowersDownAndEnds)
     ready("chip = 16f84\ndata_f = 0\ntrace = lines.vcd\n");
     EXPECT_EXIT(xPipeBits(6, 6), testing::ExitedWithCode(2),
                 "^ERROR: sent 6 bits: 6 \\(06\\), got 0 \\(00\\)\nResetting & powering down.\n$");
-    auto changes = testing_support::read_vcd(dir.file("lines.vcd"));
+    auto changes = support::read_vcd(dir.file("lines.vcd"));
     for (const char* line : {"power", "mclr", "clock", "data_out"})
-        EXPECT_EQ(testing_support::levels(changes, line).back(), 0) << line;
+        EXPECT_EQ(support::levels(changes, line).back(), 0) << line;
 }
 
 }  // namespace

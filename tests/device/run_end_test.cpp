@@ -12,13 +12,13 @@
 #include "host/ppdev_backend.h"
 #include "pins/lp_cfg.h"
 #include "pins/lp_io.h"
-#include "tests/host/fake_kernel.h"
+#include "support/fake_kernel.h"
 
 namespace {
 
 // The fake kernel, telling on standard error what reached it: the death test's
 // child has no other way to show what it did on its way out.
-class TellingKernel final : public testing_support::FakeKernel {
+class TellingKernel final : public support::FakeKernel {
 public:
     int ioctl(int fd, unsigned long request, void* arg) override
     {

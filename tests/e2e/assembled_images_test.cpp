@@ -7,20 +7,20 @@
 #include <sstream>
 #include <string>
 
-#include "tests/support/parallel_board.h"
-#include "tests/support/pic_image.h"
-#include "tests/support/run_program.h"
-#include "tests/support/scratch_dir.h"
+#include "support/parallel_board.h"
+#include "support/pic_image.h"
+#include "support/run_program.h"
+#include "support/scratch_dir.h"
 
 namespace {
 
-using testing_support::PicImageFile;
-using testing_support::RunResult;
-using testing_support::ScratchDir;
+using support::PicImageFile;
+using support::RunResult;
+using support::ScratchDir;
 
 using Cells = std::map<unsigned, unsigned>;  // address -> value; every other cell erased
 
-const std::string& lp_cfg = testing_support::parallel_lp_cfg;
+const std::string& lp_cfg = support::parallel_lp_cfg;
 
 Cells blink()
 {
@@ -76,7 +76,7 @@ protected:
     RunResult program(const std::string& content)
     {
         dir.write("image.hex", content);
-        return testing_support::run_program({COBRIN_EXE, "cobrin", {GetParam().option, "image.hex"}, dir.path(), ""});
+        return support::run_program({COBRIN_EXE, "cobrin", {GetParam().option, "image.hex"}, dir.path(), ""});
     }
     void SetUp() override
     {

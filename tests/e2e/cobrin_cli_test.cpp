@@ -4,13 +4,13 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/run_program.h"
-#include "tests/support/scratch_dir.h"
+#include "support/run_program.h"
+#include "support/scratch_dir.h"
 
 namespace {
 
-using testing_support::RunResult;
-using testing_support::ScratchDir;
+using support::RunResult;
+using support::ScratchDir;
 
 const std::string usage_text =
     "Usage: cobrin [options]\n"
@@ -39,7 +39,7 @@ const std::string board_cfg =
 
 RunResult cobrin(const ScratchDir& dir, std::vector<std::string> args, std::string argv0 = "cobrin")
 {
-    return testing_support::run_program({COBRIN_EXE, argv0, std::move(args), dir.path(), ""});
+    return support::run_program({COBRIN_EXE, argv0, std::move(args), dir.path(), ""});
 }
 
 struct Case {
@@ -130,7 +130,7 @@ TEST(CobrinConfig, FoundInTheProgramFolder)
     dir.write("bin/lp_cfg", "Base = 1\n");
     dir.write("work/notes", "");
     std::string argv0 = dir.file("bin") + "/cobrin";
-    RunResult r = testing_support::run_program({COBRIN_EXE, argv0, {"-q"}, dir.file("work"), ""});
+    RunResult r = support::run_program({COBRIN_EXE, argv0, {"-q"}, dir.file("work"), ""});
     EXPECT_EQ(r.err, dir.file("bin") + "/lp_cfg: don't know what to do with \"Base\"\n" + argv0 +
                          ": unknown option \"q\"\n\n" + "Usage: " + argv0 + usage_text.substr(13));
     EXPECT_EQ(r.status, 1);
@@ -145,9 +145,9 @@ TEST(CobrinConfig, FoundInTheUsersConfigFolder)
         std::string folder = xdg ? dir.file("conf/pickwire") : dir.file("home/.config/pickwire");
         dir.write((xdg ? "conf/pickwire" : "home/.config/pickwire") + std::string("/lp_cfg"), "Base = 1\n");
         dir.write("work/notes", "");
-        testing_support::RunRequest request{COBRIN_EXE, "cobrin", {"-V"}, dir.file("work"), ""};
+        support::RunRequest request{COBRIN_EXE, "cobrin", {"-V"}, dir.file("work"), ""};
         request.env = {"HOME=" + dir.file("home"), xdg ? "XDG_CONFIG_HOME=" + dir.file("conf") : "XDG_CONFIG_HOME="};
-        RunResult r = testing_support::run_program(request);
+        RunResult r = support::run_program(request);
         EXPECT_EQ(r.err, folder + "/lp_cfg: don't know what to do with \"Base\"\n") << xdg;
         EXPECT_EQ(r.status, 0);
     }

@@ -4,23 +4,23 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/parallel_board.h"
-#include "tests/support/run_program.h"
-#include "tests/support/scratch_dir.h"
+#include "support/parallel_board.h"
+#include "support/run_program.h"
+#include "support/scratch_dir.h"
 
 namespace {
 
-using testing_support::RunResult;
-using testing_support::ScratchDir;
+using support::RunResult;
+using support::ScratchDir;
 
-const std::string& parallel_cfg = testing_support::parallel_lp_cfg;
+const std::string& parallel_cfg = support::parallel_lp_cfg;
 
 RunResult cobrin(const std::string& lp_cfg, const std::string& board, std::vector<std::string> args)
 {
     ScratchDir dir;
     dir.write("lp_cfg", lp_cfg);
     dir.write("board", board);
-    return testing_support::run_program({COBRIN_EXE, "cobrin", std::move(args), dir.path(), ""});
+    return support::run_program({COBRIN_EXE, "cobrin", std::move(args), dir.path(), ""});
 }
 
 struct Case {

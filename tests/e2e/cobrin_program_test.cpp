@@ -6,24 +6,24 @@
 #include <utility>
 #include <vector>
 
-#include "tests/support/hex_record.h"
-#include "tests/support/parallel_board.h"
-#include "tests/support/pic_image.h"
-#include "tests/support/pic_setting_lines.h"
-#include "tests/support/run_program.h"
-#include "tests/support/scratch_dir.h"
+#include "support/hex_record.h"
+#include "support/parallel_board.h"
+#include "support/pic_image.h"
+#include "support/pic_setting_lines.h"
+#include "support/run_program.h"
+#include "support/scratch_dir.h"
 
 // Rows of the table below leave their trailing fields at their defaults.
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
 
 namespace {
 
-using testing_support::hex_record;
-using testing_support::PicImageFile;
-using testing_support::RunResult;
-using testing_support::ScratchDir;
+using support::hex_record;
+using support::PicImageFile;
+using support::RunResult;
+using support::ScratchDir;
 
-const std::string& lp_cfg = testing_support::parallel_lp_cfg;
+const std::string& lp_cfg = support::parallel_lp_cfg;
 const std::string end_record = ":00000001FF\n";
 
 struct Case {
@@ -49,7 +49,7 @@ TEST_P(CobrinProgram, Programs)
     dir.write("lp_cfg", lp_cfg);
     dir.write("board", "chip = 16f84\nimage = chip.img\n" + c.board_extra + setting);
     dir.write("f", c.file);
-    RunResult r = testing_support::run_program({COBRIN_EXE, "cobrin", c.args, dir.path(), ""});
+    RunResult r = support::run_program({COBRIN_EXE, "cobrin", c.args, dir.path(), ""});
     EXPECT_EQ(r.status, c.status) << r.err;
     std::size_t at = 0;
     for (const std::string& m : c.messages) {
@@ -190,11 +190,10 @@ const Case cases[] = {
 // clang-format on
 
 INSTANTIATE_TEST_SUITE_P(Runs, CobrinProgram,
-                         testing::Combine(testing::ValuesIn(cases),
-                                          testing::ValuesIn(testing_support::pic_setting_lines)),
+                         testing::Combine(testing::ValuesIn(cases), testing::ValuesIn(support::pic_setting_lines)),
                          [](const auto& info) {
                              return std::string(std::get<0>(info.param).name) + "_on_" +
-                                    testing_support::setting_name(std::get<1>(info.param));
+                                    support::setting_name(std::get<1>(info.param));
                          });
 
 // The control port's usual wiring: STROBE, AUTOFD and SELECTIN are inverted by the
@@ -208,7 +207,7 @@ TEST(CobrinProgramInverted, ThroughInvertedControlLines)
               "data_f = ~busy\nclock_f = ack\n");
     dir.write("board", "chip = 16f84\nimage = chip.img\n");
     dir.write("f", hex_record(3, 0, 0, "000100020003") + hex_record(1, 0x2007, 0, "3FF1") + end_record);
-    RunResult r = testing_support::run_program({COBRIN_EXE, "cobrin", {"-y", "f"}, dir.path(), ""});
+    RunResult r = support::run_program({COBRIN_EXE, "cobrin", {"-y", "f"}, dir.path(), ""});
     EXPECT_EQ(r.status, 0) << r.err;
     PicImageFile image(dir.file("chip.img"));
     ASSERT_TRUE(image.present());

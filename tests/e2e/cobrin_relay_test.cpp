@@ -8,13 +8,13 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/run_program.h"
-#include "tests/support/scratch_dir.h"
+#include "support/run_program.h"
+#include "support/scratch_dir.h"
 
 namespace {
 
-using testing_support::RunResult;
-using testing_support::ScratchDir;
+using support::RunResult;
+using support::ScratchDir;
 
 // uniprogIV on COM1: supply and MCLR on TxD, data on DTR, clock on RTS, data read on CTS.
 const std::string uniprog_cfg = "port = sim:board\nbase = 0x3F8\nuniprogIV\n";
@@ -38,10 +38,10 @@ RunResult run(const Relay& relay, ScratchDir& dir)
     dir.write("lp_cfg", relay.lp_cfg);
     dir.write("board", "chip = 16f84\nserial_in = rx.bin\n" + relay.board_extra);
     dir.write("rx.bin", relay.serial_in);
-    testing_support::RunRequest request{COBRIN_EXE, "cobrin", relay.args, dir.path(), ""};
+    support::RunRequest request{COBRIN_EXE, "cobrin", relay.args, dir.path(), ""};
     if (!relay.stop_when.empty())
-        request.interrupt = testing_support::Interrupt{relay.signal, relay.stop_when};
-    return testing_support::run_program(request);
+        request.interrupt = support::Interrupt{relay.signal, relay.stop_when};
+    return support::run_program(request);
 }
 
 RunResult run(const Relay& relay)

@@ -6,16 +6,16 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/hex_record.h"
-#include "tests/support/parallel_board.h"
-#include "tests/support/run_program.h"
-#include "tests/support/scratch_dir.h"
+#include "support/hex_record.h"
+#include "support/parallel_board.h"
+#include "support/run_program.h"
+#include "support/scratch_dir.h"
 
 namespace {
 
-using testing_support::hex_record;
-using testing_support::RunResult;
-using testing_support::ScratchDir;
+using support::hex_record;
+using support::RunResult;
+using support::ScratchDir;
 
 // examples/blink.hex: program words 0-4, the ID words, the configuration word
 // and four data bytes.
@@ -27,12 +27,12 @@ class CompareOnly : public testing::Test {
 protected:
     void board(const std::string& chip)
     {
-        dir.write("lp_cfg", testing_support::parallel_lp_cfg);
+        dir.write("lp_cfg", support::parallel_lp_cfg);
         dir.write("board", "chip = " + chip + "\nimage = chip.img\n");
     }
     RunResult cobrin(std::vector<std::string> args)
     {
-        return testing_support::run_program({COBRIN_EXE, "cobrin", std::move(args), dir.path(), ""});
+        return support::run_program({COBRIN_EXE, "cobrin", std::move(args), dir.path(), ""});
     }
     std::string image()
     {

@@ -6,20 +6,20 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/hex_record.h"
-#include "tests/support/parallel_board.h"
-#include "tests/support/run_program.h"
-#include "tests/support/scratch_dir.h"
+#include "support/hex_record.h"
+#include "support/parallel_board.h"
+#include "support/run_program.h"
+#include "support/scratch_dir.h"
 
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
 
 namespace {
 
-using testing_support::hex_record;
-using testing_support::RunResult;
-using testing_support::ScratchDir;
+using support::hex_record;
+using support::RunResult;
+using support::ScratchDir;
 
-const std::string& lp_cfg = testing_support::parallel_lp_cfg;
+const std::string& lp_cfg = support::parallel_lp_cfg;
 
 // Bytes that exercise the wire: every value, half of them with bit 7 clear.
 std::string pattern(unsigned size)
@@ -55,7 +55,7 @@ protected:
     }
     RunResult run(const char* exe, const char* name, std::vector<std::string> args)
     {
-        return testing_support::run_program({exe, name, std::move(args), dir.path(), ""});
+        return support::run_program({exe, name, std::move(args), dir.path(), ""});
     }
     RunResult cobrin(std::vector<std::string> args) { return run(COBRIN_EXE, "cobrin", std::move(args)); }
     RunResult lorrix(std::vector<std::string> args) { return run(LORRIX_EXE, "lorrix", std::move(args)); }

@@ -8,18 +8,18 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/hex_record.h"
-#include "tests/support/parallel_board.h"
-#include "tests/support/run_program.h"
-#include "tests/support/scratch_dir.h"
+#include "support/hex_record.h"
+#include "support/parallel_board.h"
+#include "support/run_program.h"
+#include "support/scratch_dir.h"
 
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
 
 namespace {
 
-using testing_support::hex_record;
-using testing_support::RunResult;
-using testing_support::ScratchDir;
+using support::hex_record;
+using support::RunResult;
+using support::ScratchDir;
 
 // What a fresh chip holds: a PIC's erased words (0x3FFF) and data bytes, a 24Cxx's
 // erased bytes.
@@ -57,14 +57,14 @@ std::string slurp(const std::string& path)
 void check(const char* exe, const char* program, const Ending& c)
 {
     ScratchDir dir;
-    dir.write("lp_cfg", testing_support::parallel_lp_cfg);
+    dir.write("lp_cfg", support::parallel_lp_cfg);
     dir.write("board", "image = chip.img\n" + c.board);
     dir.write("chip.img", c.image);
     for (const auto& [name, text] : c.files)
         dir.write(name, text);
-    testing_support::RunRequest request{exe, program, c.args, dir.path(), c.input};
+    support::RunRequest request{exe, program, c.args, dir.path(), c.input};
     request.out_path = c.out_path;
-    RunResult r = testing_support::run_program(request);
+    RunResult r = support::run_program(request);
     EXPECT_EQ(r.status, c.status) << r.err;
     EXPECT_NE(r.err.find(c.says), std::string::npos) << "missing: " << c.says << "\nin:\n" << r.err;
     if (!c.image_unchanged)
@@ -171,7 +171,7 @@ TEST(FuzzedInputs, HighPortBaseProgramsTheChip)
               "data_f = ~busy\nclock_f = ack\n");
     dir.write("board", "chip = 16f84\nimage = chip.img\n");
     dir.write("f", blink);
-    RunResult r = testing_support::run_program({COBRIN_EXE, "cobrin", {"-x", "f"}, dir.path(), ""});
+    RunResult r = support::run_program({COBRIN_EXE, "cobrin", {"-x", "f"}, dir.path(), ""});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err.find("Bad test results"), std::string::npos) << r.err;
     EXPECT_NE(slurp(dir.file("chip.img")), erased_pic());
@@ -256,8 +256,8 @@ TEST(Help, WorksOnEveryProgram)
     for (const Row& r : rows) {
         ScratchDir empty;  // no lp_cfg here
         if (r.status != 0)
-            empty.write("lp_cfg", testing_support::parallel_lp_cfg);
-        RunResult run = testing_support::run_program({r.exe, r.program, r.args, empty.path(), ""});
+            empty.write("lp_cfg", support::parallel_lp_cfg);
+        RunResult run = support::run_program({r.exe, r.program, r.args, empty.path(), ""});
         const std::string& shown = r.status == 0 ? run.out : run.err;
         EXPECT_EQ(shown.rfind(r.out_begins, 0), 0u) << r.program << " " << r.args[0] << ":\n" << shown << run.err;
         EXPECT_EQ(run.status, r.status) << r.program << " " << r.args[0];

@@ -6,17 +6,17 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/parallel_board.h"
-#include "tests/support/run_program.h"
-#include "tests/support/scratch_dir.h"
-#include "tests/support/vcd_reader.h"
+#include "support/parallel_board.h"
+#include "support/run_program.h"
+#include "support/scratch_dir.h"
+#include "support/vcd_reader.h"
 
 namespace {
 
-using testing_support::RunResult;
-using testing_support::ScratchDir;
+using support::RunResult;
+using support::ScratchDir;
 
-const std::string& lp_cfg = testing_support::parallel_lp_cfg;
+const std::string& lp_cfg = support::parallel_lp_cfg;
 
 const std::string help_common =
     "\n*** simple jig mode. enter:\n"
@@ -59,7 +59,7 @@ protected:
     {
         dir.write("lp_cfg", lp_cfg);
         dir.write("board", board);
-        return testing_support::run_program({JIG_EXE, "jig", {}, dir.path(), script, pause_ms});
+        return support::run_program({JIG_EXE, "jig", {}, dir.path(), script, pause_ms});
     }
     // What the console printed after its help text.
     static std::string after_help(const RunResult& r, const std::string& help)
@@ -125,9 +125,9 @@ TEST_F(Jig, LineCommandsReachTheBoardAtOnce)
 {
     RunResult r = jig("chip = none\ntrace = lines.vcd\n", "p\np1\nm0\nm1\nd1\nd0\nq\n");
     ASSERT_EQ(r.status, 0);
-    auto changes = testing_support::read_vcd(dir.file("lines.vcd"));
+    auto changes = support::read_vcd(dir.file("lines.vcd"));
     auto tail = [&](const char* line, std::size_t n) {
-        std::vector<int> v = testing_support::levels(changes, line);
+        std::vector<int> v = support::levels(changes, line);
         return std::vector<int>(v.end() - static_cast<long>(std::min(n, v.size())), v.end());
     };
     // Each command's level, then the shutdown's.

@@ -5,18 +5,18 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/run_program.h"
-#include "tests/support/scratch_dir.h"
+#include "support/run_program.h"
+#include "support/scratch_dir.h"
 
 namespace {
 
-using testing_support::RunResult;
-using testing_support::ScratchDir;
+using support::RunResult;
+using support::ScratchDir;
 
 RunResult loopcal(std::vector<std::string> args)
 {
     ScratchDir dir;
-    return testing_support::run_program({LOOPCAL_EXE, "loopcal", std::move(args), dir.path(), ""});
+    return support::run_program({LOOPCAL_EXE, "loopcal", std::move(args), dir.path(), ""});
 }
 
 const std::string cpu_line = " Detected cpu>=80486\n";

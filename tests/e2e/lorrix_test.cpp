@@ -7,23 +7,23 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/hex_record.h"
-#include "tests/support/parallel_board.h"
-#include "tests/support/pic_image.h"
-#include "tests/support/pic_setting_lines.h"
-#include "tests/support/run_program.h"
-#include "tests/support/scratch_dir.h"
+#include "support/hex_record.h"
+#include "support/parallel_board.h"
+#include "support/pic_image.h"
+#include "support/pic_setting_lines.h"
+#include "support/run_program.h"
+#include "support/scratch_dir.h"
 
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
 
 namespace {
 
-using testing_support::hex_record;
-using testing_support::PicImageFile;
-using testing_support::RunResult;
-using testing_support::ScratchDir;
+using support::hex_record;
+using support::PicImageFile;
+using support::RunResult;
+using support::ScratchDir;
 
-const std::string& lp_cfg = testing_support::parallel_lp_cfg;
+const std::string& lp_cfg = support::parallel_lp_cfg;
 const std::string usage_text =
     "usage: lorrix [options]\n -p    dump pic program\n -d    dump pic/eeprom data\n -f    dump fuses\n"
     " -i    dump id\n -a    dump all of above\n -x    dump intel hex8 format (default)\n"
@@ -128,11 +128,11 @@ protected:
     void board(const std::string& text) { dir.write("board", text); }
     RunResult lorrix(std::vector<std::string> args)
     {
-        return testing_support::run_program({LORRIX_EXE, "lorrix", std::move(args), dir.path(), ""});
+        return support::run_program({LORRIX_EXE, "lorrix", std::move(args), dir.path(), ""});
     }
     RunResult cobrin(std::vector<std::string> args)
     {
-        return testing_support::run_program({COBRIN_EXE, "cobrin", std::move(args), dir.path(), ""});
+        return support::run_program({COBRIN_EXE, "cobrin", std::move(args), dir.path(), ""});
     }
     ScratchDir dir;
 };
@@ -340,8 +340,8 @@ TEST_P(LorrixOnEachSetting, RoundTrips)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Boards, LorrixOnEachSetting, testing::ValuesIn(testing_support::pic_setting_lines),
-                         [](const auto& info) { return testing_support::setting_name(info.param); });
+INSTANTIATE_TEST_SUITE_P(Boards, LorrixOnEachSetting, testing::ValuesIn(support::pic_setting_lines),
+                         [](const auto& info) { return support::setting_name(info.param); });
 
 TEST_F(Lorrix, AssembledImageReadsBackAsAssembled)
 {

@@ -6,16 +6,16 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/hex_record.h"
-#include "tests/support/parallel_board.h"
-#include "tests/support/run_program.h"
-#include "tests/support/scratch_dir.h"
+#include "support/hex_record.h"
+#include "support/parallel_board.h"
+#include "support/run_program.h"
+#include "support/scratch_dir.h"
 
 namespace {
 
-using testing_support::hex_record;
-using testing_support::RunResult;
-using testing_support::ScratchDir;
+using support::hex_record;
+using support::RunResult;
+using support::ScratchDir;
 
 std::string whole_program_memory()
 {
@@ -58,14 +58,14 @@ TEST_P(Progress, DrawnOnATerminalAndNowhereElse)
     const Case& c = GetParam();
     auto run = [&](bool terminal, std::vector<std::string> extra) {
         ScratchDir dir;
-        dir.write("lp_cfg", testing_support::parallel_lp_cfg);
+        dir.write("lp_cfg", support::parallel_lp_cfg);
         dir.write("board", "chip = " + c.chip + "\n");  // erased at every run
         dir.write("f.hex", whole_program_memory());
         std::vector<std::string> args = extra;
         args.insert(args.end(), c.args.begin(), c.args.end());
-        testing_support::RunRequest request{c.exe, c.program, args, dir.path(), ""};
+        support::RunRequest request{c.exe, c.program, args, dir.path(), ""};
         request.err_on_terminal = terminal;
-        return testing_support::run_program(request);
+        return support::run_program(request);
     };
     RunResult plain = run(false, {});
     RunResult shown = run(true, {});

@@ -10,17 +10,17 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/hex_record.h"
-#include "tests/support/parallel_board.h"
-#include "tests/support/pic_image.h"
-#include "tests/support/run_program.h"
-#include "tests/support/scratch_dir.h"
-#include "tests/support/vcd_reader.h"
+#include "support/hex_record.h"
+#include "support/parallel_board.h"
+#include "support/pic_image.h"
+#include "support/run_program.h"
+#include "support/scratch_dir.h"
+#include "support/vcd_reader.h"
 
 namespace {
 
-using testing_support::RunResult;
-using testing_support::ScratchDir;
+using support::RunResult;
+using support::ScratchDir;
 
 struct Ending {
     std::vector<int> power, mclr;  // every level the lines went through
@@ -28,8 +28,8 @@ struct Ending {
 
 Ending trace_of(const ScratchDir& dir)
 {
-    auto changes = testing_support::read_vcd(dir.file("lines.vcd"));
-    return {testing_support::levels(changes, "power"), testing_support::levels(changes, "mclr")};
+    auto changes = support::read_vcd(dir.file("lines.vcd"));
+    return {support::levels(changes, "power"), support::levels(changes, "mclr")};
 }
 
 // The target was powered and in programming mode, and is left with neither.
@@ -65,12 +65,12 @@ TEST_P(RunInterrupted, PowersTheTargetDownAndEndsWith128PlusTheSignal)
 {
     const Interrupted& c = GetParam();
     ScratchDir dir;
-    dir.write("lp_cfg", testing_support::parallel_lp_cfg);
+    dir.write("lp_cfg", support::parallel_lp_cfg);
     dir.write("board", std::string("chip = ") + c.chip + "\nimage = chip.img\ntrace = lines.vcd\n");
     std::string fifo = dir.file("fifo");
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
     int writer = -1;
-    testing_support::Interrupt interrupt;
+    support::Interrupt interrupt;
     interrupt.signal = c.signal;
     bool reads_fifo = std::find(c.args.begin(), c.args.end(), "fifo") != c.args.end();
     if (reads_fifo)
@@ -78,9 +78,9 @@ TEST_P(RunInterrupted, PowersTheTargetDownAndEndsWith128PlusTheSignal)
     else
         interrupt.when_err_has = " chip\n";
     // jig's input comes long after the signal.
-    testing_support::RunRequest request{c.exe, c.program, c.args, dir.path(), "q\n", reads_fifo ? 0 : 50000};
+    support::RunRequest request{c.exe, c.program, c.args, dir.path(), "q\n", reads_fifo ? 0 : 50000};
     request.interrupt = interrupt;
-    RunResult r = testing_support::run_program(request);
+    RunResult r = support::run_program(request);
     if (writer >= 0)
         close(writer);
 
@@ -107,18 +107,18 @@ INSTANTIATE_TEST_SUITE_P(Signals, RunInterrupted, testing::ValuesIn(interrupted_
 TEST(RunInterrupted, KeepsEveryCellThatFinished)
 {
     ScratchDir dir;
-    dir.write("lp_cfg", testing_support::parallel_lp_cfg);
+    dir.write("lp_cfg", support::parallel_lp_cfg);
     dir.write("board", "chip = 16f84\nimage = chip.img\ntrace = lines.vcd\n");
     std::string fifo = dir.file("fifo");
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
     int writer = -1;
-    testing_support::RunRequest request{COBRIN_EXE, "cobrin", {"-c", "0x3FF1", "-x", "fifo"}, dir.path(), ""};
-    request.interrupt = testing_support::Interrupt{};
+    support::RunRequest request{COBRIN_EXE, "cobrin", {"-c", "0x3FF1", "-x", "fifo"}, dir.path(), ""};
+    request.interrupt = support::Interrupt{};
     request.interrupt->when_ready = [&] { return (writer = open(fifo.c_str(), O_WRONLY | O_NONBLOCK)) >= 0; };
-    RunResult r = testing_support::run_program(request);
+    RunResult r = support::run_program(request);
     close(writer);
     EXPECT_EQ(r.status, 130);
-    testing_support::PicImageFile image(dir.file("chip.img"));
+    support::PicImageFile image(dir.file("chip.img"));
     ASSERT_TRUE(image.present());
     EXPECT_EQ(image.at(0x2007), 0x3FF1u);
     EXPECT_EQ(image.at(0), 0x3FFFu);
@@ -133,16 +133,16 @@ TEST(RunInterrupted, AtAnyMomentOfAWholeChip)
 {
     std::string hex;  // hex16: word addresses, 8 words a record
     for (unsigned a = 0; a < 1024; a += 8)
-        hex += testing_support::hex_record(8, a, 0, "0001000200030004000500060007000B");
+        hex += support::hex_record(8, a, 0, "0001000200030004000500060007000B");
     hex += ":00000001FF\n";
     for (int after_ms : {0, 5, 10, 20, 30, 60, 300}) {
         ScratchDir dir;
-        dir.write("lp_cfg", testing_support::parallel_lp_cfg);
+        dir.write("lp_cfg", support::parallel_lp_cfg);
         dir.write("board", "chip = 16f84\nimage = chip.img\ntrace = lines.vcd\n");
         dir.write("f.hex", hex);
-        testing_support::RunRequest request{COBRIN_EXE, "cobrin", {"-y", "f.hex"}, dir.path(), ""};
-        request.interrupt = testing_support::Interrupt{SIGINT, " chip\n", after_ms};
-        RunResult r = testing_support::run_program(request);
+        support::RunRequest request{COBRIN_EXE, "cobrin", {"-y", "f.hex"}, dir.path(), ""};
+        request.interrupt = support::Interrupt{SIGINT, " chip\n", after_ms};
+        RunResult r = support::run_program(request);
         ASSERT_TRUE(r.status == 0 || r.status == 130) << after_ms << " ms, status " << r.status << ": " << r.err;
         // A signal after the port has closed finds the run done; before, it says so.
         bool done = r.err.find("Read 1024 cells") != std::string::npos;
@@ -150,7 +150,7 @@ TEST(RunInterrupted, AtAnyMomentOfAWholeChip)
             EXPECT_NE(r.err.find("cobrin: interrupted: target powered down\n"), std::string::npos) << r.err;
         }
         expect_powered_down(dir);
-        testing_support::PicImageFile image(dir.file("chip.img"));
+        support::PicImageFile image(dir.file("chip.img"));
         ASSERT_TRUE(image.present());
         const unsigned words[8] = {1, 2, 3, 4, 5, 6, 7, 0xB};
         for (unsigned a = 0; a < 1024; ++a)
@@ -180,7 +180,7 @@ TEST_P(RunFails, PowersTheTargetDownFirst)
     ScratchDir dir;
     dir.write("lp_cfg", c.lp_cfg);
     dir.write("board", c.board + "trace = lines.vcd\n");
-    RunResult r = testing_support::run_program({COBRIN_EXE, "cobrin", c.args, dir.path(), ""});
+    RunResult r = support::run_program({COBRIN_EXE, "cobrin", c.args, dir.path(), ""});
     EXPECT_EQ(r.status, c.status);
     EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
     expect_powered_down(dir);
@@ -192,7 +192,7 @@ const Failed failed_runs[] = {
     {"self_test_without_a_data_sense",
      "port = sim:board\nbase = 0x378\npower = d0\nmclr = d1\nclock = d2\ndata = d3\n", "chip = 16f84\n",
      {"-x", "f.hex"}, "\nProgrammer is not responding, aborting.\n", 1},
-    {"usage_error_after_the_connection_opened", testing_support::parallel_lp_cfg, "chip = 16f84\n",
+    {"usage_error_after_the_connection_opened", support::parallel_lp_cfg, "chip = 16f84\n",
      {"-i", "1", "2"}, "cobrin: ", 1},
 };
 // clang-format on

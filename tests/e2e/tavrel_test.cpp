@@ -6,18 +6,18 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/hex_record.h"
-#include "tests/support/parallel_board.h"
-#include "tests/support/run_program.h"
-#include "tests/support/scratch_dir.h"
+#include "support/hex_record.h"
+#include "support/parallel_board.h"
+#include "support/run_program.h"
+#include "support/scratch_dir.h"
 
 namespace {
 
-using testing_support::hex_record;
-using testing_support::RunResult;
-using testing_support::ScratchDir;
+using support::hex_record;
+using support::RunResult;
+using support::ScratchDir;
 
-const std::string& lp_cfg = testing_support::parallel_lp_cfg;
+const std::string& lp_cfg = support::parallel_lp_cfg;
 const std::string usage_text =
     "usage: tavrel [options]\n -x filename  write to 24c16 - intel hex8 format\n -d           dump intel hex8 format\n"
     " -y           dump intel hex16 format\n -b N         start at address N (dump only)\n"
@@ -59,7 +59,7 @@ protected:
     }
     RunResult tavrel(std::vector<std::string> args)
     {
-        return testing_support::run_program({TAVREL_EXE, "tavrel", std::move(args), dir.path(), ""});
+        return support::run_program({TAVREL_EXE, "tavrel", std::move(args), dir.path(), ""});
     }
     std::string behind()
     {

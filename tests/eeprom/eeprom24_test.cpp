@@ -5,14 +5,14 @@
 
 #include "device/counters.h"
 #include "sim/eeprom24.h"
+#include "support/hex_record.h"
+#include "support/pic_image.h"
 #include "tests/device/device_fixture.h"
-#include "tests/support/hex_record.h"
-#include "tests/support/pic_image.h"
 
 namespace {
 
 using sim::WireEvent;
-using testing_support::hex_record;
+using support::hex_record;
 using Kind = WireEvent::Kind;
 
 class Eeprom : public device_test::DeviceTest {

@@ -3,13 +3,13 @@
 #include <gtest/gtest.h>
 
 #include "host/verbose.h"
-#include "tests/host/fake_kernel.h"
+#include "support/fake_kernel.h"
 
 namespace {
 
 using host::BackendChoice;
 using host::BackendKind;
-using testing_support::FakeKernel;
+using support::FakeKernel;
 
 const std::string sysctl = "/proc/sys/dev/parport/";
 

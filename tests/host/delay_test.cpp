@@ -6,11 +6,11 @@
 
 #include "host/real_time.h"
 #include "host/verbose.h"
-#include "tests/support/recording_backend.h"
+#include "support/recording_backend.h"
 
 namespace {
 
-using testing_support::RecordingBackend;
+using support::RecordingBackend;
 
 class DelayTest : public testing::Test {
 protected:

@@ -14,13 +14,13 @@
 #include <cstring>
 #include <string>
 
-#include "tests/support/scratch_dir.h"
+#include "support/scratch_dir.h"
 
 namespace {
 
 TEST(SystemCalls, ReadsSmallFilesAndListsFolders)
 {
-    testing_support::ScratchDir dir;
+    support::ScratchDir dir;
     dir.write("parport/parport0/base-addr", "888\t1912\n");
     dir.write("parport/default/spintime", "500\n");
     host::DeviceCalls& calls = host::system_calls();

@@ -4,11 +4,11 @@
 #include "host/backend_choice.h"
 #include "host/ppdev_backend.h"
 #include "host/tty_backend.h"
-#include "tests/host/fake_kernel.h"
+#include "support/fake_kernel.h"
 
 namespace {
 
-using testing_support::FakeKernel;
+using support::FakeKernel;
 
 enum class Backend { ppdev, tty };
 

@@ -2,12 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/host/fake_kernel.h"
+#include "support/fake_kernel.h"
 
 namespace {
 
 using host::ListedParport;
-using testing_support::FakeKernel;
+using support::FakeKernel;
 
 const std::string dir = "/proc/sys/dev/parport/";
 

@@ -3,13 +3,13 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 
-#include "tests/host/fake_kernel.h"
-#include "tests/support/scratch_dir.h"
+#include "support/fake_kernel.h"
+#include "support/scratch_dir.h"
 
 namespace {
 
-using testing_support::Call;
-using testing_support::FakeKernel;
+using support::Call;
+using support::FakeKernel;
 
 constexpr int base = 0x378;
 
@@ -96,7 +96,7 @@ TEST(PpdevDeathTest, AFailedWriteEndsTheRunNamingTheDevice)
 // The real kernel: no such file, and a file that is no parallel port.
 TEST(Ppdev, RealOpensThatFail)
 {
-    testing_support::ScratchDir dir;
+    support::ScratchDir dir;
     std::string missing = dir.file("parport9");
     EXPECT_EQ(host::open_ppdev(missing, base).refusal,
               "cannot open " + missing +

@@ -2,12 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/host/fake_kernel.h"
+#include "support/fake_kernel.h"
 
 namespace {
 
-using testing_support::Call;
-using testing_support::FakeKernel;
+using support::Call;
+using support::FakeKernel;
 
 const std::string through_a_driver =
     "reach the port through its driver instead: write \"port = /dev/parport0\" \\(group lp\\) or "

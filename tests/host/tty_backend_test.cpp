@@ -3,13 +3,13 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 
-#include "tests/host/fake_kernel.h"
-#include "tests/support/scratch_dir.h"
+#include "support/fake_kernel.h"
+#include "support/scratch_dir.h"
 
 namespace {
 
-using testing_support::Call;
-using testing_support::FakeKernel;
+using support::Call;
+using support::FakeKernel;
 
 constexpr int base = 0x3F8;
 constexpr int out2 = 0x4000;  // the kernel's bit for the 8250's OUT2
@@ -325,7 +325,7 @@ TEST(TtyDeathTest, AHungUpPortEndsTheRunInsteadOfReadingOnForEver)
 // The real kernel: no such file, and a file that is no tty.
 TEST(Tty, RealOpensThatFail)
 {
-    testing_support::ScratchDir dir;
+    support::ScratchDir dir;
     std::string missing = dir.file("ttyUSB9");
     EXPECT_EQ(host::open_tty(missing, base, {}).refusal,
               "cannot open " + missing +

@@ -4,7 +4,7 @@
 
 #include <filesystem>
 
-#include "tests/support/scratch_dir.h"
+#include "support/scratch_dir.h"
 
 namespace {
 
@@ -14,7 +14,7 @@ namespace fs = std::filesystem;
 // the tty's device is the usb-serial port, whose driver is ch341-uart.
 TEST(TtyDriverName, IsTheLastPartOfTheDriverLinkOfTheNodeALinkLeadsTo)
 {
-    testing_support::ScratchDir dir;
+    support::ScratchDir dir;
     fs::create_directories(dir.file("sys/class/tty/ttyUSB0/device"));
     fs::create_directory_symlink("../../../../bus/usb-serial/drivers/ch341-uart",
                                  dir.file("sys/class/tty/ttyUSB0/device/driver"));

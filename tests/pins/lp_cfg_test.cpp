@@ -7,12 +7,12 @@
 
 #include "pins/cfg_search.h"
 #include "pins/lp_io.h"
-#include "tests/support/scratch_dir.h"
+#include "support/scratch_dir.h"
 
 namespace {
 
-using testing_support::InFolder;
-using testing_support::ScratchDir;
+using support::InFolder;
+using support::ScratchDir;
 
 // Every variable lp_cfg can set, with the start values.
 struct Settings {

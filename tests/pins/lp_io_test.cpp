@@ -6,14 +6,14 @@
 
 #include "host/delay.h"
 #include "host/io_ports.h"
-#include "tests/support/recording_backend.h"
+#include "support/recording_backend.h"
 
 namespace {
 
-using testing_support::PortAccess;
-using testing_support::read;
-using testing_support::RecordingBackend;
-using testing_support::wrote;
+using support::PortAccess;
+using support::read;
+using support::RecordingBackend;
+using support::wrote;
 using Log = std::vector<PortAccess>;
 
 class ShadowTest : public testing::Test {

@@ -4,12 +4,12 @@
 
 #include "pins/lp_cfg.h"
 #include "pins/lp_io.h"
-#include "tests/host/fake_kernel.h"
-#include "tests/support/scratch_dir.h"
+#include "support/fake_kernel.h"
+#include "support/scratch_dir.h"
 
 namespace {
 
-using testing_support::FakeKernel;
+using support::FakeKernel;
 
 struct Case {
     const char* name;
@@ -32,7 +32,7 @@ class PpdevWiringDeathTest : public PpdevPinsDeathTest, public testing::WithPara
 TEST_P(PpdevWiringDeathTest, ControlBitsFourToSevenAreRefused)
 {
     const Case& c = GetParam();
-    testing_support::ScratchDir dir;
+    support::ScratchDir dir;
     std::string cfg = dir.write("lp_cfg", "power = d0\nclock = d2\ndata = d3\ndata_f = ~busy\n" + c.lp_cfg);
     ASSERT_EQ(lpb_cfg_read(cfg.c_str(), config_name_count, config_names), 0);
     FakeKernel kernel;

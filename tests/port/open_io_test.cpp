@@ -6,11 +6,11 @@
 #include "pins/lp_cfg.h"
 #include "pins/lp_io.h"
 #include "sim/open_board.h"
-#include "tests/support/scratch_dir.h"
+#include "support/scratch_dir.h"
 
 namespace {
 
-using testing_support::ScratchDir;
+using support::ScratchDir;
 
 class OpenIo : public testing::Test {
 protected:

@@ -2,17 +2,17 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/sim/board_host.h"
-#include "tests/support/scratch_dir.h"
+#include "support/board_host.h"
+#include "support/scratch_dir.h"
 
 namespace {
 
 using sim::BoardConfig;
 using sim::ChipKind;
 using sim::Wire;
-using testing_support::ScratchDir;
+using support::ScratchDir;
 
-BoardConfig read(const ScratchDir& dir, const std::string& text, sim::HostSetup host = sim::test::parallel_host())
+BoardConfig read(const ScratchDir& dir, const std::string& text, sim::HostSetup host = support::parallel_host())
 {
     dir.write("boards/b1", text);
     return sim::read_board_file(dir.file("boards/b1"), host);
@@ -40,7 +40,7 @@ TEST(BoardFile, DefaultsComeFromLpCfg)
     EXPECT_EQ(c.read_block_bits, sim::ReadBlockBits::counter);
     EXPECT_EQ(c.security_select, sim::SecuritySelect::nack);
 
-    sim::HostSetup br875 = sim::test::parallel_host();
+    sim::HostSetup br875 = support::parallel_host();
     br875.no_power_C4C8 = true;
     EXPECT_EQ(read(dir, "", br875).eeprom_power, sim::EepromPower::always);
 }
@@ -152,7 +152,7 @@ TEST(BoardFile, SerialInputOfASerialPortBoard)
 {
     ScratchDir dir;
     dir.write("boards/rx.bin", std::string("A\0\r\n", 4));
-    BoardConfig c = read(dir, "serial_in = rx.bin\n", sim::test::serial_host());
+    BoardConfig c = read(dir, "serial_in = rx.bin\n", support::serial_host());
     EXPECT_TRUE(c.serial_port);
     EXPECT_EQ(c.serial_in, (std::vector<std::uint8_t>{'A', 0, '\r', '\n'}));
     EXPECT_FALSE(read(dir, "").serial_port) << "a parallel-port board has no UART";
@@ -165,12 +165,12 @@ TEST(BoardFileDeathTest, SerialInputThatCannotBeUsed)
     EXPECT_EXIT(read(dir, "serial_in = rx.bin\n"), testing::ExitedWithCode(1),
                 "board file .*boards/b1 line 1: serial_in needs a serial-port board: lp_cfg's pins on TxD, DTR, "
                 "RTS and CTS");
-    EXPECT_EXIT(read(dir, "chip = none\nserial_in = none.bin\n", sim::test::serial_host()), testing::ExitedWithCode(1),
+    EXPECT_EXIT(read(dir, "chip = none\nserial_in = none.bin\n", support::serial_host()), testing::ExitedWithCode(1),
                 "board file .*boards/b1 line 2: cannot read the serial input .*boards/none.bin: No such file");
     // Found by fuzzing: a folder aborted the program, an endless file ran it out of memory.
-    EXPECT_EXIT(read(dir, "serial_in = .\n", sim::test::serial_host()), testing::ExitedWithCode(1),
+    EXPECT_EXIT(read(dir, "serial_in = .\n", support::serial_host()), testing::ExitedWithCode(1),
                 "board file .*boards/b1 line 1: cannot read the serial input .*boards/.: Is a directory");
-    EXPECT_EXIT(read(dir, "serial_in = /dev/zero\n", sim::test::serial_host()), testing::ExitedWithCode(1),
+    EXPECT_EXIT(read(dir, "serial_in = /dev/zero\n", support::serial_host()), testing::ExitedWithCode(1),
                 "board file .*boards/b1 line 1: the serial input /dev/zero is larger than 16 MiB");
 }
 

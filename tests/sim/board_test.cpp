@@ -12,14 +12,14 @@
 #include <thread>
 
 #include "sim/pic16x84.h"
-#include "tests/sim/board_host.h"
+#include "support/board_host.h"
 
 namespace {
 
 using sim::Board;
 using sim::WireEvent;
-using sim::test::BoardFixture;
-using sim::test::BoardHost;
+using support::BoardFixture;
+using support::BoardHost;
 using Kind = WireEvent::Kind;
 
 constexpr std::uint16_t load_program = 0x02, read_program = 0x04, increment = 0x06, begin_programming = 0x08;
@@ -62,9 +62,9 @@ TEST(BoardDeathTest, AnAccessOutsideItsRegistersEndsTheRun)
 {
     BoardFixture f;
     auto board = f.open("chip = 16f84\n");
-    EXPECT_EXIT(board->out(sim::test::base + 8, 1), testing::ExitedWithCode(1),
+    EXPECT_EXIT(board->out(support::base + 8, 1), testing::ExitedWithCode(1),
                 "internal error: port 0x380 is none of the simulated board's registers \\(0x378-0x37f\\)");
-    EXPECT_EXIT(board->in(sim::test::base - 1), testing::ExitedWithCode(1), "port 0x377 is none of");
+    EXPECT_EXIT(board->in(support::base - 1), testing::ExitedWithCode(1), "port 0x377 is none of");
 }
 
 TEST(Board, ReadsWithoutAChipEchoWhatTheHostDrives)
@@ -176,10 +176,10 @@ TEST(Board, SenseLinesFollowTheLines)
     EXPECT_FALSE(host.clock_f());
     EXPECT_TRUE(host.data_f());
     // Unwired status bits read high; the output latches read back.
-    EXPECT_EQ(board->in(sim::test::base + 1) & 0x3F, 0x3F);
-    EXPECT_EQ(board->in(sim::test::base), 0x09);
-    board->out(sim::test::base + 5, 0xFF);  // nothing there: accepted, changes nothing
-    EXPECT_EQ(board->in(sim::test::base), 0x09);
+    EXPECT_EQ(board->in(support::base + 1) & 0x3F, 0x3F);
+    EXPECT_EQ(board->in(support::base), 0x09);
+    board->out(support::base + 5, 0xFF);  // nothing there: accepted, changes nothing
+    EXPECT_EQ(board->in(support::base), 0x09);
 }
 
 TEST(Board, SerialPortBoard)
@@ -193,17 +193,17 @@ TEST(Board, SerialPortBoard)
     BoardFixture f;
     auto board = f.open("chip = 16f84\n", serial);
     auto lines = [&](bool txd, bool clock, bool data) {
-        board->out(sim::test::base + 3, txd ? 0x40 : 0x00);
-        board->out(sim::test::base + 4, static_cast<std::uint8_t>(data | (clock << 1)));
+        board->out(support::base + 3, txd ? 0x40 : 0x00);
+        board->out(support::base + 4, static_cast<std::uint8_t>(data | (clock << 1)));
     };
     auto bits = [&](std::uint16_t value, int n) {
         std::uint16_t got = 0;
         for (int i = 0; i < n; ++i) {
             bool b = (value >> i) & 1;
-            board->out(sim::test::base + 4, static_cast<std::uint8_t>(b | 2));
-            if (board->in(sim::test::base + 6) & 0x10)
+            board->out(support::base + 4, static_cast<std::uint8_t>(b | 2));
+            if (board->in(support::base + 6) & 0x10)
                 got |= static_cast<std::uint16_t>(1u << i);
-            board->out(sim::test::base + 4, b);
+            board->out(support::base + 4, b);
         }
         return got;
     };
@@ -216,7 +216,7 @@ TEST(Board, SerialPortBoard)
     board->wait_ms(10);
     bits(read_program, 6);
     EXPECT_EQ((bits(0x7FFE, 16) >> 1) & 0x3FFF, 0x0246);
-    EXPECT_EQ(board->in(sim::test::base + 6) & ~0x10, 0) << "open modem-status inputs read not asserted";
+    EXPECT_EQ(board->in(support::base + 6) & ~0x10, 0) << "open modem-status inputs read not asserted";
 }
 
 TEST(Board, VirtualTime)
@@ -224,8 +224,8 @@ TEST(Board, VirtualTime)
     BoardFixture f;
     auto board = f.open("chip = none\n");
     EXPECT_EQ(board->now(), 0u);
-    board->out(sim::test::base, 0);
-    board->in(sim::test::base + 1);
+    board->out(support::base, 0);
+    board->in(support::base + 1);
     EXPECT_EQ(board->now(), 2000u) << "each access takes 1 us";
     EXPECT_FALSE(board->busy_wait(700)) << "busy waits are counted, not spent";
     board->wait_ms(3);
@@ -251,9 +251,9 @@ TEST(Board, APersonsPauseIsBoardTimeToo)
 {
     BoardFixture f;
     auto board = f.open("chip = none\n");
-    board->out(sim::test::base, 0);
+    board->out(support::base, 0);
     std::this_thread::sleep_for(std::chrono::milliseconds(400));
-    board->out(sim::test::base, 1);
+    board->out(support::base, 1);
     EXPECT_GE(board->now(), 300'000'000u);
 }
 
@@ -356,7 +356,7 @@ TEST(BoardImage, SurvivesAKill)
     pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-        auto board = sim::open_board(f.dir.file("board"), sim::test::parallel_host(), sim::test::base);
+        auto board = sim::open_board(f.dir.file("board"), support::parallel_host(), support::base);
         BoardHost host(*board);
         host.enter();
         program_word(*board, host, 0x2A5A & 0x3FFF);

@@ -2,13 +2,13 @@
 #include <gtest/gtest.h>
 
 #include "sim/board.h"
-#include "tests/sim/board_host.h"
+#include "support/board_host.h"
 
 namespace {
 
 using sim::Board;
 using sim::BoardTime;
-using sim::test::serial_base;
+using support::serial_base;
 
 constexpr int rbr = serial_base, dlm = serial_base + 1, lcr = serial_base + 3, lsr = serial_base + 5;
 constexpr BoardTime access_ns = 1000;
@@ -19,7 +19,7 @@ protected:
     {
         f.dir.write("rx.bin", serial_in);
         f.dir.write("board", "chip = none\nserial_in = rx.bin\n");
-        board = sim::open_board(f.dir.file("board"), sim::test::serial_host(), serial_base);
+        board = sim::open_board(f.dir.file("board"), support::serial_host(), serial_base);
         return *board;
     }
     // Divisor latch, then the line control; the UART runs from the last write.
@@ -37,7 +37,7 @@ protected:
         return board->in(lsr);
     }
 
-    sim::test::BoardFixture f;
+    support::BoardFixture f;
     std::unique_ptr<Board> board;
 };
 

@@ -8,7 +8,7 @@
 
 #include "host/backend.h"
 
-namespace testing_support {
+namespace support {
 
 struct PortAccess {
     enum class Kind { out, in } kind;
@@ -51,4 +51,4 @@ public:
     bool spend_busy_waits = true;
 };
 
-}  // namespace testing_support
+}  // namespace support

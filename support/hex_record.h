@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <string>
 
-namespace testing_support {
+namespace support {
 
 // An Intel hex record with its checksum: ":LLAAAATT<data>CC\n".
 inline std::string hex_record(unsigned ll, unsigned address, unsigned type, const std::string& data_hex)
@@ -18,4 +18,4 @@ inline std::string hex_record(unsigned ll, unsigned address, unsigned type, cons
     return head + data_hex + tail;
 }
 
-}  // namespace testing_support
+}  // namespace support

@@ -1,4 +1,4 @@
-#include "tests/support/run_program.h"
+#include "support/run_program.h"
 
 #include <fcntl.h>
 #include <pty.h>
@@ -15,9 +15,9 @@
 #include <stdexcept>
 #include <thread>
 
-#include "tests/support/scratch_dir.h"
+#include "support/scratch_dir.h"
 
-namespace testing_support {
+namespace support {
 
 namespace {
 
@@ -206,4 +206,4 @@ RunResult run_program(const RunRequest& request)
     return result;
 }
 
-}  // namespace testing_support
+}  // namespace support

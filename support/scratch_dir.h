@@ -3,7 +3,7 @@
 
 #include <string>
 
-namespace testing_support {
+namespace support {
 
 class ScratchDir {
 public:
@@ -31,4 +31,4 @@ private:
     std::string previous_;
 };
 
-}  // namespace testing_support
+}  // namespace support

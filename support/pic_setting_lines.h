@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-namespace testing_support {
+namespace support {
 
 inline const std::vector<std::string> pic_setting_lines = {
     "",
@@ -36,4 +36,4 @@ inline std::string setting_name(const std::string& line)
     return name;
 }
 
-}  // namespace testing_support
+}  // namespace support

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-namespace testing_support {
+namespace support {
 
 using VcdChanges = std::map<std::string, std::vector<std::pair<long long, int>>>;
 
@@ -44,4 +44,4 @@ inline std::vector<int> levels(const VcdChanges& changes, const std::string& nam
     return out;
 }
 
-}  // namespace testing_support
+}  // namespace support

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace testing_support {
+namespace support {
 
 struct RunResult {
     std::string out;
@@ -43,4 +43,4 @@ struct RunRequest {
 
 RunResult run_program(const RunRequest& request);
 
-}  // namespace testing_support
+}  // namespace support

@@ -7,7 +7,7 @@
 #include <iterator>
 #include <string>
 
-namespace testing_support {
+namespace support {
 
 class PicImageFile {
 public:
@@ -42,4 +42,4 @@ private:
     std::string bytes_;
 };
 
-}  // namespace testing_support
+}  // namespace support

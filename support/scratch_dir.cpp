@@ -1,4 +1,4 @@
-#include "tests/support/scratch_dir.h"
+#include "support/scratch_dir.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -8,7 +8,7 @@
 
 namespace fs = std::filesystem;
 
-namespace testing_support {
+namespace support {
 
 ScratchDir::ScratchDir()
 {
@@ -36,4 +36,4 @@ InFolder::InFolder(const std::string& dir) : previous_(fs::current_path().string
 
 InFolder::~InFolder() { fs::current_path(previous_); }
 
-}  // namespace testing_support
+}  // namespace support

@@ -20,7 +20,7 @@
 
 #include "host/device_calls.h"
 
-namespace testing_support {
+namespace support {
 
 struct Call {
     std::string name;
@@ -188,4 +188,4 @@ private:
     }
 };
 
-}  // namespace testing_support
+}  // namespace support

@@ -4,9 +4,9 @@
 
 #include <string>
 
-namespace testing_support {
+namespace support {
 
 inline const std::string parallel_lp_cfg =
     "port = sim:board\nbase = 0x378\npower = d0\nmclr = d1\nclock = d2\ndata = d3\ndata_f = ~busy\nclock_f = ack\n";
 
-}  // namespace testing_support
+}  // namespace support

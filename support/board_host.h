@@ -8,15 +8,15 @@
 #include <string>
 
 #include "sim/open_board.h"
-#include "tests/support/scratch_dir.h"
+#include "support/scratch_dir.h"
 
-namespace sim::test {
+namespace support {
 
 constexpr int base = 0x378;
 
-inline HostSetup parallel_host()
+inline sim::HostSetup parallel_host()
 {
-    HostSetup h;
+    sim::HostSetup h;
     h.power = 0;      // d0
     h.mclr = 1;       // d1
     h.clock = 2;      // d2
@@ -30,9 +30,9 @@ inline HostSetup parallel_host()
 // clock on RTS, data read back on CTS.
 constexpr int serial_base = 0x3F8;
 
-inline HostSetup serial_host()
+inline sim::HostSetup serial_host()
 {
-    HostSetup h;
+    sim::HostSetup h;
     h.power = h.mclr = 30;
     h.data = 32;
     h.clock = 33;
@@ -42,7 +42,7 @@ inline HostSetup serial_host()
 
 class BoardHost {
 public:
-    explicit BoardHost(Board& board) : board_(board) {}
+    explicit BoardHost(sim::Board& board) : board_(board) {}
 
     void write(bool power, bool mclr, bool clock, bool data)
     {
@@ -119,18 +119,18 @@ public:
     }
 
 private:
-    Board& board_;
+    sim::Board& board_;
     bool power_ = false, mclr_ = false, clock_ = false, data_ = false;
 };
 
 // A board file in a scratch folder, opened as the port layer would open it.
 struct BoardFixture {
-    testing_support::ScratchDir dir;
-    std::unique_ptr<Board> open(const std::string& text, const HostSetup& host = parallel_host())
+    ScratchDir dir;
+    std::unique_ptr<sim::Board> open(const std::string& text, const sim::HostSetup& host = parallel_host())
     {
         dir.write("board", text);
-        return open_board(dir.file("board"), host, base);
+        return sim::open_board(dir.file("board"), host, base);
     }
 };
 
-}  // namespace sim::test
+}  // namespace support

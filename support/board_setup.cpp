@@ -1,0 +1,32 @@
+#include "support/board_setup.h"
+
+#include "device/connection.h"
+#include "eeprom/eeprom24.h"
+#include "host/delay.h"
+#include "host/verbose.h"
+#include "pins/cfg_search.h"
+#include "pins/lp_cfg.h"
+#include "pins/lp_io.h"
+
+namespace support {
+
+void reset_settings()
+{
+    reset_config();
+    reset_lpb();
+    reset_cfg_search();
+    host::reset_delays();
+    reset_device_state();
+    reset_eeprom_state();
+    verbose = 0;
+}
+
+int read_lp_cfg(const std::string& folder)
+{
+    std::string path = folder + "/lp_cfg";
+    int result = lpb_cfg_read(path.c_str(), config_name_count, config_names);
+    p_port_dir = folder + "/";
+    return result;
+}
+
+}  // namespace support

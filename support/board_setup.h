@@ -1,0 +1,18 @@
+// The simulated board set up in-process, the way a program starts: every
+// process-wide setting at its start value, then the lp_cfg of a folder read as
+// set_progpath would have read it there.
+#pragma once
+
+#include <string>
+
+namespace support {
+
+// lp_cfg's, the register shadow's, the search's, the delays', the device core's
+// and the 24Cxx operations' settings back to their start values; verbose 0.
+void reset_settings();
+
+// Reads `folder`/lp_cfg; a board file it names ("port = sim:board") is then
+// found in `folder`. The result of lpb_cfg_read: 0 when the file was read.
+int read_lp_cfg(const std::string& folder);
+
+}  // namespace support
