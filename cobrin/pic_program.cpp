@@ -6,6 +6,7 @@
 
 #include "device/chip_table.h"
 #include "device/connection.h"
+#include "device/pic_commands.h"
 #include "device/pic_frames.h"
 #include "host/delay.h"
 #include "host/progress.h"
@@ -18,17 +19,8 @@ std::uint8_t fuses_done = 0;
 
 namespace {
 
-enum Command {
-    load_configuration = 0,
-    erase_step_1 = 1,
-    load_program = 2,
-    load_data = 3,
-    read_program = 4,
-    read_data = 5,
-    increment_address = 6,
-    erase_step_2 = 7,
-    begin_programming = 8,
-};
+// The commands the cell loops and the erase sequence send.
+using namespace pic_cmd;
 
 constexpr unsigned long programming_wait_us = 15000;
 // A 16F84's data EEPROM byte may take 20 ms (Microchip's 16F84 documents, as peer
@@ -42,13 +34,13 @@ constexpr int max_data_bytes = 64;  // the largest data EEPROM of the PIC rows
 
 void increment()
 {
-    xPipeBits(increment_address, 6);
+    incrementAddress();
     ++picPC;
 }
 
 void begin_and_wait(unsigned long wait_us = programming_wait_us)
 {
-    xPipeBits(begin_programming, 6);
+    xPipeBits(begin_programming, pic_cmd::bits);
     host::usleep(wait_us);
     ++prog_w;
 }
@@ -199,11 +191,11 @@ void ResetPic()
     if (progUp && picPC >= id_address)
         programInit();
     jumpTo(fuse_address);
-    pipeBits(erase_step_1, 6);
-    pipeBits(erase_step_2, 6);
+    pipeBits(erase_step_1, pic_cmd::bits);
+    pipeBits(erase_step_2, pic_cmd::bits);
     begin_and_wait();
-    pipeBits(erase_step_1, 6);
-    pipeBits(erase_step_2, 6);
+    pipeBits(erase_step_1, pic_cmd::bits);
+    pipeBits(erase_step_2, pic_cmd::bits);
     clear_data_eeprom();
 }
 
@@ -241,7 +233,7 @@ void programID(const std::uint16_t id[4], int known)
         if (i < 3) {
             if (verbose)
                 std::fflush(stderr);
-            xPipeBits(increment_address, 6);
+            incrementAddress();
         }
     }
     if (verbose)

@@ -4,12 +4,12 @@
 
 #include "device/connection.h"
 #include "device/lines.h"
+#include "device/pic_commands.h"
 #include "host/fail.h"
 #include "pins/lp_cfg.h"
 
 namespace {
 
-constexpr int command_bits = 6;
 constexpr int data_frame_bits = 16;
 constexpr std::uint16_t data_frame_mask = 0x7FFE;  // start and stop bits 0
 
@@ -51,12 +51,14 @@ void xPipeBits(std::uint16_t bits, int count)
 
 void genericWrite(int cmd, std::uint16_t data)
 {
-    xPipeBits(static_cast<std::uint16_t>(cmd), command_bits);
+    xPipeBits(static_cast<std::uint16_t>(cmd), pic_cmd::bits);
     xPipeBits(static_cast<std::uint16_t>((data << 1) & data_frame_mask), data_frame_bits);
 }
 
 std::uint16_t genericRead(int cmd)
 {
-    xPipeBits(static_cast<std::uint16_t>(cmd), command_bits);
+    xPipeBits(static_cast<std::uint16_t>(cmd), pic_cmd::bits);
     return static_cast<std::uint16_t>((pipeBits(data_frame_mask, data_frame_bits) & data_frame_mask) >> 1);
 }
+
+void incrementAddress() { xPipeBits(pic_cmd::increment_address, pic_cmd::bits); }

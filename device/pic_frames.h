@@ -10,3 +10,5 @@ std::uint16_t pipeBits(std::uint16_t bits, int count);
 void xPipeBits(std::uint16_t bits, int count);
 void genericWrite(int cmd, std::uint16_t data);
 std::uint16_t genericRead(int cmd);
+// Increment Address: the chip's address counter moves on by one cell.
+void incrementAddress();

@@ -8,6 +8,7 @@
 #include "device/chip_table.h"
 #include "device/i2c_master.h"
 #include "device/lines.h"
+#include "device/pic_commands.h"
 #include "device/pic_frames.h"
 #include "eeprom/pass_through.h"
 #include "host/delay.h"
@@ -71,14 +72,14 @@ void show_senses() { std::printf("clock=%d data=%d\n", lpb_test(&lpb, p_clock_f)
 
 // --- PIC mode ---
 
-void pic_read(Console&, const char*) { std::printf("read 0x%04x\n", genericRead(4)); }
+void pic_read(Console&, const char*) { std::printf("read 0x%04x\n", genericRead(pic_cmd::read_program)); }
 
-void pic_next(Console&, const char*) { pipeBits(6, 6); }
+void pic_next(Console&, const char*) { pipeBits(pic_cmd::increment_address, pic_cmd::bits); }
 
 void pic_conf(Console&, const char*)
 {
-    genericWrite(0, 0);
-    std::printf("read 0x%04x\n", genericRead(4));
+    genericWrite(pic_cmd::load_configuration, 0);
+    std::printf("read 0x%04x\n", genericRead(pic_cmd::read_program));
 }
 
 // Without a number there is nothing to program: the command is refused.
@@ -89,8 +90,8 @@ void pic_prog(Console&, const char* line)
         std::printf("?\n");
         return;
     }
-    genericWrite(2, static_cast<std::uint16_t>(n));
-    pipeBits(8, 6);
+    genericWrite(pic_cmd::load_program, static_cast<std::uint16_t>(n));
+    pipeBits(pic_cmd::begin_programming, pic_cmd::bits);
     host::usleep(settle_us);
 }
 

@@ -4,6 +4,7 @@
 
 #include "device/chip_table.h"
 #include "device/connection.h"
+#include "device/pic_commands.h"
 #include "device/pic_frames.h"
 #include "eeprom/intel_hex.h"
 #include "host/progress.h"
@@ -14,12 +15,11 @@ const char* const xtal_names[4] = {"LP oscillator", "XT Oscillator", "HS Oscilla
 
 namespace {
 
-constexpr int read_program = 4;
-constexpr int read_data = 5;
+using pic_cmd::read_data;
+using pic_cmd::read_program;
+
 constexpr int per_line = 8;
 constexpr std::uint16_t data_eeprom_address = 0x2100;
-
-void increment() { xPipeBits(6, 6); }
 
 // Reads [start, end) with `read_command` after a fresh reset, handing every
 // gathered group of at most 8 values to `emit`.
@@ -27,7 +27,7 @@ template <typename Emit>
 void read_area(int read_command, std::uint16_t mask, std::uint16_t start, std::uint16_t end, Emit emit)
 {
     for (std::uint16_t i = 0; i < start; ++i)
-        increment();
+        incrementAddress();
     std::uint16_t n = 0;
     for (std::uint16_t at = start; at < end; ++at) {
         buf[n++] = genericRead(read_command) & mask;
@@ -36,7 +36,7 @@ void read_area(int read_command, std::uint16_t mask, std::uint16_t start, std::u
             emit(n);
             n = 0;
         }
-        increment();
+        incrementAddress();
     }
     if (n)
         emit(n);
@@ -70,11 +70,11 @@ ConfigArea read_config(bool pictools)
     if (pictools)
         std::printf("T84  # I can only understand '84s\n");
     ConfigArea c{};
-    genericWrite(0, 0x3FFF);
+    genericWrite(pic_cmd::load_configuration, 0x3FFF);
     for (int step = 0; step < 7; ++step) {
         if (step < 4)
             c.id[step] = genericRead(read_program);
-        increment();
+        incrementAddress();
     }
     c.fuses = genericRead(read_program);
     return c;

@@ -5,14 +5,12 @@
 #include <string>
 
 #include "device/connection.h"
+#include "device/pic_commands.h"
 #include "device/pic_frames.h"
 #include "host/fail.h"
 
 namespace {
 
-constexpr int load_configuration = 0;
-constexpr int read_program = 4;
-constexpr int increment_address = 6;
 constexpr int steps_to_fuses = 7;  // 0x2000 to the configuration word at 0x2007
 // The 16C84's CP bit, and the lowest of the 16F84's: 0 in every protected word.
 constexpr std::uint16_t code_protect_bit = 0x10;
@@ -20,10 +18,10 @@ constexpr std::uint16_t code_protect_bit = 0x10;
 std::uint16_t read_fuses()
 {
     power_and_reset();
-    genericWrite(load_configuration, 0x3FFF);
+    genericWrite(pic_cmd::load_configuration, 0x3FFF);
     for (int i = 0; i < steps_to_fuses; ++i)
-        xPipeBits(increment_address, 6);
-    return genericRead(read_program);
+        incrementAddress();
+    return genericRead(pic_cmd::read_program);
 }
 
 }  // namespace

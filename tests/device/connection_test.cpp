@@ -6,6 +6,7 @@
 #include <iterator>
 
 #include "device/i2c_master.h"
+#include "device/pic_commands.h"
 #include "device/pic_frames.h"
 #include "device/self_test.h"
 #include "sim/pic16x84.h"
@@ -52,8 +53,8 @@ TEST_F(DeviceTest, TheHoldAfterMclrCoversTheVppRise)
         reset_all();
         open("chip = 16f84\nvpp_rise_us = " + std::to_string(r.rise_us) + "\n");
         power_and_reset();
-        genericWrite(2, 0x0357);
-        xPipeBits(8, 6);
+        genericWrite(pic_cmd::load_program, 0x0357);
+        xPipeBits(pic_cmd::begin_programming, pic_cmd::bits);
         host::usleep(15000);
         auto* pic = dynamic_cast<sim::Pic16x84*>(sim::active_board()->chip());
         EXPECT_EQ(pic->stored_word(0), r.programmed ? 0x0357 : 0x3FFF) << r.rise_us << " us";
@@ -286,11 +287,11 @@ TEST_P(SerialBoards, OpenAndTalkToAPic)
     progSetup();
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "\nno eeprom detected \nasuming 16x84 (1) chip\n");
     power_and_reset();
-    genericWrite(2, 0x0357);
-    xPipeBits(8, 6);
+    genericWrite(pic_cmd::load_program, 0x0357);
+    xPipeBits(pic_cmd::begin_programming, pic_cmd::bits);
     host::usleep(15000);
     power_and_reset();
-    EXPECT_EQ(genericRead(4), 0x0357);
+    EXPECT_EQ(genericRead(pic_cmd::read_program), 0x0357);
     progShutdown();
 }
 

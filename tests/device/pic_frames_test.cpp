@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "device/pic_commands.h"
 #include "support/vcd_reader.h"
 #include "tests/device/device_fixture.h"
 
@@ -32,8 +33,8 @@ protected:
     }
     void program(std::uint16_t word)
     {
-        genericWrite(2, word);
-        xPipeBits(8, 6);
+        genericWrite(pic_cmd::load_program, word);
+        xPipeBits(pic_cmd::begin_programming, pic_cmd::bits);
         host::usleep(15000);
     }
 };
@@ -41,9 +42,9 @@ protected:
 TEST_F(HostPicFrames, WritesCutTheWordTo14Bits)
 {
     sim::Board& board = ready();
-    genericWrite(2, 0x3FFF);
-    genericWrite(2, 0x4001);
-    genericWrite(0, 0x3FFF);
+    genericWrite(pic_cmd::load_program, 0x3FFF);
+    genericWrite(pic_cmd::load_program, 0x4001);
+    genericWrite(pic_cmd::load_configuration, 0x3FFF);
     EXPECT_EQ(events(board), (Events{{Kind::pic_command, 2},
                                      {Kind::pic_load, 0x3FFF},
                                      {Kind::pic_command, 2},
@@ -58,12 +59,12 @@ TEST_F(HostPicFrames, ReadsKnownWords)
     const std::uint16_t words[] = {0x0000, 0x3FFF, 0x1234, 0x2AAA, 0x0001};
     for (std::uint16_t w : words) {
         program(w);
-        xPipeBits(6, 6);
+        incrementAddress();
     }
     power_and_reset();
     for (std::uint16_t w : words) {
-        EXPECT_EQ(genericRead(4), w);
-        xPipeBits(6, 6);
+        EXPECT_EQ(genericRead(pic_cmd::read_program), w);
+        incrementAddress();
     }
 }
 
@@ -71,7 +72,7 @@ TEST_F(HostPicFrames, ReadFrameOnTheWire)
 {
     ready();
     program(0x1234);
-    xPipeBits(4, 6);
+    xPipeBits(pic_cmd::read_program, pic_cmd::bits);
     // Start and stop samples are the host's own 0; the chip drives bits 1 to 14.
     EXPECT_EQ(pipeBits(0x7FFE, 16), 0x1234 << 1);
 }
@@ -89,7 +90,7 @@ TEST_F(HostPicFrames, PerBitTrace)
     ready();
     cobrin_verbose = 2;
     testing::internal::CaptureStderr();
-    xPipeBits(6, 6);
+    incrementAddress();
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
               ". bit  0: send 0 get 0\n. bit  1: send 1 get 1\n. bit  2: send 1 get 1\n"
               ". bit  3: send 0 get 0\n. bit  4: send 0 get 0\n. bit  5: send 0 get 0\n");
@@ -98,7 +99,7 @@ TEST_F(HostPicFrames, PerBitTrace)
 TEST_F(HostPicFrames, EchoFailurePowersDownAndEnds)
 {
     ready("chip = 16f84\ndata_f = 0\ntrace = lines.vcd\n");
-    EXPECT_EXIT(xPipeBits(6, 6), testing::ExitedWithCode(2),
+    EXPECT_EXIT(incrementAddress(), testing::ExitedWithCode(2),
                 "^ERROR: sent 6 bits: 6 \\(06\\), got 0 \\(00\\)\nResetting & powering down.\n$");
     auto changes = support::read_vcd(dir.file("lines.vcd"));
     for (const char* line : {"power", "mclr", "clock", "data_out"})

@@ -1,0 +1,20 @@
+// The PIC's serial programming commands: 6-bit codes, sent least significant
+// bit first (device/pic_frames). The erase sequence is 1, 7, Begin Programming,
+// 1, 7 with the address counter at the configuration word.
+#pragma once
+
+namespace pic_cmd {
+
+constexpr int load_configuration = 0x00;  // the counter to 0x2000, then a data frame
+constexpr int erase_step_1 = 0x01;
+constexpr int load_program = 0x02;
+constexpr int load_data = 0x03;
+constexpr int read_program = 0x04;
+constexpr int read_data = 0x05;
+constexpr int increment_address = 0x06;
+constexpr int erase_step_2 = 0x07;
+constexpr int begin_programming = 0x08;
+
+constexpr int bits = 6;
+
+}  // namespace pic_cmd
