@@ -15,14 +15,18 @@ const chip_info chips[chip_rows] = {
 std::int16_t chiptype = 0;
 const chip_info* chip_p = nullptr;
 
+int chip_row(int number)
+{
+    int i = 1;
+    while (chips[i].nameval != number && chips[i].nameval != 0)
+        ++i;
+    return chips[i].chiptype;
+}
+
 int set_chiptype(int c)
 {
-    if (c > 0) {
-        int i = 1;
-        while (chips[i].nameval != c && chips[i].nameval != 0)
-            ++i;
-        return chips[i].chiptype;
-    }
+    if (c > 0)
+        return chip_row(c);
     if (c == 0)
         return chips[0].chiptype;
     std::fprintf(stderr, " chips:");

@@ -21,6 +21,10 @@ extern const chip_info chips[chip_rows];
 extern std::int16_t chiptype;    // index of the selected row
 extern const chip_info* chip_p;  // the selected row, once the connection is open
 
+// The row of the chip whose -T number is `number`: chip_row(2416) is the
+// 24C16's. 0, the "none" row, when no row has it.
+int chip_row(int number);
+
 // The row index for a -T number (0 when unknown); a negative number lists the
 // table on the standard error stream and gives -1.
 int set_chiptype(int c);

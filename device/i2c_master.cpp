@@ -15,7 +15,6 @@ namespace {
 
 constexpr std::uint8_t control_write = 0xA0;
 constexpr std::uint8_t control_read = 0xA1;
-constexpr int row_24c16 = 3, row_24c08 = 4, row_24c65 = 5;
 constexpr int poll_wait_us = 10;
 // The longest minimum a 400 kHz part sets between two line changes (SCL low, and
 // the bus free time after a STOP: 1.3 us). Each step waits it, so no phase is
@@ -36,7 +35,7 @@ constexpr unsigned fast_mode_step_100ns = 13;
 // The block bits of a 24C16 or 24C08 address go into the control byte.
 std::uint8_t control_byte(std::uint8_t com, std::uint16_t adr)
 {
-    if (chiptype == row_24c16 || chiptype == row_24c08)
+    if (chiptype == chip_row(2416) || chiptype == chip_row(2408))
         return static_cast<std::uint8_t>(com | ((adr >> 7) & 0x0E));
     return com;
 }
@@ -142,7 +141,7 @@ int i2c_waitack(std::uint16_t t)
 void i2c_sendaddr(std::uint16_t adr)
 {
     i2c_sendctrl(control_write, adr);
-    if (chiptype == row_24c65)
+    if (chiptype == chip_row(2465))
         i2c_sendbyte(static_cast<std::uint8_t>((adr >> 8) & 0x1F));
     i2c_sendbyte(static_cast<std::uint8_t>(adr & 0xFF));
     trace(" sendaddr=%04x ", adr);

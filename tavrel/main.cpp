@@ -34,7 +34,6 @@ constexpr const char* usage_text =
     " -e N         last address N (dump only)\n -h           this text\n -v           more verbose\n"
     " -V           print version\n";
 constexpr unsigned long last_address = 2047;
-constexpr int row_16x84 = 1;
 
 [[noreturn]] void usage(const std::string& txt)
 {
@@ -54,7 +53,7 @@ void open_connection()
     host::usleep(1000);
     progSetup();
     startsetup = 1;
-    if (chiptype != row_16x84)
+    if (chiptype != chip_row(1684))
         usage("only works with 16x84");
 }
 

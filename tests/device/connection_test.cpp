@@ -77,7 +77,7 @@ TEST_F(DeviceTest, PowerAndResetKeepsAnEepromOffItsPowerLineWhenAsked)
         reset_all();
         Board& board = open("chip = 24c16\n", device_test::parallel_cfg + r.cfg_extra);
         board.record_lines();
-        chiptype = 3;
+        chiptype = static_cast<std::int16_t>(chip_row(2416));
         cobrin_verbose = 1;
         testing::internal::CaptureStderr();
         power_and_reset();
@@ -176,9 +176,9 @@ TEST_F(DeviceDeathTest, MissingPinEndsTheConnection)
 struct ChipCase {
     const char* name;
     const char* board;
-    int requested;
+    int requested;  // -T, 0 for none
     const char* messages;
-    int result;
+    int result;  // the -T number of the row settled on
 };
 
 void PrintTo(const ChipCase& c, std::ostream* os) { *os << c.name; }
@@ -189,24 +189,24 @@ TEST_P(TestChip, SettlesTheRow)
 {
     const ChipCase& c = GetParam();
     configure(c.board);
-    chiptype = static_cast<std::int16_t>(c.requested);
+    chiptype = static_cast<std::int16_t>(chip_row(c.requested));
     testing::internal::CaptureStderr();
     progSetup();
     EXPECT_EQ(testing::internal::GetCapturedStderr(), c.messages);
-    EXPECT_EQ(chiptype, c.result);
-    EXPECT_EQ(chip_p, &chips[c.result]);
+    EXPECT_EQ(chiptype, chip_row(c.result));
+    EXPECT_EQ(chip_p, &chips[chip_row(c.result)]);
 }
 
 const ChipCase chip_cases[] = {
-    {"nothing_asked_24c16_answers", "chip = 24c16\n", 0, "\ndetected eeprom 24c16 \nusing 24c16 (3) chip\n", 3},
-    {"nothing_asked_24c08_answers", "chip = 24c08\n", 0, "\ndetected eeprom 24c08 \nusing 24c08 (4) chip\n", 4},
-    {"nothing_asked_24c65_answers", "chip = 24c65\n", 0, "\ndetected eeprom 24c65 \nusing 24c65 (5) chip\n", 5},
-    {"nothing_asked_nothing_answers", "chip = 16f84\n", 0, "\nno eeprom detected \nasuming 16x84 (1) chip\n", 1},
-    {"empty_socket", "chip = none\n", 0, "\nno eeprom detected \nasuming 16x84 (1) chip\n", 1},
-    {"pic_asked", "chip = 24c16\n", 1, "\nusing 16x84 (1) chip\n", 1},
-    {"16x64_asked", "chip = 16x64\n", 2, "\nusing 16x64 (2) chip\n", 2},
-    {"24c16_asked_24c08_answers", "chip = 24c08\n", 3, "\ndetected eeprom 24c08 \nusing 24c16 (3) chip\n", 3},
-    {"24c65_asked_nothing_answers", "chip = 16f84\n", 5, "\nno eeprom detected \nusing 24c65 (5) chip\n", 5},
+    {"nothing_asked_24c16_answers", "chip = 24c16\n", 0, "\ndetected eeprom 24c16 \nusing 24c16 (3) chip\n", 2416},
+    {"nothing_asked_24c08_answers", "chip = 24c08\n", 0, "\ndetected eeprom 24c08 \nusing 24c08 (4) chip\n", 2408},
+    {"nothing_asked_24c65_answers", "chip = 24c65\n", 0, "\ndetected eeprom 24c65 \nusing 24c65 (5) chip\n", 2465},
+    {"nothing_asked_nothing_answers", "chip = 16f84\n", 0, "\nno eeprom detected \nasuming 16x84 (1) chip\n", 1684},
+    {"empty_socket", "chip = none\n", 0, "\nno eeprom detected \nasuming 16x84 (1) chip\n", 1684},
+    {"pic_asked", "chip = 24c16\n", 1684, "\nusing 16x84 (1) chip\n", 1684},
+    {"16x64_asked", "chip = 16x64\n", 1664, "\nusing 16x64 (2) chip\n", 1664},
+    {"24c16_asked_24c08_answers", "chip = 24c08\n", 2416, "\ndetected eeprom 24c08 \nusing 24c16 (3) chip\n", 2416},
+    {"24c65_asked_nothing_answers", "chip = 16f84\n", 2465, "\nno eeprom detected \nusing 24c65 (5) chip\n", 2465},
 };
 
 INSTANTIATE_TEST_SUITE_P(Rows, TestChip, testing::ValuesIn(chip_cases),

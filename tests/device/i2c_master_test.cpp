@@ -40,10 +40,11 @@ std::string transcript(const sim::Board& board)
 
 class I2c : public DeviceTest {
 protected:
-    sim::Board& ready(const char* chip, int row)
+    // `chip` in the socket, the connection on the row of -T `number`.
+    sim::Board& ready(const char* chip, int number)
     {
         sim::Board& board = open(std::string("chip = ") + chip + "\n");
-        chiptype = static_cast<std::int16_t>(row);
+        chiptype = static_cast<std::int16_t>(chip_row(number));
         power_and_reset();
         i2c_stop();
         board.clear_wire_log();
@@ -53,7 +54,7 @@ protected:
 
 TEST_F(I2c, SequentialReadOfTwoBytes)
 {
-    sim::Board& board = ready("24c16", 3);
+    sim::Board& board = ready("24c16", 2416);
     std::uint8_t page[2] = {0x5A, 0xA5};
     i2c_pagewrite(0x123, page, 2);
     board.wait_ms(5);
@@ -67,7 +68,7 @@ TEST_F(I2c, SequentialReadOfTwoBytes)
 
 TEST_F(I2c, SequentialReadOfOneByteEndsWithoutAcknowledge)
 {
-    sim::Board& board = ready("24c16", 3);
+    sim::Board& board = ready("24c16", 2416);
     std::uint8_t got = 0;
     i2c_seqread(0x10, &got, 1);
     EXPECT_EQ(got, 0xFF);
@@ -78,18 +79,18 @@ TEST_F(I2c, AddressBytesPerChip)
 {
     struct Row {
         const char* chip;
-        int row;
+        int number;  // -T
         std::uint16_t adr;
         const char* wire;
     };
     const Row rows[] = {
-        {"24c16", 3, 0x7FF, "S ae+ ff+ "},
-        {"24c08", 4, 0x3FF, "S a6+ ff+ "},
-        {"24c65", 5, 0x1ABC, "S a0+ 1a+ bc+ "},
-        {"24c16", 1, 0x1FF, "S a0+ ff+ "},  // a PIC row: no block bits
+        {"24c16", 2416, 0x7FF, "S ae+ ff+ "},
+        {"24c08", 2408, 0x3FF, "S a6+ ff+ "},
+        {"24c65", 2465, 0x1ABC, "S a0+ 1a+ bc+ "},
+        {"24c16", 1684, 0x1FF, "S a0+ ff+ "},  // a PIC row: no block bits
     };
     for (const Row& r : rows) {
-        sim::Board& board = ready(r.chip, r.row);
+        sim::Board& board = ready(r.chip, r.number);
         i2c_start();
         i2c_sendaddr(r.adr);
         EXPECT_EQ(transcript(board), r.wire) << r.chip << " " << r.adr;
@@ -99,7 +100,7 @@ TEST_F(I2c, AddressBytesPerChip)
 
 TEST_F(I2c, ByteWriteThenRandomRead)
 {
-    sim::Board& board = ready("24c08", 4);
+    sim::Board& board = ready("24c08", 2408);
     i2c_write(0x2F0, 0x1C3);
     EXPECT_EQ(i2c_waitack(0), 0);
     EXPECT_EQ(i2c_read(0x2F0), 0xC3);
@@ -115,7 +116,7 @@ TEST_F(I2c, WaitackPollsForAsLongAsItIsGiven)
         int starts;  // -1: until the chip answers
     };
     for (Row r : {Row{5, 1, 1}, Row{50, 1, 5}, Row{10000, 0, -1}, Row{0, 0, -1}}) {
-        sim::Board& board = ready("24c16", 3);
+        sim::Board& board = ready("24c16", 2416);
         i2c_write(0x10, 0x55);  // starts a 5 ms write cycle
         board.clear_wire_log();
         EXPECT_EQ(i2c_waitack(r.t), r.result) << r.t;
@@ -153,7 +154,7 @@ sim::BoardTime shortest_step(const sim::Board& board)
 TEST_F(I2c, EveryStepLastsAtLeastAFastModePhasePlusTheDelay)
 {
     for (std::uint16_t delay : {0, 2, 5}) {
-        sim::Board& board = ready("24c16", 3);
+        sim::Board& board = ready("24c16", 2416);
         i2cdelay = delay;
         board.record_lines();
         std::uint8_t page[16] = {0x00, 0xFF, 0x0F, 0xF0, 0x55, 0xAA};
@@ -169,7 +170,7 @@ TEST_F(I2c, EveryStepLastsAtLeastAFastModePhasePlusTheDelay)
 
 TEST_F(I2c, NoChipReadsFFAndLosesWrites)
 {
-    sim::Board& board = ready("none", 3);
+    sim::Board& board = ready("none", 2416);
     i2c_write(0x10, 0x00);
     EXPECT_EQ(i2c_read(0x10), 0xFF);
     EXPECT_EQ(i2c_sendbyte(0xA0), 0);
@@ -178,7 +179,7 @@ TEST_F(I2c, NoChipReadsFFAndLosesWrites)
 
 TEST_F(I2c, Traces)
 {
-    ready("none", 3);
+    ready("none", 2416);
     i2c_debug = 1;
     testing::internal::CaptureStderr();
     i2c_start();

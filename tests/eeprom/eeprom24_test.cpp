@@ -29,10 +29,11 @@ protected:
         reset_eeprom_state();
         DeviceTest::TearDown();
     }
-    sim::Board& start(const std::string& board, int row)
+    // The connection on the row of -T `number`.
+    sim::Board& start(const std::string& board, int number)
     {
         configure(board);
-        chiptype = static_cast<std::int16_t>(row);
+        chiptype = static_cast<std::int16_t>(chip_row(number));
         testing::internal::CaptureStderr();
         progSetup();
         power_and_reset();
@@ -75,7 +76,7 @@ protected:
 
 TEST_F(Eeprom, FillWithOneValue)
 {
-    start("chip = 24c16\n", 3);
+    start("chip = 24c16\n", 2416);
     ResetEE(0x00);
     ResetEE(0xFF);
     EXPECT_EQ(prog_w, 4096);
@@ -88,7 +89,7 @@ TEST_F(Eeprom, FillWithOneValue)
 
 TEST_F(Eeprom, FillWithTheAddressPattern)
 {
-    start("chip = 24c16\n", 3);
+    start("chip = 24c16\n", 2416);
     ResetEE(0x100);
     const std::uint8_t page_120[16] = {0x01, 0x20, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
     for (unsigned i = 0; i < 16; ++i)
@@ -99,7 +100,7 @@ TEST_F(Eeprom, FillWithTheAddressPattern)
 
 TEST_F(Eeprom, ChunksFollowThePages)
 {
-    start("chip = 24c16\n", 3);
+    start("chip = 24c16\n", 2416);
     std::uint8_t bytes[24];
     for (int i = 0; i < 24; ++i)
         bytes[i] = static_cast<std::uint8_t>(0x40 + i);
@@ -116,7 +117,7 @@ TEST_F(Eeprom, ChunksFollowThePages)
 
 TEST_F(Eeprom, VerifyShowsTheBadPageAndGoesOn)
 {
-    start("chip = 24c16\nworn = 0x25\n", 3);
+    start("chip = 24c16\nworn = 0x25\n", 2416);
     verify = verify_readback;
     std::uint8_t zeros[32] = {};
     testing::internal::CaptureStderr();
@@ -130,7 +131,7 @@ TEST_F(Eeprom, VerifyShowsTheBadPageAndGoesOn)
 
 TEST_F(Eeprom, AWriteCycleThatNeverEndsFailsThePage)
 {
-    start("chip = 24c16\nwrite_time_us = 1000000\n", 3);
+    start("chip = 24c16\nwrite_time_us = 1000000\n", 2416);
     std::uint8_t bytes[32] = {1};
     testing::internal::CaptureStderr();
     programEE(0, 32, bytes);
@@ -144,7 +145,7 @@ TEST_F(Eeprom, PollingEndsWithTheWriteCycle)
 {
     for (const char* time : {"5000", "10000"}) {
         reset_all();
-        start(std::string("chip = 24c16\nwrite_time_us = ") + time + "\n", 3);
+        start(std::string("chip = 24c16\nwrite_time_us = ") + time + "\n", 2416);
         std::uint8_t bytes[256];
         for (int i = 0; i < 256; ++i)
             bytes[i] = static_cast<std::uint8_t>(i * 37);  // half the bytes have bit 7 clear
@@ -158,7 +159,7 @@ TEST_F(Eeprom, PollingEndsWithTheWriteCycle)
 
 TEST_F(Eeprom, Dumps)
 {
-    start("chip = 24c16\n", 3);
+    start("chip = 24c16\n", 2416);
     std::uint8_t bytes[48];
     for (int i = 0; i < 48; ++i)
         bytes[i] = static_cast<std::uint8_t>(i);
@@ -175,7 +176,7 @@ TEST_F(Eeprom, Dumps)
 
 TEST_F(Eeprom, A24c65HoldsEightKilobytes)
 {
-    start("chip = 24c65\n", 5);
+    start("chip = 24c65\n", 2465);
     std::uint8_t bytes[16] = {0xC6, 0x5C};
     programEE(0x1FF0, 16, bytes);
     EXPECT_EQ(chip().byte_at(0x1FF0), 0xC6);
