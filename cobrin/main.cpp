@@ -12,6 +12,7 @@
 #include "device/chip_table.h"
 #include "device/connection.h"
 #include "device/i2c_master.h"
+#include "device/verbosity.h"
 #include "eeprom/eeprom24.h"
 #include "host/getopt.h"
 #include "host/long_options.h"
@@ -125,15 +126,6 @@ void select_chip()
     if (chiptype < 0)
         usage(0, "no chiptype requested ");
     programInit();
-}
-
-void more_verbose()
-{
-    verbose += 1;
-    if (verbose > 1) {
-        cobrin_verbose += 1;
-        i2c_debug += 1;
-    }
 }
 
 void handle(int option)

@@ -8,6 +8,7 @@
 #include "device/chip_table.h"
 #include "device/connection.h"
 #include "device/i2c_master.h"
+#include "device/verbosity.h"
 #include "eeprom/eeprom24.h"
 #include "eeprom/intel_hex.h"
 #include "host/dump_output.h"
@@ -67,15 +68,6 @@ void select_chip(const char* arg)
     if (chiptype < 0)
         usage(0, "no chiptype requested ");
     std::fprintf(stderr, " %s\n", chips[chiptype].name);
-}
-
-void more_verbose()
-{
-    verbose += 1;
-    if (verbose > 1) {
-        cobrin_verbose += 1;
-        i2c_debug += 1;
-    }
 }
 
 void dump_pic_hex(const Requests& r, std::uint16_t length)

@@ -10,6 +10,7 @@
 #include "device/connection.h"
 #include "device/i2c_master.h"
 #include "device/lines.h"
+#include "device/verbosity.h"
 #include "eeprom/eeprom24.h"
 #include "eeprom/intel_hex.h"
 #include "eeprom/pass_through.h"
@@ -109,15 +110,6 @@ std::uint16_t address(const char* text, const char* refusal)
     if (n > last_address)
         usage(refusal);
     return static_cast<std::uint16_t>(n);
-}
-
-void more_verbose()
-{
-    verbose += 1;
-    if (verbose > 1) {
-        cobrin_verbose += 1;
-        i2c_debug += 1;
-    }
 }
 
 void run_options(int argc, char* argv[])
