@@ -48,6 +48,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                          p.name, *p.pin, lpb.ports_in_use);
     }
     FUZZ_REQUIRE(p_progtype == -1 || p_progtype == 4 || p_progtype == 875, "board variant %d", p_progtype);
-    FUZZ_REQUIRE(trimmed(p_port), "port \"%s\" is not trimmed", p_port.c_str());
+    FUZZ_REQUIRE(trimmed(port_setting()), "port \"%s\" is not trimmed", port_setting().c_str());
     return 0;
 }

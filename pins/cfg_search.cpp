@@ -12,7 +12,6 @@
 
 std::string cfg_file = "lp_cfg";
 std::string progpath;
-std::string p_port_dir;
 
 namespace {
 
@@ -100,15 +99,15 @@ void set_progpath(const char* p)
             cfg_file = place;
             break;
         }
-    p_port_dir = folder_of(cfg_file);
     if (lpb_cfg_read(cfg_file.c_str(), config_name_count, config_names) != 0)
         no_cfg_file(places);
     refuse_pins_ppdev_cannot_reach(cfg_file);
 }
 
+std::string cfg_folder() { return folder_of(cfg_file); }
+
 void reset_cfg_search()
 {
     cfg_file = "lp_cfg";
     progpath.clear();
-    p_port_dir.clear();
 }

@@ -7,9 +7,6 @@
 
 extern std::string cfg_file;  // the file read: "lp_cfg" or the path of the one found
 extern std::string progpath;  // the program's folder with its final "/", or empty
-// Folder of the lp_cfg in use, with its final "/" (empty: the current folder);
-// a board file named by "port = sim:FILE" is looked up from there.
-extern std::string p_port_dir;
 
 // What the search for lp_cfg depends on besides the program's name.
 struct CfgEnvironment {
@@ -28,6 +25,9 @@ std::vector<std::string> cfg_places(const char* argv0, const CfgEnvironment& env
 // Locates and reads lp_cfg; a file that cannot be read, or pins its port cannot
 // reach, end the program (status 1).
 void set_progpath(const char* p);
+// The folder of cfg_file with its final "/" (empty: the current folder): a board
+// file named by "port = sim:FILE" is looked up from there.
+std::string cfg_folder();
 int file_exist(const char* s);
 
 // Back to the start values (tests).

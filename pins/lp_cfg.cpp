@@ -23,7 +23,12 @@ std::int16_t p_no_power_C4C8 = 0;
 std::int16_t p_progtype = -1;
 std::int16_t p_sense_us = -1;
 std::int16_t p_i2cdelay = 0;
-std::string p_port;
+
+namespace {
+
+std::string port_text;  // the "port" row's value
+
+}  // namespace
 
 lp_name config_names[config_name_count + 1] = {
     {"base", kind_number, &lpb.base},
@@ -42,7 +47,7 @@ lp_name config_names[config_name_count + 1] = {
     {"rb7", kind_pin_alias, &p_data},
     {"rb6_f", kind_pin_alias, &p_clock_f},
     {"rb7_f", kind_pin_alias, &p_data_f},
-    {"port", kind_text, nullptr, &p_port},
+    {"port", kind_text, nullptr, &port_text},
     {"sense_us", kind_number, &p_sense_us},
     {"i2cdelay", kind_number, &p_i2cdelay},
     {nullptr, 0, nullptr},
@@ -198,6 +203,8 @@ int lpb_cfg_read(const char* filename, int namec, lp_name namev[])
     return 0;
 }
 
+const std::string& port_setting() { return port_text; }
+
 void lpb_dump_names(int namec, lp_name namev[])
 {
     for (int i = 0; i < namec && namev[i].name; ++i) {
@@ -214,7 +221,7 @@ void reset_config()
     p_sense_us = -1;
     p_i2cdelay = 0;
     p_loopcnt = -1;
-    p_port.clear();
+    port_text.clear();
     lpb.base = 0;
     lpb.ports_in_use = 0;
 }

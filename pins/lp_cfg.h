@@ -19,8 +19,6 @@ extern std::int16_t p_progtype;
 extern std::int16_t p_sense_us;
 // Extra microseconds per I2C line change, for a slow (100 kHz) 24Cxx; 0: none.
 extern std::int16_t p_i2cdelay;
-// "port": which backend reaches the board (empty: chosen from the base).
-extern std::string p_port;
 
 // Kinds of keyword (lptype).
 constexpr std::int16_t kind_number = 1;
@@ -43,6 +41,8 @@ extern lp_name config_names[config_name_count + 1];
 constexpr int config_dump_count = 12;
 
 int lpb_cfg_read(const char* filename, int namec, lp_name namev[]);
+// "port": which backend reaches the board, trimmed (empty: chosen from the base).
+const std::string& port_setting();
 void lpb_dump_names(int namec, lp_name namev[]);
 
 // Configuration variables back to their start values (tests).

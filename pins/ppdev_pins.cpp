@@ -63,7 +63,7 @@ std::string listed(bool (*unreached)(int))
 
 void refuse_pins_ppdev_cannot_reach(const std::string& cfg, host::DeviceCalls& calls)
 {
-    std::optional<host::BackendChoice> choice = host::intended_backend(p_port, lpb.base & 0xFFFF, calls);
+    std::optional<host::BackendChoice> choice = host::intended_backend(port_setting(), lpb.base & 0xFFFF, calls);
     if (!choice || choice->kind != host::BackendKind::ppdev)
         return;
     if (std::string pins = listed(serial_port_pin); !pins.empty())

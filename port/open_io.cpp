@@ -16,7 +16,7 @@ sim::HostSetup host_setup() { return {p_power, p_mclr, p_clock, p_data, p_clock_
 // control slot) only when a configured pin is there; the sense settle time.
 host::PortUse port_use() { return {.drives_txd = (lpb.ports_in_use & (1 << uart::lcr)) != 0, .sense_us = p_sense_us}; }
 
-std::string board_path(const std::string& file) { return !file.empty() && file[0] == '/' ? file : p_port_dir + file; }
+std::string board_path(const std::string& file) { return !file.empty() && file[0] == '/' ? file : cfg_folder() + file; }
 
 }  // namespace
 
@@ -27,7 +27,7 @@ void open_io()
     if (host::backend_installed())
         return;
     int base = lpb.base & 0xFFFF;
-    host::BackendChoice choice = host::choose_backend(p_port, base);
+    host::BackendChoice choice = host::choose_backend(port_setting(), base);
     if (choice.kind == host::BackendKind::sim)
         host::install_backend(sim::open_board(board_path(choice.device), host_setup(), base));
     else

@@ -23,10 +23,8 @@ void reset_settings()
 
 int read_lp_cfg(const std::string& folder)
 {
-    std::string path = folder + "/lp_cfg";
-    int result = lpb_cfg_read(path.c_str(), config_name_count, config_names);
-    p_port_dir = folder + "/";
-    return result;
+    cfg_file = folder + "/lp_cfg";
+    return lpb_cfg_read(cfg_file.c_str(), config_name_count, config_names);
 }
 
 }  // namespace support

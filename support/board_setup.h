@@ -11,8 +11,8 @@ namespace support {
 // and the 24Cxx operations' settings back to their start values; verbose 0.
 void reset_settings();
 
-// Reads `folder`/lp_cfg; a board file it names ("port = sim:board") is then
-// found in `folder`. The result of lpb_cfg_read: 0 when the file was read.
+// Reads `folder`/lp_cfg as cfg_file, so that a board file it names ("port =
+// sim:board") is found in `folder`. The result of lpb_cfg_read: 0 when read.
 int read_lp_cfg(const std::string& folder);
 
 }  // namespace support

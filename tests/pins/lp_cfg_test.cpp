@@ -35,7 +35,7 @@ std::ostream& operator<<(std::ostream& os, const Settings& s)
 Settings current()
 {
     return {p_power,   p_mclr,     p_clock,  p_data,           p_clock_f,  p_data_f,   p_no_power_C4C8,
-            p_loopcnt, p_progtype, lpb.base, lpb.ports_in_use, p_sense_us, p_i2cdelay, p_port};
+            p_loopcnt, p_progtype, lpb.base, lpb.ports_in_use, p_sense_us, p_i2cdelay, port_setting()};
 }
 
 Settings with(void (*change)(Settings&))
@@ -203,7 +203,7 @@ TEST_F(CfgSearchTest, ProgramFolderWhenCurrentHasNone)
     set_progpath((dir.file("bin") + "/cobrin").c_str());
     EXPECT_EQ(lpb.base, 2);
     EXPECT_EQ(cfg_file, dir.file("bin") + "/lp_cfg");
-    EXPECT_EQ(p_port_dir, dir.file("bin") + "/");
+    EXPECT_EQ(cfg_folder(), dir.file("bin") + "/");
 }
 
 TEST_F(CfgSearchTest, NameWithoutSlashLooksOnlyHere)

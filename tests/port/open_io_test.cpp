@@ -6,6 +6,7 @@
 #include "pins/lp_cfg.h"
 #include "pins/lp_io.h"
 #include "sim/open_board.h"
+#include "support/board_setup.h"
 #include "support/scratch_dir.h"
 
 namespace {
@@ -24,13 +25,12 @@ protected:
         close_io();
         reset_config();
         reset_lpb();
-        p_port_dir.clear();
+        reset_cfg_search();
     }
     void configure(const std::string& lp_cfg)
     {
-        std::string path = dir.write("cfg/lp_cfg", lp_cfg);
-        ASSERT_EQ(lpb_cfg_read(path.c_str(), config_name_count, config_names), 0);
-        p_port_dir = dir.file("cfg") + "/";
+        dir.write("cfg/lp_cfg", lp_cfg);
+        ASSERT_EQ(support::read_lp_cfg(dir.file("cfg")), 0);
     }
     ScratchDir dir;
 };
