@@ -39,8 +39,7 @@ RunStats run_once(const support::ScratchDir& dir)
     sim::Board* board = sim::active_board();
     board->record_lines();
     std::FILE* f = std::fopen(dir.file("image.hex").c_str(), "r");
-    input_file_name = "image.hex";
-    programIntel(f, format_hex16);
+    programIntel(f, format_hex16, "image.hex");
     std::fclose(f);
     RunStats stats = seen_by(*board);
     progShutdown();

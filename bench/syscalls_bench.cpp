@@ -119,8 +119,7 @@ Counted program_through(Port port, const support::ScratchDir& dir)
     board->record_lines();
     kernel.ioctls = 0;
     std::FILE* f = std::fopen(dir.file("image.hex").c_str(), "r");
-    input_file_name = "image.hex";
-    programIntel(f, format_hex16);
+    programIntel(f, format_hex16, "image.hex");
     std::fclose(f);
     Counted counted{static_cast<double>(kernel.ioctls), static_cast<double>(clock_pulses(*board))};
     progShutdown();

@@ -60,7 +60,7 @@ std::string past_the_chip(const WordRecord& w)
     return "";
 }
 
-void check_areas(const std::vector<HexLine>& lines, int format)
+void check_areas(const std::vector<HexLine>& lines, int format, const std::string& name)
 {
     for (const HexLine& line : lines) {
         if (!line.record || line.record->type != HexType::data)
@@ -69,7 +69,7 @@ void check_areas(const std::vector<HexLine>& lines, int format)
         if (w.words.empty())
             continue;
         if (std::string fault = past_the_chip(w); !fault.empty())
-            refuse_input(input_file_name, line.number, fault);
+            refuse_input(name, line.number, fault);
     }
 }
 
@@ -136,10 +136,10 @@ long cells_of(const std::vector<HexLine>& lines, int format)
 
 }  // namespace
 
-void programIntel(std::FILE* fp, int format)
+void programIntel(std::FILE* fp, int format, const std::string& name)
 {
-    std::vector<HexLine> lines = read_hex_file(fp, input_file_name, format == format_hex16 ? 2 : 1);
-    check_areas(lines, format);
+    std::vector<HexLine> lines = read_hex_file(fp, name, format == format_hex16 ? 2 : 1);
+    check_areas(lines, format, name);
     host::progress_begin("programming", cells_of(lines, format), "cells");
     FileState file;
     for (const HexLine& line : lines) {

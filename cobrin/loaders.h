@@ -3,8 +3,10 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <string>
 
 #include "eeprom/intel_hex.h"
 
-void programIntel(std::FILE* f, int format);
-void programPicTools(std::FILE* f);
+// `name`: the file as the user named it, for messages about its content.
+void programIntel(std::FILE* f, int format, const std::string& name);
+void programPicTools(std::FILE* f, const std::string& name);

@@ -77,9 +77,9 @@ void load_hex(int format)
 {
     std::FILE* f = shiftFile(hex_file);
     if (!is_eeprom()) {
-        programIntel(f, format);
+        programIntel(f, format, loptarg);
     } else if (format == format_hex8) {
-        programEEIntel(f, format);
+        programEEIntel(f, format, loptarg);
     } else {
         usage(1, "No intel hex-16 format for eeprom :(, only Intel hex8 :)");
     }
@@ -90,7 +90,7 @@ void load_pictools()
 {
     require_pic("No pictools format for eeprom :(, only Intel hex :)");
     std::FILE* f = shiftFile("pictools format file");
-    programPicTools(f);
+    programPicTools(f, loptarg);
     std::fclose(f);
 }
 

@@ -84,6 +84,5 @@ std::FILE* shiftFile(const char* what)
     std::FILE* f = host::open_input_file(loptarg);
     if (!f)
         usage(2, std::string("can't open ") + what + " " + loptarg + ": " + std::strerror(errno));
-    input_file_name = loptarg;
     return f;
 }

@@ -9,4 +9,6 @@ extern const char* loptarg;
 
 std::int32_t shiftNum(const char* what);
 std::int32_t shiftFuses(const char* what);
+// Opens the file the argument names; loptarg stays on the name, which the
+// loaders take for their messages about the content.
 std::FILE* shiftFile(const char* what);

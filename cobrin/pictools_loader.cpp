@@ -21,6 +21,7 @@ constexpr int line_buffer = 512;
 constexpr int max_words = 32;
 
 struct PicToolsLine {
+    const std::string* file;  // as the user named it
     std::string text;
     int number;
     char kind;
@@ -30,7 +31,7 @@ struct PicToolsLine {
 
 [[noreturn]] void refuse(const PicToolsLine& line, const std::string& fault)
 {
-    refuse_input(input_file_name, line.number, fault);
+    refuse_input(*line.file, line.number, fault);
 }
 
 // Reads a number in `base`; false when no digit follows. A number too large for
@@ -105,21 +106,21 @@ void parse(PicToolsLine& line)
     }
 }
 
-std::vector<PicToolsLine> read_file(std::FILE* fp)
+std::vector<PicToolsLine> read_file(std::FILE* fp, const std::string& name)
 {
     std::vector<PicToolsLine> lines;
     std::string text;
     std::size_t total = 0;
     // Lines as fgets with a 512-byte buffer gives them: a longer one comes as
     // several. A line of NUL bytes counts against the file's limit too.
-    for (int number = 1; host::read_input_line(fp, text, total, input_file_name, line_buffer - 1); ++number) {
+    for (int number = 1; host::read_input_line(fp, text, total, name, line_buffer - 1); ++number) {
         // Parsed as the C text it was: up to its first NUL.
-        PicToolsLine line{text.c_str(), number, text[0], 0, {}};
+        PicToolsLine line{&name, text.c_str(), number, text[0], 0, {}};
         parse(line);
         lines.push_back(line);
     }
     if (std::ferror(fp))
-        host::input_unreadable(input_file_name, errno);
+        host::input_unreadable(name, errno);
     return lines;
 }
 
@@ -130,13 +131,13 @@ bool is_pictools_line(const PicToolsLine& line)
 
 // A file of which not one line is a pictools line (a hex file given to -p, say)
 // would program nothing and end as a success.
-void check_some_pictools(const std::vector<PicToolsLine>& lines)
+void check_some_pictools(const std::vector<PicToolsLine>& lines, const std::string& name)
 {
     for (const PicToolsLine& line : lines)
         if (is_pictools_line(line))
             return;
     if (lines.empty())
-        host::fail(2, input_file_name + ": no pictools lines; nothing was programmed");
+        host::fail(2, name + ": no pictools lines; nothing was programmed");
     refuse(lines.front(), "not a pictools line, nor is any other of the file (is it an Intel hex file? cobrin -x)");
 }
 
@@ -248,10 +249,10 @@ struct Loader {
 
 }  // namespace
 
-void programPicTools(std::FILE* fp)
+void programPicTools(std::FILE* fp, const std::string& name)
 {
-    std::vector<PicToolsLine> lines = read_file(fp);
-    check_some_pictools(lines);
+    std::vector<PicToolsLine> lines = read_file(fp, name);
+    check_some_pictools(lines, name);
     check_sections(lines);
     long cells = 0;
     for (const PicToolsLine& line : lines)

@@ -135,14 +135,14 @@ namespace {
 
 // Bytes past the chip would be dropped, or wrap onto its first bytes: the file is
 // refused before anything is written.
-void check_fits(const std::vector<HexLine>& lines, unsigned size)
+void check_fits(const std::vector<HexLine>& lines, unsigned size, const std::string& name)
 {
     for (const HexLine& line : lines) {
         if (!line.record || line.record->type != HexType::data || line.record->length == 0)
             continue;
         unsigned last = line.record->address + line.record->length - 1u;
         if (last >= size)
-            refuse_input(input_file_name, line.number,
+            refuse_input(name, line.number,
                          "bytes up to " + std::to_string(last) + ", but the " +
                              (EEWrThru ? std::string("24C16 behind the PIC") : std::string(chip_p->name)) + " takes " +
                              std::to_string(size));
@@ -151,11 +151,11 @@ void check_fits(const std::vector<HexLine>& lines, unsigned size)
 
 }  // namespace
 
-void programEEIntel(std::FILE* fp, int)
+void programEEIntel(std::FILE* fp, int, const std::string& name)
 {
     const unsigned addrmax = load_limit();
-    std::vector<HexLine> lines = read_hex_file(fp, input_file_name, 1);
-    check_fits(lines, addrmax);
+    std::vector<HexLine> lines = read_hex_file(fp, name, 1);
+    check_fits(lines, addrmax, name);
     long bytes = 0;
     for (const HexLine& line : lines)
         bytes += line.record && line.record->type == HexType::data ? line.record->length : 0;

@@ -7,8 +7,6 @@
 #include "host/fail.h"
 #include "host/input_file.h"
 
-std::string input_file_name;
-
 namespace {
 
 constexpr int data_position = 9;  // after ":LLAAAATT"

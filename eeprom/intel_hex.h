@@ -7,9 +7,6 @@
 #include <string>
 #include <vector>
 
-// The input file being loaded (as the user named it), for messages about its content.
-extern std::string input_file_name;
-
 constexpr int format_hex8 = 0;
 constexpr int format_hex16 = 1;
 

@@ -66,11 +66,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_REQUIRE(chip_p && chip_p->eeprom_size == fuzz::c24c16_size, "the board's 24C16 was not detected");
     std::string_view file = fuzz::as_text(data, size);
     board.begin_input(start);
-    input_file_name = "input.hex";
 
     std::vector<std::uint8_t> before = board.image_copy();
     std::FILE* f = fuzz::reading(file);
-    int status = fuzz::ending_of([&] { programEEIntel(f, format_hex8); });
+    int status = fuzz::ending_of([&] { programEEIntel(f, format_hex8, "input.hex"); });
     std::fclose(f);
     std::vector<std::uint8_t> after = board.image_copy();
     if (status != -1) {

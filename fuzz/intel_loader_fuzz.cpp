@@ -61,11 +61,10 @@ void load(fuzz::SimBoard& board, std::string_view file, int format)
     picPC = 0;
     failed_cells = 0;
     fuses_done = 0;
-    input_file_name = "input.hex";
 
     std::vector<std::uint8_t> before = board.image_copy();
     std::FILE* f = fuzz::reading(file);
-    int status = fuzz::ending_of([&] { programIntel(f, format); });
+    int status = fuzz::ending_of([&] { programIntel(f, format, "input.hex"); });
     std::fclose(f);
     std::vector<std::uint8_t> after = board.image_copy();
     if (status != -1) {

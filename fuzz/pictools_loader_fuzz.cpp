@@ -112,11 +112,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     picPC = 0;
     failed_cells = 0;
     fuses_done = 0;
-    input_file_name = "input.txt";
 
     std::vector<std::uint8_t> before = board.image_copy();
     std::FILE* f = fuzz::reading(file);
-    int status = fuzz::ending_of([&] { programPicTools(f); });
+    int status = fuzz::ending_of([&] { programPicTools(f, "input.txt"); });
     std::fclose(f);
     std::vector<std::uint8_t> after = board.image_copy();
     if (status != -1) {

@@ -87,10 +87,9 @@ void load(const char* name)
     std::FILE* f = host::open_input_file(name);
     if (!f)
         usage(std::string("can't open ") + name + ": " + std::strerror(errno) + "\n");
-    input_file_name = name;
     start_cfg();
     EEWrThru = 1;
-    programEEIntel(f, 0);
+    programEEIntel(f, 0, name);
 }
 
 void dump(std::uint16_t beg, std::uint16_t end, int format)
