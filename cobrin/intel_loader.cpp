@@ -74,13 +74,16 @@ void check_areas(const std::vector<HexLine>& lines, int format, const std::strin
 }
 
 // Hands a block to the cell programmer in parts that fit its buffer.
-void in_parts(void (*program)(std::uint16_t, int, const std::uint16_t*), std::uint16_t base,
-              const std::vector<std::uint16_t>& cells, std::size_t count)
+// Returns the cells that failed.
+int in_parts(int (*program)(std::uint16_t, int, const std::uint16_t*), std::uint16_t base,
+             const std::vector<std::uint16_t>& cells, std::size_t count)
 {
+    int failed = 0;
     for (std::size_t done = 0; done < count; done += max_words) {
         int part = static_cast<int>(std::min<std::size_t>(max_words, count - done));
-        program(static_cast<std::uint16_t>(base + done), part, cells.data() + done);
+        failed += program(static_cast<std::uint16_t>(base + done), part, cells.data() + done);
     }
+    return failed;
 }
 
 struct FileState {
@@ -91,14 +94,15 @@ struct FileState {
     std::uint16_t fuses = 0x3FFF;
 };
 
-void sort_record(const WordRecord& w, FileState& file)
+// Program words and data bytes are programmed at once: returns the cells that failed.
+int sort_record(const WordRecord& w, FileState& file)
 {
     const unsigned picprogmax = chip_p->prog_size;
     std::size_t len = w.words.size();
     if (w.base < picprogmax) {
         if (verbose)
             std::fprintf(stderr, "(p) Writing %d words at addr 0x%04x\n", static_cast<int>(len), w.base);
-        in_parts(programProg, w.base, w.words, len);
+        return in_parts(programProg, w.base, w.words, len);
     } else if (w.base == id_address) {
         file.id_words = static_cast<int>(std::min<std::size_t>(len, 4));
         for (int i = 0; i < file.id_words; ++i)
@@ -116,8 +120,9 @@ void sort_record(const WordRecord& w, FileState& file)
     } else if (w.base >= data_eeprom_address) {
         if (verbose)
             std::fprintf(stderr, "(d) Writing %d words at addr 0x%04x\n", static_cast<int>(len), w.base);
-        in_parts(programData, w.base, w.bytes, len);
+        return in_parts(programData, w.base, w.bytes, len);
     }
+    return 0;
 }
 
 // Program words and data bytes: the cells a run goes through one by one.
@@ -136,12 +141,13 @@ long cells_of(const std::vector<HexLine>& lines, int format)
 
 }  // namespace
 
-void programIntel(std::FILE* fp, int format, const std::string& name)
+int programIntel(std::FILE* fp, int format, const std::string& name)
 {
     std::vector<HexLine> lines = read_hex_file(fp, name, format == format_hex16 ? 2 : 1);
     check_areas(lines, format, name);
     host::progress_begin("programming", cells_of(lines, format), "cells");
     FileState file;
+    int failed = 0;
     for (const HexLine& line : lines) {
         if (verbose)
             std::fprintf(stderr, "--- read <%s>\n", line.text.c_str());
@@ -149,11 +155,12 @@ void programIntel(std::FILE* fp, int format, const std::string& name)
         // addresses change nothing here.
         bool sorted = line.record && (line.record->type == HexType::data || line.record->type == HexType::end);
         if (sorted)
-            sort_record(to_words(*line.record, format), file);
+            failed += sort_record(to_words(*line.record, format), file);
     }
     host::progress_end();
     if (file.have_id)
-        programID(file.id, file.id_words);
+        failed += programID(file.id, file.id_words);
     if (file.have_fuses && !fuses_done)
-        programFuse(file.fuses);
+        failed += programFuse(file.fuses);
+    return failed;
 }

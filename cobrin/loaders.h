@@ -7,6 +7,7 @@
 
 #include "eeprom/intel_hex.h"
 
-// `name`: the file as the user named it, for messages about its content.
-void programIntel(std::FILE* f, int format, const std::string& name);
-void programPicTools(std::FILE* f, const std::string& name);
+// `name`: the file as the user named it, for messages about its content. Each
+// returns the cells it left not holding what the file asks.
+int programIntel(std::FILE* f, int format, const std::string& name);
+int programPicTools(std::FILE* f, const std::string& name);

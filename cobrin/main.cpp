@@ -67,34 +67,40 @@ void refuse_writing(int option)
 // Options that work on the chip open the connection first.
 bool needs_chip(int option) { return option > 0 && std::strchr("icCzZxyp", option) != nullptr; }
 
+// What the run left not holding what was asked, reported at its end.
+struct Failures {
+    int cells = 0;  // PIC
+    int pages = 0;  // 24Cxx
+};
+
 void require_pic(const char* refusal)
 {
     if (is_eeprom())
         usage(1, refusal);
 }
 
-void load_hex(int format)
+void load_hex(int format, Failures& failed)
 {
     std::FILE* f = shiftFile(hex_file);
     if (!is_eeprom()) {
-        programIntel(f, format, loptarg);
+        failed.cells += programIntel(f, format, loptarg);
     } else if (format == format_hex8) {
-        programEEIntel(f, format, loptarg);
+        failed.pages += programEEIntel(f, format, loptarg);
     } else {
         usage(1, "No intel hex-16 format for eeprom :(, only Intel hex8 :)");
     }
     std::fclose(f);
 }
 
-void load_pictools()
+void load_pictools(Failures& failed)
 {
     require_pic("No pictools format for eeprom :(, only Intel hex :)");
     std::FILE* f = shiftFile("pictools format file");
-    programPicTools(f, loptarg);
+    failed.cells += programPicTools(f, loptarg);
     std::fclose(f);
 }
 
-void program_ids()
+int program_ids()
 {
     require_pic("No program id in eeprom");
     std::int32_t typed[4];
@@ -103,21 +109,22 @@ void program_ids()
     std::uint16_t id[4];
     for (int i = 0; i < 4; ++i)
         id[i] = pic_word(typed[i], "id number");
-    programID(id);
+    return programID(id);
 }
 
-void program_fuses(std::int32_t word)
+int program_fuses(std::int32_t word)
 {
-    programFuse(static_cast<std::uint16_t>(word));
+    int failed = programFuse(static_cast<std::uint16_t>(word));
     fuses_done = 1;
+    return failed;
 }
 
-void clear_chip(std::uint16_t value)
+void clear_chip(std::uint16_t value, Failures& failed)
 {
     if (is_eeprom())
-        ResetEE(value);
+        failed.pages += ResetEE(value);
     else
-        ResetPic();
+        failed.cells += ResetPic();
 }
 
 void select_chip()
@@ -128,23 +135,23 @@ void select_chip()
     programInit();
 }
 
-void handle(int option)
+void handle(int option, Failures& failed)
 {
     switch (option) {
-    case 'x': load_hex(format_hex8); break;
-    case 'y': load_hex(format_hex16); break;
-    case 'p': load_pictools(); break;
-    case 'i': program_ids(); break;
+    case 'x': load_hex(format_hex8, failed); break;
+    case 'y': load_hex(format_hex16, failed); break;
+    case 'p': load_pictools(failed); break;
+    case 'i': failed.cells += program_ids(); break;
     case 'c':
         require_pic("No fuses in eeprom");
-        program_fuses(pic_word(shiftNum(fuses_what), "configuration word"));
+        failed.cells += program_fuses(pic_word(shiftNum(fuses_what), "configuration word"));
         break;
     case 'C':
         require_pic("No fuses in eeprom");
-        program_fuses(shiftFuses(fuses_what));
+        failed.cells += program_fuses(shiftFuses(fuses_what));
         break;
-    case 'z': clear_chip(0); break;
-    case 'Z': clear_chip(static_cast<std::uint16_t>(shiftNum("eeprom reset value"))); break;
+    case 'z': clear_chip(0, failed); break;
+    case 'Z': clear_chip(static_cast<std::uint16_t>(shiftNum("eeprom reset value")), failed); break;
     case 'T': select_chip(); break;
     case 'P':
         progSetup();
@@ -177,6 +184,7 @@ int main(int argc, char* argv[])
 
     if (compare_only_asked(argc, argv))
         verify |= verify_compare_only;
+    Failures failed;
     int option;
     while ((option = host::getopt(argc, argv, option_letters)) != -1) {
         if (comparing_only())
@@ -184,7 +192,7 @@ int main(int argc, char* argv[])
         if (!progUp && needs_chip(option))
             programInit();
         loptarg = host::optarg;
-        handle(option);
+        handle(option, failed);
     }
 
     if (argc < 2)
@@ -193,9 +201,9 @@ int main(int argc, char* argv[])
         progShutdown();
         std::fprintf(stderr, "Read %d cells, programmed %d\n", read_w, prog_w);
     }
-    if (failed_cells)
-        std::fprintf(stderr, "Failed %d cells: they do not hold what was asked\n", failed_cells);
-    if (failed_pages)
-        std::fprintf(stderr, "Failed %d pages: they do not hold what was asked\n", failed_pages);
-    return failed_cells || failed_pages ? 3 : 0;
+    if (failed.cells)
+        std::fprintf(stderr, "Failed %d cells: they do not hold what was asked\n", failed.cells);
+    if (failed.pages)
+        std::fprintf(stderr, "Failed %d pages: they do not hold what was asked\n", failed.pages);
+    return failed.cells || failed.pages ? 3 : 0;
 }

@@ -12,7 +12,6 @@
 #include "host/progress.h"
 #include "host/verbose.h"
 
-int failed_cells = 0;
 std::int32_t picPC = 0;
 std::uint8_t progUp = 0;
 std::uint8_t fuses_done = 0;
@@ -68,25 +67,27 @@ constexpr CellArea program_area = {"%2d words at offset %04x [", read_program, l
 constexpr CellArea data_area = {"%d words at data offset 0x%04x [", read_data, load_data, 0xFF,
                                 data_programming_wait_us,           true};
 
-// A compare-only run names each cell that differs, as a failed cell.
+// A compare-only run names each cell that differs; it counts as a failed cell.
 void report_difference(std::uint16_t address, std::uint16_t want, std::uint16_t have)
 {
     host::progress_pause();
     std::fprintf(stderr, "cell 0x%04x: want 0x%04x, reads 0x%04x\n", address, want, have);
-    ++failed_cells;
 }
 
+enum class Cell { holds, differs, reads_wrong };
+
 // One cell at picPC: read, program when it differs (or when forced), read again.
-// True when it then holds `want`, or when it was only compared.
-bool program_cell(const CellArea& area, std::uint16_t want, std::uint16_t& have)
+// A compare-only run only reads it: it holds `want`, or differs.
+Cell program_cell(const CellArea& area, std::uint16_t want, std::uint16_t& have)
 {
     char mark = ' ';
     have = static_cast<std::uint16_t>(genericRead(area.read_command) & area.compared);
     ++read_w;
     if (comparing_only()) {
-        if (have != want)
-            report_difference(static_cast<std::uint16_t>(picPC), want, have);
-        return true;
+        if (have == want)
+            return Cell::holds;
+        report_difference(static_cast<std::uint16_t>(picPC), want, have);
+        return Cell::differs;
     }
     if (have != want || (verify & verify_force)) {
         if (area.data && verbose)
@@ -97,7 +98,7 @@ bool program_cell(const CellArea& area, std::uint16_t want, std::uint16_t& have)
     }
     progress(mark);
     have = static_cast<std::uint16_t>(genericRead(area.read_command) & area.compared);
-    return have == want;
+    return have == want ? Cell::holds : Cell::reads_wrong;
 }
 
 void report_worn(std::uint16_t want, std::uint16_t have)
@@ -105,13 +106,14 @@ void report_worn(std::uint16_t want, std::uint16_t have)
     host::progress_pause();
     std::fprintf(stderr, "\ncell 0x%04x: wanted 0x%04x, reads 0x%04x after %d attempts; going on with the next\n",
                  picPC, want, have, cell_attempts);
-    ++failed_cells;
 }
 
 // Programs `count` cells from `addr`. A cell that reads back wrong is tried again
-// after a reset of the chip, from that cell on, a few times at most.
-void program_cells(const CellArea& area, std::uint16_t addr, int count, const std::uint16_t* buf)
+// after a reset of the chip, from that cell on, a few times at most. Returns the
+// cells that failed.
+int program_cells(const CellArea& area, std::uint16_t addr, int count, const std::uint16_t* buf)
 {
+    int failed = 0;
     int done = 0;
     int attempts = 0;
     bool restart = true;
@@ -125,7 +127,9 @@ void program_cells(const CellArea& area, std::uint16_t addr, int count, const st
         for (; done < count; ++done) {
             std::uint16_t want = static_cast<std::uint16_t>(buf[done] & area.compared);
             std::uint16_t have = 0;
-            if (!program_cell(area, want, have)) {
+            Cell cell = program_cell(area, want, have);
+            failed += cell == Cell::differs;
+            if (cell == Cell::reads_wrong) {
                 host::progress_pause();
                 std::fputs("\bX", stderr);
                 std::fflush(stderr);
@@ -136,6 +140,7 @@ void program_cells(const CellArea& area, std::uint16_t addr, int count, const st
                     break;
                 }
                 report_worn(want, have);
+                ++failed;
             }
             attempts = 0;
             increment();
@@ -144,16 +149,17 @@ void program_cells(const CellArea& area, std::uint16_t addr, int count, const st
     }
     if (verbose)
         std::fputs("]\n", stderr);
+    return failed;
 }
 
 // Parts differ in what the erase sequence does to the data EEPROM: some erase
 // it only when the sequence turns code protection off. Every byte that does not
 // read erased is programmed to 0xFF, which works on each of them, the 16C84 too.
-void clear_data_eeprom()
+int clear_data_eeprom()
 {
     std::uint16_t erased[max_data_bytes];
     std::fill(std::begin(erased), std::end(erased), 0xFF);
-    program_cells(data_area, data_eeprom_address, std::min<int>(chip_p->eeprom_size, max_data_bytes), erased);
+    return program_cells(data_area, data_eeprom_address, std::min<int>(chip_p->eeprom_size, max_data_bytes), erased);
 }
 
 }  // namespace
@@ -186,7 +192,7 @@ void jumpTo(std::uint16_t addr)
 // The erase sequence begins with its own Load Configuration: the chip takes a
 // Begin Programming only after a load, so a counter already in the configuration
 // space (after -c or a file's fuses) is reset first.
-void ResetPic()
+int ResetPic()
 {
     if (progUp && picPC >= id_address)
         programInit();
@@ -196,11 +202,12 @@ void ResetPic()
     begin_and_wait();
     pipeBits(erase_step_1, pic_cmd::bits);
     pipeBits(erase_step_2, pic_cmd::bits);
-    clear_data_eeprom();
+    return clear_data_eeprom();
 }
 
-void programID(const std::uint16_t id[4], int known)
+int programID(const std::uint16_t id[4], int known)
 {
+    int failed = 0;
     jumpTo(id_address);
     if (verbose) {
         std::fputs("writing config [", stderr);
@@ -215,8 +222,10 @@ void programID(const std::uint16_t id[4], int known)
         std::uint16_t want = i < known ? static_cast<std::uint16_t>(id[i] & word_bits) : have;
         std::fprintf(stderr, "ID %d : have 0x%04x, want 0x%04x\n", i, have, want);
         if (comparing_only()) {
-            if (have != want)
+            if (have != want) {
                 report_difference(static_cast<std::uint16_t>(id_address + i), want, have);
+                ++failed;
+            }
         } else if (have != want || (verify & verify_force)) {
             genericWrite(load_program, want);
             begin_and_wait();
@@ -226,7 +235,7 @@ void programID(const std::uint16_t id[4], int known)
             if (genericRead(read_program) != want) {
                 mark = 'X';
                 ++errors;
-                ++failed_cells;
+                ++failed;
             }
         }
         progress(mark);
@@ -239,9 +248,10 @@ void programID(const std::uint16_t id[4], int known)
     if (verbose)
         std::fputs("]\n", stderr);
     picPC = id_address + 3;
+    return failed;
 }
 
-void programFuse(std::uint16_t f)
+int programFuse(std::uint16_t f)
 {
     jumpTo(fuse_address);
     std::uint16_t have = genericRead(read_program);
@@ -250,11 +260,11 @@ void programFuse(std::uint16_t f)
     if ((have & fuse_bits) == (f & fuse_bits)) {
         if (verbose)
             std::fputs("fuses not changed; not re-programmed\n", stderr);
-        return;
+        return 0;
     }
     if (comparing_only()) {
         report_difference(fuse_address, f, have);
-        return;
+        return 1;
     }
     if (verbose)
         std::fprintf(stderr, "writing fuses 0x%04x\n", f);
@@ -266,24 +276,24 @@ void programFuse(std::uint16_t f)
     if ((got & fuse_bits) != (f & fuse_bits)) {
         std::fprintf(stderr, "writing fuses: wrote %04x, verified as %04x\n", f, got);
         ++errors;
-        ++failed_cells;
+        return 1;
     }
+    return 0;
 }
 
-void programProg(std::uint16_t addr, int count, const std::uint16_t* buf)
+int programProg(std::uint16_t addr, int count, const std::uint16_t* buf)
 {
-    program_cells(program_area, addr, count, buf);
+    return program_cells(program_area, addr, count, buf);
 }
 
-void programData(std::uint16_t addr, int count, const std::uint16_t* buf)
+int programData(std::uint16_t addr, int count, const std::uint16_t* buf)
 {
-    program_cells(data_area, addr, count, buf);
+    return program_cells(data_area, addr, count, buf);
 }
 
 void reset_programming()
 {
     reset_counters();
-    failed_cells = 0;
     picPC = 0;
     progUp = fuses_done = 0;
 }

@@ -5,7 +5,6 @@
 
 #include "device/counters.h"
 
-extern int failed_cells;         // cells left not holding what was asked
 extern std::int32_t picPC;       // mirror of the chip's address counter
 extern std::uint8_t progUp;      // the connection is open
 extern std::uint8_t fuses_done;  // -c/-C wrote the configuration word
@@ -18,12 +17,14 @@ constexpr std::uint16_t data_eeprom_address = 0x2100;
 void programInit();
 
 void jumpTo(std::uint16_t addr);
-void ResetPic();
+// Each of these returns the cells it left not holding what was asked (in a
+// compare-only run: the cells that differ).
+int ResetPic();
 // Writes the ID words; words from `known` on keep what the chip holds.
-void programID(const std::uint16_t id[4], int known = 4);
-void programFuse(std::uint16_t f);
-void programProg(std::uint16_t addr, int count, const std::uint16_t* buf);
-void programData(std::uint16_t addr, int count, const std::uint16_t* buf);
+int programID(const std::uint16_t id[4], int known = 4);
+int programFuse(std::uint16_t f);
+int programProg(std::uint16_t addr, int count, const std::uint16_t* buf);
+int programData(std::uint16_t addr, int count, const std::uint16_t* buf);
 
 // Counters, flags and the address mirror back to the start values (tests).
 void reset_programming();

@@ -188,6 +188,7 @@ struct Loader {
     // the Intel hex loader: on a 16F84 they are code-protection bits, and a dump
     // must program back as the chip it came from.
     std::uint16_t fuses = 0x3FFF;
+    int failed = 0;  // cells
 
     void set_fuse_bit(std::uint16_t bit, long value)
     {
@@ -203,11 +204,11 @@ struct Loader {
             for (std::uint16_t v : w)
                 bytes.push_back(v & 0xFF);
             if (count)
-                programData(static_cast<std::uint16_t>(data_eeprom_address + data_addr), count, bytes.data());
+                failed += programData(static_cast<std::uint16_t>(data_eeprom_address + data_addr), count, bytes.data());
             data_addr = static_cast<std::uint16_t>(data_addr + count);
         } else {
             if (count)
-                programProg(code_addr, count, w.data());
+                failed += programProg(code_addr, count, w.data());
             code_addr = static_cast<std::uint16_t>(code_addr + count);
         }
     }
@@ -249,7 +250,7 @@ struct Loader {
 
 }  // namespace
 
-void programPicTools(std::FILE* fp, const std::string& name)
+int programPicTools(std::FILE* fp, const std::string& name)
 {
     std::vector<PicToolsLine> lines = read_file(fp, name);
     check_some_pictools(lines, name);
@@ -263,7 +264,8 @@ void programPicTools(std::FILE* fp, const std::string& name)
         loader.run(line);
     host::progress_end();
     if (loader.have_id)
-        programID(loader.id);
+        loader.failed += programID(loader.id);
     if (loader.have_fuses && !fuses_done)
-        programFuse(loader.fuses);
+        loader.failed += programFuse(loader.fuses);
+    return loader.failed;
 }

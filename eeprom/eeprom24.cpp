@@ -14,7 +14,6 @@
 #include "host/verbose.h"
 
 std::int16_t EEWrThru = 0;
-int failed_pages = 0;
 
 namespace {
 
@@ -76,8 +75,9 @@ void write_ver_errEE(const char* s, const std::uint8_t* buf, std::uint16_t adr, 
     std::fprintf(stderr, "\n");
 }
 
-void ResetEE(std::uint16_t val)
+int ResetEE(std::uint16_t val)
 {
+    int failed = 0;
     std::uint8_t ibuf[page_size];
     for (int k = 0; k < page_size; ++k)
         ibuf[k] = static_cast<std::uint8_t>(val <= 0xFF ? val : k);
@@ -93,23 +93,25 @@ void ResetEE(std::uint16_t val)
             no_acknowledge(static_cast<int>(i));
         if (verify && !verify_page(static_cast<int>(i), ibuf, page_size))
             good = false;
-        failed_pages += !good;
+        failed += !good;
     }
     host::progress_end();
     prog_w += static_cast<int>(i);
+    return failed;
 }
 
 // Chunks end at the chip's 16-byte page boundaries: a write that crossed one
 // would wrap inside the page.
-void programEE(int addr, int count, const std::uint8_t* ibuf)
+int programEE(int addr, int count, const std::uint8_t* ibuf)
 {
+    int failed = 0;
     for (int i = addr; i < addr + count;) {
         int cnt = std::min({addr + count - i, page_size, page_size - i % page_size});
         const std::uint8_t* chunk = ibuf + (i - addr);
         if (static_cast<unsigned>(i) < chip_p->eeprom_size && comparing_only()) {
             // The page is read and shown as a verify shows it, and nothing is written.
             read_w += cnt;
-            failed_pages += !verify_page(i, chunk, cnt);
+            failed += !verify_page(i, chunk, cnt);
         } else if (static_cast<unsigned>(i) < chip_p->eeprom_size) {
             if (verbose > 1)
                 write_ver_errEE("[wr: ", chunk, static_cast<std::uint16_t>(i), static_cast<std::uint16_t>(cnt));
@@ -122,13 +124,14 @@ void programEE(int addr, int count, const std::uint8_t* ibuf)
                 else if (verbose > 1)
                     write_ver_errEE("[rd: ", chunk, static_cast<std::uint16_t>(i), static_cast<std::uint16_t>(cnt));
             }
-            failed_pages += !good;
+            failed += !good;
         }
         i += cnt;
         host::progress_advance(cnt);
     }
     if (!comparing_only())
         prog_w += count;
+    return failed;
 }
 
 namespace {
@@ -151,8 +154,9 @@ void check_fits(const std::vector<HexLine>& lines, unsigned size, const std::str
 
 }  // namespace
 
-void programEEIntel(std::FILE* fp, int, const std::string& name)
+int programEEIntel(std::FILE* fp, int, const std::string& name)
 {
+    int failed = 0;
     const unsigned addrmax = load_limit();
     std::vector<HexLine> lines = read_hex_file(fp, name, 1);
     check_fits(lines, addrmax, name);
@@ -176,9 +180,10 @@ void programEEIntel(std::FILE* fp, int, const std::string& name)
         if (EEWrThru)
             programEEWrThru(r.address, count, r.data.data());
         else
-            programEE(r.address, count, r.data.data());
+            failed += programEE(r.address, count, r.data.data());
     }
     host::progress_end();
+    return failed;
 }
 
 void dumphexEEData(std::uint16_t min_addr, std::uint16_t max_addr, int format)
@@ -211,8 +216,4 @@ void dumphexEEData(std::uint16_t min_addr, std::uint16_t max_addr, int format)
         write_hex_record(stdout, n, beg_addr, words, format);
 }
 
-void reset_eeprom_state()
-{
-    EEWrThru = 0;
-    failed_pages = 0;
-}
+void reset_eeprom_state() { EEWrThru = 0; }

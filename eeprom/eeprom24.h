@@ -8,15 +8,14 @@
 // Nonzero: the EEPROM is a 24C16 behind a PIC running the loader, reached over
 // the pass-through link (only tavrel sets it).
 extern std::int16_t EEWrThru;
-// Pages left not holding what was asked: no acknowledge after their write, or a
-// read-back that differs.
-extern int failed_pages;
-
 void write_ver_errEE(const char* s, const std::uint8_t* buf, std::uint16_t adr, std::uint16_t len);
-void ResetEE(std::uint16_t val);
-void programEE(int addr, int count, const std::uint8_t* ibuf);
+// Each of these returns the pages it left not holding what was asked: no
+// acknowledge after their write, or a read-back that differs (pages written
+// over the pass-through link are not checked, and count none).
+int ResetEE(std::uint16_t val);
+int programEE(int addr, int count, const std::uint8_t* ibuf);
 // `name`: the file as the user named it, for messages about its content.
-void programEEIntel(std::FILE* fp, int format, const std::string& name);
+int programEEIntel(std::FILE* fp, int format, const std::string& name);
 // Writes bytes [min_addr, max_addr) of the EEPROM to standard output as Intel hex records.
 void dumphexEEData(std::uint16_t min_addr, std::uint16_t max_addr, int format);
 

@@ -69,7 +69,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     std::vector<std::uint8_t> before = board.image_copy();
     std::FILE* f = fuzz::reading(file);
-    int status = fuzz::ending_of([&] { programEEIntel(f, format_hex8, "input.hex"); });
+    int failed_pages = 0;
+    int status = fuzz::ending_of([&] { failed_pages = programEEIntel(f, format_hex8, "input.hex"); });
     std::fclose(f);
     std::vector<std::uint8_t> after = board.image_copy();
     if (status != -1) {

@@ -59,12 +59,12 @@ void load(fuzz::SimBoard& board, std::string_view file, int format)
     board.begin_input(start);
     progUp = 1;
     picPC = 0;
-    failed_cells = 0;
     fuses_done = 0;
 
     std::vector<std::uint8_t> before = board.image_copy();
     std::FILE* f = fuzz::reading(file);
-    int status = fuzz::ending_of([&] { programIntel(f, format, "input.hex"); });
+    int failed_cells = 0;
+    int status = fuzz::ending_of([&] { failed_cells = programIntel(f, format, "input.hex"); });
     std::fclose(f);
     std::vector<std::uint8_t> after = board.image_copy();
     if (status != -1) {

@@ -110,12 +110,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     board.begin_input(start);
     progUp = 1;
     picPC = 0;
-    failed_cells = 0;
     fuses_done = 0;
 
     std::vector<std::uint8_t> before = board.image_copy();
     std::FILE* f = fuzz::reading(file);
-    int status = fuzz::ending_of([&] { programPicTools(f, "input.txt"); });
+    int failed_cells = 0;
+    int status = fuzz::ending_of([&] { failed_cells = programPicTools(f, "input.txt"); });
     std::fclose(f);
     std::vector<std::uint8_t> after = board.image_copy();
     if (status != -1) {

@@ -89,7 +89,6 @@ void SimBoard::begin_input(std::span<const std::uint8_t> start)
         std::copy_n(start.begin(), std::min(start.size(), images_[0].size()), images_[0].begin());
     sim::active_board()->clear_wire_log();
     reset_counters();
-    failed_pages = 0;
     verbose = 0;  // the last input may have raised it (jig's "ver"), and traces print
     power_and_reset();
 }

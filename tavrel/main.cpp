@@ -81,7 +81,8 @@ void start_cfg()
     host::usleep(50000);
 }
 
-void load(const char* name)
+// Returns the pages that failed.
+int load(const char* name)
 {
     open_connection();
     std::FILE* f = host::open_input_file(name);
@@ -89,7 +90,7 @@ void load(const char* name)
         usage(std::string("can't open ") + name + ": " + std::strerror(errno) + "\n");
     start_cfg();
     EEWrThru = 1;
-    programEEIntel(f, 0, name);
+    return programEEIntel(f, 0, name);
 }
 
 void dump(std::uint16_t beg, std::uint16_t end, int format)
@@ -111,14 +112,16 @@ std::uint16_t address(const char* text, const char* refusal)
     return static_cast<std::uint16_t>(n);
 }
 
-void run_options(int argc, char* argv[])
+// Returns the pages the loads left not holding what was asked.
+int run_options(int argc, char* argv[])
 {
+    int failed_pages = 0;
     std::uint16_t beg = 0, end = last_address;
     int format = 0;
     int option;
     while ((option = host::getopt(argc, argv, "hdvyVx:b:e:")) != -1) {
         switch (option) {
-        case 'x': load(host::optarg); break;
+        case 'x': failed_pages += load(host::optarg); break;
         case 'd':
             format = 0;
             dump(beg, end, format);
@@ -135,6 +138,7 @@ void run_options(int argc, char* argv[])
         default: usage(std::string("unknown option \"") + static_cast<char>(host::optopt) + "\"\n");
         }
     }
+    return failed_pages;
 }
 
 }  // namespace
@@ -145,8 +149,9 @@ int main(int argc, char* argv[])
     set_progpath(argv[0]);
     command = argv[0];
 
+    int failed_pages = 0;
     try {
-        run_options(argc, argv);
+        failed_pages = run_options(argc, argv);
     } catch (const LoaderSilent&) {
         progShutdown();
         return 2;

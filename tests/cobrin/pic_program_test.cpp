@@ -143,12 +143,12 @@ TEST_F(PicProgram, ARetryAfterAResetCompletesTheBlock)
     start("chip = 16f84\nworn = 1:1\n");  // word 1 loses its first write only
     const std::uint16_t words[] = {0x0100, 0x0101, 0x0102};
     testing::internal::CaptureStderr();
-    programProg(0, 3, words);
+    int failed = programProg(0, 3, words);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "\bX");
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(chip().stored_word(static_cast<std::uint16_t>(i)), words[i]);
     EXPECT_EQ(errors, 1);
-    EXPECT_EQ(failed_cells, 0);
+    EXPECT_EQ(failed, 0);
     EXPECT_EQ(resets(), 1);
     EXPECT_EQ(picPC, 3);
 }
@@ -158,12 +158,12 @@ TEST_F(PicProgram, AWornCellIsReportedAndTheBlockGoesOn)
     start("chip = 16f84\nworn = 0x11\n");
     const std::uint16_t words[] = {0x0010, 0x0011, 0x0012};
     testing::internal::CaptureStderr();
-    programProg(0x10, 3, words);
+    int failed = programProg(0x10, 3, words);
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
               "\bX\bX\bX\ncell 0x0011: wanted 0x0011, reads 0x3fff after 3 attempts; going on with the next\n");
     EXPECT_EQ(chip().stored_word(0x10), 0x0010);
     EXPECT_EQ(chip().stored_word(0x12), 0x0012);
-    EXPECT_EQ(failed_cells, 1);
+    EXPECT_EQ(failed, 1);
     EXPECT_EQ(errors, 3);
     EXPECT_EQ(resets(), 2);
 }
@@ -173,9 +173,8 @@ TEST_F(PicProgram, ACodeProtectedChipFailsEveryCell)
     start("chip = 16f84\nprotect = 1\n");
     const std::uint16_t words[] = {0x0001, 0x0002};
     testing::internal::CaptureStderr();
-    programProg(0, 2, words);
+    EXPECT_EQ(programProg(0, 2, words), 2);
     testing::internal::GetCapturedStderr();
-    EXPECT_EQ(failed_cells, 2);
 }
 
 TEST_F(PicProgram, DataCellsCompareTheirLowEightBits)
@@ -251,9 +250,8 @@ TEST_F(PicProgram, FuseReadBackFailureCounts)
     start("chip = 16f84\nprotect = 1\n");  // a protected chip keeps its configuration word
     verify = verify_readback;
     testing::internal::CaptureStderr();
-    programFuse(0x3FF1);
+    EXPECT_EQ(programFuse(0x3FF1), 1);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "writing fuses: wrote 3ff1, verified as 000f\n");
-    EXPECT_EQ(failed_cells, 1);
 }
 
 TEST_F(PicProgram, IdWordsAreShownAlsoWithoutVerbosity)
@@ -306,7 +304,7 @@ TEST_F(PicProgram, FullClearLeavesAnErasedChip)
             programFuse(0x000F);
         ASSERT_EQ(chip().code_protected(), r.protect);
         const int read_before = read_w, programmed_before = prog_w;
-        ResetPic();
+        EXPECT_EQ(ResetPic(), 0);
         EXPECT_EQ(chip().stored_word(0), 0x3FFF) << r.erase_data << r.protect;
         EXPECT_EQ(chip().stored_word(1), 0x3FFF);
         EXPECT_EQ(chip().stored_word(0x2007), 0x3FFF);
@@ -314,7 +312,6 @@ TEST_F(PicProgram, FullClearLeavesAnErasedChip)
             EXPECT_EQ(chip().data_byte(j), 0xFF) << r.erase_data << r.protect << " byte " << j;
         EXPECT_EQ(read_w - read_before, 64);
         EXPECT_EQ(prog_w - programmed_before, r.programmed);
-        EXPECT_EQ(failed_cells, 0);
         close_io();
     }
 }
@@ -330,10 +327,10 @@ TEST_F(PicProgram, ADataByteThatWillNotClearIsAFailedCell)
     dir.write("chip.img", image);
     start("chip = 16f84\nimage = chip.img\ndata_time_us = 30000\n");
     testing::internal::CaptureStderr();
-    ResetPic();
+    int failed = ResetPic();
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
               "\bX\bX\bX\ncell 0x2100: wanted 0x00ff, reads 0x0000 after 3 attempts; going on with the next\n");
-    EXPECT_EQ(failed_cells, 1);
+    EXPECT_EQ(failed, 1);
     EXPECT_EQ(chip().data_byte(1), 0xFF);
 }
 

@@ -121,11 +121,11 @@ TEST_F(Eeprom, VerifyShowsTheBadPageAndGoesOn)
     verify = verify_readback;
     std::uint8_t zeros[32] = {};
     testing::internal::CaptureStderr();
-    programEE(0x20, 32, zeros);
+    int failed = programEE(0x20, 32, zeros);
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
               "      0020 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00\n"
               "ERR:  0020 00 00 00 00 00 ff 00 00 00 00 00 00 00 00 00 00\n");
-    EXPECT_EQ(failed_pages, 1);
+    EXPECT_EQ(failed, 1);
     EXPECT_EQ(chip().byte_at(0x30), 0x00) << "the next page is written all the same";
 }
 
@@ -134,11 +134,11 @@ TEST_F(Eeprom, AWriteCycleThatNeverEndsFailsThePage)
     start("chip = 24c16\nwrite_time_us = 1000000\n", 2416);
     std::uint8_t bytes[32] = {1};
     testing::internal::CaptureStderr();
-    programEE(0, 32, bytes);
+    int failed = programEE(0, 32, bytes);
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
               "page 0x0000: the chip did not acknowledge after its write cycle\n"
               "page 0x0010: the chip did not acknowledge after its write cycle\n");
-    EXPECT_EQ(failed_pages, 2);
+    EXPECT_EQ(failed, 2);
 }
 
 TEST_F(Eeprom, PollingEndsWithTheWriteCycle)
@@ -149,8 +149,7 @@ TEST_F(Eeprom, PollingEndsWithTheWriteCycle)
         std::uint8_t bytes[256];
         for (int i = 0; i < 256; ++i)
             bytes[i] = static_cast<std::uint8_t>(i * 37);  // half the bytes have bit 7 clear
-        programEE(0x300, 256, bytes);
-        EXPECT_EQ(failed_pages, 0) << time;
+        EXPECT_EQ(programEE(0x300, 256, bytes), 0) << time;
         for (unsigned i = 0; i < 256; ++i)
             ASSERT_EQ(chip().byte_at(0x300 + i), bytes[i]) << time << " " << i;
         close_io();
