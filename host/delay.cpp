@@ -15,7 +15,6 @@ namespace host {
 std::int16_t ucpu = -1;
 std::uint16_t loopcnt = 0;
 volatile std::uint16_t slpcnt1 = 0;
-DelayStats delay_stats;
 
 namespace {
 
@@ -23,13 +22,13 @@ constexpr int class486 = 486;
 
 // One pass of the timing loop. The counter is volatile so that the compiler
 // keeps every step: the loop's length is the wait.
-void one_pass(unsigned u)
+void one_pass(unsigned u, DelayStats& ran)
 {
     volatile std::uint16_t i = 2;
     while (i <= u)
         i = static_cast<std::uint16_t>(i + 1);
-    ++delay_stats.passes;
-    delay_stats.steps += static_cast<std::uint16_t>(i - 2);
+    ++ran.passes;
+    ran.steps += static_cast<std::uint16_t>(i - 2);
 }
 
 void trace_sleep(unsigned u)
@@ -39,19 +38,21 @@ void trace_sleep(unsigned u)
 }
 
 // The timing loop: loopcnt - 1 passes (one for counts 1 and 2), none for 0.
-void run_passes(unsigned u)
+DelayStats run_passes(unsigned u)
 {
+    DelayStats ran;
     if (loopcnt == 0)
-        return;
+        return ran;
     if (loopcnt == 1) {
-        one_pass(u);
-        return;
+        one_pass(u, ran);
+        return ran;
     }
     slpcnt1 = 1;
     while (slpcnt1 < loopcnt) {
-        one_pass(u);
+        one_pass(u, ran);
         slpcnt1 = static_cast<std::uint16_t>(slpcnt1 + 1);
     }
+    return ran;
 }
 
 // A board with a virtual clock only counts the wait.
@@ -79,23 +80,24 @@ void set_loopcnt()
 
 // The loop keeps its count, and the clock sees to it that a loop calibrated on a
 // slower moment (or not at all) never cuts the wait short.
-void sleep100ns(unsigned u)
+DelayStats sleep100ns(unsigned u)
 {
     settle_owed_read();
     trace_sleep(u);
     std::uint64_t nominal_ns = static_cast<std::uint64_t>(u) * 100;
     if (!spends_real_time(nominal_ns))
-        return;
+        return {};
     std::uint64_t deadline = nominal_ns ? monotonic_ns() + nominal_ns : 0;
-    run_passes(u);
+    DelayStats ran = run_passes(u);
     if (deadline)
         wait_until(deadline);
+    return ran;
 }
 
-void loop100ns(unsigned u)
+DelayStats loop100ns(unsigned u)
 {
     trace_sleep(u);
-    run_passes(u);
+    return run_passes(u);
 }
 
 void usleep(unsigned long usec)
@@ -148,7 +150,6 @@ void reset_delays()
     ucpu = -1;
     loopcnt = 0;
     slpcnt1 = 0;
-    delay_stats = {};
     p_loopcnt = -1;
 }
 

@@ -12,19 +12,19 @@ extern std::int16_t ucpu;      // processor class, -1 until the first usleep
 extern std::uint16_t loopcnt;  // passes of the busy loop; 0 = no busy waiting
 extern volatile std::uint16_t slpcnt1;
 
-// Passes and inner loop steps run so far, for tests and benchmarks.
+// Passes of the timing loop and inner steps a wait ran, for tests.
 struct DelayStats {
     std::uint64_t passes = 0;
     std::uint64_t steps = 0;
 };
-extern DelayStats delay_stats;
 
 int cputype();
 void set_loopcnt();
 // Waits at least u x 100 ns: the busy loop, then the clock for what it left.
-void sleep100ns(unsigned u);
+// Returns what the loop ran (nothing on a board with a virtual clock).
+DelayStats sleep100ns(unsigned u);
 // The busy loop alone, as loopcal times it: its length is the machine's.
-void loop100ns(unsigned u);
+DelayStats loop100ns(unsigned u);
 void usleep(unsigned long usec);
 
 // Millisecond and whole-second waits of the standard library, through the backend.

@@ -56,10 +56,9 @@ TEST_F(DelayTest, PassesPerLoopCount)
     };
     for (Row r : {Row{0, 0}, Row{1, 1}, Row{2, 1}, Row{3, 2}, Row{12, 11}}) {
         host::loopcnt = static_cast<std::uint16_t>(r.loop);
-        host::delay_stats = {};
-        host::sleep100ns(100);
-        EXPECT_EQ(host::delay_stats.passes, r.passes) << r.loop;
-        EXPECT_EQ(host::delay_stats.steps, r.passes * 99) << r.loop;
+        host::DelayStats ran = host::sleep100ns(100);
+        EXPECT_EQ(ran.passes, r.passes) << r.loop;
+        EXPECT_EQ(ran.steps, r.passes * 99) << r.loop;
     }
 }
 
@@ -67,9 +66,7 @@ TEST_F(DelayTest, ShortArgumentsRunNoStep)
 {
     host::loopcnt = 12;
     for (unsigned u : {0u, 1u}) {
-        host::delay_stats = {};
-        host::sleep100ns(u);
-        EXPECT_EQ(host::delay_stats.steps, 0u) << u;
+        EXPECT_EQ(host::sleep100ns(u).steps, 0u) << u;
     }
 }
 
@@ -84,8 +81,7 @@ TEST_F(DelayTest, VirtualClockSkipsTheLoop)
 {
     backend->spend_busy_waits = false;
     host::loopcnt = 12;
-    host::sleep100ns(10000);
-    EXPECT_EQ(host::delay_stats.passes, 0u);
+    EXPECT_EQ(host::sleep100ns(10000).passes, 0u);
     EXPECT_EQ(backend->busy_ns, std::vector<std::uint64_t>{1000000});
 }
 
