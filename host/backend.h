@@ -20,6 +20,10 @@ public:
     // Millisecond and whole-second waits are performed by the backend.
     virtual void wait_ms(unsigned ms);
     virtual void wait_s(unsigned s);
+    // The bench console waits for its next line, for as long as a person takes.
+    // Real hardware needs nothing; a board with a virtual clock lets what is
+    // under way finish, as that time would.
+    virtual void console_waits() {}
 
     // The connection closes: release the device.
     virtual void close() {}

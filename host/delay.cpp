@@ -145,6 +145,13 @@ void sleep_seconds(unsigned s)
     io_backend().wait_s(s);
 }
 
+void wait_for_person()
+{
+    settle_owed_read();
+    PortCall call;
+    io_backend().console_waits();
+}
+
 void reset_delays()
 {
     ucpu = -1;

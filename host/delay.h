@@ -30,6 +30,8 @@ void usleep(unsigned long usec);
 // Millisecond and whole-second waits of the standard library, through the backend.
 void delay_ms(unsigned ms);
 void sleep_seconds(unsigned s);
+// The bench console is about to wait for a person's next line.
+void wait_for_person();
 
 // Back to the start values (tests).
 void reset_delays();

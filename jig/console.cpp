@@ -367,6 +367,13 @@ void run_keeping_the_session(Console& c, const char* line)
     }
 }
 
+// A person types the next line; the board's clock moves on meanwhile.
+bool next_line(char (&line)[line_buffer])
+{
+    host::wait_for_person();
+    return std::fgets(line, sizeof line, stdin) != nullptr;
+}
+
 }  // namespace
 
 void jig()
@@ -374,7 +381,7 @@ void jig()
     Console c;
     print_help(pic_mode());
     char line[line_buffer];
-    while (!c.quit && std::fgets(line, sizeof line, stdin)) {
+    while (!c.quit && next_line(line)) {
         if (line[0] == '\0')
             return;
         if (line[0] == 'h')

@@ -1,7 +1,5 @@
 #include "sim/board.h"
 
-#include <time.h>
-
 #include "host/register_slots.h"
 #include "pins/pin_number.h"
 #include "sim/chip_factory.h"
@@ -16,18 +14,8 @@ using host::slot_count;
 using host::status_slot;
 
 constexpr BoardTime ns_per_ms = 1'000'000;
-// A gap this long between two port accesses is a person's pause (the bench
-// console waiting for a line), not the program's own work: it passes on the board.
-constexpr std::uint64_t pause_ns = 250'000'000;
 // At the end of a run with the chip still powered, a started cycle runs out.
 constexpr BoardTime run_out_ns = 1'000'000'000;
-
-std::uint64_t coarse_real_ns()
-{
-    timespec ts{};
-    clock_gettime(CLOCK_MONOTONIC_COARSE, &ts);
-    return static_cast<std::uint64_t>(ts.tv_sec) * 1'000'000'000 + static_cast<std::uint64_t>(ts.tv_nsec);
-}
 
 // Input bits that no sense line reaches: a parallel port's status inputs float
 // high, an open RS-232 input reads as not asserted.
@@ -38,7 +26,6 @@ std::uint8_t released_byte(int slot) { return slot == modem_status_slot ? 0x00 :
 Board::Board(const BoardConfig& config, int base)
     : config_(config),
       base_(base),
-      last_real_ns_(coarse_real_ns()),
       image_(config.image, image_size(config.chip), image_eraser(config.chip)),
       behind_(config.chip == ChipKind::passthrough
                   ? std::optional<ImageFile>(std::in_place, config.eeprom_image, image_size(ChipKind::c24c16),
@@ -71,7 +58,6 @@ void Board::close()
 void Board::out(int port, std::uint8_t byte)
 {
     ++accesses_;
-    catch_up_real_time();
     advance(access_ns);
     int slot = port - base_;
     if (slot < 0 || slot >= slot_count)
@@ -87,7 +73,6 @@ void Board::out(int port, std::uint8_t byte)
 std::uint8_t Board::in(int port)
 {
     ++accesses_;
-    catch_up_real_time();
     advance(access_ns);
     int slot = port - base_;
     if (slot < 0 || slot >= slot_count)
@@ -116,13 +101,14 @@ void Board::advance(BoardTime ns)
         uart_->time_passed(now_);
 }
 
-void Board::catch_up_real_time()
+// Only as far as the chip's own work needs: a script fed to the console at
+// once then runs as if typed, and a longer pause would end a pass-through
+// transfer that its next line continues (the loader gives up after 50 ms).
+void Board::console_waits()
 {
-    std::uint64_t real = coarse_real_ns();
-    std::uint64_t gap = real - last_real_ns_;
-    last_real_ns_ = real;
-    if (gap >= pause_ns)
-        advance(gap);
+    BoardTime until = chip_ ? chip_->busy_until() : 0;
+    if (until > now_)
+        advance(until - now_);
 }
 
 bool Board::driven(const Wire& wire, bool open_level) const

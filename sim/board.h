@@ -34,6 +34,7 @@ public:
     bool busy_wait(std::uint64_t ns) override;
     void wait_ms(unsigned ms) override;
     void wait_s(unsigned s) override;
+    void console_waits() override;
     void close() override;
 
     BoardTime now() const { return now_; }
@@ -60,7 +61,6 @@ private:
     static constexpr BoardTime access_ns = 1000;
 
     void advance(BoardTime ns);
-    void catch_up_real_time();
     void update_lines();
     bool driven(const Wire& wire, bool open_level) const;
     bool sensed(const Wire& wire, bool line) const;
@@ -74,7 +74,6 @@ private:
     std::uint8_t registers_[host::slot_count] = {};
     BoardTime now_ = 0;
     std::uint64_t accesses_ = 0;
-    std::uint64_t last_real_ns_ = 0;
     ImageFile image_;
     std::optional<ImageFile> behind_;  // the 24C16 behind a passthrough PIC
     WireLog log_;

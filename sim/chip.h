@@ -65,6 +65,10 @@ public:
     // Time has passed up to `t` with no pin change (a wait, or the end of the run):
     // a programming or write cycle whose time is up completes now.
     virtual void time_passed(BoardTime t) = 0;
+
+    // When what the chip has under way is over: a programming or write cycle, the
+    // hold of the lines that entering programming mode needs. 0: nothing.
+    virtual BoardTime busy_until() const { return 0; }
 };
 
 }  // namespace sim

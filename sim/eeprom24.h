@@ -70,6 +70,7 @@ public:
     void lines_changed(const Pins& before, const Pins& after, BoardTime t) override;
     bool pulls_data_low() const override { return pull_; }
     void time_passed(BoardTime t) override;
+    BoardTime busy_until() const override { return cycle_ ? cycle_->end : 0; }
 
     std::uint8_t byte_at(std::size_t address) const { return storage_[address % part_.size]; }
     bool busy() const { return cycle_.has_value(); }

@@ -3,6 +3,7 @@
 // pulls MCLR up to the supply) it runs the loader.
 #pragma once
 
+#include <algorithm>
 #include <span>
 
 #include "sim/chip_bus_master.h"
@@ -20,6 +21,7 @@ public:
     void lines_changed(const Pins& before, const Pins& after, BoardTime t) override;
     bool pulls_data_low() const override { return pic_.pulls_data_low() || loader_.pulls_data_low(); }
     void time_passed(BoardTime t) override;
+    BoardTime busy_until() const override { return std::max(pic_.busy_until(), eeprom_.busy_until()); }
 
     Pic16x84& pic() { return pic_; }
     Eeprom24& eeprom() { return eeprom_; }

@@ -1,5 +1,6 @@
 #include "sim/pic16x84.h"
 
+#include <algorithm>
 #include <stdexcept>
 #include <string>
 
@@ -110,6 +111,13 @@ void Pic16x84::lines_changed(const Pins& before, const Pins& after, BoardTime t)
 bool Pic16x84::pulls_data_low() const { return in_mode_ && driving_ && !drive_bit_; }
 
 void Pic16x84::time_passed(BoardTime t) { settle(t); }
+
+BoardTime Pic16x84::busy_until() const
+{
+    BoardTime cycle_end = cycle_.op == CycleOp::none ? 0 : cycle_.done_at;
+    BoardTime hold_end = in_mode_ ? vpp_at_ + entry_hold_ns : 0;
+    return std::max(cycle_end, hold_end);
+}
 
 // Clock and data must be low before and after the Vpp rise: a change written
 // together with it misses the setup time. Supply may rise in the same write.

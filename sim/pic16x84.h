@@ -67,6 +67,7 @@ public:
     void lines_changed(const Pins& before, const Pins& after, BoardTime t) override;
     bool pulls_data_low() const override;
     void time_passed(BoardTime t) override;
+    BoardTime busy_until() const override;
 
     // Read accessors for tests: the stored cells as they are, without protection.
     // `address` is a program address (mirrored like the PC) or 0x2000-0x2007.

@@ -55,11 +55,13 @@ const std::string help_i2c = help_common +
 
 class Jig : public testing::Test {
 protected:
-    RunResult jig(const std::string& board, const std::string& script, int pause_ms = 0)
+    // The script comes at once: the console's wait for each line is a person's
+    // pause on the board all the same.
+    RunResult jig(const std::string& board, const std::string& script)
     {
         dir.write("lp_cfg", lp_cfg);
         dir.write("board", board);
-        return support::run_program({JIG_EXE, "jig", {}, dir.path(), script, pause_ms});
+        return support::run_program({JIG_EXE, "jig", {}, dir.path(), script});
     }
     // What the console printed after its help text.
     static std::string after_help(const RunResult& r, const std::string& help)
@@ -138,9 +140,8 @@ TEST_F(Jig, LineCommandsReachTheBoardAtOnce)
 
 TEST_F(Jig, I2cModeHelpAndCommands)
 {
-    RunResult r =
-        jig("chip = 24c16\n",
-            ".start\n.write 0xA0\n.write 0x10\n.write 0x55\n.stop\n.ra 0x10\n.wa 0x20 0x77\n.ra 0x20\nq\n", 300);
+    RunResult r = jig("chip = 24c16\n",
+                      ".start\n.write 0xA0\n.write 0x10\n.write 0x55\n.stop\n.ra 0x10\n.wa 0x20 0x77\n.ra 0x20\nq\n");
     EXPECT_EQ(after_help(r, help_i2c),
               "write(0xa0) ack=1\nwrite(0x10) ack=1\nwrite(0x55) ack=1\nread(0x0010)=0x0055\n"
               "write(0x0020)=0x0077\nread(0x0020)=0x0077\n");
@@ -148,9 +149,8 @@ TEST_F(Jig, I2cModeHelpAndCommands)
 
 TEST_F(Jig, PicModeProgramsAndReads)
 {
-    RunResult r =
-        jig("chip = 16f84\nimage = chip.img\n",
-            "m0\nc0\nd0\nm1\n.prog 0x1234\n.next\n.prog 0x2345\nm0\nd0\nm1\n.read\n.next\n.read\n.conf\nq\n", 300);
+    RunResult r = jig("chip = 16f84\nimage = chip.img\n",
+                      "m0\nc0\nd0\nm1\n.prog 0x1234\n.next\n.prog 0x2345\nm0\nd0\nm1\n.read\n.next\n.read\n.conf\nq\n");
     // Entering programming mode again needs the data line low: every frame leaves it
     // high. The person's pause after m1 holds the lines low long enough for the chip.
     EXPECT_EQ(after_help(r, help_pic),

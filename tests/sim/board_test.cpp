@@ -247,14 +247,48 @@ TEST(Board, SameRunSameBoardTimes)
     EXPECT_EQ(run(), run());
 }
 
-TEST(Board, APersonsPauseIsBoardTimeToo)
+// The bench console's wait for a line lets what the chip has under way finish:
+// a 24Cxx's write cycle, a PIC's cycle and the hold of its entry into
+// programming mode. The clock goes no further.
+TEST(Board, TheConsolesWaitLetsWhatIsUnderWayFinish)
+{
+    BoardFixture f;
+    auto eeprom = f.open("chip = 24c16\n");
+    BoardHost bus(*eeprom);
+    bus.write(true, false, false, true);
+    bus.start();
+    bus.send(0xA0), bus.send(0x10), bus.send(0x55);
+    bus.stop();
+    eeprom->console_waits();
+    bus.start();
+    EXPECT_TRUE(bus.send(0xA0)) << "the write cycle is over";
+    bus.stop();
+    sim::BoardTime idle = eeprom->now();
+    eeprom->console_waits();
+    EXPECT_EQ(eeprom->now(), idle) << "nothing under way";
+
+    auto pic = f.open("chip = 16f84\n");
+    BoardHost host(*pic);
+    host.write(false, false, false, false);
+    host.write(true, false, false, false);
+    host.write(true, true, false, false);  // MCLR up; the next line clocks at once
+    pic->console_waits();
+    host.load(load_program, 0x1234);
+    host.command(begin_programming);
+    pic->console_waits();
+    EXPECT_EQ(host.read(read_program), 0x1234);
+}
+
+// Only the console's wait is a person's pause: a program held up between two
+// port accesses (a loaded machine) changes nothing on the board.
+TEST(Board, AGapInWallTimeIsNoBoardTime)
 {
     BoardFixture f;
     auto board = f.open("chip = none\n");
     board->out(support::base, 0);
-    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
     board->out(support::base, 1);
-    EXPECT_GE(board->now(), 300'000'000u);
+    EXPECT_EQ(board->now(), 2000u);
 }
 
 TEST(Board, ProtectStartsAFreshChipProtected)
