@@ -7,6 +7,7 @@
 
 #include "device/pic_frames.h"
 #include "sim/pic16x84.h"
+#include "support/captured_stream.h"
 #include "tests/device/device_fixture.h"
 
 namespace {
@@ -31,9 +32,9 @@ protected:
     sim::Board& start(const std::string& board = "chip = 16f84\n")
     {
         configure(board);
-        testing::internal::CaptureStderr();
+        support::CapturedStream captured_err(stderr);
         programInit();
-        testing::internal::GetCapturedStderr();
+        captured_err.text();
         board_ = sim::active_board();
         board_->clear_wire_log();
         board_->record_lines();
@@ -142,9 +143,9 @@ TEST_F(PicProgram, ARetryAfterAResetCompletesTheBlock)
 {
     start("chip = 16f84\nworn = 1:1\n");  // word 1 loses its first write only
     const std::uint16_t words[] = {0x0100, 0x0101, 0x0102};
-    testing::internal::CaptureStderr();
+    support::CapturedStream captured_err(stderr);
     int failed = programProg(0, 3, words);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "\bX");
+    EXPECT_EQ(captured_err.text(), "\bX");
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(chip().stored_word(static_cast<std::uint16_t>(i)), words[i]);
     EXPECT_EQ(errors, 1);
@@ -157,9 +158,9 @@ TEST_F(PicProgram, AWornCellIsReportedAndTheBlockGoesOn)
 {
     start("chip = 16f84\nworn = 0x11\n");
     const std::uint16_t words[] = {0x0010, 0x0011, 0x0012};
-    testing::internal::CaptureStderr();
+    support::CapturedStream captured_err(stderr);
     int failed = programProg(0x10, 3, words);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+    EXPECT_EQ(captured_err.text(),
               "\bX\bX\bX\ncell 0x0011: wanted 0x0011, reads 0x3fff after 3 attempts; going on with the next\n");
     EXPECT_EQ(chip().stored_word(0x10), 0x0010);
     EXPECT_EQ(chip().stored_word(0x12), 0x0012);
@@ -172,9 +173,9 @@ TEST_F(PicProgram, ACodeProtectedChipFailsEveryCell)
 {
     start("chip = 16f84\nprotect = 1\n");
     const std::uint16_t words[] = {0x0001, 0x0002};
-    testing::internal::CaptureStderr();
+    support::CapturedStream captured_err(stderr);
     EXPECT_EQ(programProg(0, 2, words), 2);
-    testing::internal::GetCapturedStderr();
+    captured_err.text();
 }
 
 TEST_F(PicProgram, DataCellsCompareTheirLowEightBits)
@@ -182,10 +183,9 @@ TEST_F(PicProgram, DataCellsCompareTheirLowEightBits)
     start("chip = 16f84\ndata_upper_bits = 0x2A\n");
     const std::uint16_t bytes[] = {0xFF, 0x12};
     verbose = 1;
-    testing::internal::CaptureStderr();
+    support::CapturedStream captured_err(stderr);
     programData(0x2100, 2, bytes);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(),
-              "2 words at data offset 0x2100 [ 0x2101: want 0x12 have 0xff\n.]\n");
+    EXPECT_EQ(captured_err.text(), "2 words at data offset 0x2100 [ 0x2101: want 0x12 have 0xff\n.]\n");
     EXPECT_EQ(chip().data_byte(1), 0x12);
     EXPECT_EQ(prog_w, 1);
 }
@@ -236,9 +236,9 @@ TEST_F(PicProgram, FusesCompareTheirLowFiveBits)
         start();
         verify = r.verify_bits;
         verbose = 1;
-        testing::internal::CaptureStderr();
+        support::CapturedStream captured_err(stderr);
         programFuse(r.f);
-        EXPECT_EQ(testing::internal::GetCapturedStderr(), r.messages);
+        EXPECT_EQ(captured_err.text(), r.messages);
         EXPECT_EQ(prog_w, r.programmed);
         EXPECT_EQ(picPC, 0x2007);
         close_io();
@@ -249,18 +249,18 @@ TEST_F(PicProgram, FuseReadBackFailureCounts)
 {
     start("chip = 16f84\nprotect = 1\n");  // a protected chip keeps its configuration word
     verify = verify_readback;
-    testing::internal::CaptureStderr();
+    support::CapturedStream captured_err(stderr);
     EXPECT_EQ(programFuse(0x3FF1), 1);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "writing fuses: wrote 3ff1, verified as 000f\n");
+    EXPECT_EQ(captured_err.text(), "writing fuses: wrote 3ff1, verified as 000f\n");
 }
 
 TEST_F(PicProgram, IdWordsAreShownAlsoWithoutVerbosity)
 {
     start();
     const std::uint16_t id[4] = {1, 2, 3, 4};
-    testing::internal::CaptureStderr();
+    support::CapturedStream captured_err(stderr);
     programID(id);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+    EXPECT_EQ(captured_err.text(),
               "ID 0 : have 0x3fff, want 0x0001\nID 1 : have 0x3fff, want 0x0002\n"
               "ID 2 : have 0x3fff, want 0x0003\nID 3 : have 0x3fff, want 0x0004\n");
     for (int i = 0; i < 4; ++i)
@@ -272,11 +272,11 @@ TEST_F(PicProgram, IdWordsNotGivenKeepWhatTheChipHolds)
 {
     start();
     const std::uint16_t first[4] = {7, 7, 7, 7};
-    testing::internal::CaptureStderr();
+    support::CapturedStream captured_err(stderr);
     programID(first);
     const std::uint16_t two[4] = {1, 2, 0x3FFF, 0x3FFF};
     programID(two, 2);
-    testing::internal::GetCapturedStderr();
+    captured_err.text();
     EXPECT_EQ(chip().stored_word(0x2001), 2);
     EXPECT_EQ(chip().stored_word(0x2002), 7);
 }
@@ -326,9 +326,9 @@ TEST_F(PicProgram, ADataByteThatWillNotClearIsAFailedCell)
     image += std::string(1, '\x00') + std::string(63, '\xFF');
     dir.write("chip.img", image);
     start("chip = 16f84\nimage = chip.img\ndata_time_us = 30000\n");
-    testing::internal::CaptureStderr();
+    support::CapturedStream captured_err(stderr);
     int failed = ResetPic();
-    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+    EXPECT_EQ(captured_err.text(),
               "\bX\bX\bX\ncell 0x2100: wanted 0x00ff, reads 0x0000 after 3 attempts; going on with the next\n");
     EXPECT_EQ(failed, 1);
     EXPECT_EQ(chip().data_byte(1), 0xFF);

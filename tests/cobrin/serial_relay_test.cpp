@@ -18,6 +18,7 @@
 #include "pins/lp_cfg.h"
 #include "pins/lp_io.h"
 #include "port/open_io.h"
+#include "support/captured_stream.h"
 #include "support/recording_backend.h"
 
 namespace {
@@ -85,9 +86,9 @@ TEST_F(RelayTest, RefusalsTouchNoUart)
     for (const Row& r : rows) {
         lpb.base = static_cast<std::int16_t>(r.base);
         backend->log.clear();
-        testing::internal::CaptureStderr();
+        support::CapturedStream captured_err(stderr);
         EXPECT_EQ(handleSerial(r.speed), 0);
-        EXPECT_EQ(testing::internal::GetCapturedStderr(), r.err);
+        EXPECT_EQ(captured_err.text(), r.err);
         EXPECT_TRUE(backend->log.empty()) << r.base << " " << r.speed;
     }
 }
@@ -170,10 +171,10 @@ protected:
     }
     std::string relayed(int count) const
     {
-        testing::internal::CaptureStderr();
+        support::CapturedStream captured_err(stderr);
         for (int i = 0; i < count; ++i)
             relay_byte(com1);
-        return testing::internal::GetCapturedStderr();
+        return captured_err.text();
     }
 
     PtyCalls calls;
@@ -200,12 +201,12 @@ TEST_F(RelayOnAPty, SetsTheSpeedAndShowsWhatArrives)
 
 TEST_F(RelayOnAPty, ARateWithoutANameIsSetAsAskedWithANote)
 {
-    testing::internal::CaptureStderr();
+    support::CapturedStream captured_err(stderr);
     program_uart(com1, 115);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), std::string(program_invocation_short_name) +
-                                                          ": note: the divisor 115 asks for 1002 bit/s, not a "
-                                                          "standard rate; " +
-                                                          port + " runs at 1002 bit/s\n");
+    EXPECT_EQ(captured_err.text(), std::string(program_invocation_short_name) +
+                                       ": note: the divisor 115 asks for 1002 bit/s, not a "
+                                       "standard rate; " +
+                                       port + " runs at 1002 bit/s\n");
     termios2 t = port_settings();
     EXPECT_EQ(t.c_cflag & CBAUD, unsigned(BOTHER));
     EXPECT_EQ(t.c_ospeed, 1002u);

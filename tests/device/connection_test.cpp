@@ -10,6 +10,7 @@
 #include "device/pic_frames.h"
 #include "device/self_test.h"
 #include "sim/pic16x84.h"
+#include "support/captured_stream.h"
 #include "tests/device/device_fixture.h"
 
 namespace {
@@ -79,9 +80,9 @@ TEST_F(DeviceTest, PowerAndResetKeepsAnEepromOffItsPowerLineWhenAsked)
         board.record_lines();
         chiptype = static_cast<std::int16_t>(chip_row(2416));
         cobrin_verbose = 1;
-        testing::internal::CaptureStderr();
+        support::CapturedStream captured_err(stderr);
         power_and_reset();
-        EXPECT_EQ(testing::internal::GetCapturedStderr(), r.messages) << r.cfg_extra;
+        EXPECT_EQ(captured_err.text(), r.messages) << r.cfg_extra;
         bool power = false, mclr = false;
         for (const Change& c : board.line_history()) {
             power |= c.lines.power;
@@ -97,9 +98,9 @@ TEST_F(DeviceTest, ShutdownLeavesEveryLineLow)
 {
     Board& board = open("chip = 16f84\n");
     power_and_reset();
-    testing::internal::CaptureStderr();
+    support::CapturedStream captured_err(stderr);
     progShutdown();
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(captured_err.text(), "");
     EXPECT_EQ(sim::active_board(), nullptr);
     (void)board;
 }
@@ -120,9 +121,9 @@ TEST_P(SelfTest, Diagnoses)
 {
     const SelfTestCase& c = GetParam();
     open(c.board, c.lp_cfg);
-    testing::internal::CaptureStderr();
+    support::CapturedStream captured_err(stderr);
     EXPECT_EQ(testHW(), c.messages.empty() ? self_test_passed : self_test_loopback_failed);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), c.messages);
+    EXPECT_EQ(captured_err.text(), c.messages);
 }
 
 const std::string no_clock_sense =
@@ -156,9 +157,9 @@ TEST_F(DeviceTest, SelfTestShowsItsMarksUnderVerbosity)
 {
     open("chip = 16f84\n");
     cobrin_verbose = 1;
-    testing::internal::CaptureStderr();
+    support::CapturedStream captured_err(stderr);
     EXPECT_EQ(testHW(), 0);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Charging capacitor (2 sec.)...\n[testing loopback     ]\n");
+    EXPECT_EQ(captured_err.text(), "Charging capacitor (2 sec.)...\n[testing loopback     ]\n");
 }
 
 using DeviceDeathTest = DeviceTest;
@@ -190,9 +191,9 @@ TEST_P(TestChip, SettlesTheRow)
     const ChipCase& c = GetParam();
     configure(c.board);
     chiptype = static_cast<std::int16_t>(chip_row(c.requested));
-    testing::internal::CaptureStderr();
+    support::CapturedStream captured_err(stderr);
     progSetup();
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), c.messages);
+    EXPECT_EQ(captured_err.text(), c.messages);
     EXPECT_EQ(chiptype, chip_row(c.result));
     EXPECT_EQ(chip_p, &chips[chip_row(c.result)]);
 }
@@ -217,9 +218,9 @@ INSTANTIATE_TEST_SUITE_P(Rows, TestChip, testing::ValuesIn(chip_cases),
 TEST_F(DeviceTest, LpCfgsI2cDelayHoldsForTheDetectionAndAfter)
 {
     configure("chip = 24c16\n", device_test::parallel_cfg + "i2cdelay = 7\n");
-    testing::internal::CaptureStderr();
+    support::CapturedStream captured_err(stderr);
     progSetup();
-    testing::internal::GetCapturedStderr();
+    captured_err.text();
     EXPECT_EQ(i2cdelay, 7);
     const sim::WireLog& log = sim::active_board()->wire_log();
     ASSERT_GE(log.size(), 2u);
@@ -234,9 +235,9 @@ TEST_F(DeviceTest, RequestedPicSendsNothingOnTheBus)
     testHW();
     board.clear_wire_log();
     board.record_lines();
-    testing::internal::CaptureStderr();
+    support::CapturedStream captured_err(stderr);
     EXPECT_EQ(test_chip(1), 1);
-    testing::internal::GetCapturedStderr();
+    captured_err.text();
     EXPECT_EQ(board.line_history().size(), 1u);
     EXPECT_TRUE(board.wire_log().empty());
 }
@@ -247,9 +248,9 @@ TEST_F(DeviceTest, RequestedEepromOnAnUnpoweredBoardDropsPowerBeforeTheProbe)
     lpb_write(&lpb, p_power, 1);
     lpb_flush(&lpb);
     ASSERT_TRUE(board.lines().power);
-    testing::internal::CaptureStderr();
+    support::CapturedStream captured_err(stderr);
     test_chip(3);
-    testing::internal::GetCapturedStderr();
+    captured_err.text();
     EXPECT_FALSE(board.lines().power);
     EXPECT_EQ(board.wire_log().front().kind, sim::WireEvent::Kind::i2c_start);
 }
@@ -259,11 +260,11 @@ TEST_F(DeviceTest, RequestedEepromOnAnUnpoweredBoardDropsPowerBeforeTheProbe)
 TEST_F(DeviceTest, OpeningLeavesAPicUntouched)
 {
     configure("chip = 16f84\nimage = chip.img\n");
-    testing::internal::CaptureStderr();
+    support::CapturedStream captured_err(stderr);
     progSetup();
     power_and_reset();
     progShutdown();
-    testing::internal::GetCapturedStderr();
+    captured_err.text();
     std::ifstream image(dir.file("chip.img"), std::ios::binary);
     std::string bytes((std::istreambuf_iterator<char>(image)), {});
     std::string erased;
@@ -283,9 +284,9 @@ class SerialBoards : public DeviceTest, public testing::WithParamInterface<const
 TEST_P(SerialBoards, OpenAndTalkToAPic)
 {
     configure("chip = 16f84\n", std::string("port = sim:board\nbase = 0x3F8\n") + GetParam() + "\n");
-    testing::internal::CaptureStderr();
+    support::CapturedStream captured_err(stderr);
     progSetup();
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "\nno eeprom detected \nasuming 16x84 (1) chip\n");
+    EXPECT_EQ(captured_err.text(), "\nno eeprom detected \nasuming 16x84 (1) chip\n");
     power_and_reset();
     genericWrite(pic_cmd::load_program, 0x0357);
     xPipeBits(pic_cmd::begin_programming, pic_cmd::bits);

@@ -16,6 +16,7 @@
 #include "port/open_io.h"
 #include "sim/open_board.h"
 #include "support/board_setup.h"
+#include "support/captured_stream.h"
 #include "support/parallel_board.h"
 #include "support/scratch_dir.h"
 
@@ -38,9 +39,9 @@ protected:
     {
         dir.write("lp_cfg", lp_cfg);
         dir.write("board", board);
-        testing::internal::CaptureStderr();
+        support::CapturedStream captured_err(stderr);
         support::read_lp_cfg(dir.path());
-        std::string messages = testing::internal::GetCapturedStderr();
+        std::string messages = captured_err.text();
         ASSERT_EQ(messages, "");
     }
 

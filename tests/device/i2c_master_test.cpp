@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "support/captured_stream.h"
 #include "tests/device/device_fixture.h"
 
 namespace {
@@ -181,13 +182,13 @@ TEST_F(I2c, Traces)
 {
     ready("none", 2416);
     i2c_debug = 1;
-    testing::internal::CaptureStderr();
+    support::CapturedStream captured_err(stderr);
     i2c_start();
     i2c_sendbyte(0xA0);
     i2c_readbyte(1);
     i2c_sendaddr(0x123);
     i2c_stop();
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "i2c_start()\n a0- =ff+-  a2-  23-  sendaddr=0123 i2c_stop()\n");
+    EXPECT_EQ(captured_err.text(), "i2c_start()\n a0- =ff+-  a2-  23-  sendaddr=0123 i2c_stop()\n");
 }
 
 }  // namespace

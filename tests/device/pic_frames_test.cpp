@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "device/pic_commands.h"
+#include "support/captured_stream.h"
 #include "support/vcd_reader.h"
 #include "tests/device/device_fixture.h"
 
@@ -89,9 +90,9 @@ TEST_F(HostPicFrames, PerBitTrace)
 {
     ready();
     cobrin_verbose = 2;
-    testing::internal::CaptureStderr();
+    support::CapturedStream captured_err(stderr);
     incrementAddress();
-    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+    EXPECT_EQ(captured_err.text(),
               ". bit  0: send 0 get 0\n. bit  1: send 1 get 1\n. bit  2: send 1 get 1\n"
               ". bit  3: send 0 get 0\n. bit  4: send 0 get 0\n. bit  5: send 0 get 0\n");
 }

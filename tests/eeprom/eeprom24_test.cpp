@@ -5,6 +5,7 @@
 
 #include "device/counters.h"
 #include "sim/eeprom24.h"
+#include "support/captured_stream.h"
 #include "support/hex_record.h"
 #include "support/pic_image.h"
 #include "tests/device/device_fixture.h"
@@ -34,10 +35,10 @@ protected:
     {
         configure(board);
         chiptype = static_cast<std::int16_t>(chip_row(number));
-        testing::internal::CaptureStderr();
+        support::CapturedStream captured_err(stderr);
         progSetup();
         power_and_reset();
-        testing::internal::GetCapturedStderr();
+        captured_err.text();
         board_ = sim::active_board();
         board_->clear_wire_log();
         return *board_;
@@ -66,10 +67,10 @@ protected:
     }
     std::string dump(std::uint16_t from, std::uint16_t to)
     {
-        testing::internal::CaptureStdout();
+        support::CapturedStream captured_out(stdout);
         dumphexEEData(from, to, 0);
         std::fflush(stdout);
-        return testing::internal::GetCapturedStdout();
+        return captured_out.text();
     }
     sim::Board* board_ = nullptr;
 };
@@ -120,9 +121,9 @@ TEST_F(Eeprom, VerifyShowsTheBadPageAndGoesOn)
     start("chip = 24c16\nworn = 0x25\n", 2416);
     verify = verify_readback;
     std::uint8_t zeros[32] = {};
-    testing::internal::CaptureStderr();
+    support::CapturedStream captured_err(stderr);
     int failed = programEE(0x20, 32, zeros);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+    EXPECT_EQ(captured_err.text(),
               "      0020 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00\n"
               "ERR:  0020 00 00 00 00 00 ff 00 00 00 00 00 00 00 00 00 00\n");
     EXPECT_EQ(failed, 1);
@@ -133,9 +134,9 @@ TEST_F(Eeprom, AWriteCycleThatNeverEndsFailsThePage)
 {
     start("chip = 24c16\nwrite_time_us = 1000000\n", 2416);
     std::uint8_t bytes[32] = {1};
-    testing::internal::CaptureStderr();
+    support::CapturedStream captured_err(stderr);
     int failed = programEE(0, 32, bytes);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+    EXPECT_EQ(captured_err.text(),
               "page 0x0000: the chip did not acknowledge after its write cycle\n"
               "page 0x0010: the chip did not acknowledge after its write cycle\n");
     EXPECT_EQ(failed, 2);

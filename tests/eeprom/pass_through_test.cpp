@@ -10,6 +10,7 @@
 #include "eeprom/eeprom24.h"
 #include "pins/lp_cfg.h"
 #include "sim/pass_through_chip.h"
+#include "support/captured_stream.h"
 #include "tests/device/device_fixture.h"
 
 namespace {
@@ -30,9 +31,9 @@ protected:
     sim::Board& start(const std::string& board = "chip = passthrough\n")
     {
         configure(board);
-        testing::internal::CaptureStderr();
+        support::CapturedStream captured_err(stderr);
         progSetup();
-        testing::internal::GetCapturedStderr();
+        captured_err.text();
         EEWrThru = 1;
         board_ = sim::active_board();
         return *board_;
@@ -87,9 +88,9 @@ TEST_F(PassThrough, AddressFrameSendsControlAndAddressBytes)
 {
     start();
     verbose = 2;
-    testing::internal::CaptureStderr();
+    support::CapturedStream captured_err(stderr);
     ThruSendaddr(0xA0, 0x5F3);
-    std::string err = testing::internal::GetCapturedStderr();
+    std::string err = captured_err.text();
     EXPECT_NE(err.find("wait ACK: clock_cnt=1\n"), std::string::npos) << err;
     EXPECT_NE(err.find("sent 0xaa, clock_cnt=1\n"), std::string::npos) << err;
     EXPECT_NE(err.find("sent 0xf3, clock_cnt=1\n"), std::string::npos) << err;
@@ -102,9 +103,9 @@ TEST_F(PassThrough, ChunksEndWithTheEndFlagAndLandInThe24c16)
     for (int i = 0; i < 17; ++i)
         bytes[i] = static_cast<std::uint8_t>(0x30 + i);
     verbose = 2;
-    testing::internal::CaptureStderr();
+    support::CapturedStream captured_err(stderr);
     programEEWrThru(0x100, 17, bytes);  // a 16-byte chunk and a 1-byte chunk
-    std::string err = testing::internal::GetCapturedStderr();
+    std::string err = captured_err.text();
     int more = 0, last = 0;
     std::regex byte_line("sent 0x[0-9a-f]+ clock_cnt=[0-9]+ ([ :])");
     for (std::sregex_iterator m(err.begin(), err.end(), byte_line), end; m != end; ++m)
@@ -136,10 +137,9 @@ TEST_F(PassThrough, ALoaderThatNeverAnswersEndsTheTransfer)
 {
     start("chip = 16f84\n");
     std::uint8_t byte = 1;
-    testing::internal::CaptureStderr();
+    support::CapturedStream captured_err(stderr);
     EXPECT_THROW(programEEWrThru(0, 1, &byte), LoaderSilent);
-    EXPECT_NE(testing::internal::GetCapturedStderr().find(
-                  "the loader in the PIC does not answer: no handshake within 32767 clock pulses"),
+    EXPECT_NE(captured_err.text().find("the loader in the PIC does not answer: no handshake within 32767 clock pulses"),
               std::string::npos);
 }
 
@@ -148,14 +148,14 @@ TEST_F(PassThrough, TracesOfOneByte)
     start();
     const std::uint8_t byte = 0x5A;
     verbose = 1;
-    testing::internal::CaptureStderr();
+    support::CapturedStream quiet_trace(stderr);
     programEEWrThru(0x10, 1, &byte);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), ":\n");
+    EXPECT_EQ(quiet_trace.text(), ":\n");
 
     verbose = 3;
-    testing::internal::CaptureStderr();
+    support::CapturedStream full_trace(stderr);
     programEEWrThru(0x11, 1, &byte);
-    std::string err = testing::internal::GetCapturedStderr();
+    std::string err = full_trace.text();
     EXPECT_EQ(err.rfind("[wr:  0011 5a\n", 0), 0u) << err.substr(0, 80);
     EXPECT_NE(err.find("W0{"), std::string::npos);
     EXPECT_NE(err.find("}\nW0"), std::string::npos);

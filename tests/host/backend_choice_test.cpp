@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "host/verbose.h"
+#include "support/captured_stream.h"
 #include "support/fake_kernel.h"
 
 namespace {
@@ -105,9 +106,9 @@ protected:
     void TearDown() override { verbose = 0; }
     std::string note_of(FakeKernel& kernel, const std::string& port, int base)
     {
-        testing::internal::CaptureStderr();
+        support::CapturedStream captured_err(stderr);
         host::choose_backend(port, base, kernel);
-        return testing::internal::GetCapturedStderr();
+        return captured_err.text();
     }
 };
 

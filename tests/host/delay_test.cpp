@@ -6,6 +6,7 @@
 
 #include "host/real_time.h"
 #include "host/verbose.h"
+#include "support/captured_stream.h"
 #include "support/recording_backend.h"
 
 namespace {
@@ -114,10 +115,10 @@ TEST_F(DelayTest, UsleepChoosesTheWait)
 TEST_F(DelayTest, FirstUsleepDetectsOnceAndFixesLoopCount)
 {
     verbose = 1;
-    testing::internal::CaptureStderr();
+    support::CapturedStream captured_err(stderr);
     host::usleep(10);
     host::usleep(10);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "detected cpu>=80486\n");
+    EXPECT_EQ(captured_err.text(), "detected cpu>=80486\n");
     EXPECT_EQ(host::ucpu, 486);
     EXPECT_EQ(host::loopcnt, 12);
 }
@@ -126,12 +127,12 @@ TEST_F(DelayTest, TracesUnderVerbosity)
 {
     host::ucpu = 486;
     verbose = 3;
-    testing::internal::CaptureStdout();
-    testing::internal::CaptureStderr();
+    support::CapturedStream captured_out(stdout);
+    support::CapturedStream captured_err(stderr);
     host::usleep(60000);
     host::sleep100ns(5);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "usleep=60000 delay(60)..\n");
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), " {sleep 500ns 0} ");
+    EXPECT_EQ(captured_err.text(), "usleep=60000 delay(60)..\n");
+    EXPECT_EQ(captured_out.text(), " {sleep 500ns 0} ");
 }
 
 // On real hardware a wait lasts at least its nominal time, whatever the loop count

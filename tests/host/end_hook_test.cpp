@@ -1,4 +1,5 @@
 #include "host/fail.h"
+#include "support/captured_stream.h"
 
 #include <gtest/gtest.h>
 
@@ -17,14 +18,14 @@ void returns(int) {}
 TEST(EndHook, ReplacesTheExitUntilUnset)
 {
     host::set_end_hook(throw_status);
-    testing::internal::CaptureStderr();
+    support::CapturedStream captured_err(stderr);
     int status = -1;
     try {
         host::fail(2, "bad record");
     } catch (const Ended& e) {
         status = e.status;
     }
-    std::string err = testing::internal::GetCapturedStderr();
+    std::string err = captured_err.text();
     EXPECT_EQ(status, 2);
     EXPECT_NE(err.find(": bad record\n"), std::string::npos) << err;
 

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 
+#include "support/captured_stream.h"
 #include "support/fake_kernel.h"
 #include "support/scratch_dir.h"
 
@@ -250,9 +251,9 @@ TEST(Tty, ABreakThatMayNotHoldIsNamedForABoardOnTxd)
     for (const Row& r : rows) {
         FakeKernel kernel;
         kernel.driver = r.driver;
-        testing::internal::CaptureStderr();
+        support::CapturedStream captured_err(stderr);
         host::OpenResult opened = host::open_tty("/dev/ttyUSB0", base, {.drives_txd = r.drives_txd}, kernel);
-        EXPECT_EQ(testing::internal::GetCapturedStderr(), r.err) << r.driver << " " << r.drives_txd;
+        EXPECT_EQ(captured_err.text(), r.err) << r.driver << " " << r.drives_txd;
         EXPECT_TRUE(opened.backend) << "a warning, not a refusal";
     }
 }
@@ -261,10 +262,10 @@ TEST(Tty, ARateWithoutANameIsAskedForAndNoted)
 {
     TtyOnFakeKernel tty;
     tty.kernel.calls.clear();
-    testing::internal::CaptureStderr();
+    support::CapturedStream captured_err(stderr);
     tty.run({{true, 3, 0x83}, {true, 0, 115}, {true, 1, 0}, {true, 3, 0x03}});
     EXPECT_EQ(
-        testing::internal::GetCapturedStderr(),
+        captured_err.text(),
         std::string(program_invocation_short_name) +
             ": note: the divisor 115 asks for 1002 bit/s, not a standard rate; /dev/ttyUSB0 runs at 1002 bit/s\n");
     EXPECT_EQ(tty.kernel.line.c_cflag & CBAUD, unsigned(BOTHER));
@@ -275,10 +276,10 @@ TEST(Tty, ADriverThatTakesOnlyNamedRatesGetsTheNearest)
     TtyOnFakeKernel tty;
     tty.kernel.named_rates_only = true;
     tty.kernel.calls.clear();
-    testing::internal::CaptureStderr();
+    support::CapturedStream captured_err(stderr);
     tty.run({{true, 3, 0x83}, {true, 0, 115}, {true, 1, 0}, {true, 3, 0x03}});
     EXPECT_EQ(
-        testing::internal::GetCapturedStderr(),
+        captured_err.text(),
         std::string(program_invocation_short_name) +
             ": note: the divisor 115 asks for 1002 bit/s, not a standard rate; /dev/ttyUSB0 runs at 1200 bit/s\n");
     EXPECT_EQ(tty.kernel.calls, (std::vector<Call>{{"TIOCCBRK", 0},

@@ -6,6 +6,7 @@
 #include "device/lines.h"
 #include "host/verbose.h"
 #include "pins/lp_cfg.h"
+#include "support/captured_stream.h"
 #include "tests/device/device_fixture.h"
 
 namespace {
@@ -17,9 +18,9 @@ protected:
     sim::Board& start(const std::string& board = "chip = mm2\n")
     {
         configure(board);
-        testing::internal::CaptureStderr();
+        support::CapturedStream captured_err(stderr);
         progSetup();
-        testing::internal::GetCapturedStderr();
+        captured_err.text();
         // The target runs its program: powered, MCLR released.
         set_line(p_mclr, 0);
         set_line(p_power, 1);
@@ -79,9 +80,9 @@ TEST_F(Mm2, TraceAtVerbosityOne)
 {
     start("chip = none\n");
     verbose = 1;
-    testing::internal::CaptureStdout();
+    support::CapturedStream captured_out(stdout);
     TxDataMM2(0x41, 0);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "send val=41 (17d)  0  1  0  1  1  1  1  1  0  1 \n");
+    EXPECT_EQ(captured_out.text(), "send val=41 (17d)  0  1  0  1  1  1  1  1  0  1 \n");
 }
 
 TEST_F(Mm2, DelayZeroMakesEveryCellOnePulse)
@@ -112,11 +113,11 @@ TEST_F(Mm2, ReceiverSamplesEveryCell)
     start();
     TxDataMM2(0x41, 396);
     verbose = 3;
-    testing::internal::CaptureStdout();
-    testing::internal::CaptureStderr();
+    support::CapturedStream captured_out(stdout);
+    support::CapturedStream captured_err(stderr);
     int byte = RecvDataMM2(396);
-    testing::internal::GetCapturedStderr();
-    std::string out = testing::internal::GetCapturedStdout();
+    captured_err.text();
+    std::string out = captured_out.text();
     EXPECT_EQ(byte, 0x41);
     EXPECT_NE(out.find("R1R0R1R0R0R0R0R0R1R0"), std::string::npos) << out.substr(0, 200);
 }

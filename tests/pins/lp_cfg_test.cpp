@@ -7,6 +7,7 @@
 
 #include "pins/cfg_search.h"
 #include "pins/lp_io.h"
+#include "support/captured_stream.h"
 #include "support/scratch_dir.h"
 
 namespace {
@@ -66,9 +67,9 @@ TEST_P(LpCfgTest, Reads)
     ScratchDir dir;
     dir.write("lp_cfg", row.text);
     InFolder here(dir.path());
-    testing::internal::CaptureStderr();
+    support::CapturedStream captured_err(stderr);
     EXPECT_EQ(lpb_cfg_read("lp_cfg", config_name_count, config_names), 0);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), row.messages);
+    EXPECT_EQ(captured_err.text(), row.messages);
     EXPECT_EQ(current(), row.want);
 }
 
@@ -139,9 +140,9 @@ TEST(LpCfgFile, MissingFileGivesSystemMessage)
 {
     ScratchDir dir;
     InFolder here(dir.path());
-    testing::internal::CaptureStderr();
+    support::CapturedStream captured_err(stderr);
     EXPECT_EQ(lpb_cfg_read("lp_cfg", config_name_count, config_names), -1);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "lp_cfg: No such file or directory\n");
+    EXPECT_EQ(captured_err.text(), "lp_cfg: No such file or directory\n");
 }
 
 TEST(LpCfgDump, ShowsNumbersPinsAndVariants)
@@ -152,9 +153,9 @@ TEST(LpCfgDump, ShowsNumbersPinsAndVariants)
     p_clock = 17;
     p_data_f = 15;
     p_progtype = 875;
-    testing::internal::CaptureStderr();
+    support::CapturedStream captured_err(stderr);
     lpb_dump_names(config_dump_count, config_names);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+    EXPECT_EQ(captured_err.text(),
               "base = 0x378\n"
               "loop = 0xffff\n"
               "no_power_C4C8 = 0x000\n"
