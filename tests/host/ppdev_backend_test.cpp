@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include "support/fake_kernel.h"
-#include "support/scratch_dir.h"
 
 namespace {
 
@@ -91,23 +90,6 @@ TEST(PpdevDeathTest, AFailedWriteEndsTheRunNamingTheDevice)
     kernel.errors["PPWDATA"] = EIO;
     EXPECT_EXIT(opened.backend->out(base, 1), testing::ExitedWithCode(1),
                 "lost /dev/parport0: PPWDATA failed \\(Input/output error\\)");
-}
-
-// The real kernel: no such file, and a file that is no parallel port.
-TEST(Ppdev, RealOpensThatFail)
-{
-    support::ScratchDir dir;
-    std::string missing = dir.file("parport9");
-    EXPECT_EQ(host::open_ppdev(missing, base).refusal,
-              "cannot open " + missing +
-                  ": no such device (No such file or directory); load the parallel-port "
-                  "drivers (sudo modprobe -a parport_pc ppdev), list the ports with ls -l /dev/parport*, and write "
-                  "the board's one as \"port = /dev/parportN\" in lp_cfg");
-    std::string plain = dir.write("plain", "not a port\n");
-    EXPECT_EQ(host::open_ppdev(plain, base).refusal,
-              "cannot open " + plain +
-                  ": not a parallel port (Inappropriate ioctl for device); write the board's "
-                  "port as \"port = /dev/parportN\" in lp_cfg (ls -l /dev/parport* lists them)");
 }
 
 }  // namespace

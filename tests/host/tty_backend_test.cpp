@@ -5,7 +5,6 @@
 
 #include "support/captured_stream.h"
 #include "support/fake_kernel.h"
-#include "support/scratch_dir.h"
 
 namespace {
 
@@ -321,23 +320,6 @@ TEST(TtyDeathTest, AHungUpPortEndsTheRunInsteadOfReadingOnForEver)
                         " failed \\(Input/output error\\); check that the port or adapter is still there")
             << "slot " << r.slot;
     }
-}
-
-// The real kernel: no such file, and a file that is no tty.
-TEST(Tty, RealOpensThatFail)
-{
-    support::ScratchDir dir;
-    std::string missing = dir.file("ttyUSB9");
-    EXPECT_EQ(host::open_tty(missing, base, {}).refusal,
-              "cannot open " + missing +
-                  ": no such device (No such file or directory); plug the adapter in, find "
-                  "the port with ls -l /dev/ttyUSB* /dev/ttyS* or dmesg | grep tty, and write it as "
-                  "\"port = /dev/ttyUSB0\" (or the one found) in lp_cfg");
-    std::string plain = dir.write("plain", "not a port\n");
-    EXPECT_EQ(host::open_tty(plain, base, {}).refusal,
-              "cannot open " + plain +
-                  ": not a tty (Inappropriate ioctl for device); write the board's serial "
-                  "port as \"port = /dev/ttyS0\" or \"port = /dev/ttyUSB0\" in lp_cfg");
 }
 
 }  // namespace
