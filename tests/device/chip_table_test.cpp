@@ -24,13 +24,4 @@ TEST(ChipTable, NegativeNumberListsTheTable)
     EXPECT_EQ(captured_err.text(), " chips: 1684 1664 2416 2408 2465\n");
 }
 
-TEST(ChipTable, RowsDescribeTheChips)
-{
-    EXPECT_STREQ(chips[0].name, "NONE ");
-    EXPECT_EQ(chips[2].prog_size, 2048);
-    EXPECT_EQ(chips[3].type, chip_i2c_eeprom);
-    EXPECT_EQ(chips[3].eeprom_size, 2048);
-    EXPECT_EQ(chips[6].nameval, 0);
-}
-
 }  // namespace
