@@ -32,7 +32,11 @@ ImageFile::ImageFile(const std::string& path, std::size_t size, const Eraser& er
     if (fd < 0)
         cannot(path, std::strerror(errno));
     struct stat st {};
-    fstat(fd, &st);
+    if (fstat(fd, &st) != 0) {
+        int stat_errno = errno;
+        close(fd);
+        cannot(path, std::strerror(stat_errno));
+    }
     bool fresh = st.st_size == 0;
     fresh_ = fresh;
     if (!fresh && static_cast<std::size_t>(st.st_size) != size)
