@@ -1,0 +1,170 @@
+#include "sim/pic16x84.h"
+
+#include "sim/pic16x84_map.h"
+
+namespace sim {
+
+using namespace pic_map;
+
+namespace {
+
+// Command codes, as decoded.
+enum class Cmd : std::uint16_t {
+    load_config = 0x00,
+    erase_setup_1 = 0x01,
+    load_program = 0x02,
+    load_data = 0x03,
+    read_program = 0x04,
+    read_data = 0x05,
+    increment = 0x06,
+    erase_setup_2 = 0x07,
+    begin_programming = 0x08,
+    bulk_erase_program = 0x09,
+    bulk_erase_data = 0x0B,
+    begin_programming_only = 0x18,
+};
+
+}  // namespace
+
+std::uint16_t Pic16x84::decode(std::uint16_t raw) const
+{
+    if (!config_.ignore_command_top_bits)
+        return raw;
+    return raw & (info_.has_program_only ? 0x1F : 0x0F);
+}
+
+void Pic16x84::run_command(std::uint16_t raw, BoardTime t)
+{
+    log(WireEvent::Kind::pic_command, t, raw);
+    const std::uint16_t code = decode(raw);
+    const EraseSetup setup = erase_setup_;
+    track_erase_setup(code);
+    switch (static_cast<Cmd>(code)) {
+    case Cmd::load_config:
+        pc_ = config_base;
+        load_kind_ = Latch::program;
+        frame_ = Frame::load;
+        break;
+    case Cmd::load_program:
+        load_kind_ = Latch::program;
+        frame_ = Frame::load;
+        break;
+    case Cmd::load_data:
+        load_kind_ = Latch::data;
+        frame_ = Frame::load;
+        break;
+    case Cmd::read_program:
+        out_word_ = read_program_space();
+        frame_ = Frame::read;
+        break;
+    case Cmd::read_data:
+        out_word_ = read_data_memory();
+        frame_ = Frame::read;
+        break;
+    case Cmd::increment: increment_pc(); break;
+    case Cmd::begin_programming:
+        if (setup == EraseSetup::armed && pc_ == config_word_address)
+            erase_whole_chip(t);
+        else
+            begin_programming(true, t);
+        break;
+    case Cmd::begin_programming_only:
+        if (info_.has_program_only)
+            begin_programming(false, t);
+        break;
+    case Cmd::bulk_erase_program: bulk_erase_ = BulkErase::program; break;
+    case Cmd::bulk_erase_data: bulk_erase_ = BulkErase::data; break;
+    default: break;  // 0x01, 0x07 only count as a pair; other codes mean nothing
+    }
+}
+
+// The whole-chip erase needs 0x01 and 0x07 right before Begin Programming;
+// any other command in between breaks the sequence.
+void Pic16x84::track_erase_setup(std::uint16_t code)
+{
+    if (code == static_cast<std::uint16_t>(Cmd::erase_setup_1))
+        erase_setup_ = EraseSetup::got_01;
+    else if (code == static_cast<std::uint16_t>(Cmd::erase_setup_2) && erase_setup_ == EraseSetup::got_01)
+        erase_setup_ = EraseSetup::armed;
+    else
+        erase_setup_ = EraseSetup::none;
+}
+
+void Pic16x84::increment_pc()
+{
+    // Program space wraps 0x1FFF -> 0; configuration space stays in 0x2000-0x3FFF.
+    pc_ = static_cast<std::uint16_t>((pc_ & config_base) | ((pc_ + 1) & (config_base - 1)));
+}
+
+// Every Begin Programming uses up one load; without a fresh one it does nothing.
+void Pic16x84::begin_programming(bool erase_first, BoardTime t)
+{
+    if (latch_kind_ == Latch::none)
+        return;
+    const Latch kind = latch_kind_;
+    latch_kind_ = Latch::none;
+    if (start_bulk_erase(t))
+        return;
+    start_write(erase_first, kind, t);
+}
+
+// The code-protection disable: needs its load like any Begin Programming.
+void Pic16x84::erase_whole_chip(BoardTime t)
+{
+    if (latch_kind_ == Latch::none)
+        return;
+    latch_kind_ = Latch::none;
+    bulk_erase_ = BulkErase::none;
+    const bool data_too = config_.erase_data == EraseData::always || code_protected();
+    start_cycle({.op = data_too ? CycleOp::erase_chip : CycleOp::erase_code}, erase_time(), t);
+}
+
+// A bulk erase command only selects the erase; the next Begin Programming runs it.
+bool Pic16x84::start_bulk_erase(BoardTime t)
+{
+    const BulkErase which = bulk_erase_;
+    bulk_erase_ = BulkErase::none;
+    if (which == BulkErase::data) {
+        if (!code_protected())
+            start_cycle({.op = CycleOp::erase_data}, erase_time(), t);
+        return true;
+    }
+    if (which == BulkErase::program) {
+        // With the counter in the configuration space the ID words go too.
+        const CycleOp op = in_config_space(pc_) ? CycleOp::erase_program_ids : CycleOp::erase_program;
+        if (!code_protected())
+            start_cycle({.op = op}, erase_time(), t);
+        return true;
+    }
+    return false;
+}
+
+void Pic16x84::start_write(bool erase_first, Latch kind, BoardTime t)
+{
+    const BoardTime duration = erase_first ? cycle_time(kind) : program_only_time(kind);
+    if (kind == Latch::data) {
+        // The programmer cannot reach a protected chip's data EEPROM (its program still can).
+        const std::size_t j = data_index();
+        if (j >= PicImage::data_bytes || code_protected())
+            return;
+        const auto byte = static_cast<std::uint8_t>(latch_ & 0xFF);
+        const std::uint16_t value = erase_first ? byte : (image_.data(j) & byte);
+        start_cycle({.op = CycleOp::write_byte, .index = j, .value = value, .erases_first = erase_first}, duration, t);
+        return;
+    }
+    std::size_t index = 0;
+    if (!in_config_space(pc_)) {
+        if (code_protected())
+            return;
+        index = program_index();
+    } else {
+        // A protected chip keeps its configuration word: only the erase sequence unprotects.
+        if (!is_stored_config(pc_) || (pc_ == config_word_address && code_protected()))
+            return;
+        index = info_.program_words + (pc_ - config_base);
+    }
+    const std::uint16_t value = erase_first ? latch_ : (word_at_index(index) & latch_);
+    start_cycle({.op = CycleOp::write_word, .index = index, .value = value, .erases_first = erase_first}, duration, t);
+}
+
+}  // namespace sim

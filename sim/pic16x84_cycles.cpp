@@ -1,0 +1,76 @@
+#include "sim/pic16x84.h"
+
+namespace sim {
+
+namespace {
+
+constexpr BoardTime default_erase_ns = 10'000'000;
+
+}  // namespace
+
+void Pic16x84::start_cycle(Cycle c, BoardTime duration, BoardTime t)
+{
+    c.done_at = t + duration;
+    cycle_ = c;
+    settle(t);  // a zero-length cycle is done at once
+}
+
+void Pic16x84::settle(BoardTime t)
+{
+    if (cycle_.op == CycleOp::none || t < cycle_.done_at)
+        return;
+    apply(cycle_);
+    cycle_ = {};
+}
+
+void Pic16x84::apply(const Cycle& c)
+{
+    switch (c.op) {
+    case CycleOp::write_word:
+        if (!loses_write(c.index))
+            set_word_at_index(c.index, c.value);
+        break;
+    case CycleOp::write_byte: image_.set_data(c.index, static_cast<std::uint8_t>(c.value)); break;
+    case CycleOp::erase_program: image_.erase_program(); break;
+    case CycleOp::erase_program_ids:
+        image_.erase_program();
+        image_.erase_ids();
+        break;
+    case CycleOp::erase_data: image_.erase_data(); break;
+    case CycleOp::erase_code:
+        image_.erase_program();
+        image_.erase_config();
+        break;
+    case CycleOp::erase_chip: image_.erase_all(); break;
+    case CycleOp::none: break;
+    }
+}
+
+void Pic16x84::abort_cycle()
+{
+    if (cycle_.op == CycleOp::none)
+        return;
+    if (config_.cut_cycle == CutCycle::erased && cycle_.erases_first) {
+        if (cycle_.op == CycleOp::write_word)
+            set_word_at_index(cycle_.index, PicImage::erased_word);
+        if (cycle_.op == CycleOp::write_byte)
+            image_.set_data(cycle_.index, PicImage::erased_byte);
+    }
+    cycle_ = {};
+}
+
+BoardTime Pic16x84::cycle_time(Latch kind) const
+{
+    if (kind == Latch::data)
+        return config_.data_time_ns ? config_.data_time_ns : info_.data_cycle_ns;
+    return config_.program_time_ns ? config_.program_time_ns : info_.cycle_ns;
+}
+
+BoardTime Pic16x84::program_only_time(Latch kind) const
+{
+    return config_.program_only_time_ns ? config_.program_only_time_ns : cycle_time(kind) / 2;
+}
+
+BoardTime Pic16x84::erase_time() const { return config_.erase_time_ns ? config_.erase_time_ns : default_erase_ns; }
+
+}  // namespace sim

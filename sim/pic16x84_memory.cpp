@@ -1,0 +1,97 @@
+#include "sim/pic16x84.h"
+
+#include "sim/pic16x84_map.h"
+
+namespace sim {
+
+using namespace pic_map;
+
+namespace {
+
+constexpr unsigned spent_cell = ~0u;  // a worn cell's lost writes are all used up
+
+}  // namespace
+
+std::uint16_t Pic16x84::read_program_space() const
+{
+    if (in_config_space(pc_))
+        return read_config_space();
+    const std::uint16_t w = image_.program(program_index());
+    if (!code_protected())
+        return w;
+    if (config_.protected_read == ProtectedRead::scrambled && config_.variant == PicVariant::pic16c84) {
+        const std::uint16_t s = (w ^ (w >> 7)) & 0x7F;
+        return static_cast<std::uint16_t>(s | (s << 7));
+    }
+    return 0;
+}
+
+std::uint16_t Pic16x84::read_config_space() const
+{
+    if (pc_ == device_id_address && info_.has_device_id)
+        return device_id_base + (config_.device_revision & 0x1F);
+    if (!is_stored_config(pc_))
+        return word_mask;
+    const std::uint16_t w = image_.config(pc_ - config_base);
+    return pc_ == config_word_address ? (w | info_.config_reads_one) : w;
+}
+
+std::uint16_t Pic16x84::read_data_memory() const
+{
+    if (code_protected())
+        return 0;
+    const std::size_t j = data_index();
+    const std::uint16_t byte = j < PicImage::data_bytes ? image_.data(j) : PicImage::erased_byte;
+    return static_cast<std::uint16_t>(((config_.data_upper_bits & 0x3F) << 8) | byte);
+}
+
+std::size_t Pic16x84::program_index() const { return pc_ & (info_.program_words - 1); }
+
+std::size_t Pic16x84::data_index() const { return pc_ & config_.data_address_mask; }
+
+std::uint16_t Pic16x84::word_at_index(std::size_t index) const
+{
+    const std::size_t n = info_.program_words;
+    return index < n ? image_.program(index) : image_.config(index - n);
+}
+
+void Pic16x84::set_word_at_index(std::size_t index, std::uint16_t w)
+{
+    const std::size_t n = info_.program_words;
+    if (index < n)
+        image_.set_program(index, w);
+    else
+        image_.set_config(index - n, w);
+}
+
+// A cell that loses only its first few writes counts them down in its row.
+bool Pic16x84::loses_write(std::size_t index)
+{
+    for (WornCell& cell : config_.worn) {
+        const std::size_t worn_index = in_config_space(cell.address)
+                                           ? info_.program_words + (cell.address - config_base)
+                                           : cell.address & (info_.program_words - 1);
+        if (worn_index != index)
+            continue;
+        if (cell.lost_writes == 0)
+            return true;  // worn for good
+        if (cell.lost_writes == spent_cell)
+            return false;
+        cell.lost_writes = cell.lost_writes == 1 ? spent_cell : cell.lost_writes - 1;
+        return true;
+    }
+    return false;
+}
+
+std::uint16_t Pic16x84::stored_word(std::uint16_t address) const
+{
+    if (in_config_space(address)) {
+        const std::size_t k = (address - config_base) % PicImage::config_words;
+        return image_.config(k);
+    }
+    return image_.program(address & (info_.program_words - 1));
+}
+
+std::uint8_t Pic16x84::data_byte(std::size_t index) const { return image_.data(index % PicImage::data_bytes); }
+
+}  // namespace sim
