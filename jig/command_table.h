@@ -1,0 +1,30 @@
+// The console's commands: each mode has its table, tried in order, each name
+// over its own length (longer names before the shorter ones they begin with).
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+struct Console {
+    std::int16_t gaddr = 0;     // next address of a pass-through "nrd"
+    std::int16_t delval = 396;  // the mm2 link's bit delay
+    bool quit = false;
+};
+
+using Handler = void (*)(Console&, const char* line);
+
+struct Command {
+    const char* name;
+    Handler run;
+};
+
+// A PIC's or a 24Cxx's own steps, for the chip chosen with -T.
+std::span<const Command> pic_commands();
+std::span<const Command> i2c_commands();
+// The pass-through and mm2 links, the clock, the settings: in both modes.
+std::span<const Command> common_commands();
+
+// Long enough for a step's programming cycle to end before the next line.
+constexpr unsigned long settle_us = 20000;
+
+void show_senses();

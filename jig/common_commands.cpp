@@ -1,0 +1,148 @@
+#include "jig/command_table.h"
+
+#include <cstdint>
+#include <cstdio>
+
+#include "device/lines.h"
+#include "eeprom/pass_through.h"
+#include "host/verbose.h"
+#include "jig/line_numbers.h"
+#include "jig/mm2_link.h"
+#include "pins/lp_cfg.h"
+
+namespace {
+
+// Bounds of the commands, as the help states them: an mm2 read of 256 bytes,
+// and a count of clock pulses a person means to wait for.
+constexpr unsigned most_pulses = 10000;
+constexpr unsigned long most_bytes = 256;
+
+void cycle_verbose(Console&, const char*)
+{
+    verbose = static_cast<std::int16_t>((verbose + 1) % 4);
+    std::printf("verbose=%d %s\n", verbose, verbose >= 2 ? "on" : "off");
+}
+
+void set_delay(Console& c, const char* line)
+{
+    c.delval = static_cast<std::int16_t>(prefixed(from(line, 4)));
+    std::printf("delay loop for bits on rx/tx=%d\n", c.delval);
+}
+
+void send_single(Console&, const char* line)
+{
+    const char* stop;
+    unsigned long a = prefixed(from(line, 5), &stop);
+    unsigned long b = prefixed(after(stop));
+    set_line(p_data, 1);
+    set_line(p_clock, 0);
+    flush_lines();
+    ClockPulses(8, "--");
+    SendData(static_cast<int>(a), static_cast<int>(b), 28);
+    ClockPulses(40, "--");
+    set_line(p_data, 1);  // goes out with the next flush
+    std::printf("sent 0x%x (%d)\n", static_cast<unsigned>(a), static_cast<int>(b));
+}
+
+void write_through(Console&, const char* line)
+{
+    const char* stop;
+    unsigned long a = prefixed(from(line, 4), &stop);
+    ThruSendaddr(0xA0, static_cast<int>(a));
+    ClockPulses(4, "--");
+    byte_list(after(stop), [](unsigned long value, bool more) {
+        SendData(static_cast<int>(value & 0xFF), more, 28);
+        ClockPulses(40, "--");
+        set_line(p_data, 1);
+        std::printf("set 0x%x clock_cnt=%d\n", static_cast<unsigned>(value), GetAck(0));
+    });
+}
+
+int read_through()
+{
+    ClockPulses(96, "--");
+    return RecvData(28);
+}
+
+int after_read()
+{
+    ClockPulses(16, "--");
+    set_line(p_data, 1);
+    return GetAck(0);
+}
+
+void read_first(Console& c, const char* line)
+{
+    unsigned long a = prefixed(from(line, 4));
+    ThruSendaddr(0xA1, static_cast<int>(a));
+    int byte = read_through();
+    int count = after_read();
+    c.gaddr = static_cast<std::int16_t>(a + 1);
+    std::printf("read=%d = 0x%x  clock_cnt=%d\n", byte, byte, count);
+}
+
+void read_next(Console& c, const char*)
+{
+    int byte = read_through();
+    int count = after_read();
+    std::printf("read addr=0x%x: %d = 0x%x  clock_cnt=%d\n", static_cast<unsigned>(c.gaddr) & 0xFFFF, byte, byte,
+                count);
+    c.gaddr = static_cast<std::int16_t>(c.gaddr + 1);
+}
+
+void wait_ack(const char* at)
+{
+    unsigned level = scanned_unsigned(at, 0);
+    set_line(p_data, 1);
+    std::printf("clock_cnt=%d\n", GetAck(static_cast<int>(level)));
+}
+
+void wait_ack_read(Console&, const char* line) { wait_ack(from(line, 6)); }
+
+void wait_ack_plain(Console&, const char* line) { wait_ack(from(line, 5)); }
+
+void clock_pulses(Console&, const char* line)
+{
+    unsigned n = scanned_unsigned(from(line, 3), 1);
+    if (n > most_pulses) {
+        std::printf("?\n");
+        return;
+    }
+    ClockPulses(static_cast<int>(n), "..");
+    lpb_refresh(&lpb);
+    show_senses();
+}
+
+void receive_mm2(Console& c, const char* line)
+{
+    unsigned long n = prefixed(from(line, 4));
+    if (n > most_bytes) {
+        std::printf("?\n");
+        return;
+    }
+    for (unsigned long i = 0; i < n; ++i)
+        std::printf("got 0x%02x\n", RecvDataMM2(c.delval));
+}
+
+void transmit_mm2(Console& c, const char* line)
+{
+    bool all_bytes = true;
+    byte_list(from(line, 3), [&](unsigned long value, bool) { all_bytes = all_bytes && value <= 0xFF; });
+    if (!all_bytes) {
+        std::printf("?\n");
+        return;
+    }
+    byte_list(from(line, 3), [&](unsigned long value, bool) { TxDataMM2(static_cast<int>(value), c.delval); });
+    ClockPulses(10, "");
+}
+
+constexpr Command table[] = {{"ver", cycle_verbose},   {"del", set_delay},       {"ewrs", send_single},
+                             {"ewr", write_through},   {"erd", read_first},      {"nrd", read_next},
+                             {"cackr", wait_ack_read}, {"cack", wait_ack_plain}, {"cp", clock_pulses},
+                             {"rx", receive_mm2},      {"tx", transmit_mm2}};
+
+}  // namespace
+
+std::span<const Command> common_commands() { return table; }
+
+void show_senses() { std::printf("clock=%d data=%d\n", lpb_test(&lpb, p_clock_f), lpb_test(&lpb, p_data_f)); }
