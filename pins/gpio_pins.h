@@ -5,6 +5,8 @@
 
 #include <vector>
 
+#include "host/gpio_lines.h"
+
 // Bits of the lines slot, and the highest line offset a name may give.
 constexpr int gpio_line_bits = 8;
 constexpr int gpio_max_line = 511;
@@ -17,5 +19,8 @@ int gpio_bit(int line);
 int known_gpio_bit(int line);
 // The pin number of bit `bit` of the lines slot.
 int gpio_pin(int bit);
+// What lp_cfg's pins ask of each line, bit by bit: a line that is driven and
+// sensed (data and data_f on one pin) is an open-drain output.
+host::GpioLines gpio_line_use();
 // No line named yet (a new lp_cfg, tests).
 void reset_gpio_lines();

@@ -84,6 +84,20 @@ const Case cases[] = {
 INSTANTIATE_TEST_SUITE_P(Boards, CobrinConnection, testing::ValuesIn(cases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// The real libgpiod on a machine without that chip: the chip, the reason and
+// what to do (which chips there are depends on the machine).
+TEST(CobrinConnection, MissingGpiochipIsRefused)
+{
+    RunResult r = cobrin("port = /dev/gpiochip99\npower = gpio4\nmclr = gpio17\nclock = gpio27\ndata = gpio22\n"
+                         "data_f = gpio23\n",
+                         "", {"-Q"});
+    EXPECT_EQ(r.err.rfind("cobrin: cannot open /dev/gpiochip99: no such gpiochip (No such file or directory); ", 0),
+              0u)
+        << r.err;
+    EXPECT_NE(r.err.find("gpiodetect"), std::string::npos) << r.err;
+    EXPECT_EQ(r.status, 1);
+}
+
 TEST(CobrinConnectionVerbose, DumpsThePinsAndTracesTheOpening)
 {
     RunResult r = cobrin(parallel_cfg, "chip = 16f84\n", {"-v", "-v", "-Q"});

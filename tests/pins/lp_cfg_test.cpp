@@ -176,6 +176,23 @@ const GpioRow gpio_rows[] = {
 INSTANTIATE_TEST_SUITE_P(Lines, GpioLinesTest, testing::ValuesIn(gpio_rows),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A line both driven and sensed is an open-drain output; a line named and then
+// replaced has no role and is not requested.
+TEST(GpioLineUse, FromTheRolesOnEachLine)
+{
+    ScratchDir dir;
+    dir.write("lp_cfg", "data = gpio22\nclock = gpio5\nclock = gpio27\ndata_f = gpio22\nclock_f = gpio24\n");
+    InFolder here(dir.path());
+    reset_config();
+    lpb_cfg_read("lp_cfg", config_name_count, config_names);
+    using host::LineRequest;
+    EXPECT_EQ(gpio_line_use(), (host::GpioLines{{22, LineRequest::open_drain, "data and data_f"},
+                                                {5, LineRequest::output, ""},
+                                                {27, LineRequest::output, "clock"},
+                                                {24, LineRequest::input, "clock_f"}}));
+    reset_config();
+}
+
 TEST(LpCfgDump, ShowsGpioLinesByOffset)
 {
     ScratchDir dir;
