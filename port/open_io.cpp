@@ -9,6 +9,7 @@
 #include "pins/gpio_pins.h"
 #include "pins/lp_cfg.h"
 #include "pins/lp_io.h"
+#include "sim/gpio_sim.h"
 #include "sim/open_board.h"
 
 namespace {
@@ -41,6 +42,8 @@ void open_io()
     host::BackendChoice choice = host::choose_backend(port_setting(), base);
     if (choice.kind == host::BackendKind::sim)
         host::install_backend(sim::open_board(board_path(choice.device), host_setup(), base));
+    else if (choice.kind == host::BackendKind::gpio_sim)
+        host::install_backend(sim::open_gpio_board(board_path(choice.device), host_setup(), base, gpio_line_use()));
     else if (choice.kind == host::BackendKind::gpio)
         host::install_backend(opened(host::open_gpio(choice.device, base, gpio_line_use(), host::libgpiod_calls())));
     else
