@@ -54,15 +54,20 @@ public:
     {}
     ~GpioBackend() override { close(); }
 
-    // Each group whose lines change is set in one call.
+    // Each group whose lines change is set in one call. A write cut off by a
+    // signal (whose handler powers the target down through here) leaves the
+    // lines unknown: the next write then sets every group.
     void out(int port, std::uint8_t byte) override
     {
         if (slot_of(port) != lines_slot)
             return;  // the data slot, which the shadow always counts: no line behind it
+        bool known = known_;
+        known_ = false;
         for (const Group& g : groups_)
-            if (drives(g) && changes(g, byte))
+            if (drives(g) && (!known || changes(g, byte)))
                 set(g, byte);
         written_ = byte;
+        known_ = true;
     }
 
     // The sensed lines over what was written: each group that senses in one call.
@@ -142,6 +147,7 @@ private:
     std::unique_ptr<GpioCalls> gpio_;
     std::vector<Group> groups_;
     std::uint8_t written_ = 0;  // the lines were requested at 0
+    bool known_ = true;         // the lines hold written_
     bool lost_ = false;
     bool closed_ = false;
 };

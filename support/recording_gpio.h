@@ -3,9 +3,11 @@
 #pragma once
 
 #include <cerrno>
+#include <functional>
 #include <map>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "host/gpio_calls.h"
@@ -52,6 +54,8 @@ public:
     int set_values(const std::vector<unsigned>& offsets, const std::vector<int>& values) override
     {
         calls.push_back({"set", offsets, values});
+        if (auto hook = std::exchange(during_set, nullptr))
+            hook();
         return -failing("set");
     }
     int get_values(const std::vector<unsigned>& offsets, std::vector<int>& values) override
@@ -70,6 +74,7 @@ public:
     std::map<unsigned, std::string> held;  // lines someone else holds, by consumer
     std::map<std::string, int> errors;     // call name -> errno
     std::map<unsigned, int> levels;        // what each line reads
+    std::function<void()> during_set;      // runs once, inside the next set (a signal, say)
     std::vector<GpioCall> calls;
     std::string consumer_name;
 

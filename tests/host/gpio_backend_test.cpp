@@ -100,6 +100,19 @@ TEST(GpioBackend, WritesChangedGroupsAndReadsSensedLines)
     EXPECT_EQ(two.gpio->calls, (Calls{{"set", {4, 17, 27, 22}, {1, 1, 1, 1}}, {"get", {23, 24}, {1, 0}}}));
 }
 
+// A signal's power-down that cuts into a write cannot know what the lines hold:
+// it sets every group, though its byte is the one written before.
+TEST(GpioBackend, AWriteCutIntoSetsEveryGroup)
+{
+    Opened o = open(open_drain_data);
+    o.gpio->calls.clear();
+    o.gpio->during_set = [&] { o.backend->out(lines_port, 0x00); };
+    o.backend->out(lines_port, 0x04);
+    EXPECT_EQ(o.gpio->calls, (Calls{{"set", {4, 17, 27}, {0, 0, 1}},
+                                    {"set", {4, 17, 27}, {0, 0, 0}},
+                                    {"set", {22}, {0}}}));
+}
+
 TEST(GpioBackend, CloseReleasesEveryGroupOnce)
 {
     Opened o = open(open_drain_data);
