@@ -71,6 +71,14 @@ const Case cases[] = {
     {"missing_board_file", "port = sim:nowhere\n", "", {"-Q"},
      "cobrin: cannot read the board file nowhere named by \"port = sim:...\" in lp_cfg\n", 1},
     // Refused as lp_cfg is read: the port is never opened (that would say "cannot open /dev/parport0").
+    {"gpio_lines_on_a_parallel_port", "port = /dev/parport0\npower = gpio4\nmclr = d1\nclock = !gpio27\n", "", {"-Q"},
+     "cobrin: lp_cfg: power = gpio4, clock = !gpio27 cannot work through /dev/parport0: these are a gpiochip's "
+     "lines; write its device (\"port = /dev/gpiochip0\", gpiodetect lists them), or the port's own pins\n",
+     1},
+    {"register_pins_on_a_gpiochip", "port = /dev/gpiochip0\npower = gpio4\nmclr = !c1\ndata_f = ~busy\n", "", {"-Q"},
+     "cobrin: lp_cfg: mclr = !c1, data_f = !busy cannot work through /dev/gpiochip0: a gpiochip has only its "
+     "lines; name the line each is wired to as gpioN (gpioinfo lists them)\n",
+     1},
     {"ppdev_cannot_reach_c4_to_c7", "port = /dev/parport0\nbase = 0x378\npower = d0\nmclr = c5\nclock = d2\n"
      "data = d3\ndata_f = ~busy\n", "", {"-Q"},
      "cobrin: lp_cfg: mclr = c5 cannot work through /dev/parport0: through ppdev the kernel's parallel-port driver "
