@@ -18,6 +18,7 @@ struct Group {
     std::vector<unsigned> offsets;
     std::vector<int> bits;
     std::vector<GpioLine> lines;
+    std::vector<int> values;  // room for a set or get, kept: a run makes millions
 };
 
 // The order the groups are requested in.
@@ -27,7 +28,7 @@ std::vector<Group> grouped(const GpioLines& lines)
 {
     std::vector<Group> groups;
     for (LineRequest how : requests) {
-        Group g{how, {}, {}, {}};
+        Group g{how, {}, {}, {}, {}};
         for (std::size_t bit = 0; bit < lines.size(); ++bit)
             if (!lines[bit].roles.empty() && lines[bit].how == how) {
                 g.offsets.push_back(lines[bit].offset);
@@ -63,7 +64,7 @@ public:
             return;  // the data slot, which the shadow always counts: no line behind it
         bool known = known_;
         known_ = false;
-        for (const Group& g : groups_)
+        for (Group& g : groups_)
             if (drives(g) && (!known || changes(g, byte)))
                 set(g, byte);
         written_ = byte;
@@ -76,7 +77,7 @@ public:
         if (slot_of(port) != lines_slot)
             return 0;
         std::uint8_t byte = written_;
-        for (const Group& g : groups_)
+        for (Group& g : groups_)
             if (senses(g))
                 sample(g, byte);
         return byte;
@@ -110,25 +111,25 @@ private:
         return false;
     }
 
-    void set(const Group& g, std::uint8_t byte)
+    void set(Group& g, std::uint8_t byte)
     {
-        std::vector<int> values;
-        for (int bit : g.bits)
-            values.push_back(level(byte, bit));
-        if (int rc = gpio_->set_values(g.offsets, values); rc < 0)
+        g.values.resize(g.bits.size());
+        for (std::size_t i = 0; i < g.bits.size(); ++i)
+            g.values[i] = level(byte, g.bits[i]);
+        if (int rc = gpio_->set_values(g.offsets, g.values); rc < 0)
             lost("gpiod_line_set_value_bulk", -rc);
     }
 
-    void sample(const Group& g, std::uint8_t& byte)
+    void sample(Group& g, std::uint8_t& byte)
     {
-        std::vector<int> values(g.offsets.size(), 0);
-        if (int rc = gpio_->get_values(g.offsets, values); rc < 0) {
+        g.values.assign(g.offsets.size(), 0);
+        if (int rc = gpio_->get_values(g.offsets, g.values); rc < 0) {
             lost("gpiod_line_get_value_bulk", -rc);
             return;
         }
         for (std::size_t i = 0; i < g.bits.size(); ++i) {
             auto mask = static_cast<std::uint8_t>(1u << g.bits[i]);
-            byte = values[i] ? (byte | mask) : (byte & ~mask);
+            byte = g.values[i] ? (byte | mask) : (byte & ~mask);
         }
     }
 

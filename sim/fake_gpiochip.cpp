@@ -35,9 +35,9 @@ int FakeGpiochip::set_values(const std::vector<unsigned>& offsets, const std::ve
 int FakeGpiochip::get_values(const std::vector<unsigned>& offsets, std::vector<int>& values)
 {
     std::uint8_t byte = board_.in(port_);
-    values.clear();
-    for (unsigned offset : offsets)
-        values.push_back((byte >> bit_of(offset)) & 1);
+    values.resize(offsets.size());
+    for (std::size_t i = 0; i < offsets.size(); ++i)
+        values[i] = (byte >> bit_of(offsets[i])) & 1;
     return 0;
 }
 

@@ -78,6 +78,8 @@ struct Setting {
     const char* line;
 };
 
+void PrintTo(const Setting& s, std::ostream* os) { *os << s.name; }
+
 // Each setting through each wiring.
 class EepromRun : public EepromBoard,
                   public testing::WithParamInterface<std::tuple<Setting, support::BoardWiring>> {
