@@ -8,7 +8,6 @@
 
 #include "support/board_wirings.h"
 #include "support/hex_record.h"
-#include "support/parallel_board.h"
 #include "support/pic_image.h"
 #include "support/pic_setting_lines.h"
 #include "support/run_program.h"
@@ -24,7 +23,6 @@ using support::PicImageFile;
 using support::RunResult;
 using support::ScratchDir;
 
-const std::string& lp_cfg = support::parallel_lp_cfg;
 const std::string end_record = ":00000001FF\n";
 
 struct Case {
