@@ -1,5 +1,7 @@
-// System calls per clocked bit on the real port backends (ppdev and tty), counted
-// at the kernel seam while a whole 16F84 image is programmed into an erased chip.
+// System calls per clocked bit on the real port backends (ppdev, tty and GPIO
+// lines), counted at the kernel seam while a whole 16F84 image is programmed into
+// an erased chip. On GPIO lines each libgpiod value call is one ioctl, and the
+// fake gpiochip makes each one port access of the board.
 // The simulated board stands behind a stand-in kernel, so every call carries a real
 // line change or sample and the chip answers as it would; the waits pass in board
 // time. On a USB-serial adapter each call is a transfer of about a millisecond:
@@ -20,6 +22,8 @@
 #include "host/tty_backend.h"
 #include "host/uart_registers.h"
 #include "sim/board_config.h"
+#include "sim/gpio_sim.h"
+#include "pins/gpio_pins.h"
 #include "support/fake_kernel.h"
 
 namespace {
@@ -95,17 +99,39 @@ unsigned long clock_pulses(const sim::Board& board)
     return n;
 }
 
-enum class Port { ppdev, tty };
+enum class Port { ppdev, tty, gpio };
 
 struct Counted {
     double ioctls = 0, bits = 0;
 };
+
+// One run over the GPIO backend on the fake gpiochip, which lives in the backend.
+Counted program_through_gpio(const support::ScratchDir& dir)
+{
+    int base = lpb.base & 0xFFFF;
+    sim::HostSetup wiring{p_power, p_mclr, p_clock, p_data, p_clock_f, p_data_f, false};
+    std::unique_ptr<sim::GpioSimBoard> owned = sim::open_gpio_board(dir.file("board"), wiring, base, gpio_line_use());
+    sim::Board& board = owned->board();
+    host::install_backend(std::move(owned));
+    bench_board::Quiet quiet;
+    programInit();
+    board.record_lines();
+    std::uint64_t before = board.port_accesses();
+    std::FILE* f = std::fopen(dir.file("image.hex").c_str(), "r");
+    programIntel(f, format_hex16, "image.hex");
+    std::fclose(f);
+    Counted counted{static_cast<double>(board.port_accesses() - before), static_cast<double>(clock_pulses(board))};
+    progShutdown();
+    return counted;
+}
 
 // One cobrin -y of the whole image into an erased chip, through `port`.
 Counted program_through(Port port, const support::ScratchDir& dir)
 {
     std::remove(dir.file("chip.img").c_str());
     bench_board::configure(dir);
+    if (port == Port::gpio)
+        return program_through_gpio(dir);
     int base = lpb.base & 0xFFFF;
     sim::HostSetup wiring{p_power, p_mclr, p_clock, p_data, p_clock_f, p_data_f, false};
     std::unique_ptr<sim::Board> board = sim::open_board(dir.file("board"), wiring, base);
@@ -147,6 +173,19 @@ BENCHMARK_CAPTURE(BM_SystemCallsPerBit, ppdev, Port::ppdev,
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
 BENCHMARK_CAPTURE(BM_SystemCallsPerBit, tty, Port::tty, "loop = 0\nbase = 0x3F8\nuniprogIV\n")
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+
+// A Raspberry Pi's GPIO lines, with the data line and its read-back on two lines
+// and on one open-drain line.
+BENCHMARK_CAPTURE(BM_SystemCallsPerBit, gpio, Port::gpio,
+                  "loop = 0\npower = gpio4\nmclr = gpio17\nclock = gpio27\ndata = gpio22\ndata_f = gpio23\n"
+                  "clock_f = gpio24\n")
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+BENCHMARK_CAPTURE(BM_SystemCallsPerBit, gpio_open_drain, Port::gpio,
+                  "loop = 0\npower = gpio4\nmclr = gpio17\nclock = gpio27\ndata = gpio22\ndata_f = gpio22\n"
+                  "clock_f = gpio24\n")
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
 

@@ -1,6 +1,8 @@
-// What a pin number may be: one of the named pins, inverted or not.
+// What a pin number may be: one of the named pins or a bit of the lines slot
+// (a gpio line), inverted or not.
 #pragma once
 
+#include "host/register_slots.h"
 #include "pins/lp_io.h"
 #include "pins/pin_names.h"
 
@@ -10,6 +12,8 @@ inline bool valid_pin(int pin)
 {
     if (pin < 0 || (pin & ~(0x3F | pin_inverted)) != 0)
         return false;
+    if (slot_of(pin) == host::lines_slot)
+        return true;  // a gpio line's bit
     for (const sym_bit* row = symBits; row->name; ++row)
         if (row->value == (pin & ~pin_inverted))
             return true;

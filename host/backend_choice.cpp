@@ -60,13 +60,18 @@ Reasoned from_port_line(const std::string& port, int base)
 {
     if (starts_with(port, "sim:"))
         return {BackendChoice{BackendKind::sim, port.substr(4), base}, ""};
+    if (starts_with(port, "gpio-sim:"))
+        return {BackendChoice{BackendKind::gpio_sim, port.substr(9), base}, ""};
+    if (starts_with(port, "/dev/gpiochip"))
+        return {BackendChoice{BackendKind::gpio, port, base}, ""};
     if (port == "io")
         return {BackendChoice{BackendKind::raw_io, "", base}, ""};
     if (starts_with(port, "/dev/parport"))
         return {BackendChoice{BackendKind::ppdev, port, base}, ""};
     if (starts_with(port, "/dev/"))
         return {BackendChoice{BackendKind::tty, port, base}, ""};
-    return {std::nullopt, "unknown port \"" + port + "\" in lp_cfg; use sim:FILE, /dev/parportN, /dev/ttyXXX or io"};
+    return {std::nullopt, "unknown port \"" + port +
+                                "\" in lp_cfg; use sim:FILE, /dev/parportN, /dev/ttyXXX, /dev/gpiochipN, gpio-sim:FILE or io"};
 }
 
 // "parport0 at 0x3bc and parport1 at 0x278"
@@ -156,7 +161,9 @@ std::unique_ptr<PortBackend> open_backend(const BackendChoice& choice, const Por
     switch (choice.kind) {
     case BackendKind::ppdev: return opened(open_ppdev(choice.device, choice.base));
     case BackendKind::tty: return opened(open_tty(choice.device, choice.base, use));
-    case BackendKind::sim: fail(1, "internal error: the simulated board is opened by open_io");
+    case BackendKind::sim:
+    case BackendKind::gpio_sim: fail(1, "internal error: the simulated board is opened by open_io");
+    case BackendKind::gpio: fail(1, "internal error: GPIO lines are opened by open_io");
     case BackendKind::raw_io: break;
     }
     if (choice.base == 0)

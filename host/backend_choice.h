@@ -11,7 +11,7 @@
 
 namespace host {
 
-enum class BackendKind { sim, ppdev, tty, raw_io };
+enum class BackendKind { sim, ppdev, tty, raw_io, gpio, gpio_sim };
 
 struct BackendChoice {
     BackendKind kind;
@@ -31,8 +31,8 @@ BackendChoice choose_backend(const std::string& port, int base, DeviceCalls& cal
 std::optional<BackendChoice> intended_backend(const std::string& port, int base, DeviceCalls& calls = system_calls());
 
 // Opens a hardware backend; one that cannot be opened ends the program with a
-// message that says why and what to do (status 1). The simulated board is
-// opened by the port layer itself.
+// message that says why and what to do (status 1). The simulated board and the
+// GPIO lines (which need lp_cfg's lines) are opened by the port layer itself.
 std::unique_ptr<PortBackend> open_backend(const BackendChoice& choice, const PortUse& use);
 
 }  // namespace host

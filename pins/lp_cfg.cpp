@@ -9,6 +9,8 @@
 #include <string>
 
 #include "host/fail.h"
+#include "host/register_slots.h"
+#include "pins/gpio_pins.h"
 #include "pins/lp_io.h"
 #include "pins/pin_names.h"
 #include "pins/pin_text.h"
@@ -66,6 +68,15 @@ int parseBit(const char* text)
     if (read.bad) {
         std::fprintf(stderr, "unrecognized pin name: \"%s\"\n", read.bad);
         return -1;
+    }
+    if (read.line >= 0) {
+        int bit = gpio_bit(read.line);
+        if (bit < 0) {
+            std::fprintf(stderr, "gpio%d is one gpio line too many: lp_cfg's pins name %d lines at most\n", read.line,
+                         gpio_line_bits);
+            return -1;
+        }
+        read.pin |= bit;
     }
     int slot_pin = read.pin < 0 ? 0 : read.pin;
     lpb.ports_in_use |= static_cast<std::int16_t>(1 << slot_of(slot_pin));
@@ -181,8 +192,12 @@ void dump_value(const lp_name& row)
         std::fprintf(stderr, "undefined\n");
     } else {
         int pin = *row.value;
-        std::fprintf(stderr, "%s bit %d%s\n", typeNames[slot_of(pin)], bit_of(pin),
-                     (pin & pin_inverted) ? " inverted" : "");
+        const char* inverted = (pin & pin_inverted) ? " inverted" : "";
+        const std::vector<int>& lines = gpio_lines();
+        if (slot_of(pin) == host::lines_slot && bit_of(pin) < static_cast<int>(lines.size()))
+            std::fprintf(stderr, "gpio%d%s\n", lines[static_cast<std::size_t>(bit_of(pin))], inverted);
+        else
+            std::fprintf(stderr, "%s bit %d%s\n", typeNames[slot_of(pin)], bit_of(pin), inverted);
     }
 }
 
@@ -191,6 +206,7 @@ void dump_value(const lp_name& row)
 int lpb_cfg_read(const char* filename, int namec, lp_name namev[])
 {
     lpb.ports_in_use = 1;
+    reset_gpio_lines();
     // Closed also when a line's refusal unwinds through here (host::end_run's hook).
     std::unique_ptr<std::FILE, int (*)(std::FILE*)> f(std::fopen(filename, "r"), std::fclose);
     if (!f) {
@@ -224,4 +240,5 @@ void reset_config()
     port_text.clear();
     lpb.base = 0;
     lpb.ports_in_use = 0;
+    reset_gpio_lines();
 }

@@ -2,15 +2,17 @@
 
 #include "host/io_ports.h"
 #include "host/register_slots.h"
+#include "pins/lp_cfg.h"
 
 lp_io lpb = {};
 
 namespace {
 
+using host::lines_slot;
 using host::modem_status_slot;
 using host::status_slot;
 
-constexpr int input_slots[] = {status_slot, modem_status_slot};
+constexpr int input_slots[] = {status_slot, lines_slot, modem_status_slot};
 
 unsigned mask_of(int bit) { return 1u << bit_of(bit); }
 bool in_use(const lp_io* lpb, int slot) { return (lpb->ports_in_use >> slot) & 1; }
@@ -18,6 +20,14 @@ bool in_use(const lp_io* lpb, int slot) { return (lpb->ports_in_use >> slot) & 1
 // signed field but reaches the backend as the address it was opened with.
 int port_of(const lp_io* lpb, int slot) { return (lpb->base & 0xFFFF) + slot; }
 bool owed(const lp_io* lpb, int slot) { return (lpb->owed >> slot) & 1; }
+bool on_slot(int pin, int slot) { return pin >= 0 && slot_of(pin) == slot; }
+// The lines slot holds outputs too: it is read only when a sense pin is on it.
+bool read_by_refresh(const lp_io* lpb, int slot)
+{
+    if (slot == lines_slot && !on_slot(p_clock_f, slot) && !on_slot(p_data_f, slot))
+        return false;
+    return in_use(lpb, slot);
+}
 
 // The shadow whose refresh is owed (only one at a time), settled by the port layer
 // before any other access or wait.
@@ -79,11 +89,12 @@ void lpb_write(lp_io* lpb, int bit, int val)
 }
 
 // After a flush an input slot's shadow holds its wanted byte whatever was read
-// before it, so a read still owed then is never looked at: it is not made.
+// before it, so a read still owed then is never looked at: it is not made. The
+// lines slot keeps what it last held, so that its outputs are written as they change.
 void lpb_flush(lp_io* lpb)
 {
     for (int slot : input_slots)
-        if (owed(lpb, slot))
+        if (owed(lpb, slot) && slot != lines_slot)
             lpb->last[slot] = lpb->wanted[slot];
     lpb->owed = 0;
     stop_owing(lpb);
@@ -98,7 +109,7 @@ void lpb_flush(lp_io* lpb)
 void lpb_refresh(lp_io* lpb)
 {
     for (int slot : input_slots)
-        if (in_use(lpb, slot))
+        if (read_by_refresh(lpb, slot))
             lpb->owed = static_cast<std::int16_t>(lpb->owed | (1 << slot));
     if (lpb->owed)
         owe(lpb);

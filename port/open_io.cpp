@@ -1,10 +1,15 @@
 #include "port/open_io.h"
 
 #include "host/backend_choice.h"
+#include "host/fail.h"
+#include "host/gpio_backend.h"
+#include "host/libgpiod_calls.h"
 #include "host/uart_registers.h"
 #include "pins/cfg_search.h"
+#include "pins/gpio_pins.h"
 #include "pins/lp_cfg.h"
 #include "pins/lp_io.h"
+#include "sim/gpio_sim.h"
 #include "sim/open_board.h"
 
 namespace {
@@ -18,6 +23,13 @@ host::PortUse port_use() { return {.drives_txd = (lpb.ports_in_use & (1 << uart:
 
 std::string board_path(const std::string& file) { return !file.empty() && file[0] == '/' ? file : cfg_folder() + file; }
 
+std::unique_ptr<host::PortBackend> opened(host::OpenResult result)
+{
+    if (!result.backend)
+        host::fail(1, result.refusal);
+    return std::move(result.backend);
+}
+
 }  // namespace
 
 void open_io()
@@ -30,6 +42,10 @@ void open_io()
     host::BackendChoice choice = host::choose_backend(port_setting(), base);
     if (choice.kind == host::BackendKind::sim)
         host::install_backend(sim::open_board(board_path(choice.device), host_setup(), base));
+    else if (choice.kind == host::BackendKind::gpio_sim)
+        host::install_backend(sim::open_gpio_board(board_path(choice.device), host_setup(), base, gpio_line_use()));
+    else if (choice.kind == host::BackendKind::gpio)
+        host::install_backend(opened(host::open_gpio(choice.device, base, gpio_line_use(), host::libgpiod_calls())));
     else
         host::install_backend(host::open_backend(choice, port_use()));
 }

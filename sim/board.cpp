@@ -167,11 +167,13 @@ void Board::notify_chip()
     }
 }
 
+// The output latches read back; the input registers, and the lines slot (where
+// GPIO lines are outputs and inputs at once), show the sense lines on them.
 std::uint8_t Board::read_register(int slot) const
 {
-    if (slot != status_slot && slot != modem_status_slot)
-        return registers_[slot];  // the output latches read back
-    std::uint8_t byte = released_byte(slot);
+    if (slot != status_slot && slot != modem_status_slot && slot != host::lines_slot)
+        return registers_[slot];
+    std::uint8_t byte = slot == host::lines_slot ? registers_[slot] : released_byte(slot);
     auto show = [&](const Wire& input, bool level) {
         if (input.pin < 0 || slot_of(input.pin) != slot)
             return;

@@ -14,6 +14,7 @@
 #include "host/fail.h"
 #include "host/input_file.h"
 #include "host/register_slots.h"
+#include "pins/gpio_pins.h"
 #include "pins/pin_number.h"
 #include "pins/pin_text.h"
 
@@ -154,7 +155,18 @@ private:
         PinText pin = read_pin_text(line.value.c_str());
         if (pin.bad || pin.pin < 0)
             bad_value(line, sense ? "a pin such as !busy or s6, 0, 1 or none" : "a pin such as d0 or !c1, or none");
+        if (pin.line >= 0)
+            return {Wire::Kind::pin, pin.pin | gpio_line_bit(line, pin.line)};
         return {Wire::Kind::pin, pin.pin};
+    }
+
+    // The board can wire a line only to a GPIO line that the host requests.
+    int gpio_line_bit(const Line& line, int offset) const
+    {
+        int bit = known_gpio_bit(offset);
+        if (bit < 0)
+            bad_value(line, "gpio" + std::to_string(offset) + " is none of the gpio lines lp_cfg names");
+        return bit;
     }
 
     std::vector<std::uint8_t> serial_input(const Line& line) const

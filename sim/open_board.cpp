@@ -1,6 +1,7 @@
 #include "sim/open_board.h"
 
 #include "sim/board_file.h"
+#include "sim/gpio_sim.h"
 
 namespace sim {
 
@@ -9,6 +10,11 @@ std::unique_ptr<Board> open_board(const std::string& board_file, const HostSetup
     return std::make_unique<Board>(read_board_file(board_file, host), base);
 }
 
-Board* active_board() { return dynamic_cast<Board*>(&host::io_backend()); }
+Board* active_board()
+{
+    if (auto* gpio = dynamic_cast<GpioSimBoard*>(&host::io_backend()))
+        return &gpio->board();
+    return dynamic_cast<Board*>(&host::io_backend());
+}
 
 }  // namespace sim

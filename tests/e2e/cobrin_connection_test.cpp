@@ -71,6 +71,14 @@ const Case cases[] = {
     {"missing_board_file", "port = sim:nowhere\n", "", {"-Q"},
      "cobrin: cannot read the board file nowhere named by \"port = sim:...\" in lp_cfg\n", 1},
     // Refused as lp_cfg is read: the port is never opened (that would say "cannot open /dev/parport0").
+    {"gpio_lines_on_a_parallel_port", "port = /dev/parport0\npower = gpio4\nmclr = d1\nclock = !gpio27\n", "", {"-Q"},
+     "cobrin: lp_cfg: power = gpio4, clock = !gpio27 cannot work through /dev/parport0: these are a gpiochip's "
+     "lines; write its device (\"port = /dev/gpiochip0\", gpiodetect lists them), or the port's own pins\n",
+     1},
+    {"register_pins_on_a_gpiochip", "port = /dev/gpiochip0\npower = gpio4\nmclr = !c1\ndata_f = ~busy\n", "", {"-Q"},
+     "cobrin: lp_cfg: mclr = !c1, data_f = !busy cannot work through /dev/gpiochip0: a gpiochip has only its "
+     "lines; name the line each is wired to as gpioN (gpioinfo lists them)\n",
+     1},
     {"ppdev_cannot_reach_c4_to_c7", "port = /dev/parport0\nbase = 0x378\npower = d0\nmclr = c5\nclock = d2\n"
      "data = d3\ndata_f = ~busy\n", "", {"-Q"},
      "cobrin: lp_cfg: mclr = c5 cannot work through /dev/parport0: through ppdev the kernel's parallel-port driver "
@@ -83,6 +91,20 @@ const Case cases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Boards, CobrinConnection, testing::ValuesIn(cases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The real libgpiod on a machine without that chip: the chip, the reason and
+// what to do (which chips there are depends on the machine).
+TEST(CobrinConnection, MissingGpiochipIsRefused)
+{
+    RunResult r = cobrin("port = /dev/gpiochip99\npower = gpio4\nmclr = gpio17\nclock = gpio27\ndata = gpio22\n"
+                         "data_f = gpio23\n",
+                         "", {"-Q"});
+    EXPECT_EQ(r.err.rfind("cobrin: cannot open /dev/gpiochip99: no such gpiochip (No such file or directory); ", 0),
+              0u)
+        << r.err;
+    EXPECT_NE(r.err.find("gpiodetect"), std::string::npos) << r.err;
+    EXPECT_EQ(r.status, 1);
+}
 
 TEST(CobrinConnectionVerbose, DumpsThePinsAndTracesTheOpening)
 {

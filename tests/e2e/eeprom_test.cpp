@@ -4,9 +4,11 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "support/hex_record.h"
+#include "support/board_wirings.h"
 #include "support/parallel_board.h"
 #include "support/run_program.h"
 #include "support/scratch_dir.h"
@@ -50,7 +52,7 @@ class EepromBoard : public testing::Test {
 protected:
     void board(const std::string& chip, const std::string& extra = "", const std::string& lp_cfg_extra = "")
     {
-        dir.write("lp_cfg", lp_cfg + lp_cfg_extra);
+        dir.write("lp_cfg", wiring + lp_cfg_extra);
         dir.write("board", "chip = " + chip + "\nimage = ee.img\n" + extra + setting);
     }
     RunResult run(const char* exe, const char* name, std::vector<std::string> args)
@@ -66,6 +68,7 @@ protected:
     }
     ScratchDir dir;
     std::string setting;  // board-file lines every board of the test gets
+    std::string wiring = lp_cfg;
 };
 
 // Where the makes differ in what the host never relies on: a board-file line for
@@ -75,9 +78,17 @@ struct Setting {
     const char* line;
 };
 
-class EepromRun : public EepromBoard, public testing::WithParamInterface<Setting> {
+void PrintTo(const Setting& s, std::ostream* os) { *os << s.name; }
+
+// Each setting through each wiring.
+class EepromRun : public EepromBoard,
+                  public testing::WithParamInterface<std::tuple<Setting, support::BoardWiring>> {
 protected:
-    void SetUp() override { setting = GetParam().line; }
+    void SetUp() override
+    {
+        setting = std::get<0>(GetParam()).line;
+        wiring = std::get<1>(GetParam()).lp_cfg;
+    }
 };
 
 const Setting settings[] = {
@@ -87,8 +98,12 @@ const Setting settings[] = {
     {"security_bit_ignored", "security = ignored\n"},
 };
 
-INSTANTIATE_TEST_SUITE_P(Settings, EepromRun, testing::ValuesIn(settings),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Settings, EepromRun,
+                         testing::Combine(testing::ValuesIn(settings), testing::ValuesIn(support::board_wirings)),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param).name) + "_through_" +
+                                    std::get<1>(info.param).name;
+                         });
 
 // A whole image in, read back by lorrix -d, for every chip and write-cycle time.
 TEST_P(EepromRun, LoadThenDumpGivesTheSameBytes)

@@ -5,9 +5,11 @@
 #include <regex>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "support/hex_record.h"
+#include "support/board_wirings.h"
 #include "support/parallel_board.h"
 #include "support/pic_image.h"
 #include "support/pic_setting_lines.h"
@@ -137,13 +139,16 @@ protected:
     ScratchDir dir;
 };
 
-// The runs that read and program a whole chip, on each board of pic_setting_lines.
-class LorrixOnEachSetting : public Lorrix, public testing::WithParamInterface<std::string> {
+// The runs that read and program a whole chip, on each board of pic_setting_lines,
+// through each wiring.
+class LorrixOnEachSetting : public Lorrix,
+                            public testing::WithParamInterface<std::tuple<std::string, support::BoardWiring>> {
 protected:
     void SetUp() override
     {
         Lorrix::SetUp();
-        board("chip = 16f84\nimage = chip.img\n" + GetParam());
+        dir.write("lp_cfg", std::get<1>(GetParam()).lp_cfg);
+        board("chip = 16f84\nimage = chip.img\n" + std::get<0>(GetParam()));
     }
 };
 
@@ -180,11 +185,12 @@ struct Case {
 
 void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 
-class LorrixRuns : public Lorrix, public testing::WithParamInterface<Case> {};
+class LorrixRuns : public Lorrix, public testing::WithParamInterface<std::tuple<Case, support::BoardWiring>> {};
 
 TEST_P(LorrixRuns, PrintAndExit)
 {
-    const Case& c = GetParam();
+    const auto& [c, wiring] = GetParam();
+    dir.write("lp_cfg", wiring.lp_cfg);
     RunResult r = lorrix(c.args);
     if (c.out != "*") {
         EXPECT_EQ(r.out, c.out);
@@ -224,8 +230,12 @@ const Case cases[] = {
 };
 // clang-format on
 
-INSTANTIATE_TEST_SUITE_P(Options, LorrixRuns, testing::ValuesIn(cases),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Options, LorrixRuns,
+                         testing::Combine(testing::ValuesIn(cases), testing::ValuesIn(support::board_wirings)),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param).name) + "_through_" +
+                                    std::get<1>(info.param).name;
+                         });
 
 TEST_F(Lorrix, FiveWordsInPictoolsAreOneLine)
 {
@@ -340,8 +350,13 @@ TEST_P(LorrixOnEachSetting, RoundTrips)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Boards, LorrixOnEachSetting, testing::ValuesIn(support::pic_setting_lines),
-                         [](const auto& info) { return support::setting_name(info.param); });
+INSTANTIATE_TEST_SUITE_P(Boards, LorrixOnEachSetting,
+                         testing::Combine(testing::ValuesIn(support::pic_setting_lines),
+                                          testing::ValuesIn(support::board_wirings)),
+                         [](const auto& info) {
+                             return support::setting_name(std::get<0>(info.param)) + "_through_" +
+                                    std::get<1>(info.param).name;
+                         });
 
 TEST_F(Lorrix, AssembledImageReadsBackAsAssembled)
 {

@@ -4,9 +4,11 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "support/hex_record.h"
+#include "support/board_wirings.h"
 #include "support/parallel_board.h"
 #include "support/run_program.h"
 #include "support/scratch_dir.h"
@@ -79,11 +81,12 @@ struct Case {
 
 void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 
-class TavrelRuns : public Tavrel, public testing::WithParamInterface<Case> {};
+class TavrelRuns : public Tavrel, public testing::WithParamInterface<std::tuple<Case, support::BoardWiring>> {};
 
 TEST_P(TavrelRuns, PrintAndExit)
 {
-    const Case& c = GetParam();
+    const auto& [c, wiring] = GetParam();
+    dir.write("lp_cfg", wiring.lp_cfg);
     RunResult r = tavrel(c.args);
     EXPECT_EQ(r.out, c.out);
     EXPECT_EQ(r.err, c.err);
@@ -114,8 +117,12 @@ const Case cases[] = {
 };
 // clang-format on
 
-INSTANTIATE_TEST_SUITE_P(Options, TavrelRuns, testing::ValuesIn(cases),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Options, TavrelRuns,
+                         testing::Combine(testing::ValuesIn(cases), testing::ValuesIn(support::board_wirings)),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param).name) + "_through_" +
+                                    std::get<1>(info.param).name;
+                         });
 
 TEST_F(Tavrel, LoadThenDump)
 {

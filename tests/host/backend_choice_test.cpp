@@ -52,6 +52,8 @@ TEST(BackendChoice, FromThePortLine)
                                {"/dev/parport0", 0x378, {BackendKind::ppdev, "/dev/parport0", 0x378}},
                                {"/dev/ttyUSB0", 0x3F8, {BackendKind::tty, "/dev/ttyUSB0", 0x3F8}},
                                {"io", 0x378, {BackendKind::raw_io, "", 0x378}},
+                               {"/dev/gpiochip0", 0, {BackendKind::gpio, "/dev/gpiochip0", 0}},
+                               {"gpio-sim:board", 0, {BackendKind::gpio_sim, "board", 0}},
                            });
 }
 
@@ -140,7 +142,8 @@ TEST(BackendChoiceDeathTest, UnknownPortSaysWhatIsAccepted)
     FakeKernel kernel;
     EXPECT_EQ(host::intended_backend("lpt1", 0, kernel), std::nullopt);
     EXPECT_EXIT(host::choose_backend("lpt1", 0, kernel), testing::ExitedWithCode(1),
-                "unknown port \"lpt1\" in lp_cfg; use sim:FILE, /dev/parportN, /dev/ttyXXX or io");
+                "unknown port \"lpt1\" in lp_cfg; use sim:FILE, /dev/parportN, /dev/ttyXXX, /dev/gpiochipN, "
+                "gpio-sim:FILE or io");
 }
 
 TEST(BackendChoiceDeathTest, NoPortAtAllIsRefused)

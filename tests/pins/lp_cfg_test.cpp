@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "pins/cfg_search.h"
+#include "pins/gpio_pins.h"
 #include "pins/lp_io.h"
 #include "support/captured_stream.h"
 #include "support/scratch_dir.h"
@@ -121,6 +122,90 @@ const Row rows[] = {
 
 INSTANTIATE_TEST_SUITE_P(Lines, LpCfgTest, testing::ValuesIn(rows),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Each distinct gpio line is given the next bit of the lines slot (5), in the
+// order first named; a line named again keeps its bit, so one open-drain data
+// pin is data and data_f at once.
+struct GpioRow {
+    const char* name;
+    const char* text;
+    int power, mclr, clock, data, clock_f, data_f;
+    std::vector<int> lines;
+    const char* messages;
+};
+
+void PrintTo(const GpioRow& c, std::ostream* os) { *os << c.name; }
+
+class GpioLinesTest : public testing::TestWithParam<GpioRow> {
+protected:
+    void SetUp() override { reset_config(); }
+    void TearDown() override { reset_config(); }
+};
+
+TEST_P(GpioLinesTest, Reads)
+{
+    const GpioRow& row = GetParam();
+    ScratchDir dir;
+    dir.write("lp_cfg", row.text);
+    InFolder here(dir.path());
+    support::CapturedStream captured_err(stderr);
+    EXPECT_EQ(lpb_cfg_read("lp_cfg", config_name_count, config_names), 0);
+    EXPECT_EQ(captured_err.text(), row.messages);
+    EXPECT_EQ((std::vector<int>{p_power, p_mclr, p_clock, p_data, p_clock_f, p_data_f}),
+              (std::vector<int>{row.power, row.mclr, row.clock, row.data, row.clock_f, row.data_f}));
+    EXPECT_EQ(gpio_lines(), row.lines);
+    EXPECT_EQ(lpb.ports_in_use, row.lines.empty() ? 0x01 : 0x21);
+}
+
+// clang-format off
+const GpioRow gpio_rows[] = {
+    {"two_data_pins", "power = gpio4\nmclr = !gpio17\nclock = gpio27\ndata = gpio22\ndata_f = gpio23\nclock_f = gpio24\n",
+     40, 0x40 | 41, 42, 43, 45, 44, {4, 17, 27, 22, 23, 24}, ""},
+    {"open_drain_data", "data = gpio22\nclock = gpio27\ndata_f = gpio22\n", -1, -1, 41, 40, -1, 40, {22, 27}, ""},
+    {"highest_offset_and_last_name", "power = gpio511\nmclr = gpio3 d1\nclock = d2 gpio3\n",
+     40, 1, 41, -1, -1, -1, {511, 3}, ""},
+    {"past_the_highest_offset", "power = gpio512\n", -1, -1, -1, -1, -1, -1, {}, "unrecognized pin name: \"gpio512\n\"\n"},
+    {"no_offset", "power = gpio\n", -1, -1, -1, -1, -1, -1, {}, "unrecognized pin name: \"gpio\n\"\n"},
+    {"a_ninth_line", "power = gpio1\nmclr = gpio2\nclock = gpio3\ndata = gpio4\nclock_f = gpio5\n"
+     "data_f = gpio6\nrb6 = gpio7\nrb7 = gpio8\nrb6_f = gpio9\n",
+     40, 41, 46, 47, -1, 45, {1, 2, 3, 4, 5, 6, 7, 8},
+     "gpio9 is one gpio line too many: lp_cfg's pins name 8 lines at most\n"},
+};
+// clang-format on
+
+INSTANTIATE_TEST_SUITE_P(Lines, GpioLinesTest, testing::ValuesIn(gpio_rows),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A line both driven and sensed is an open-drain output; a line named and then
+// replaced has no role and is not requested.
+TEST(GpioLineUse, FromTheRolesOnEachLine)
+{
+    ScratchDir dir;
+    dir.write("lp_cfg", "data = gpio22\nclock = gpio5\nclock = gpio27\ndata_f = gpio22\nclock_f = gpio24\n");
+    InFolder here(dir.path());
+    reset_config();
+    lpb_cfg_read("lp_cfg", config_name_count, config_names);
+    using host::LineRequest;
+    EXPECT_EQ(gpio_line_use(), (host::GpioLines{{22, LineRequest::open_drain, "data and data_f"},
+                                                {5, LineRequest::output, ""},
+                                                {27, LineRequest::output, "clock"},
+                                                {24, LineRequest::input, "clock_f"}}));
+    reset_config();
+}
+
+TEST(LpCfgDump, ShowsGpioLinesByOffset)
+{
+    ScratchDir dir;
+    dir.write("lp_cfg", "power = gpio4\nmclr = ~gpio17\n");
+    InFolder here(dir.path());
+    reset_config();
+    lpb_cfg_read("lp_cfg", config_name_count, config_names);
+    support::CapturedStream captured_err(stderr);
+    lpb_dump_names(8, config_names);
+    std::string text = captured_err.text();
+    EXPECT_EQ(text.substr(text.find("\npower") + 1), "power = gpio4\nmclr = gpio17 inverted\n");
+    reset_config();
+}
 
 // A number that does not fit in 16 bits would be taken as another one.
 TEST(LpCfgDeathTest, NumbersThatDoNotFitAreRefused)

@@ -6,6 +6,7 @@
 
 #include "host/delay.h"
 #include "host/io_ports.h"
+#include "pins/lp_cfg.h"
 #include "support/recording_backend.h"
 
 namespace {
@@ -144,6 +145,32 @@ TEST_F(ShadowTest, LinesInOneRegisterChangeTogetherAndSlotsInOrder)
     lpb_write(&lpb, 3, 1);    // d3
     lpb_flush(&lpb);
     EXPECT_EQ(backend->log, (Log{wrote(0x378, 0x08), wrote(0x37B, 0x40), wrote(0x37C, 0x03)}));
+}
+
+// The lines slot (GPIO lines) holds outputs and sense inputs in one byte: a
+// refresh owes its read only when a sense pin is on it, and a flush still writes
+// an output change there while a read is owed.
+TEST_F(ShadowTest, LinesSlotIsReadOnlyWithASensePinOnIt)
+{
+    lpb.base = 0;
+    lpb.ports_in_use = 0x21;  // slots 0 and 5
+    backend->inputs = {{5, 0x04}};
+    lpb_write(&lpb, 40, 1);
+    lpb_flush(&lpb);
+    lpb_refresh(&lpb);
+    lpb_test(&lpb, 42);
+    EXPECT_EQ(backend->log, (Log{wrote(5, 0x01)}));
+
+    backend->log.clear();
+    p_data_f = 42;
+    lpb_refresh(&lpb);
+    lpb_write(&lpb, 41, 1);
+    lpb_flush(&lpb);
+    lpb_refresh(&lpb);
+    EXPECT_EQ(lpb_test(&lpb, 42), 1);
+    EXPECT_EQ(lpb_test(&lpb, 0x40 | 42), 0);
+    EXPECT_EQ(backend->log, (Log{wrote(5, 0x03), read(5, 0x04)}));
+    reset_config();
 }
 
 // A PCI card's base is above 0x7FFF: lp_cfg's 16-bit number, a negative field.

@@ -1,0 +1,205 @@
+#include "host/gpio_backend.h"
+
+#include <cerrno>
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+#include "host/gpio_refusal.h"
+#include "host/register_slots.h"
+
+namespace host {
+
+namespace {
+
+// Lines requested together, and the bit of the lines slot each stands for.
+struct Group {
+    LineRequest how;
+    std::vector<unsigned> offsets;
+    std::vector<int> bits;
+    std::vector<GpioLine> lines;
+    std::vector<int> values;  // room for a set or get, kept: a run makes millions
+};
+
+// The order the groups are requested in.
+constexpr LineRequest requests[] = {LineRequest::output, LineRequest::open_drain, LineRequest::input};
+
+std::vector<Group> grouped(const GpioLines& lines)
+{
+    std::vector<Group> groups;
+    for (LineRequest how : requests) {
+        Group g{how, {}, {}, {}, {}};
+        for (std::size_t bit = 0; bit < lines.size(); ++bit)
+            if (!lines[bit].roles.empty() && lines[bit].how == how) {
+                g.offsets.push_back(lines[bit].offset);
+                g.bits.push_back(static_cast<int>(bit));
+                g.lines.push_back(lines[bit]);
+            }
+        if (!g.offsets.empty())
+            groups.push_back(std::move(g));
+    }
+    return groups;
+}
+
+bool drives(const Group& g) { return g.how != LineRequest::input; }
+bool senses(const Group& g) { return g.how != LineRequest::output; }
+int level(std::uint8_t byte, int bit) { return (byte >> bit) & 1; }
+
+class GpioBackend final : public PortBackend {
+public:
+    GpioBackend(std::string device, int base, std::unique_ptr<GpioCalls> gpio, std::vector<Group> groups)
+        : device_(std::move(device)),
+          base_(base),
+          gpio_(std::move(gpio)),
+          groups_(std::move(groups))
+    {}
+    ~GpioBackend() override { close(); }
+
+    // Each group whose lines change is set in one call. A write cut off by a
+    // signal (whose handler powers the target down through here) leaves the
+    // lines unknown: the next write then sets every group.
+    void out(int port, std::uint8_t byte) override
+    {
+        if (slot_of(port) != lines_slot)
+            return;  // the data slot, which the shadow always counts: no line behind it
+        bool known = known_;
+        known_ = false;
+        for (Group& g : groups_)
+            if (drives(g) && (!known || changes(g, byte)))
+                set(g, byte);
+        written_ = byte;
+        known_ = true;
+    }
+
+    // The sensed lines over what was written: each group that senses in one call.
+    std::uint8_t in(int port) override
+    {
+        if (slot_of(port) != lines_slot)
+            return 0;
+        std::uint8_t byte = written_;
+        for (Group& g : groups_)
+            if (senses(g))
+                sample(g, byte);
+        return byte;
+    }
+
+    void close() override
+    {
+        if (closed_)
+            return;
+        closed_ = true;
+        for (const Group& g : groups_)
+            gpio_->release(g.offsets);
+        gpio_->close_chip();
+    }
+
+private:
+    // The shadow's data slot and the lines slot; anything else is none of ours.
+    int slot_of(int port) const
+    {
+        int slot = port - base_;
+        if (slot != data_slot && slot != lines_slot)
+            no_such_register(device_, port, base_, lines_slot + 1);
+        return slot;
+    }
+
+    bool changes(const Group& g, std::uint8_t byte) const
+    {
+        for (int bit : g.bits)
+            if (level(byte, bit) != level(written_, bit))
+                return true;
+        return false;
+    }
+
+    void set(Group& g, std::uint8_t byte)
+    {
+        g.values.resize(g.bits.size());
+        for (std::size_t i = 0; i < g.bits.size(); ++i)
+            g.values[i] = level(byte, g.bits[i]);
+        if (int rc = gpio_->set_values(g.offsets, g.values); rc < 0)
+            lost("gpiod_line_set_value_bulk", -rc);
+    }
+
+    void sample(Group& g, std::uint8_t& byte)
+    {
+        g.values.assign(g.offsets.size(), 0);
+        if (int rc = gpio_->get_values(g.offsets, g.values); rc < 0) {
+            lost("gpiod_line_get_value_bulk", -rc);
+            return;
+        }
+        for (std::size_t i = 0; i < g.bits.size(); ++i) {
+            auto mask = static_cast<std::uint8_t>(1u << g.bits[i]);
+            byte = g.values[i] ? (byte | mask) : (byte & ~mask);
+        }
+    }
+
+    // The first failure ends the run; the power-down on the way out still tries
+    // every line, and failures from then on are not reported again.
+    void lost(const char* call, int err)
+    {
+        if (lost_)
+            return;
+        lost_ = true;
+        device_lost(device_, call, err);
+    }
+
+    std::string device_;
+    int base_;
+    std::unique_ptr<GpioCalls> gpio_;
+    std::vector<Group> groups_;
+    std::uint8_t written_ = 0;  // the lines were requested at 0
+    bool known_ = true;         // the lines hold written_
+    bool lost_ = false;
+    bool closed_ = false;
+};
+
+// A line the chip does not have or someone else holds.
+std::string line_refusal(const std::string& device, GpioCalls& gpio, const GpioLine& line)
+{
+    int rc = gpio.get_line(line.offset);
+    if (rc == -EINVAL)
+        return gpio_no_such_line(device, line, gpio.line_count());
+    if (rc < 0)
+        return gpio_line_refused(device, line, -rc);
+    if (gpio.is_used(line.offset))
+        return gpio_line_in_use(device, line, gpio.consumer(line.offset));
+    return "";
+}
+
+// A request that failed: a line taken meanwhile, or one the chip cannot work so.
+std::string request_refusal(const std::string& device, GpioCalls& gpio, const Group& g, int err)
+{
+    for (const GpioLine& line : g.lines)
+        if (gpio.is_used(line.offset))
+            return gpio_line_in_use(device, line, gpio.consumer(line.offset));
+    return gpio_line_refused(device, g.lines.front(), err);
+}
+
+}  // namespace
+
+OpenResult open_gpio(const std::string& device, int base, const GpioLines& lines, std::unique_ptr<GpioCalls> gpio,
+                     DeviceCalls& calls)
+{
+    if (int rc = gpio->open_chip(device); rc < 0)
+        return {nullptr, gpio_chip_refused(device, -rc, calls)};
+    std::vector<Group> groups = grouped(lines);
+    std::vector<const Group*> requested;
+    auto give_up = [&](std::string why) {
+        for (const Group* g : requested)
+            gpio->release(g->offsets);
+        gpio->close_chip();
+        return OpenResult{nullptr, std::move(why)};
+    };
+    for (const Group& g : groups)
+        for (const GpioLine& line : g.lines)
+            if (std::string why = line_refusal(device, *gpio, line); !why.empty())
+                return give_up(why);
+    for (const Group& g : groups) {
+        if (int rc = gpio->request(g.offsets, g.how, program_invocation_short_name); rc < 0)
+            return give_up(request_refusal(device, *gpio, g, -rc));
+        requested.push_back(&g);
+    }
+    return {std::make_unique<GpioBackend>(device, base, std::move(gpio), std::move(groups)), ""};
+}
+
+}  // namespace host

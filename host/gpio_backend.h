@@ -1,0 +1,23 @@
+// Linux GPIO lines (/dev/gpiochipN, a Raspberry Pi's header, say) as the lines
+// slot of the register shadow: bit i of that slot is line i of `lines`.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "host/device_calls.h"
+#include "host/device_refusal.h"
+#include "host/gpio_calls.h"
+#include "host/gpio_lines.h"
+
+namespace host {
+
+// Requests the lines that have a role, with the program's name as consumer:
+// push-pull outputs, open-drain outputs and inputs each as one group, since a
+// request sets how all its lines work and values go in one call per request.
+// `base` is the I/O address of the shadow's slot 0. A chip or a line that
+// cannot be had is refused with what to do; `calls` names the chip's group.
+OpenResult open_gpio(const std::string& device, int base, const GpioLines& lines, std::unique_ptr<GpioCalls> gpio,
+                     DeviceCalls& calls = system_calls());
+
+}  // namespace host

@@ -1,0 +1,21 @@
+// What the board asks of each GPIO line: its offset, how it is requested, and
+// the lp_cfg keywords on it (for messages). Bit i of the lines slot is line i.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "host/gpio_calls.h"
+
+namespace host {
+
+struct GpioLine {
+    unsigned offset = 0;
+    LineRequest how = LineRequest::output;
+    std::string roles;  // "mclr", "data and data_f"; empty: named, then replaced, so not requested
+    bool operator==(const GpioLine&) const = default;
+};
+
+using GpioLines = std::vector<GpioLine>;
+
+}  // namespace host

@@ -1,0 +1,72 @@
+#include "pins/gpio_pins.h"
+
+#include <algorithm>
+
+#include "host/register_slots.h"
+#include "pins/lp_cfg.h"
+#include "pins/pin_number.h"
+
+namespace {
+
+std::vector<int> lines;
+
+}  // namespace
+
+const std::vector<int>& gpio_lines() { return lines; }
+
+int known_gpio_bit(int line)
+{
+    auto at = std::find(lines.begin(), lines.end(), line);
+    return at == lines.end() ? -1 : static_cast<int>(at - lines.begin());
+}
+
+int gpio_bit(int line)
+{
+    if (int bit = known_gpio_bit(line); bit >= 0)
+        return bit;
+    if (static_cast<int>(lines.size()) == gpio_line_bits)
+        return -1;
+    lines.push_back(line);
+    return static_cast<int>(lines.size()) - 1;
+}
+
+int gpio_pin(int bit) { return host::lines_slot * 8 + bit; }
+
+namespace {
+
+struct Role {
+    const char* name;
+    const std::int16_t* pin;
+    bool driven;
+};
+
+const Role roles[] = {
+    {"power", &p_power, true},     {"mclr", &p_mclr, true},       {"clock", &p_clock, true},
+    {"data", &p_data, true},       {"clock_f", &p_clock_f, false}, {"data_f", &p_data_f, false},
+};
+
+bool on_bit(int pin, int bit) { return pin >= 0 && slot_of(pin) == host::lines_slot && bit_of(pin) == bit; }
+
+}  // namespace
+
+host::GpioLines gpio_line_use()
+{
+    host::GpioLines use;
+    for (std::size_t bit = 0; bit < lines.size(); ++bit) {
+        host::GpioLine line{static_cast<unsigned>(lines[bit]), host::LineRequest::output, ""};
+        bool driven = false, sensed = false;
+        for (const Role& role : roles) {
+            if (!on_bit(*role.pin, static_cast<int>(bit)))
+                continue;
+            line.roles += (line.roles.empty() ? "" : " and ") + std::string(role.name);
+            (role.driven ? driven : sensed) = true;
+        }
+        line.how = driven && sensed ? host::LineRequest::open_drain
+                   : sensed         ? host::LineRequest::input
+                                    : host::LineRequest::output;
+        use.push_back(line);
+    }
+    return use;
+}
+
+void reset_gpio_lines() { lines.clear(); }

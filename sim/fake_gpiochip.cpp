@@ -1,0 +1,44 @@
+#include "sim/fake_gpiochip.h"
+
+#include <algorithm>
+#include <cerrno>
+
+#include "host/register_slots.h"
+
+namespace sim {
+
+FakeGpiochip::FakeGpiochip(Board& board, int base, const host::GpioLines& lines)
+    : board_(board),
+      port_(base + host::lines_slot)
+{
+    for (const host::GpioLine& line : lines)
+        offsets_.push_back(line.offset);
+}
+
+int FakeGpiochip::get_line(unsigned offset) { return offset < line_total ? 0 : -EINVAL; }
+
+int FakeGpiochip::bit_of(unsigned offset) const
+{
+    return static_cast<int>(std::find(offsets_.begin(), offsets_.end(), offset) - offsets_.begin());
+}
+
+int FakeGpiochip::set_values(const std::vector<unsigned>& offsets, const std::vector<int>& values)
+{
+    for (std::size_t i = 0; i < offsets.size(); ++i) {
+        auto mask = static_cast<std::uint8_t>(1u << bit_of(offsets[i]));
+        latch_ = values[i] ? (latch_ | mask) : (latch_ & ~mask);
+    }
+    board_.out(port_, latch_);
+    return 0;
+}
+
+int FakeGpiochip::get_values(const std::vector<unsigned>& offsets, std::vector<int>& values)
+{
+    std::uint8_t byte = board_.in(port_);
+    values.resize(offsets.size());
+    for (std::size_t i = 0; i < offsets.size(); ++i)
+        values[i] = (byte >> bit_of(offsets[i])) & 1;
+    return 0;
+}
+
+}  // namespace sim

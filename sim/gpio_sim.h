@@ -1,0 +1,38 @@
+// "port = gpio-sim:FILE": the real GPIO backend, on a fake gpiochip wired to the
+// simulated board FILE describes. Port accesses go through the backend; waits
+// go to the board's virtual clock.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "host/backend.h"
+#include "host/gpio_lines.h"
+#include "sim/board.h"
+
+namespace sim {
+
+class GpioSimBoard final : public host::PortBackend {
+public:
+    // `device`: the name the backend's messages give the chip.
+    GpioSimBoard(const std::string& device, std::unique_ptr<Board> board, int base, const host::GpioLines& lines);
+
+    void out(int port, std::uint8_t byte) override { gpio_->out(port, byte); }
+    std::uint8_t in(int port) override { return gpio_->in(port); }
+    bool busy_wait(std::uint64_t ns) override { return board_->busy_wait(ns); }
+    void wait_ms(unsigned ms) override { board_->wait_ms(ms); }
+    void wait_s(unsigned s) override { board_->wait_s(s); }
+    void console_waits() override { board_->console_waits(); }
+    void close() override;
+
+    Board& board() { return *board_; }
+
+private:
+    std::unique_ptr<Board> board_;
+    std::unique_ptr<host::PortBackend> gpio_;  // holds the fake chip, which holds the board
+};
+
+std::unique_ptr<GpioSimBoard> open_gpio_board(const std::string& board_file, const HostSetup& host, int base,
+                                              const host::GpioLines& lines);
+
+}  // namespace sim

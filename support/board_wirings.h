@@ -1,0 +1,35 @@
+// The boards the end-to-end tables run on: the parallel-port board of most tests,
+// and the same board wired to a Raspberry Pi's GPIO lines through the real GPIO
+// backend on a fake gpiochip (gpio-sim), once with a data line and its read-back
+// on two lines, once with one open-drain line for both.
+#pragma once
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "support/parallel_board.h"
+
+namespace support {
+
+inline const std::string gpio_lp_cfg =
+    "port = gpio-sim:board\npower = gpio4\nmclr = gpio17\nclock = gpio27\ndata = gpio22\ndata_f = gpio23\n"
+    "clock_f = gpio24\n";
+inline const std::string gpio_open_drain_lp_cfg =
+    "port = gpio-sim:board\npower = gpio4\nmclr = gpio17\nclock = gpio27\ndata = gpio22\ndata_f = gpio22\n"
+    "clock_f = gpio24\n";
+
+struct BoardWiring {
+    const char* name;  // a test name part
+    std::string lp_cfg;
+};
+
+inline void PrintTo(const BoardWiring& w, std::ostream* os) { *os << w.name; }
+
+inline const std::vector<BoardWiring> board_wirings = {
+    {"parallel", parallel_lp_cfg},
+    {"gpio", gpio_lp_cfg},
+    {"gpio_open_drain", gpio_open_drain_lp_cfg},
+};
+
+}  // namespace support
