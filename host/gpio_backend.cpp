@@ -19,6 +19,7 @@ struct Group {
     std::vector<int> bits;
     std::vector<GpioLine> lines;
     std::vector<int> values;  // room for a set or get, kept: a run makes millions
+    std::vector<int> rests;   // the levels the lines are requested at
 };
 
 // The order the groups are requested in.
@@ -28,12 +29,13 @@ std::vector<Group> grouped(const GpioLines& lines)
 {
     std::vector<Group> groups;
     for (LineRequest how : requests) {
-        Group g{how, {}, {}, {}, {}};
+        Group g{how, {}, {}, {}, {}, {}};
         for (std::size_t bit = 0; bit < lines.size(); ++bit)
             if (!lines[bit].roles.empty() && lines[bit].how == how) {
                 g.offsets.push_back(lines[bit].offset);
                 g.bits.push_back(static_cast<int>(bit));
                 g.lines.push_back(lines[bit]);
+                g.rests.push_back(lines[bit].rest);
             }
         if (!g.offsets.empty())
             groups.push_back(std::move(g));
@@ -52,7 +54,12 @@ public:
           base_(base),
           gpio_(std::move(gpio)),
           groups_(std::move(groups))
-    {}
+    {
+        for (const Group& g : groups_)
+            for (std::size_t i = 0; i < g.bits.size(); ++i)
+                if (g.rests[i])
+                    written_ = static_cast<std::uint8_t>(written_ | (1u << g.bits[i]));
+    }
     ~GpioBackend() override { close(); }
 
     // Each group whose lines change is set in one call. A write cut off by a
@@ -147,7 +154,7 @@ private:
     int base_;
     std::unique_ptr<GpioCalls> gpio_;
     std::vector<Group> groups_;
-    std::uint8_t written_ = 0;  // the lines were requested at 0
+    std::uint8_t written_ = 0;  // the lines as requested, at rest
     bool known_ = true;         // the lines hold written_
     bool lost_ = false;
     bool closed_ = false;
@@ -195,7 +202,7 @@ OpenResult open_gpio(const std::string& device, int base, const GpioLines& lines
             if (std::string why = line_refusal(device, *gpio, line); !why.empty())
                 return give_up(why);
     for (const Group& g : groups) {
-        if (int rc = gpio->request(g.offsets, g.how, program_invocation_short_name); rc < 0)
+        if (int rc = gpio->request(g.offsets, g.how, program_invocation_short_name, g.rests); rc < 0)
             return give_up(request_refusal(device, *gpio, g, -rc));
         requested.push_back(&g);
     }

@@ -24,8 +24,9 @@ public:
     virtual bool is_used(unsigned offset) = 0;
     virtual std::string consumer(unsigned offset) = 0;
     // The lines are requested together: their values then go in one call each
-    // way, in the order given here. Outputs start at 0.
-    virtual int request(const std::vector<unsigned>& offsets, LineRequest how, const std::string& consumer) = 0;
+    // way, in the order given here. Outputs start at `levels`.
+    virtual int request(const std::vector<unsigned>& offsets, LineRequest how, const std::string& consumer,
+                        const std::vector<int>& levels) = 0;
     virtual int set_values(const std::vector<unsigned>& offsets, const std::vector<int>& values) = 0;
     virtual int get_values(const std::vector<unsigned>& offsets, std::vector<int>& values) = 0;
     virtual void release(const std::vector<unsigned>& offsets) = 0;

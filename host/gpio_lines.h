@@ -13,6 +13,9 @@ struct GpioLine {
     unsigned offset = 0;
     LineRequest how = LineRequest::output;
     std::string roles;  // "mclr", "data and data_f"; empty: named, then replaced, so not requested
+    // The level an output is requested at: the one that means off (1 for an
+    // inverted pin), so that opening the port switches nothing on.
+    int rest = 0;
     bool operator==(const GpioLine&) const = default;
 };
 

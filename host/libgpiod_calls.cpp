@@ -52,12 +52,12 @@ public:
         return name ? name : "";
     }
 
-    int request(const std::vector<unsigned>& offsets, LineRequest how, const std::string& consumer) override
+    int request(const std::vector<unsigned>& offsets, LineRequest how, const std::string& consumer,
+                const std::vector<int>& levels) override
     {
         gpiod_line_bulk bulk = bulk_of(offsets);
         gpiod_line_request_config config{consumer.c_str(), request_type(how), request_flags(how)};
-        std::vector<int> zeros(offsets.size(), 0);
-        return gpiod_line_request_bulk(&bulk, &config, zeros.data()) < 0 ? -errno : 0;
+        return gpiod_line_request_bulk(&bulk, &config, levels.data()) < 0 ? -errno : 0;
     }
 
     int set_values(const std::vector<unsigned>& offsets, const std::vector<int>& values) override

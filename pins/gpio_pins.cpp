@@ -41,8 +41,8 @@ struct Role {
 };
 
 const Role roles[] = {
-    {"power", &p_power, true},     {"mclr", &p_mclr, true},       {"clock", &p_clock, true},
-    {"data", &p_data, true},       {"clock_f", &p_clock_f, false}, {"data_f", &p_data_f, false},
+    {"power", &p_power, true}, {"mclr", &p_mclr, true},        {"clock", &p_clock, true},
+    {"data", &p_data, true},   {"clock_f", &p_clock_f, false}, {"data_f", &p_data_f, false},
 };
 
 bool on_bit(int pin, int bit) { return pin >= 0 && slot_of(pin) == host::lines_slot && bit_of(pin) == bit; }
@@ -60,6 +60,8 @@ host::GpioLines gpio_line_use()
                 continue;
             line.roles += (line.roles.empty() ? "" : " and ") + std::string(role.name);
             (role.driven ? driven : sensed) = true;
+            if (role.driven && (*role.pin & pin_inverted))
+                line.rest = 1;  // off is high on an inverted pin
         }
         line.how = driven && sensed ? host::LineRequest::open_drain
                    : sensed         ? host::LineRequest::input

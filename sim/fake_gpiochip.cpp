@@ -22,6 +22,15 @@ int FakeGpiochip::bit_of(unsigned offset) const
     return static_cast<int>(std::find(offsets_.begin(), offsets_.end(), offset) - offsets_.begin());
 }
 
+// Requested outputs drive their levels at once, as a kernel's request does.
+int FakeGpiochip::request(const std::vector<unsigned>& offsets, host::LineRequest how, const std::string&,
+                          const std::vector<int>& levels)
+{
+    if (how == host::LineRequest::input)
+        return 0;
+    return set_values(offsets, levels);
+}
+
 int FakeGpiochip::set_values(const std::vector<unsigned>& offsets, const std::vector<int>& values)
 {
     for (std::size_t i = 0; i < offsets.size(); ++i) {

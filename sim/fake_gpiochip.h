@@ -22,7 +22,8 @@ public:
     int get_line(unsigned offset) override;
     bool is_used(unsigned) override { return false; }
     std::string consumer(unsigned) override { return ""; }
-    int request(const std::vector<unsigned>&, host::LineRequest, const std::string&) override { return 0; }
+    int request(const std::vector<unsigned>& offsets, host::LineRequest how, const std::string&,
+                const std::vector<int>& levels) override;
     int set_values(const std::vector<unsigned>& offsets, const std::vector<int>& values) override;
     int get_values(const std::vector<unsigned>& offsets, std::vector<int>& values) override;
     void release(const std::vector<unsigned>&) override {}

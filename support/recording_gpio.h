@@ -45,9 +45,12 @@ public:
     int get_line(unsigned offset) override { return offset < static_cast<unsigned>(lines) ? 0 : -EINVAL; }
     bool is_used(unsigned offset) override { return held.count(offset) != 0; }
     std::string consumer(unsigned offset) override { return held.count(offset) ? held[offset] : ""; }
-    int request(const std::vector<unsigned>& offsets, host::LineRequest how, const std::string& name) override
+    int request(const std::vector<unsigned>& offsets, host::LineRequest how, const std::string& name,
+                const std::vector<int>& levels) override
     {
         consumer_name = name;
+        for (std::size_t i = 0; i < offsets.size(); ++i)
+            requested_at[offsets[i]] = levels.at(i);
         calls.push_back({"request", offsets, {as_value(how)}});
         return -failing("request");
     }
@@ -77,6 +80,7 @@ public:
     std::function<void()> during_set;      // runs once, inside the next set (a signal, say)
     std::vector<GpioCall> calls;
     std::string consumer_name;
+    std::map<unsigned, int> requested_at;  // each line's level as requested
 
 private:
     int failing(const std::string& name) const { return errors.count(name) ? errors.at(name) : 0; }
@@ -92,9 +96,10 @@ public:
     int get_line(unsigned offset) override { return chip_.get_line(offset); }
     bool is_used(unsigned offset) override { return chip_.is_used(offset); }
     std::string consumer(unsigned offset) override { return chip_.consumer(offset); }
-    int request(const std::vector<unsigned>& offsets, host::LineRequest how, const std::string& name) override
+    int request(const std::vector<unsigned>& offsets, host::LineRequest how, const std::string& name,
+                const std::vector<int>& levels) override
     {
-        return chip_.request(offsets, how, name);
+        return chip_.request(offsets, how, name, levels);
     }
     int set_values(const std::vector<unsigned>& offsets, const std::vector<int>& values) override
     {

@@ -10,6 +10,7 @@
 #include "support/board_wirings.h"
 #include "support/run_program.h"
 #include "support/scratch_dir.h"
+#include "support/vcd_reader.h"
 
 namespace {
 
@@ -52,8 +53,24 @@ TEST_P(GpioSim, BlinkProgramsAndReadsBack)
     EXPECT_EQ(through_gpio.out.substr(0, 44), ":10000000831686018312860A0328FF3FFF3FFF3FC6\n");
 }
 
-INSTANTIATE_TEST_SUITE_P(Wirings, GpioSim,
-                         testing::Values(support::board_wirings[1], support::board_wirings[2]),
+// A board whose MCLR switch inverts (lp_cfg's !gpio17, the board's too): it
+// programs as the plain wiring does, and the run ends with MCLR off.
+TEST(GpioSimInverted, AnInvertedMclrProgramsAndEndsOff)
+{
+    ScratchDir dir;
+    std::string lp_cfg = support::gpio_lp_cfg;
+    lp_cfg.replace(lp_cfg.find("mclr = gpio17"), 13, "mclr = !gpio17");
+    dir.write("lp_cfg", lp_cfg);
+    dir.write("board", "chip = 16f84\nimage = chip.img\nmclr = !gpio17\ntrace = lines.vcd\n");
+    dir.write("blink.hex", blink_hex());
+    RunResult programmed = run(COBRIN_EXE, "cobrin", dir, {"-x", "blink.hex"});
+    EXPECT_EQ(programmed.status, 0) << programmed.err;
+    std::vector<int> mclr = support::levels(support::read_vcd(dir.file("lines.vcd")), "mclr");
+    ASSERT_FALSE(mclr.empty());
+    EXPECT_EQ(mclr.back(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Wirings, GpioSim, testing::Values(support::board_wirings[1], support::board_wirings[2]),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
 
 #include "support/fake_kernel.h"
@@ -72,6 +73,21 @@ TEST(GpioBackend, RequestsEachKindOfLineAsOneGroup)
                                       {"request", {4, 17, 27}, {output}},
                                       {"request", {22}, {open_drain}},
                                       {"request", {24}, {input}}}));
+}
+
+// An inverted output rests high: it is requested high, so that opening the
+// port switches nothing on, and a write that keeps it off does not set it.
+TEST(GpioBackend, InvertedOutputsAreRequestedAtRest)
+{
+    GpioLines inverted_mclr = two_data_pins;
+    inverted_mclr[1].rest = 1;
+    Opened o = open(inverted_mclr);
+    ASSERT_TRUE(o.backend) << o.refusal;
+    EXPECT_EQ(o.gpio->requested_at, (std::map<unsigned, int>{{4, 0}, {17, 1}, {27, 0}, {22, 0}, {23, 0}, {24, 0}}));
+    o.gpio->calls.clear();
+    o.backend->out(lines_port, 0x02);
+    o.backend->out(lines_port, 0x00);  // mclr at Vpp
+    EXPECT_EQ(o.gpio->calls, (Calls{{"set", {4, 17, 27, 22}, {0, 0, 0, 0}}}));
 }
 
 // A write sets, in one call each, only the groups whose lines change; a read

@@ -177,11 +177,13 @@ INSTANTIATE_TEST_SUITE_P(Lines, GpioLinesTest, testing::ValuesIn(gpio_rows),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // A line both driven and sensed is an open-drain output; a line named and then
-// replaced has no role and is not requested.
+// replaced has no role and is not requested; an inverted output rests high.
 TEST(GpioLineUse, FromTheRolesOnEachLine)
 {
     ScratchDir dir;
-    dir.write("lp_cfg", "data = gpio22\nclock = gpio5\nclock = gpio27\ndata_f = gpio22\nclock_f = gpio24\n");
+    dir.write("lp_cfg",
+              "data = gpio22\nclock = gpio5\nclock = gpio27\ndata_f = gpio22\nclock_f = gpio24\n"
+              "mclr = !gpio17\n");
     InFolder here(dir.path());
     reset_config();
     lpb_cfg_read("lp_cfg", config_name_count, config_names);
@@ -189,7 +191,8 @@ TEST(GpioLineUse, FromTheRolesOnEachLine)
     EXPECT_EQ(gpio_line_use(), (host::GpioLines{{22, LineRequest::open_drain, "data and data_f"},
                                                 {5, LineRequest::output, ""},
                                                 {27, LineRequest::output, "clock"},
-                                                {24, LineRequest::input, "clock_f"}}));
+                                                {24, LineRequest::input, "clock_f"},
+                                                {17, LineRequest::output, "mclr", 1}}));
     reset_config();
 }
 
