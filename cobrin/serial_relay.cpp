@@ -5,13 +5,16 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 
 #include "cobrin/pic_program.h"
 #include "device/connection.h"
+#include "host/backend_choice.h"
 #include "host/fail.h"
 #include "host/io_ports.h"
 #include "host/uart_registers.h"
 #include "host/verbose.h"
+#include "pins/lp_cfg.h"
 #include "pins/lp_io.h"
 
 namespace {
@@ -79,7 +82,8 @@ int handleSerial(std::int16_t speed)
 {
     programInit();
     int base = lpb.base & 0xFFFF;
-    if (!is_com_port(base)) {
+    std::optional<host::BackendChoice> port = host::intended_backend(port_setting(), base);
+    if (!is_com_port(base) || (port && !host::has_uart_registers(port->kind))) {
         std::fprintf(stderr, "Sorry, no serial port connected\n");
         return 0;
     }

@@ -156,6 +156,19 @@ std::optional<BackendChoice> intended_backend(const std::string& port, int base,
     return reasoned(port, base, calls).choice;
 }
 
+bool has_uart_registers(BackendKind kind)
+{
+    switch (kind) {
+    case BackendKind::sim:
+    case BackendKind::tty:
+    case BackendKind::raw_io: return true;
+    case BackendKind::ppdev:
+    case BackendKind::gpio:
+    case BackendKind::gpio_sim: return false;
+    }
+    return false;
+}
+
 std::unique_ptr<PortBackend> open_backend(const BackendChoice& choice, const PortUse& use)
 {
     switch (choice.kind) {

@@ -30,6 +30,10 @@ BackendChoice choose_backend(const std::string& port, int base, DeviceCalls& cal
 // of lp_cfg before any port is opened; nothing when choose_backend would refuse.
 std::optional<BackendChoice> intended_backend(const std::string& port, int base, DeviceCalls& calls = system_calls());
 
+// Whether a UART's registers stand behind the port's slots. A gpiochip's
+// lines are no serial port, whatever base lp_cfg gives.
+bool has_uart_registers(BackendKind kind);
+
 // Opens a hardware backend; one that cannot be opened ends the program with a
 // message that says why and what to do (status 1). The simulated board and the
 // GPIO lines (which need lp_cfg's lines) are opened by the port layer itself.

@@ -70,6 +70,19 @@ TEST(GpioSimInverted, AnInvertedMclrProgramsAndEndsOff)
     EXPECT_EQ(mclr.back(), 0);
 }
 
+// GPIO lines are no serial port, whatever COM base lp_cfg gives: -P says so and
+// the run goes on, as on a parallel-port board.
+TEST(GpioSimSerial, RelayRefusedOnLines)
+{
+    ScratchDir dir;
+    dir.write("lp_cfg", support::gpio_lp_cfg + "base = 0x3f8\n");
+    dir.write("board", "chip = 16f84\n");
+    RunResult r = run(COBRIN_EXE, "cobrin", dir, {"-P", "9600"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find("Sorry, no serial port connected\n"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("internal error"), std::string::npos) << r.err;
+}
+
 INSTANTIATE_TEST_SUITE_P(Wirings, GpioSim, testing::Values(support::board_wirings[1], support::board_wirings[2]),
                          [](const auto& info) { return std::string(info.param.name); });
 
