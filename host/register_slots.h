@@ -17,6 +17,10 @@ constexpr int modem_control_slot = 4;
 constexpr int line_status_slot = 5;
 constexpr int modem_status_slot = 6;  // read-only
 
+// An FTDI chip in bit-bang mode: its eight pins, outputs and inputs, in the slot
+// that no pin of a serial port is on (the tty backend's line status).
+constexpr int bit_bang_slot = 5;
+
 // The registers a port has at most.
 constexpr int slot_count = 8;
 

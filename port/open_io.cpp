@@ -1,6 +1,7 @@
 #include "port/open_io.h"
 
 #include "host/backend_choice.h"
+#include "host/sequence.h"
 #include "host/uart_registers.h"
 #include "pins/cfg_search.h"
 #include "pins/lp_cfg.h"
@@ -36,6 +37,7 @@ void open_io()
 
 void close_io()
 {
+    host::run_gathered();
     host::io_backend().close();
     host::remove_backend();
 }
