@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "host/fail.h"
+#include "host/ftdi_port.h"
 #include "host/listed_parports.h"
 #include "host/ppdev_backend.h"
 #include "host/raw_io_backend.h"
@@ -60,6 +61,14 @@ Reasoned from_port_line(const std::string& port, int base)
 {
     if (starts_with(port, "sim:"))
         return {BackendChoice{BackendKind::sim, port.substr(4), base}, ""};
+    if (starts_with(port, "ftdi-sim:"))
+        return {BackendChoice{BackendKind::ftdi_sim, port.substr(9), base}, ""};
+    if (read_ftdi_port(port))
+        return {BackendChoice{BackendKind::ftdi, port, base}, ""};
+    if (starts_with(port, "ftdi"))
+        return {std::nullopt, "unknown FTDI port \"" + port +
+                                  "\" in lp_cfg; use ftdi, ftdi:VID:PID or ftdi:VID:PID:SERIAL (VID and PID in "
+                                  "hexadecimal, as lsusb shows them), each with :A or :B for a dual chip's interface"};
     if (port == "io")
         return {BackendChoice{BackendKind::raw_io, "", base}, ""};
     if (starts_with(port, "/dev/parport"))
@@ -157,6 +166,8 @@ std::unique_ptr<PortBackend> open_backend(const BackendChoice& choice, const Por
     case BackendKind::ppdev: return opened(open_ppdev(choice.device, choice.base));
     case BackendKind::tty: return opened(open_tty(choice.device, choice.base, use));
     case BackendKind::sim: fail(1, "internal error: the simulated board is opened by open_io");
+    case BackendKind::ftdi:
+    case BackendKind::ftdi_sim: fail(1, "internal error: an FTDI port is opened by open_io");
     case BackendKind::raw_io: break;
     }
     if (choice.base == 0)

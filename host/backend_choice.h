@@ -11,11 +11,11 @@
 
 namespace host {
 
-enum class BackendKind { sim, ppdev, tty, raw_io };
+enum class BackendKind { sim, ppdev, tty, raw_io, ftdi, ftdi_sim };
 
 struct BackendChoice {
     BackendKind kind;
-    std::string device;  // board file, /dev node, or empty for raw I/O
+    std::string device;  // board file, /dev node, the "ftdi..." setting, or empty for raw I/O
     int base;            // the port base of lp_cfg
     bool operator==(const BackendChoice&) const = default;
 };

@@ -186,6 +186,37 @@ void dump_value(const lp_name& row)
     }
 }
 
+bool on_ftdi_port()
+{
+    return port_text == "ftdi" || port_text.rfind("ftdi:", 0) == 0 || port_text.rfind("ftdi-sim:", 0) == 0;
+}
+
+// The serial port's names that an FT232R's pins share, and the bit-bang pin each
+// names on an FTDI port.
+struct SharedName {
+    int serial_pin;
+    int ftdi_pin;
+};
+constexpr SharedName shared_names[] = {{30, 40}, {33, 42}, {52, 43}, {32, 44}};  // TxD, RTS, CTS, DTR
+
+// Pin names are read before the port is known (the "port" line may come last):
+// on an FTDI port, the names it shares with a serial port then take the FTDI
+// meaning, and the slots in use follow.
+void resolve_shared_names()
+{
+    if (!on_ftdi_port())
+        return;
+    std::int16_t* pins[] = {&p_power, &p_mclr, &p_clock, &p_data, &p_clock_f, &p_data_f};
+    lpb.ports_in_use = 1;
+    for (std::int16_t* pin : pins) {
+        for (const SharedName& name : shared_names)
+            if (*pin >= 0 && (*pin & ~pin_inverted) == name.serial_pin)
+                *pin = static_cast<std::int16_t>((*pin & pin_inverted) | name.ftdi_pin);
+        if (*pin >= 0)
+            lpb.ports_in_use |= static_cast<std::int16_t>(1 << slot_of(*pin));
+    }
+}
+
 }  // namespace
 
 int lpb_cfg_read(const char* filename, int namec, lp_name namev[])
@@ -200,6 +231,7 @@ int lpb_cfg_read(const char* filename, int namec, lp_name namev[])
     char line[line_buffer];
     for (int number = 1; std::fgets(line, sizeof line, f.get()); ++number)
         parse_line(filename, number, line, namec, namev);
+    resolve_shared_names();
     return 0;
 }
 

@@ -158,11 +158,12 @@ void lpb_write(lp_io* lpb, int bit, int val)
 }
 
 // After a flush an input slot's shadow holds its wanted byte whatever was read
-// before it, so a read still owed then is never looked at: it is not made.
+// before it, so a read still owed then is never looked at: it is not made. The
+// bit-bang slot's outputs are another matter: its shadow keeps what was written.
 void lpb_flush(lp_io* lpb)
 {
     for (int slot : input_slots)
-        if (owed(lpb, slot))
+        if (owed(lpb, slot) && slot != bit_bang_slot)
             lpb->last[slot] = lpb->wanted[slot];
     lpb->owed = 0;
     stop_owing(lpb);

@@ -82,6 +82,19 @@ std::uint8_t Board::in(int port)
     return read_register(slot);
 }
 
+std::uint8_t Board::clock_byte(int port, std::uint8_t byte, BoardTime ns)
+{
+    ++accesses_;
+    advance(ns);
+    int slot = port - base_;
+    if (slot != host::bit_bang_slot)
+        host::no_such_register("the simulated board's FTDI chip", port, base_ + host::bit_bang_slot, 1);
+    std::uint8_t pins = read_register(slot);
+    registers_[slot] = byte;
+    update_lines();
+    return pins;
+}
+
 bool Board::busy_wait(std::uint64_t ns)
 {
     advance(ns);
@@ -167,11 +180,14 @@ void Board::notify_chip()
     }
 }
 
+// The bit-bang slot's pins read back as driven, the sense inputs among them as
+// their lines are.
 std::uint8_t Board::read_register(int slot) const
 {
-    if (slot != status_slot && slot != modem_status_slot)
+    bool input = slot == status_slot || slot == modem_status_slot;
+    if (!input && slot != host::bit_bang_slot)
         return registers_[slot];  // the output latches read back
-    std::uint8_t byte = released_byte(slot);
+    std::uint8_t byte = input ? released_byte(slot) : registers_[slot];
     auto show = [&](const Wire& input, bool level) {
         if (input.pin < 0 || slot_of(input.pin) != slot)
             return;

@@ -1,0 +1,50 @@
+// The libftdi1 calls the FTDI backend makes, behind a seam: the real library, or
+// a fake chip for tests and the simulated board. Return values are libftdi's:
+// negative for an error, whose text error_string() gives.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace host {
+
+// libftdi's numbers.
+namespace ftdi {
+constexpr int interface_any = 0;  // INTERFACE_ANY: the first
+constexpr std::uint8_t mode_reset = 0x00;
+constexpr std::uint8_t mode_sync_bitbang = 0x04;
+constexpr int device_not_found = -3;   // ftdi_usb_open_desc
+constexpr int claim_failed = -5;       // another driver or program holds the interface
+constexpr int no_permission = -8;      // libusb_open: LIBUSB_ERROR_ACCESS
+}  // namespace ftdi
+
+class FtdiCalls {
+public:
+    virtual ~FtdiCalls() = default;
+    // Before open: which interface of a dual chip (1 = A, 2 = B).
+    virtual int set_interface(int interface) = 0;
+    // An empty serial matches any.
+    virtual int open(int vendor, int product, const std::string& serial) = 0;
+    virtual int set_bitmode(std::uint8_t outputs, std::uint8_t mode) = 0;
+    virtual int set_baudrate(int baud) = 0;
+    virtual int write(const std::uint8_t* bytes, int size) = 0;
+    // Returns what has arrived, perhaps less than `size` (0: nothing yet).
+    virtual int read(std::uint8_t* bytes, int size) = 0;
+    virtual int purge() = 0;
+    virtual void close() = 0;
+    virtual std::string error_string() = 0;
+
+    // A wait of `ns` between transfers. Hardware needs the host to spend it
+    // (false); a fake chip with a virtual clock just lets it pass (true).
+    virtual bool lets_time_pass(std::uint64_t ns)
+    {
+        (void)ns;
+        return false;
+    }
+};
+
+// libftdi1 itself (linked only into the programs that open a port).
+std::unique_ptr<FtdiCalls> libftdi_calls();
+
+}  // namespace host
