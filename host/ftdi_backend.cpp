@@ -256,8 +256,9 @@ std::string refusal(const FtdiPort& port, const std::string& text, int product, 
                " to a file in /etc/udev/rules.d/ (for example 60-pickwire-ftdi.rules), run \"udevadm control "
                "--reload-rules\", plug the adapter in again, and join the group plugdev";
     if (status == ftdi::claim_failed)
-        return device + ": the chip's interface is held by another program (" + calls.error_string() +
-               "); end the program that uses it, or name another chip or interface in lp_cfg";
+        return device + ": the chip's interface is held by another program or driver (" + calls.error_string() +
+               "); end the program that uses it (one with its /dev/ttyUSB open, for example), or name another "
+               "chip or interface in lp_cfg";
     return device + ": cannot be opened: " + calls.error_string() + " (status " + std::to_string(status) + ")";
 }
 
@@ -288,7 +289,7 @@ OpenResult open_ftdi(const FtdiPort& port, const std::string& text, int base, st
                              "VID:PID; write the one of yours in lp_cfg as \"port = ftdi:VID:PID\""};
     if (status < 0)
         return {nullptr, refusal(port, text, opened, status, *calls)};
-    if (verbose)
+    if (verbose && calls->on_usb())
         note("opened the FTDI chip " + usb_id(port.vendor, opened) +
              " for bit-bang (libftdi detaches the kernel's ftdi_sio driver from it: its /dev/ttyUSB goes "
              "away until the adapter is plugged in again)");

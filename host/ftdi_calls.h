@@ -35,6 +35,9 @@ public:
     virtual void close() = 0;
     virtual std::string error_string() = 0;
 
+    // A chip on USB, from which libftdi detaches the kernel's driver (a fake is not).
+    virtual bool on_usb() const { return true; }
+
     // A wait of `ns` between transfers. Hardware needs the host to spend it
     // (false); a fake chip with a virtual clock just lets it pass (true).
     virtual bool lets_time_pass(std::uint64_t ns)

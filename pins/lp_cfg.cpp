@@ -201,13 +201,14 @@ constexpr SharedName shared_names[] = {{30, 40}, {33, 42}, {52, 43}, {32, 44}}; 
 
 // Pin names are read before the port is known (the "port" line may come last):
 // on an FTDI port, the names it shares with a serial port then take the FTDI
-// meaning, and the slots in use follow.
+// meaning, and the slots in use are only those of its pins (the chip has no
+// register but the bit-bang slot).
 void resolve_shared_names()
 {
     if (!on_ftdi_port())
         return;
     std::int16_t* pins[] = {&p_power, &p_mclr, &p_clock, &p_data, &p_clock_f, &p_data_f};
-    lpb.ports_in_use = 1;
+    lpb.ports_in_use = 0;
     for (std::int16_t* pin : pins) {
         for (const SharedName& name : shared_names)
             if (*pin >= 0 && (*pin & ~pin_inverted) == name.serial_pin)

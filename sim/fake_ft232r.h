@@ -26,6 +26,7 @@ public:
     void close() override { board_->close(); }
     std::string error_string() override { return error_; }
     bool lets_time_pass(std::uint64_t ns) override;
+    bool on_usb() const override { return false; }
 
     Board& board() { return *board_; }
 
