@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "support/hex_record.h"
-#include "support/parallel_board.h"
+#include "support/host_boards.h"
 #include "support/pic_image.h"
 #include "support/pic_setting_lines.h"
 #include "support/run_program.h"
@@ -23,7 +23,6 @@ using support::PicImageFile;
 using support::RunResult;
 using support::ScratchDir;
 
-const std::string& lp_cfg = support::parallel_lp_cfg;
 const std::string end_record = ":00000001FF\n";
 
 struct Case {
@@ -39,14 +38,15 @@ struct Case {
 
 void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 
-// Every case runs on each board of pic_setting_lines, with the same result.
-class CobrinProgram : public testing::TestWithParam<std::tuple<Case, std::string>> {};
+// Every case runs on each board of pic_setting_lines, through each port, with the
+// same result.
+class CobrinProgram : public testing::TestWithParam<std::tuple<Case, std::string, support::HostBoard>> {};
 
 TEST_P(CobrinProgram, Programs)
 {
-    const auto& [c, setting] = GetParam();
+    const auto& [c, setting, host] = GetParam();
     ScratchDir dir;
-    dir.write("lp_cfg", lp_cfg);
+    dir.write("lp_cfg", host.lp_cfg);
     dir.write("board", "chip = 16f84\nimage = chip.img\n" + c.board_extra + setting);
     dir.write("f", c.file);
     RunResult r = support::run_program({COBRIN_EXE, "cobrin", c.args, dir.path(), ""});
@@ -190,10 +190,12 @@ const Case cases[] = {
 // clang-format on
 
 INSTANTIATE_TEST_SUITE_P(Runs, CobrinProgram,
-                         testing::Combine(testing::ValuesIn(cases), testing::ValuesIn(support::pic_setting_lines)),
+                         testing::Combine(testing::ValuesIn(cases), testing::ValuesIn(support::pic_setting_lines),
+                                          testing::ValuesIn(support::host_boards)),
                          [](const auto& info) {
                              return std::string(std::get<0>(info.param).name) + "_on_" +
-                                    support::setting_name(std::get<1>(info.param));
+                                    support::setting_name(std::get<1>(info.param)) + "_through_" +
+                                    std::get<2>(info.param).name;
                          });
 
 // The control port's usual wiring: STROBE, AUTOFD and SELECTIN are inverted by the

@@ -1,13 +1,15 @@
 // cobrin and lorrix with a 24Cxx in the simulated board, as a user runs them.
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
 
 #include "support/hex_record.h"
-#include "support/parallel_board.h"
+#include "support/host_boards.h"
 #include "support/run_program.h"
 #include "support/scratch_dir.h"
 
@@ -19,7 +21,6 @@ using support::hex_record;
 using support::RunResult;
 using support::ScratchDir;
 
-const std::string& lp_cfg = support::parallel_lp_cfg;
 
 // Bytes that exercise the wire: every value, half of them with bit 7 clear.
 std::string pattern(unsigned size)
@@ -66,6 +67,7 @@ protected:
     }
     ScratchDir dir;
     std::string setting;  // board-file lines every board of the test gets
+    std::string lp_cfg = support::parallel_lp_cfg;
 };
 
 // Where the makes differ in what the host never relies on: a board-file line for
@@ -75,9 +77,15 @@ struct Setting {
     const char* line;
 };
 
-class EepromRun : public EepromBoard, public testing::WithParamInterface<Setting> {
+// Each through each port.
+class EepromRun : public EepromBoard,
+                  public testing::WithParamInterface<std::tuple<Setting, support::HostBoard>> {
 protected:
-    void SetUp() override { setting = GetParam().line; }
+    void SetUp() override
+    {
+        setting = std::get<0>(GetParam()).line;
+        lp_cfg = std::get<1>(GetParam()).lp_cfg;
+    }
 };
 
 const Setting settings[] = {
@@ -87,8 +95,12 @@ const Setting settings[] = {
     {"security_bit_ignored", "security = ignored\n"},
 };
 
-INSTANTIATE_TEST_SUITE_P(Settings, EepromRun, testing::ValuesIn(settings),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Settings, EepromRun,
+                         testing::Combine(testing::ValuesIn(settings), testing::ValuesIn(support::host_boards)),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param).name) + "_through_" +
+                                    std::get<1>(info.param).name;
+                         });
 
 // A whole image in, read back by lorrix -d, for every chip and write-cycle time.
 TEST_P(EepromRun, LoadThenDumpGivesTheSameBytes)

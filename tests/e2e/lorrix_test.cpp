@@ -1,6 +1,8 @@
 // lorrix reading simulated chips as a user runs it.
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include <fstream>
 #include <regex>
 #include <sstream>
@@ -8,7 +10,7 @@
 #include <vector>
 
 #include "support/hex_record.h"
-#include "support/parallel_board.h"
+#include "support/host_boards.h"
 #include "support/pic_image.h"
 #include "support/pic_setting_lines.h"
 #include "support/run_program.h"
@@ -23,7 +25,6 @@ using support::PicImageFile;
 using support::RunResult;
 using support::ScratchDir;
 
-const std::string& lp_cfg = support::parallel_lp_cfg;
 const std::string usage_text =
     "usage: lorrix [options]\n -p    dump pic program\n -d    dump pic/eeprom data\n -f    dump fuses\n"
     " -i    dump id\n -a    dump all of above\n -x    dump intel hex8 format (default)\n"
@@ -119,7 +120,8 @@ const std::string cfg_lines =
 
 class Lorrix : public testing::Test {
 protected:
-    void SetUp() override
+    void SetUp() override { through(support::parallel_lp_cfg); }
+    void through(const std::string& lp_cfg)
     {
         dir.write("lp_cfg", lp_cfg);
         board("chip = 16f84\nimage = chip.img\n");
@@ -137,13 +139,15 @@ protected:
     ScratchDir dir;
 };
 
-// The runs that read and program a whole chip, on each board of pic_setting_lines.
-class LorrixOnEachSetting : public Lorrix, public testing::WithParamInterface<std::string> {
+// The runs that read and program a whole chip, on each board of pic_setting_lines,
+// through each port.
+class LorrixOnEachSetting : public Lorrix,
+                            public testing::WithParamInterface<std::tuple<std::string, support::HostBoard>> {
 protected:
     void SetUp() override
     {
-        Lorrix::SetUp();
-        board("chip = 16f84\nimage = chip.img\n" + GetParam());
+        through(std::get<1>(GetParam()).lp_cfg);
+        board("chip = 16f84\nimage = chip.img\n" + std::get<0>(GetParam()));
     }
 };
 
@@ -180,11 +184,14 @@ struct Case {
 
 void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 
-class LorrixRuns : public Lorrix, public testing::WithParamInterface<Case> {};
+class LorrixRuns : public Lorrix, public testing::WithParamInterface<std::tuple<Case, support::HostBoard>> {
+protected:
+    void SetUp() override { through(std::get<1>(GetParam()).lp_cfg); }
+};
 
 TEST_P(LorrixRuns, PrintAndExit)
 {
-    const Case& c = GetParam();
+    const Case& c = std::get<0>(GetParam());
     RunResult r = lorrix(c.args);
     if (c.out != "*") {
         EXPECT_EQ(r.out, c.out);
@@ -224,8 +231,11 @@ const Case cases[] = {
 };
 // clang-format on
 
-INSTANTIATE_TEST_SUITE_P(Options, LorrixRuns, testing::ValuesIn(cases),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Options, LorrixRuns, testing::Combine(testing::ValuesIn(cases), testing::ValuesIn(support::host_boards)),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param).name) + "_through_" +
+                                    std::get<1>(info.param).name;
+                         });
 
 TEST_F(Lorrix, FiveWordsInPictoolsAreOneLine)
 {
@@ -340,8 +350,13 @@ TEST_P(LorrixOnEachSetting, RoundTrips)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Boards, LorrixOnEachSetting, testing::ValuesIn(support::pic_setting_lines),
-                         [](const auto& info) { return support::setting_name(info.param); });
+INSTANTIATE_TEST_SUITE_P(Boards, LorrixOnEachSetting,
+                         testing::Combine(testing::ValuesIn(support::pic_setting_lines),
+                                          testing::ValuesIn(support::host_boards)),
+                         [](const auto& info) {
+                             return support::setting_name(std::get<0>(info.param)) + "_through_" +
+                                    std::get<1>(info.param).name;
+                         });
 
 TEST_F(Lorrix, AssembledImageReadsBackAsAssembled)
 {

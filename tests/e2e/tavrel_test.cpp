@@ -1,13 +1,15 @@
 // tavrel with a 24C16 behind a PIC that runs the loader, as a user runs it.
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
 
 #include "support/hex_record.h"
-#include "support/parallel_board.h"
+#include "support/host_boards.h"
 #include "support/run_program.h"
 #include "support/scratch_dir.h"
 
@@ -17,7 +19,6 @@ using support::hex_record;
 using support::RunResult;
 using support::ScratchDir;
 
-const std::string& lp_cfg = support::parallel_lp_cfg;
 const std::string usage_text =
     "usage: tavrel [options]\n -x filename  write to 24c16 - intel hex8 format\n -d           dump intel hex8 format\n"
     " -y           dump intel hex16 format\n -b N         start at address N (dump only)\n"
@@ -51,7 +52,8 @@ std::string data_hex(const std::string& bytes, unsigned from, unsigned to)
 
 class Tavrel : public testing::Test {
 protected:
-    void SetUp() override
+    void SetUp() override { through(support::parallel_lp_cfg); }
+    void through(const std::string& lp_cfg)
     {
         dir.write("lp_cfg", lp_cfg);
         dir.write("board", "chip = passthrough\nimage = pic.img\neeprom_image = ee.img\n");
@@ -79,11 +81,14 @@ struct Case {
 
 void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 
-class TavrelRuns : public Tavrel, public testing::WithParamInterface<Case> {};
+class TavrelRuns : public Tavrel, public testing::WithParamInterface<std::tuple<Case, support::HostBoard>> {
+protected:
+    void SetUp() override { through(std::get<1>(GetParam()).lp_cfg); }
+};
 
 TEST_P(TavrelRuns, PrintAndExit)
 {
-    const Case& c = GetParam();
+    const Case& c = std::get<0>(GetParam());
     RunResult r = tavrel(c.args);
     EXPECT_EQ(r.out, c.out);
     EXPECT_EQ(r.err, c.err);
@@ -114,10 +119,18 @@ const Case cases[] = {
 };
 // clang-format on
 
-INSTANTIATE_TEST_SUITE_P(Options, TavrelRuns, testing::ValuesIn(cases),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Options, TavrelRuns, testing::Combine(testing::ValuesIn(cases), testing::ValuesIn(support::host_boards)),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param).name) + "_through_" +
+                                    std::get<1>(info.param).name;
+                         });
 
-TEST_F(Tavrel, LoadThenDump)
+class TavrelThrough : public Tavrel, public testing::WithParamInterface<support::HostBoard> {
+protected:
+    void SetUp() override { through(GetParam().lp_cfg); }
+};
+
+TEST_P(TavrelThrough, LoadThenDump)
 {
     std::string bytes;
     for (int i = 0; i < 2048; ++i)
@@ -131,6 +144,9 @@ TEST_F(Tavrel, LoadThenDump)
     RunResult dumped = tavrel({"-d"});
     EXPECT_EQ(dumped.out, data_hex(bytes, 0, 2048) + end_record);
 }
+
+INSTANTIATE_TEST_SUITE_P(Ports, TavrelThrough, testing::ValuesIn(support::host_boards),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Tavrel, WithoutTheLoaderTheRunFails)
 {
