@@ -46,6 +46,7 @@ public:
     void close() override;
 
     const FtdiCounts& counts() const { return counts_; }
+    FtdiCalls& calls() { return *calls_; }
 
 private:
     class Stream;
