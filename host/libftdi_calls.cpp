@@ -20,10 +20,15 @@ public:
 
     int set_interface(int interface) override
     {
+        if (!context_)
+            return -1;
         return ftdi_set_interface(context_, static_cast<ftdi_interface>(interface));
     }
+    // ftdi_new fails only when libusb cannot start: nothing can be opened then.
     int open(int vendor, int product, const std::string& serial) override
     {
+        if (!context_)
+            return ftdi::device_not_found;
         return ftdi_usb_open_desc(context_, vendor, product, nullptr, serial.empty() ? nullptr : serial.c_str());
     }
     int set_bitmode(std::uint8_t outputs, std::uint8_t mode) override
@@ -34,8 +39,15 @@ public:
     int write(const std::uint8_t* bytes, int size) override { return ftdi_write_data(context_, bytes, size); }
     int read(std::uint8_t* bytes, int size) override { return ftdi_read_data(context_, bytes, size); }
     int purge() override { return ftdi_tcioflush(context_); }
-    void close() override { ftdi_usb_close(context_); }
-    std::string error_string() override { return ftdi_get_error_string(context_); }
+    void close() override
+    {
+        if (context_)
+            ftdi_usb_close(context_);
+    }
+    std::string error_string() override
+    {
+        return context_ ? ftdi_get_error_string(context_) : "libusb could not be started";
+    }
 
 private:
     ftdi_context* context_;

@@ -70,6 +70,12 @@ const Case cases[] = {
      1},
     {"missing_board_file", "port = sim:nowhere\n", "", {"-Q"},
      "cobrin: cannot read the board file nowhere named by \"port = sim:...\" in lp_cfg\n", 1},
+    // No machine has a chip of this VID:PID: the run ends as on one without any FTDI chip.
+    {"no_ftdi_chip", "port = ftdi:ffff:fffe\npower = TXD\nmclr = RXD\nclock = RTS\ndata = DTR\ndata_f = CTS\n", "",
+     {"-Q"},
+     "cobrin: no FTDI chip found for \"ftdi:ffff:fffe\" (USB ffff:fffe): is the adapter plugged in? \"lsusb\" lists "
+     "the USB devices with their VID:PID; write the one of yours in lp_cfg as \"port = ftdi:VID:PID\"\n",
+     1},
     // Refused as lp_cfg is read: the port is never opened (that would say "cannot open /dev/parport0").
     {"ppdev_cannot_reach_c4_to_c7", "port = /dev/parport0\nbase = 0x378\npower = d0\nmclr = c5\nclock = d2\n"
      "data = d3\ndata_f = ~busy\n", "", {"-Q"},
