@@ -96,10 +96,20 @@ void genericWrite(int cmd, std::uint16_t data)
     xPipeBits(static_cast<std::uint16_t>((data << 1) & data_frame_mask), data_frame_bits);
 }
 
-std::uint16_t genericRead(int cmd)
+std::uint16_t genericRead(int cmd) { return word_of(genericReadLater(cmd)); }
+
+PendingWord genericReadLater(int cmd)
 {
     xPipeBits(static_cast<std::uint16_t>(cmd), pic_cmd::bits);
-    return static_cast<std::uint16_t>((pipeBits(data_frame_mask, data_frame_bits) & data_frame_mask) >> 1);
+    ClockedFrame frame = clock_frame(data_frame_mask, data_frame_bits);
+    end_frame();
+    return {std::move(frame.samples)};
+}
+
+std::uint16_t word_of(const PendingWord& read)
+{
+    std::uint16_t got = received(ClockedFrame{data_frame_mask, read.samples});
+    return static_cast<std::uint16_t>((got & data_frame_mask) >> 1);
 }
 
 void incrementAddress() { xPipeBits(pic_cmd::increment_address, pic_cmd::bits); }
