@@ -102,11 +102,9 @@ private:
     std::uint64_t waiting_ns_ = 0;
 };
 
-FtdiBackend::FtdiBackend(std::unique_ptr<FtdiCalls> calls, int base, std::uint8_t outputs, std::string device)
+FtdiBackend::FtdiBackend(std::unique_ptr<FtdiCalls> calls, int base, std::string device)
     : calls_(std::move(calls)), base_(base), device_(std::move(device))
-{
-    (void)outputs;
-}
+{}
 
 FtdiBackend::~FtdiBackend() { close(); }
 
@@ -301,7 +299,7 @@ OpenResult open_ftdi(const FtdiPort& port, const std::string& text, int base, st
         return {nullptr, device + ": cannot be put into synchronous bit-bang mode: " + why +
                              " (an FT232R, FT2232 or FT232H has it; is this one of them?)"};
     }
-    return {std::make_unique<FtdiBackend>(std::move(calls), base, outputs, device), ""};
+    return {std::make_unique<FtdiBackend>(std::move(calls), base, device), ""};
 }
 
 }  // namespace host

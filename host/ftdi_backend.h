@@ -33,7 +33,7 @@ struct FtdiCounts {
 
 class FtdiBackend final : public PortBackend {
 public:
-    FtdiBackend(std::unique_ptr<FtdiCalls> calls, int base, std::uint8_t outputs, std::string device);
+    FtdiBackend(std::unique_ptr<FtdiCalls> calls, int base, std::string device);
     ~FtdiBackend() override;
 
     void out(int port, std::uint8_t byte) override;
@@ -43,6 +43,7 @@ public:
     bool busy_wait(std::uint64_t ns) override;
     void wait_ms(unsigned ms) override;
     void wait_s(unsigned s) override;
+    void console_waits() override { calls_->console_waits(); }
     void close() override;
 
     const FtdiCounts& counts() const { return counts_; }

@@ -35,6 +35,8 @@ public:
     virtual void close() = 0;
     virtual std::string error_string() = 0;
 
+    // The bench console waits for a person's next line (PortBackend::console_waits).
+    virtual void console_waits() {}
     // A chip on USB, from which libftdi detaches the kernel's driver (a fake is not).
     virtual bool on_usb() const { return true; }
 

@@ -118,27 +118,28 @@ void owe(lp_io* lpb)
 
 // A register whose `last` byte is a sample not run yet is written unless the
 // sample shows the wanted byte, as the flush would decide with the byte in hand.
+// The sample of `slot` is not run yet.
+bool waits_for_sample(const lp_io* lpb, int slot) { return gathering(lpb) && gathered.pending[slot] >= 0; }
+
 void write_slot(lp_io* lpb, int slot)
 {
     auto byte = static_cast<unsigned char>(lpb->wanted[slot]);
-    int& pending = gathered.pending[slot];
-    if (gathering(lpb) && pending >= 0)
-        gathered.sequence.rewrite(port_of(lpb, slot), byte, pending);
-    else if (gathering(lpb))
+    if (waits_for_sample(lpb, slot)) {
+        gathered.sequence.rewrite(port_of(lpb, slot), byte, gathered.pending[slot]);
+        gathered.pending[slot] = -1;
+    } else if (gathering(lpb)) {
         gathered.sequence.write(port_of(lpb, slot), byte);
-    else
+    } else {
         out_byte(port_of(lpb, slot), byte);
-    pending = -1;
+    }
     lpb->last[slot] = lpb->wanted[slot];
 }
 
+// A byte still to be sampled may differ from anything.
 bool differs(const lp_io* lpb, int slot)
 {
-    return gathered.pending[slot] >= 0 ? gathered.shadow == lpb : lpb->wanted[slot] != lpb->last[slot];
+    return waits_for_sample(lpb, slot) || lpb->wanted[slot] != lpb->last[slot];
 }
-
-// The sample of `slot` is not run yet.
-bool waits_for_sample(const lp_io* lpb, int slot) { return gathering(lpb) && gathered.pending[slot] >= 0; }
 
 }  // namespace
 

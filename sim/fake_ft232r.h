@@ -27,6 +27,7 @@ public:
     std::string error_string() override { return error_; }
     bool lets_time_pass(std::uint64_t ns) override;
     bool on_usb() const override { return false; }
+    void console_waits() override { board_->console_waits(); }
 
     Board& board() { return *board_; }
 

@@ -144,7 +144,7 @@ TEST(FtdiRun, OneWriteOneReadSamplesOneByteBehind)
     RecordingFtdi::Log log;
     auto owned = std::make_unique<RecordingFtdi>(log);
     owned->inputs = 0x08;
-    host::FtdiBackend backend(std::move(owned), 0x100, 0x17, "test chip");
+    host::FtdiBackend backend(std::move(owned), 0x100, "test chip");
     host::Sequence sequence;
     sequence.write(0x105, 0x04);
     int first = sequence.sample(0x105);
@@ -164,7 +164,7 @@ TEST(FtdiRun, OneWriteOneReadSamplesOneByteBehind)
 TEST(FtdiRun, LongWaitsSplitTheWriteAndTheBufferBoundsIt)
 {
     RecordingFtdi::Log log;
-    host::FtdiBackend backend(std::make_unique<RecordingFtdi>(log), 0, 0xFF, "test chip");
+    host::FtdiBackend backend(std::make_unique<RecordingFtdi>(log), 0, "test chip");
     host::Sequence sequence;
     sequence.write(5, 1);
     sequence.wait(host::Sequence::Step::Kind::wait_ms, 15);
