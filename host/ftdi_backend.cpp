@@ -246,18 +246,25 @@ std::string udev_rule(const FtdiPort& port, int product)
     return rule;
 }
 
+bool not_found(int status, FtdiCalls& calls)
+{
+    return status == ftdi::device_not_found && calls.error_string() == ftdi::not_found_text;
+}
+
 std::string refusal(const FtdiPort& port, const std::string& text, int product, int status, FtdiCalls& calls)
 {
     std::string device = "\"" + text + "\" (USB " + usb_id(port.vendor, product) + ")";
-    if (status == ftdi::no_permission)
-        return device + ": no permission to open the USB device: add the udev rule " + udev_rule(port, product) +
+    std::string library = " (libftdi: " + calls.error_string() + ")";
+    if (status == ftdi::open_failed || status == ftdi::no_permission)
+        return device + ": no permission to open the USB device" + library + ": add the udev rule " +
+               udev_rule(port, product) +
                " to a file in /etc/udev/rules.d/ (for example 60-pickwire-ftdi.rules), run \"udevadm control "
                "--reload-rules\", plug the adapter in again, and join the group plugdev";
-    if (status == ftdi::claim_failed)
-        return device + ": the chip's interface is held by another program or driver (" + calls.error_string() +
-               "); end the program that uses it (one with its /dev/ttyUSB open, for example), or name another "
-               "chip or interface in lp_cfg";
-    return device + ": cannot be opened: " + calls.error_string() + " (status " + std::to_string(status) + ")";
+    if (status == ftdi::claim_failed || status == ftdi::device_not_found)
+        return device + ": the chip is held by another program, or by the kernel's ftdi_sio driver that could not "
+                        "be detached" + library + "; end the program that has the adapter's /dev/ttyUSB open, or "
+                        "unload the driver (\"sudo rmmod ftdi_sio\")";
+    return device + ": cannot be opened" + library + ", status " + std::to_string(status);
 }
 
 std::string chip_name(const FtdiPort& port, const std::string& text)
@@ -276,7 +283,7 @@ OpenResult open_ftdi(const FtdiPort& port, const std::string& text, int base, st
     int opened = -1;
     for (int product : port.products) {
         status = calls->open(port.vendor, product, port.serial);
-        if (status != ftdi::device_not_found) {
+        if (!not_found(status, *calls)) {
             opened = product;
             break;
         }

@@ -14,9 +14,13 @@ namespace ftdi {
 constexpr int interface_any = 0;  // INTERFACE_ANY: the first
 constexpr std::uint8_t mode_reset = 0x00;
 constexpr std::uint8_t mode_sync_bitbang = 0x04;
-constexpr int device_not_found = -3;   // ftdi_usb_open_desc
-constexpr int claim_failed = -5;       // another driver or program holds the interface
-constexpr int no_permission = -8;      // libusb_open: LIBUSB_ERROR_ACCESS
+// ftdi_usb_open_desc's statuses. -3 is also a configuration that could not be
+// set (a driver holds the chip): only the text "device not found" tells.
+constexpr int device_not_found = -3;
+constexpr const char* not_found_text = "device not found";
+constexpr int open_failed = -4;    // libusb_open: mostly no permission on the USB device node
+constexpr int claim_failed = -5;   // another program or a driver holds the interface
+constexpr int no_permission = -8;  // the kernel's driver could not be detached: EPERM
 }  // namespace ftdi
 
 class FtdiCalls {

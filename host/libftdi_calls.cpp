@@ -24,7 +24,7 @@ public:
             return -1;
         return ftdi_set_interface(context_, static_cast<ftdi_interface>(interface));
     }
-    // ftdi_new fails only when libusb cannot start: nothing can be opened then.
+    // ftdi_new fails only when libusb cannot start: no chip can be found then.
     int open(int vendor, int product, const std::string& serial) override
     {
         if (!context_)
@@ -46,7 +46,7 @@ public:
     }
     std::string error_string() override
     {
-        return context_ ? ftdi_get_error_string(context_) : "libusb could not be started";
+        return context_ ? ftdi_get_error_string(context_) : ftdi::not_found_text;
     }
 
 private:

@@ -14,8 +14,8 @@ namespace {
 
 using host::FtdiCalls;
 
-// A chip whose pins read back what was written, plus `inputs`; opening gives
-// `open_status` for the products in `absent` -3.
+// A chip whose pins read back what was written, plus `inputs`. Opening the
+// product `present` gives `open_status` and `error`; any other is not found.
 class RecordingFtdi final : public FtdiCalls {
 public:
     struct Log {
@@ -29,11 +29,20 @@ public:
     int open(int vendor, int product, const std::string& serial) override
     {
         note("open " + host::usb_id(vendor, product) + (serial.empty() ? "" : " " + serial));
-        return product == present ? open_status : host::ftdi::device_not_found;
+        if (product != present) {
+            error = host::ftdi::not_found_text;
+            return host::ftdi::device_not_found;
+        }
+        error = open_error;
+        return open_status;
     }
     int set_bitmode(std::uint8_t outputs, std::uint8_t mode) override
     {
-        return note("bitmode " + std::to_string(outputs) + " " + std::to_string(mode));
+        note("bitmode " + std::to_string(outputs) + " " + std::to_string(mode));
+        if (!bitmode_fails)
+            return 0;
+        error = "unknown chip type";
+        return -1;
     }
     int set_baudrate(int baud) override { return note("baud " + std::to_string(baud)); }
     int write(const std::uint8_t* bytes, int size) override
@@ -55,11 +64,14 @@ public:
     }
     int purge() override { return note("purge"); }
     void close() override { note("close"); }
-    std::string error_string() override { return open_status == host::ftdi::claim_failed ? "unable to claim usb device" : "inappropriate permissions on device!"; }
+    std::string error_string() override { return error; }
     bool lets_time_pass(std::uint64_t) override { return true; }
 
     int present = 0x6001;
     int open_status = 0;
+    std::string open_error = "all fine";
+    bool bitmode_fails = false;
+    std::string error;
     std::uint8_t inputs = 0;
 
 private:
@@ -78,6 +90,7 @@ struct Refusal {
     const char* port;
     int present;
     int open_status;
+    const char* open_error;         // libftdi's text
     std::vector<std::string> said;  // parts of the message
 };
 
@@ -90,26 +103,32 @@ TEST_P(FtdiOpening, SaysWhichChipWhyAndWhatToDo)
     auto calls = std::make_unique<RecordingFtdi>(log);
     calls->present = r.present;
     calls->open_status = r.open_status;
+    calls->open_error = r.open_error;
     host::OpenResult result = host::open_ftdi(*host::read_ftdi_port(r.port), r.port, 0, 0x17, std::move(calls));
     ASSERT_EQ(result.backend, nullptr);
     for (const std::string& part : r.said)
         EXPECT_NE(result.refusal.find(part), std::string::npos) << result.refusal << "\nlacks: " << part;
 }
 
+const std::string rule_6010 =
+    "SUBSYSTEM==\"usb\", ATTRS{idVendor}==\"0403\", ATTRS{idProduct}==\"6010\", MODE=\"0660\", GROUP=\"plugdev\"";
+
+// The statuses and texts are libftdi's (ftdi_usb_open_desc, ftdi_usb_open_dev).
 INSTANTIATE_TEST_SUITE_P(
     Refusals, FtdiOpening,
     testing::Values(
-        Refusal{"none_found", "ftdi", 0, 0, {"no FTDI chip found", "0403:6001, 0403:6010, 0403:6014", "lsusb"}},
-        Refusal{"named_one_absent", "ftdi:0403:6015:A1B2", 0, 0, {"0403:6015 serial A1B2", "lsusb"}},
-        Refusal{"permission",
-                "ftdi",
-                0x6010,
-                host::ftdi::no_permission,
-                {"0403:6010", "no permission",
-                 "SUBSYSTEM==\"usb\", ATTRS{idVendor}==\"0403\", ATTRS{idProduct}==\"6010\", MODE=\"0660\", "
-                 "GROUP=\"plugdev\"",
-                 "/etc/udev/rules.d/"}},
-        Refusal{"held", "ftdi:0403:6001", 0x6001, host::ftdi::claim_failed, {"held by another program", "unable to claim"}}),
+        Refusal{"none_found", "ftdi", 0, 0, "", {"no FTDI chip found", "0403:6001, 0403:6010, 0403:6014", "lsusb"}},
+        Refusal{"named_one_absent", "ftdi:0403:6015:A1B2", 0, 0, "", {"0403:6015 serial A1B2", "lsusb"}},
+        Refusal{"device_node_not_ours", "ftdi", 0x6010, host::ftdi::open_failed, "usb_open() failed",
+                {"0403:6010", "no permission", "usb_open() failed", rule_6010, "/etc/udev/rules.d/"}},
+        Refusal{"driver_not_detachable", "ftdi", 0x6010, host::ftdi::no_permission,
+                "inappropriate permissions on device!", {"no permission", rule_6010}},
+        Refusal{"held", "ftdi:0403:6001", 0x6001, host::ftdi::claim_failed,
+                "unable to claim usb device. Make sure the default FTDI driver is not in use",
+                {"held by another program", "ftdi_sio", "unable to claim", "/dev/ttyUSB"}},
+        Refusal{"configuration_refused", "ftdi:0403:6001", 0x6001, host::ftdi::device_not_found,
+                "unable to set usb configuration. Make sure the default FTDI driver is not in use",
+                {"held by another program", "unable to set usb configuration"}}),
     [](const testing::TestParamInfo<Refusal>& info) { return std::string(info.param.name); });
 
 TEST(FtdiOpen, SetsTheInterfaceFirstAndSaysUnderVThatFtdiSioIsDetached)
@@ -125,6 +144,18 @@ TEST(FtdiOpen, SetsTheInterfaceFirstAndSaysUnderVThatFtdiSioIsDetached)
     EXPECT_EQ(log.calls, (std::vector<std::string>{"interface 2", "open 0403:6001", "bitmode 23 4", "baud 62500",
                                                    "purge"}));
     EXPECT_NE(said.find("ftdi_sio"), std::string::npos) << said;
+}
+
+TEST(FtdiOpen, AChipWithoutBitBangIsClosedAgainAndSaysSo)
+{
+    RecordingFtdi::Log log;
+    auto calls = std::make_unique<RecordingFtdi>(log);
+    calls->bitmode_fails = true;
+    host::OpenResult result = host::open_ftdi(*host::read_ftdi_port("ftdi"), "ftdi", 0, 0x17, std::move(calls));
+    ASSERT_EQ(result.backend, nullptr);
+    EXPECT_NE(result.refusal.find("cannot be put into synchronous bit-bang mode: unknown chip type"), std::string::npos)
+        << result.refusal;
+    EXPECT_EQ(log.calls.back(), "close");
 }
 
 TEST(FtdiPortText, ReadsEveryForm)
