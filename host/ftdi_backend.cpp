@@ -299,7 +299,7 @@ OpenResult open_ftdi(const FtdiPort& port, const std::string& text, int base, st
              " for bit-bang (libftdi detaches the kernel's ftdi_sio driver from it: its /dev/ttyUSB goes "
              "away until the adapter is plugged in again)");
     std::string device = "FTDI chip " + usb_id(port.vendor, opened);
-    if (calls->set_bitmode(outputs, ftdi::mode_sync_bitbang) < 0 || calls->set_baudrate(bit_bang_baud) < 0 ||
+    if (calls->set_baudrate(bit_bang_baud) < 0 || calls->set_bitmode(outputs, ftdi::mode_sync_bitbang) < 0 ||
         calls->purge() < 0) {
         std::string why = calls->error_string();
         calls->close();

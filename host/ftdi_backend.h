@@ -15,7 +15,11 @@
 namespace host {
 
 // The chip clocks a byte every microsecond: each state lasts as long as a port
-// access does elsewhere. An FT232R's bit-bang clock is 16 times the baud rate set.
+// access does elsewhere. An FT232R's bit-bang clock is 16 times the baud rate
+// set. The rate is set before bit-bang mode: once the mode is on, libftdi
+// multiplies the rate asked for by 4 (its own correction, which would make the
+// states a quarter as long on a chip that keeps to the 16 times); set before,
+// a chip that does not keep to it clocks slower, never faster.
 constexpr int bit_bang_baud = 62'500;
 constexpr std::uint64_t byte_ns = 1'000;
 // A wait from this long on is spent by the host between two writes; a shorter

@@ -13,14 +13,16 @@ int FakeFt232r::set_bitmode(std::uint8_t outputs, std::uint8_t mode)
     return 0;
 }
 
-// The bit-bang clock of an FT232R is 16 times the baud rate.
+// The bit-bang clock of an FT232R is 16 times the baud rate; libftdi multiplies
+// a rate asked for in bit-bang mode by 4.
 int FakeFt232r::set_baudrate(int baud)
 {
     if (baud <= 0) {
-        error_ = "baudrate must be greater than 0";
+        error_ = "Silly baudrate <= 0.";
         return -1;
     }
-    byte_ns_ = 1'000'000'000ull / (16ull * static_cast<unsigned>(baud));
+    std::uint64_t set = static_cast<std::uint64_t>(baud) * (mode_ == host::ftdi::mode_reset ? 1 : 4);
+    byte_ns_ = 1'000'000'000ull / (16 * set);
     return 0;
 }
 

@@ -38,7 +38,7 @@ private:
     int base_;
     std::uint8_t outputs_ = 0;
     std::uint8_t mode_ = 0;
-    BoardTime byte_ns_ = 0;
+    BoardTime byte_ns_ = 1'000'000'000 / (16 * 9600);  // libftdi opens at 9600 baud
     std::deque<std::uint8_t> read_back_;
     std::string error_;
 };

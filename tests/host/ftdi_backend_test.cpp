@@ -141,7 +141,8 @@ TEST(FtdiOpen, SetsTheInterfaceFirstAndSaysUnderVThatFtdiSioIsDetached)
     std::string said = err.text();
     verbose = 0;
     ASSERT_NE(result.backend, nullptr);
-    EXPECT_EQ(log.calls, (std::vector<std::string>{"interface 2", "open 0403:6001", "bitmode 23 4", "baud 62500",
+    // The rate before the mode: libftdi would multiply it by 4 after.
+    EXPECT_EQ(log.calls, (std::vector<std::string>{"interface 2", "open 0403:6001", "baud 62500", "bitmode 23 4",
                                                    "purge"}));
     EXPECT_NE(said.find("ftdi_sio"), std::string::npos) << said;
 }
