@@ -300,7 +300,7 @@ OpenResult open_ftdi(const FtdiPort& port, const std::string& text, int base, st
              "away until the adapter is plugged in again)");
     std::string device = "FTDI chip " + usb_id(port.vendor, opened);
     if (calls->set_baudrate(bit_bang_baud) < 0 || calls->set_bitmode(outputs, ftdi::mode_sync_bitbang) < 0 ||
-        calls->purge() < 0) {
+        calls->set_latency_timer(latency_ms) < 0 || calls->purge() < 0) {
         std::string why = calls->error_string();
         calls->close();
         return {nullptr, device + ": cannot be put into synchronous bit-bang mode: " + why +

@@ -26,8 +26,13 @@ constexpr std::uint64_t byte_ns = 1'000;
 // one is the state held for as many bytes.
 constexpr std::uint64_t host_wait_ns = 1'000'000;
 // The chip clocks no byte out without room for its sample: what is written and
-// not read yet stays within the read-back buffer (an FT232R's holds 256 bytes).
+// not read yet stays within what an FT232R holds, 256 bytes in one buffer and
+// 128 in the other (the one for the bytes sent, the other for their samples),
+// so that a write always completes, whichever buffer is which.
 constexpr int read_back_room = 256;
+// The chip hands a short read-back to the host only when its latency timer runs
+// out (16 ms unless set): at 1 ms, the read of a sequence's samples takes one.
+constexpr int latency_ms = 1;
 
 struct FtdiCounts {
     std::uint64_t transfers = 0;  // libftdi writes and reads

@@ -32,6 +32,7 @@ public:
     virtual int open(int vendor, int product, const std::string& serial) = 0;
     virtual int set_bitmode(std::uint8_t outputs, std::uint8_t mode) = 0;
     virtual int set_baudrate(int baud) = 0;
+    virtual int set_latency_timer(int ms) = 0;
     virtual int write(const std::uint8_t* bytes, int size) = 0;
     // Returns what has arrived, perhaps less than `size` (0: nothing yet).
     virtual int read(std::uint8_t* bytes, int size) = 0;

@@ -36,6 +36,10 @@ public:
         return ftdi_set_bitmode(context_, outputs, mode);
     }
     int set_baudrate(int baud) override { return ftdi_set_baudrate(context_, baud); }
+    int set_latency_timer(int ms) override
+    {
+        return ftdi_set_latency_timer(context_, static_cast<unsigned char>(ms));
+    }
     int write(const std::uint8_t* bytes, int size) override { return ftdi_write_data(context_, bytes, size); }
     int read(std::uint8_t* bytes, int size) override { return ftdi_read_data(context_, bytes, size); }
     int purge() override { return ftdi_tcioflush(context_); }

@@ -20,6 +20,7 @@ public:
     int open(int, int, const std::string&) override { return 0; }
     int set_bitmode(std::uint8_t outputs, std::uint8_t mode) override;
     int set_baudrate(int baud) override;
+    int set_latency_timer(int) override { return 0; }  // the board's clock does not wait for USB
     int write(const std::uint8_t* bytes, int size) override;
     int read(std::uint8_t* bytes, int size) override;
     int purge() override;

@@ -45,6 +45,7 @@ public:
         return -1;
     }
     int set_baudrate(int baud) override { return note("baud " + std::to_string(baud)); }
+    int set_latency_timer(int ms) override { return note("latency " + std::to_string(ms)); }
     int write(const std::uint8_t* bytes, int size) override
     {
         log_.writes.emplace_back(bytes, bytes + size);
@@ -143,7 +144,7 @@ TEST(FtdiOpen, SetsTheInterfaceFirstAndSaysUnderVThatFtdiSioIsDetached)
     ASSERT_NE(result.backend, nullptr);
     // The rate before the mode: libftdi would multiply it by 4 after.
     EXPECT_EQ(log.calls, (std::vector<std::string>{"interface 2", "open 0403:6001", "baud 62500", "bitmode 23 4",
-                                                   "purge"}));
+                                                   "latency 1", "purge"}));
     EXPECT_NE(said.find("ftdi_sio"), std::string::npos) << said;
 }
 
