@@ -76,6 +76,18 @@ const Case cases[] = {
      "cobrin: no FTDI chip found for \"ftdi:ffff:fffe\" (USB ffff:fffe): is the adapter plugged in? \"lsusb\" lists "
      "the USB devices with their VID:PID; write the one of yours in lp_cfg as \"port = ftdi:VID:PID\"\n",
      1},
+    // Refused as lp_cfg is read, the port never opened: pins the port does not have.
+    {"parallel_pins_on_an_ftdi_chip", "port = ftdi\npower = d0\nmclr = RXD\nclock = RTS\ndata = DTR\n"
+     "data_f = ~busy\n", "", {"-Q"},
+     "cobrin: lp_cfg: power = d0, data_f = !busy cannot work through \"port = ftdi\": an FTDI chip has only its "
+     "bit-bang pins, D0-D7 (on an FT232R TXD RXD RTS CTS DTR DSR DCD RI); name the pins the board's lines are wired "
+     "to\n",
+     1},
+    {"ftdi_pins_on_a_tty", "port = /dev/ttyUSB0\nbase = 0x3F8\npower = TXD\nmclr = D1\nclock = RTS\ndata = DTR\n"
+     "data_f = CTS\n", "", {"-Q"},
+     "cobrin: lp_cfg: power = D0, mclr = D1 cannot work through /dev/ttyUSB0: these are an FTDI chip's bit-bang "
+     "pins; for a board on one, write \"port = ftdi\" (or \"port = ftdi:VID:PID\")\n",
+     1},
     // Refused as lp_cfg is read: the port is never opened (that would say "cannot open /dev/parport0").
     {"ppdev_cannot_reach_c4_to_c7", "port = /dev/parport0\nbase = 0x378\npower = d0\nmclr = c5\nclock = d2\n"
      "data = d3\ndata_f = ~busy\n", "", {"-Q"},
