@@ -102,8 +102,8 @@ void set_progpath(const char* p)
         }
     if (lpb_cfg_read(cfg_file.c_str(), config_name_count, config_names) != 0)
         no_cfg_file(places);
-    refuse_pins_ppdev_cannot_reach(cfg_file);
     refuse_pins_off_the_bit_bang_port(cfg_file);
+    refuse_pins_ppdev_cannot_reach(cfg_file);
 }
 
 std::string cfg_folder() { return folder_of(cfg_file); }
