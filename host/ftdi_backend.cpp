@@ -141,10 +141,12 @@ void FtdiBackend::receive(std::uint8_t* bytes, int size)
     }
 }
 
-void FtdiBackend::host_wait(std::uint64_t ns)
+// A real chip is still clocking out what was just written (`in_flight_ns`) when
+// the write returns; a fake one has clocked it already.
+void FtdiBackend::host_wait(std::uint64_t ns, std::uint64_t in_flight_ns)
 {
     if (!calls_->lets_time_pass(ns))
-        wait_until(monotonic_ns() + ns);
+        wait_until(monotonic_ns() + in_flight_ns + ns);
 }
 
 void FtdiBackend::out(int port, std::uint8_t byte)
@@ -201,7 +203,7 @@ Samples FtdiBackend::run(const Sequence& sequence)
         if (!piece.bytes.empty())
             state_ = piece.bytes.back();
         if (piece.wait_after_ns)
-            host_wait(piece.wait_after_ns + piece.bytes.size() * byte_ns);
+            host_wait(piece.wait_after_ns, piece.bytes.size() * byte_ns);
     }
     if (unread)
         read_unread();

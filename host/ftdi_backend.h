@@ -63,7 +63,7 @@ private:
     void check_port(int port) const;
     void send(const std::uint8_t* bytes, int size);
     void receive(std::uint8_t* bytes, int size);
-    void host_wait(std::uint64_t ns);
+    void host_wait(std::uint64_t ns, std::uint64_t in_flight_ns = 0);
     [[noreturn]] void lost(const char* what);
 
     std::unique_ptr<FtdiCalls> calls_;
