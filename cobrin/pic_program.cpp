@@ -2,12 +2,15 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <iterator>
+#include <optional>
 
 #include "device/chip_table.h"
 #include "device/connection.h"
 #include "device/pic_commands.h"
 #include "device/pic_frames.h"
+#include "host/backend.h"
 #include "host/delay.h"
 #include "host/progress.h"
 #include "host/verbose.h"
@@ -76,12 +79,19 @@ void report_difference(std::uint16_t address, std::uint16_t want, std::uint16_t 
 
 enum class Cell { holds, differs, reads_wrong };
 
+// The next cell's read, sent before this one's read-back is looked at.
+using ReadAhead = std::optional<PendingWord>;
+
 // One cell at picPC: read, program when it differs (or when forced), read again.
-// A compare-only run only reads it: it holds `want`, or differs.
-Cell program_cell(const CellArea& area, std::uint16_t want, std::uint16_t& have)
+// A compare-only run only reads it: it holds `want`, or differs. `ahead` is the
+// cell's read when it was sent already; `send_ahead`, when given, goes out with
+// the read-back, before it is looked at.
+Cell program_cell(const CellArea& area, std::uint16_t want, std::uint16_t& have, ReadAhead& ahead,
+                  const std::function<void()>& send_ahead)
 {
     char mark = ' ';
-    have = static_cast<std::uint16_t>(genericRead(area.read_command) & area.compared);
+    have = static_cast<std::uint16_t>((ahead ? word_of(*ahead) : genericRead(area.read_command)) & area.compared);
+    ahead.reset();
     ++read_w;
     if (comparing_only()) {
         if (have == want)
@@ -97,15 +107,24 @@ Cell program_cell(const CellArea& area, std::uint16_t want, std::uint16_t& have)
         mark = '.';
     }
     progress(mark);
-    have = static_cast<std::uint16_t>(genericRead(area.read_command) & area.compared);
+    PendingWord check = genericReadLater(area.read_command);
+    if (send_ahead)
+        send_ahead();
+    have = static_cast<std::uint16_t>(word_of(check) & area.compared);
     return have == want ? Cell::holds : Cell::reads_wrong;
 }
 
-void report_worn(std::uint16_t want, std::uint16_t have)
+// On a port that costs a transfer per exchange (host::PortBackend::gathers), the
+// read-back of a cell goes with the Increment Address and the read of the next
+// one: a read-back that fails resets the chip anyway, and the next cell's read
+// is then sent again. Other ports keep to one cell at a time.
+bool reads_ahead() { return host::io_backend().gathers() && !comparing_only(); }
+
+void report_worn(std::int32_t address, std::uint16_t want, std::uint16_t have)
 {
     host::progress_pause();
     std::fprintf(stderr, "\ncell 0x%04x: wanted 0x%04x, reads 0x%04x after %d attempts; going on with the next\n",
-                 picPC, want, have, cell_attempts);
+                 address, want, have, cell_attempts);
 }
 
 // Programs `count` cells from `addr`. A cell that reads back wrong is tried again
@@ -124,10 +143,19 @@ int program_cells(const CellArea& area, std::uint16_t addr, int count, const std
             std::fprintf(stderr, area.header, count - done, addr + done);
             std::fflush(stderr);
         }
+        ReadAhead ahead;
         for (; done < count; ++done) {
             std::uint16_t want = static_cast<std::uint16_t>(buf[done] & area.compared);
             std::uint16_t have = 0;
-            Cell cell = program_cell(area, want, have);
+            bool moved_on = false;
+            std::function<void()> send_ahead;
+            if (reads_ahead() && done + 1 < count)
+                send_ahead = [&] {
+                    increment();
+                    ahead = genericReadLater(area.read_command);
+                    moved_on = true;
+                };
+            Cell cell = program_cell(area, want, have, ahead, send_ahead);
             failed += cell == Cell::differs;
             if (cell == Cell::reads_wrong) {
                 host::progress_pause();
@@ -139,11 +167,12 @@ int program_cells(const CellArea& area, std::uint16_t addr, int count, const std
                     restart = true;
                     break;
                 }
-                report_worn(want, have);
+                report_worn(moved_on ? picPC - 1 : picPC, want, have);
                 ++failed;
             }
             attempts = 0;
-            increment();
+            if (!moved_on)
+                increment();
             host::progress_advance();
         }
     }

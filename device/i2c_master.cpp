@@ -2,6 +2,8 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <string>
+#include <vector>
 
 #include "device/chip_table.h"
 #include "device/lines.h"
@@ -21,15 +23,19 @@ constexpr int poll_wait_us = 10;
 // shorter whatever the port's access time; i2cdelay comes on top for slower parts.
 constexpr unsigned fast_mode_step_100ns = 13;
 
-// The compiler checks every trace's arguments against its format.
+// The compiler checks every trace's arguments against its format. A trace is
+// printed once what came before it on the lines has run, so that it keeps its
+// place among the traces that show sampled levels.
 [[gnu::format(printf, 1, 2)]] void trace(const char* format, ...)
 {
     if (!i2c_debug)
         return;
+    char text[96];
     va_list args;
     va_start(args, format);
-    std::vfprintf(stderr, format, args);
+    std::vsnprintf(text, sizeof text, format, args);
     va_end(args);
+    after_frame([line = std::string(text)] { std::fputs(line.c_str(), stderr); });
 }
 
 // The block bits of a 24C16 or 24C08 address go into the control byte.
@@ -77,44 +83,83 @@ void i2c_data(std::uint16_t dat)
     i2c_out(0, d);
 }
 
-int i2c_ack(int ack)
+namespace {
+
+// The ninth clock: the sender releases data (1) or pulls it low (0), and the
+// level read while the clock is high is the acknowledge.
+PinSample ack_clock(int ack)
 {
     std::uint16_t a = ack != 0;
     i2c_out(0, a);
     i2c_out(1, a);
     lpb_refresh(&lpb);
-    int low = line_is_high(p_data_f) ? 0 : 1;
+    PinSample level = sample_line(p_data_f);
     i2c_out(0, a);
-    return low;
+    return level;
 }
 
-int i2c_sendbyte(std::uint8_t dat)
+// A byte sent; the acknowledge is looked at only by those who need it.
+PinSample send_byte(std::uint8_t dat)
 {
+    begin_frame();
     i2c_out(0, 0);
     for (int bit = 7; bit >= 0; --bit)
         i2c_data((dat >> bit) & 1);
-    int acked = i2c_ack(1);
-    trace(" %02x%c ", dat, acked ? '+' : '-');
-    return acked;
+    PinSample ack = ack_clock(1);
+    if (i2c_debug)
+        after_frame([dat, ack] { std::fprintf(stderr, " %02x%c ", dat, level_of(ack) ? '-' : '+'); });
+    end_frame();
+    return ack;
 }
 
-std::uint8_t i2c_readbyte(int ack)
+struct ReadByte {
+    std::vector<PinSample> bits;  // most significant first
+    PinSample ack;
+};
+
+std::uint8_t byte_of(const ReadByte& read)
 {
-    i2c_out(0, 1);
     std::uint8_t byte = 0;
-    for (int bit = 7; bit >= 0; --bit) {
-        i2c_out(1, 1);
-        lpb_refresh(&lpb);
-        if (line_is_high(p_data_f))
-            byte = static_cast<std::uint8_t>(byte | (1 << bit));
-        i2c_out(0, 1);
-    }
-    int low = i2c_ack(ack);
-    trace("=%02x%c%c ", byte, ack ? '+' : '-', low ? '+' : '-');
+    for (const PinSample& bit : read.bits)
+        byte = static_cast<std::uint8_t>(byte << 1 | (level_of(bit) ? 1 : 0));
     return byte;
 }
 
-void i2c_sendctrl(std::uint8_t com, std::uint16_t adr) { i2c_sendbyte(control_byte(com, adr)); }
+ReadByte read_byte(int ack)
+{
+    begin_frame();
+    ReadByte read;
+    i2c_out(0, 1);
+    for (int bit = 7; bit >= 0; --bit) {
+        i2c_out(1, 1);
+        lpb_refresh(&lpb);
+        read.bits.push_back(sample_line(p_data_f));
+        i2c_out(0, 1);
+    }
+    read.ack = ack_clock(ack);
+    if (i2c_debug)
+        after_frame([read, ack] {
+            std::fprintf(stderr, "=%02x%c%c ", byte_of(read), ack ? '+' : '-', level_of(read.ack) ? '-' : '+');
+        });
+    end_frame();
+    return read;
+}
+
+}  // namespace
+
+int i2c_ack(int ack)
+{
+    begin_frame();
+    PinSample level = ack_clock(ack);
+    end_frame();
+    return level_of(level) ? 0 : 1;
+}
+
+int i2c_sendbyte(std::uint8_t dat) { return level_of(send_byte(dat)) ? 0 : 1; }
+
+std::uint8_t i2c_readbyte(int ack) { return byte_of(read_byte(ack)); }
+
+void i2c_sendctrl(std::uint8_t com, std::uint16_t adr) { send_byte(control_byte(com, adr)); }
 
 // Polls until the chip acknowledges, for at least `t` microseconds of waiting
 // (10 us per poll): a 24Cxx write cycle lasts up to 5 ms, and a page sent before
@@ -140,50 +185,67 @@ int i2c_waitack(std::uint16_t t)
 
 void i2c_sendaddr(std::uint16_t adr)
 {
+    begin_frame();
     i2c_sendctrl(control_write, adr);
     if (chiptype == chip_row(2465))
-        i2c_sendbyte(static_cast<std::uint8_t>((adr >> 8) & 0x1F));
-    i2c_sendbyte(static_cast<std::uint8_t>(adr & 0xFF));
+        send_byte(static_cast<std::uint8_t>((adr >> 8) & 0x1F));
+    send_byte(static_cast<std::uint8_t>(adr & 0xFF));
     trace(" sendaddr=%04x ", adr);
+    end_frame();
 }
 
+// A whole transfer is one frame: the bytes read are taken once it has run.
 void i2c_seqread(std::uint16_t adr, std::uint8_t* data, int len)
 {
+    begin_frame();
     i2c_start();
     i2c_sendaddr(adr);
     i2c_start();
     i2c_sendctrl(control_read, adr);
+    std::vector<ReadByte> reads;
     for (int i = 0; i < len - 1; ++i)
-        data[i] = i2c_readbyte(0);
-    data[len - 1] = i2c_readbyte(1);
+        reads.push_back(read_byte(0));
+    reads.push_back(read_byte(1));
     i2c_stop();
+    end_frame();
+    for (int i = 0; i < len; ++i)
+        data[i] = byte_of(reads[static_cast<std::size_t>(i)]);
 }
 
 std::uint8_t i2c_read(std::uint16_t adr)
 {
+    begin_frame();
     i2c_start();
     i2c_sendaddr(adr);
     i2c_start();
     i2c_sendctrl(control_read, adr);
-    std::uint8_t byte = i2c_readbyte(1);
-    trace(" data=%02x ", byte);
+    ReadByte read = read_byte(1);
+    after_frame([read] {
+        if (i2c_debug)
+            std::fprintf(stderr, " data=%02x ", byte_of(read));
+    });
     i2c_stop();
-    return byte;
+    end_frame();
+    return byte_of(read);
 }
 
 void i2c_pagewrite(std::uint16_t adr, const std::uint8_t* dat, std::uint16_t PageSize)
 {
+    begin_frame();
     i2c_start();
     i2c_sendaddr(adr);
     for (int i = 0; i < PageSize; ++i)
-        i2c_sendbyte(dat[i]);
+        send_byte(dat[i]);
     i2c_stop();
+    end_frame();
 }
 
 void i2c_write(std::uint16_t adr, std::uint16_t data)
 {
+    begin_frame();
     i2c_start();
     i2c_sendaddr(adr);
-    i2c_sendbyte(static_cast<std::uint8_t>(data & 0xFF));
+    send_byte(static_cast<std::uint8_t>(data & 0xFF));
     i2c_stop();
+    end_frame();
 }

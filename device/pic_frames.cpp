@@ -1,6 +1,7 @@
 #include "device/pic_frames.h"
 
 #include <cstdio>
+#include <vector>
 
 #include "device/connection.h"
 #include "device/lines.h"
@@ -15,38 +16,78 @@ constexpr std::uint16_t data_frame_mask = 0x7FFE;  // start and stop bits 0
 
 }  // namespace
 
-std::uint16_t pipeBits(std::uint16_t bits, int count)
+namespace {
+
+// A frame clocked out, its samples still to be taken.
+struct ClockedFrame {
+    std::uint16_t sent;
+    std::vector<PinSample> samples;
+};
+
+// Data changes while the clock is high; the sense input is sampled after the
+// falling edge. Gathered: the caller ends the frame.
+ClockedFrame clock_frame(std::uint16_t bits, int count)
 {
-    std::uint16_t got = 0;
+    ClockedFrame frame{bits, {}};
+    begin_frame();
     for (int bit = 0; bit < count; ++bit) {
-        int sent = bits & 1;
         set_line(p_clock, 1);
-        set_line(p_data, sent);
+        set_line(p_data, bits & 1);
         flush_lines();
         set_line(p_clock, 0);
         flush_lines();
-        int sample = line_is_high(p_data_f) ? 1 : 0;
-        got = static_cast<std::uint16_t>(got | (sample << bit));
-        if (cobrin_verbose >= 2)
-            std::fprintf(stderr, ". bit %2d: send %d get %d\n", bit, sent, sample);
+        frame.samples.push_back(sample_line(p_data_f));
         bits = static_cast<std::uint16_t>(bits >> 1);
     }
     set_line(p_data, 1);
     flush_lines();
+    return frame;
+}
+
+std::uint16_t received(const ClockedFrame& frame)
+{
+    std::uint16_t got = 0;
+    for (std::size_t bit = 0; bit < frame.samples.size(); ++bit) {
+        int sample = level_of(frame.samples[bit]) ? 1 : 0;
+        got = static_cast<std::uint16_t>(got | (sample << bit));
+        if (cobrin_verbose >= 2)
+            std::fprintf(stderr, ". bit %2d: send %d get %d\n", static_cast<int>(bit), (frame.sent >> bit) & 1,
+                         sample);
+    }
     return got;
 }
 
 // When the chip does not drive the line, the sense input reads back exactly what
 // the host sent: anything else means the board or its wiring is wrong.
-void xPipeBits(std::uint16_t bits, int count)
+void check_echo(const ClockedFrame& frame)
 {
-    std::uint16_t got = pipeBits(bits, count);
+    std::uint16_t got = received(frame);
+    std::uint16_t bits = frame.sent;
     if (got == bits)
         return;
+    int count = static_cast<int>(frame.samples.size());
     std::fprintf(stderr, "ERROR: sent %d bits: %d (0%o), got %d (0%o)\nResetting & powering down.\n", count, bits, bits,
                  got, got);
     progShutdown();
     host::end_run(2);
+}
+
+}  // namespace
+
+std::uint16_t pipeBits(std::uint16_t bits, int count)
+{
+    ClockedFrame frame = clock_frame(bits, count);
+    end_frame();
+    return received(frame);
+}
+
+// The echo is compared once the frame has run; nothing sent after it depends on
+// it, so a port that gathers frames sends the next ones in the same transfer.
+void xPipeBits(std::uint16_t bits, int count)
+{
+    ClockedFrame frame = clock_frame(bits, count);
+    after_frame([frame] { check_echo(frame); });
+    end_frame();
 }
 
 void genericWrite(int cmd, std::uint16_t data)
@@ -55,10 +96,20 @@ void genericWrite(int cmd, std::uint16_t data)
     xPipeBits(static_cast<std::uint16_t>((data << 1) & data_frame_mask), data_frame_bits);
 }
 
-std::uint16_t genericRead(int cmd)
+std::uint16_t genericRead(int cmd) { return word_of(genericReadLater(cmd)); }
+
+PendingWord genericReadLater(int cmd)
 {
     xPipeBits(static_cast<std::uint16_t>(cmd), pic_cmd::bits);
-    return static_cast<std::uint16_t>((pipeBits(data_frame_mask, data_frame_bits) & data_frame_mask) >> 1);
+    ClockedFrame frame = clock_frame(data_frame_mask, data_frame_bits);
+    end_frame();
+    return {std::move(frame.samples)};
+}
+
+std::uint16_t word_of(const PendingWord& read)
+{
+    std::uint16_t got = received(ClockedFrame{data_frame_mask, read.samples});
+    return static_cast<std::uint16_t>((got & data_frame_mask) >> 1);
 }
 
 void incrementAddress() { xPipeBits(pic_cmd::increment_address, pic_cmd::bits); }

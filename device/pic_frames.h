@@ -3,6 +3,9 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
+
+#include "pins/lp_io.h"
 
 // Clocks `count` bits out and returns what the data sense read after each clock.
 std::uint16_t pipeBits(std::uint16_t bits, int count);
@@ -10,5 +13,12 @@ std::uint16_t pipeBits(std::uint16_t bits, int count);
 void xPipeBits(std::uint16_t bits, int count);
 void genericWrite(int cmd, std::uint16_t data);
 std::uint16_t genericRead(int cmd);
+// A read frame sent but not looked at yet: on a port that gathers, what follows
+// it goes in the same transfer until the word is taken.
+struct PendingWord {
+    std::vector<PinSample> samples;
+};
+PendingWord genericReadLater(int cmd);
+std::uint16_t word_of(const PendingWord& read);
 // Increment Address: the chip's address counter moves on by one cell.
 void incrementAddress();

@@ -6,6 +6,7 @@
 #include "device/i2c_master.h"
 #include "host/backend.h"
 #include "host/interrupt.h"
+#include "host/sequence.h"
 #include "host/verbose.h"
 
 namespace {
@@ -22,6 +23,7 @@ void power_down_now()
     cobrin_verbose = 0;
     i2c_debug = 0;
     lines_down(true);
+    host::run_gathered();
     host::io_backend().close();
 }
 

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 #include "device/chip_table.h"
 #include "device/connection.h"
@@ -21,15 +23,30 @@ constexpr int bit_clocks = 28;  // bursts of 29 pulses
 constexpr int page_size = 16;
 constexpr int pass_through_size = 2048;
 
-// One pulse of the clock; returns what data in read while the clock was high.
-int pulse()
+// One pulse of the clock, and what data in read while the clock was high.
+PinSample pulse_sampled()
 {
     set_line(p_clock, 1);
     flush_lines();
-    int level = line_is_high(p_data_f);
+    PinSample level = sample_line(p_data_f);
     set_line(p_clock, 0);
     flush_lines();
     return level;
+}
+
+int pulse()
+{
+    begin_frame();
+    PinSample level = pulse_sampled();
+    end_frame();
+    return level_of(level);
+}
+
+// Traces wait for the lines gathered before them, so that they keep their order
+// with those that show sampled levels.
+void trace_text(std::string text)
+{
+    after_frame([text = std::move(text)] { std::fputs(text.c_str(), stderr); });
 }
 
 void data_out(int level)
@@ -108,20 +125,30 @@ void send_chunk(int adr, const std::uint8_t* bytes, int cnt)
 
 }  // namespace
 
+// The bursts are gathered: nothing in them depends on what data in reads.
 void ClockPulses(int clks, const char* s)
 {
-    if (verbose > 2)
-        std::fprintf(stderr, "%s{", s);
-    int level = 0;
-    for (int n = clks; n >= 0; --n) {
-        if (verbose > 2)
-            std::fprintf(stderr, "%d", level);
-        else if (verbose == 2 && n % 10 == 2)
-            std::fputc('.', stderr);
-        level = pulse();
-    }
-    if (verbose > 2)
-        std::fputs("}\n", stderr);
+    begin_frame();
+    std::vector<PinSample> levels;
+    for (int n = clks; n >= 0; --n)
+        levels.push_back(pulse_sampled());
+    if (verbose >= 2)
+        after_frame([clks, levels, open = std::string(s)] {
+            if (verbose > 2)
+                std::fprintf(stderr, "%s{", open.c_str());
+            // Each pulse shows the level read at the one before it.
+            int level = 0;
+            for (int n = clks; n >= 0; --n) {
+                if (verbose > 2)
+                    std::fprintf(stderr, "%d", level);
+                else if (verbose == 2 && n % 10 == 2)
+                    std::fputc('.', stderr);
+                level = level_of(levels[static_cast<std::size_t>(clks - n)]);
+            }
+            if (verbose > 2)
+                std::fputs("}\n", stderr);
+        });
+    end_frame();
 }
 
 int GetAck(int dcmp)
@@ -132,30 +159,38 @@ int GetAck(int dcmp)
 
 void SendData(int val, int contdata, int nclks)
 {
+    begin_frame();
     for (int bit = 0; bit < 8; ++bit) {
         ClockPulses(nclks, "");
         int b = (val >> bit) & 1;
         if (verbose > 2)
-            std::fprintf(stderr, "W%d", b);
+            trace_text("W" + std::to_string(b));
         data_out(b);
     }
     ClockPulses(nclks - 4, "");
     int end = contdata ? 0 : 1;
     if (verbose > 2)
-        std::fprintf(stderr, "END=%d", end);
+        trace_text("END=" + std::to_string(end));
     data_out(end);
+    end_frame();
 }
 
+// Each bit is the level data in showed before its burst.
 int RecvData(int nclks)
 {
-    int byte = 0;
+    begin_frame();
+    std::vector<PinSample> bits;
     for (int bit = 0; bit < 8; ++bit) {
-        int b = line_is_high(p_data_f) ? 1 : 0;
-        byte |= b << bit;
+        PinSample b = sample_line(p_data_f);
+        bits.push_back(b);
         if (verbose > 2)
-            std::fprintf(stderr, "R%d", b);
+            after_frame([b] { std::fprintf(stderr, "R%d", level_of(b) ? 1 : 0); });
         ClockPulses(nclks, "");
     }
+    end_frame();
+    int byte = 0;
+    for (int bit = 0; bit < 8; ++bit)
+        byte |= (level_of(bits[static_cast<std::size_t>(bit)]) ? 1 : 0) << bit;
     return byte;
 }
 

@@ -2,7 +2,10 @@
 
 #include <cstdio>
 
+#include "host/delay.h"
 #include "host/fail.h"
+#include "host/interrupt.h"
+#include "host/owed_read.h"
 #include "host/real_time.h"
 
 namespace host {
@@ -12,6 +15,32 @@ bool PortBackend::busy_wait(std::uint64_t) { return true; }
 void PortBackend::wait_ms(unsigned ms) { wait_until(monotonic_ns() + ms * 1'000'000ull); }
 
 void PortBackend::wait_s(unsigned s) { wait_until(monotonic_ns() + s * 1'000'000'000ull); }
+
+// A read still owed when the sequence was handed over comes after all of it: no
+// wait of the sequence may make it early.
+Samples PortBackend::run(const Sequence& sequence)
+{
+    OwedRead owed = owed_read;
+    owed_read = nullptr;
+    Samples samples(static_cast<std::size_t>(sequence.samples()));
+    using Kind = Sequence::Step::Kind;
+    for (const Sequence::Step& step : sequence.steps()) {
+        PortCall call;
+        switch (step.kind) {
+        case Kind::write: out(step.port, step.byte); break;
+        case Kind::sample: samples[static_cast<std::size_t>(step.sample)] = in(step.port); break;
+        case Kind::rewrite:
+            if (rewrites(step, samples))
+                out(step.port, step.byte);
+            break;
+        case Kind::wait: sleep100ns(step.units); break;
+        case Kind::wait_ms: delay_ms(step.units); break;
+        case Kind::wait_s: sleep_seconds(step.units); break;
+        }
+    }
+    owed_read = owed;
+    return samples;
+}
 
 void no_such_register(const std::string& backend, int port, int base, int registers)
 {

@@ -5,6 +5,8 @@
 #include <memory>
 #include <string>
 
+#include "host/sequence.h"
+
 namespace host {
 
 class PortBackend {
@@ -24,6 +26,14 @@ public:
     // Real hardware needs nothing; a board with a virtual clock lets what is
     // under way finish, as that time would.
     virtual void console_waits() {}
+
+    // Runs a gathered sequence and returns its samples. Unless the backend says
+    // otherwise, step by step through out() and in() and the waits, each step as
+    // it would have come on its own.
+    virtual Samples run(const Sequence& sequence);
+    // Whether line changes should be gathered until a sample is needed, rather
+    // than run frame by frame: a backend for which each run costs a transfer.
+    virtual bool gathers() const { return false; }
 
     // The connection closes: release the device.
     virtual void close() {}

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "host/fail.h"
+#include "host/ftdi_port.h"
 #include "host/listed_parports.h"
 #include "host/ppdev_backend.h"
 #include "host/raw_io_backend.h"
@@ -64,6 +65,14 @@ Reasoned from_port_line(const std::string& port, int base)
         return {BackendChoice{BackendKind::gpio_sim, port.substr(9), base}, ""};
     if (starts_with(port, "/dev/gpiochip"))
         return {BackendChoice{BackendKind::gpio, port, base}, ""};
+    if (starts_with(port, "ftdi-sim:"))
+        return {BackendChoice{BackendKind::ftdi_sim, port.substr(9), base}, ""};
+    if (read_ftdi_port(port))
+        return {BackendChoice{BackendKind::ftdi, port, base}, ""};
+    if (starts_with(port, "ftdi"))
+        return {std::nullopt, "unknown FTDI port \"" + port +
+                                  "\" in lp_cfg; use ftdi, ftdi:VID:PID or ftdi:VID:PID:SERIAL (VID and PID in "
+                                  "hexadecimal, as lsusb shows them), each with :A or :B for a dual chip's interface"};
     if (port == "io")
         return {BackendChoice{BackendKind::raw_io, "", base}, ""};
     if (starts_with(port, "/dev/parport"))
@@ -164,7 +173,9 @@ bool has_uart_registers(BackendKind kind)
     case BackendKind::raw_io: return true;
     case BackendKind::ppdev:
     case BackendKind::gpio:
-    case BackendKind::gpio_sim: return false;
+    case BackendKind::gpio_sim:
+    case BackendKind::ftdi:
+    case BackendKind::ftdi_sim: return false;
     }
     return false;
 }
@@ -177,6 +188,8 @@ std::unique_ptr<PortBackend> open_backend(const BackendChoice& choice, const Por
     case BackendKind::sim:
     case BackendKind::gpio_sim: fail(1, "internal error: the simulated board is opened by open_io");
     case BackendKind::gpio: fail(1, "internal error: GPIO lines are opened by open_io");
+    case BackendKind::ftdi:
+    case BackendKind::ftdi_sim: fail(1, "internal error: an FTDI port is opened by open_io");
     case BackendKind::raw_io: break;
     }
     if (choice.base == 0)

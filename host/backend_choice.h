@@ -11,11 +11,11 @@
 
 namespace host {
 
-enum class BackendKind { sim, ppdev, tty, raw_io, gpio, gpio_sim };
+enum class BackendKind { sim, ppdev, tty, raw_io, gpio, gpio_sim, ftdi, ftdi_sim };
 
 struct BackendChoice {
     BackendKind kind;
-    std::string device;  // board file, /dev node, or empty for raw I/O
+    std::string device;  // board file, /dev node, the "ftdi..." setting, or empty for raw I/O
     int base;            // the port base of lp_cfg
     bool operator==(const BackendChoice&) const = default;
 };
@@ -31,7 +31,8 @@ BackendChoice choose_backend(const std::string& port, int base, DeviceCalls& cal
 std::optional<BackendChoice> intended_backend(const std::string& port, int base, DeviceCalls& calls = system_calls());
 
 // Whether a UART's registers stand behind the port's slots. A gpiochip's
-// lines are no serial port, whatever base lp_cfg gives.
+// lines, or an FTDI chip in bit-bang mode, are no serial port, whatever base
+// lp_cfg gives.
 bool has_uart_registers(BackendKind kind);
 
 // Opens a hardware backend; one that cannot be opened ends the program with a

@@ -6,6 +6,7 @@
 #include "host/interrupt.h"
 #include "host/owed_read.h"
 #include "host/real_time.h"
+#include "host/sequence.h"
 #include "host/verbose.h"
 
 std::int16_t p_loopcnt = -1;
@@ -83,6 +84,10 @@ void set_loopcnt()
 DelayStats sleep100ns(unsigned u)
 {
     settle_owed_read();
+    if (gathering) {
+        gathering->wait(Sequence::Step::Kind::wait, u);
+        return {};
+    }
     trace_sleep(u);
     std::uint64_t nominal_ns = static_cast<std::uint64_t>(u) * 100;
     if (!spends_real_time(nominal_ns))
@@ -134,6 +139,10 @@ void usleep(unsigned long usec)
 void delay_ms(unsigned ms)
 {
     settle_owed_read();
+    if (gathering) {
+        gathering->wait(Sequence::Step::Kind::wait_ms, ms);
+        return;
+    }
     PortCall call;
     io_backend().wait_ms(ms);
 }
@@ -141,12 +150,17 @@ void delay_ms(unsigned ms)
 void sleep_seconds(unsigned s)
 {
     settle_owed_read();
+    if (gathering) {
+        gathering->wait(Sequence::Step::Kind::wait_s, s);
+        return;
+    }
     PortCall call;
     io_backend().wait_s(s);
 }
 
 void wait_for_person()
 {
+    run_gathered();
     settle_owed_read();
     PortCall call;
     io_backend().console_waits();

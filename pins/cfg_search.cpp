@@ -8,7 +8,7 @@
 
 #include "host/fail.h"
 #include "pins/lp_cfg.h"
-#include "pins/gpio_port_pins.h"
+#include "pins/port_pins.h"
 #include "pins/ppdev_pins.h"
 
 std::string cfg_file = "lp_cfg";
@@ -102,7 +102,7 @@ void set_progpath(const char* p)
         }
     if (lpb_cfg_read(cfg_file.c_str(), config_name_count, config_names) != 0)
         no_cfg_file(places);
-    refuse_pins_across_gpio(cfg_file);
+    refuse_pins_the_port_lacks(cfg_file);
     refuse_pins_ppdev_cannot_reach(cfg_file);
 }
 

@@ -59,6 +59,10 @@ namespace {
 
 constexpr int line_buffer = 512;
 
+// Whether a pin text named an FTDI chip's bit-bang pin (D0-D7, TXD ...): those
+// share the lines slot with GPIO lines, so the two are told apart here.
+bool bit_bang_named = false;
+
 // The pin a pin text names; marks the pin's register slot as in use.
 int parseBit(const char* text)
 {
@@ -78,6 +82,8 @@ int parseBit(const char* text)
         }
         read.pin |= bit;
     }
+    else if (read.pin >= 0 && slot_of(read.pin) == host::lines_slot)
+        bit_bang_named = true;
     int slot_pin = read.pin < 0 ? 0 : read.pin;
     lpb.ports_in_use |= static_cast<std::int16_t>(1 << slot_of(slot_pin));
     return read.pin;
@@ -201,12 +207,45 @@ void dump_value(const lp_name& row)
     }
 }
 
+bool on_ftdi_port()
+{
+    return port_text == "ftdi" || port_text.rfind("ftdi:", 0) == 0 || port_text.rfind("ftdi-sim:", 0) == 0;
+}
+
+// The serial port's names that an FT232R's pins share, and the bit-bang pin each
+// names on an FTDI port.
+struct SharedName {
+    int serial_pin;
+    int ftdi_pin;
+};
+constexpr SharedName shared_names[] = {{30, 40}, {33, 42}, {52, 43}, {32, 44}};  // TxD, RTS, CTS, DTR
+
+// Pin names are read before the port is known (the "port" line may come last):
+// on an FTDI port, the names it shares with a serial port then take the FTDI
+// meaning, and the slots in use are only those of its pins (the chip has no
+// register but the bit-bang slot).
+void resolve_shared_names()
+{
+    if (!on_ftdi_port())
+        return;
+    std::int16_t* pins[] = {&p_power, &p_mclr, &p_clock, &p_data, &p_clock_f, &p_data_f};
+    lpb.ports_in_use = 0;
+    for (std::int16_t* pin : pins) {
+        for (const SharedName& name : shared_names)
+            if (*pin >= 0 && (*pin & ~pin_inverted) == name.serial_pin)
+                *pin = static_cast<std::int16_t>((*pin & pin_inverted) | name.ftdi_pin);
+        if (*pin >= 0)
+            lpb.ports_in_use |= static_cast<std::int16_t>(1 << slot_of(*pin));
+    }
+}
+
 }  // namespace
 
 int lpb_cfg_read(const char* filename, int namec, lp_name namev[])
 {
     lpb.ports_in_use = 1;
     reset_gpio_lines();
+    bit_bang_named = false;
     // Closed also when a line's refusal unwinds through here (host::end_run's hook).
     std::unique_ptr<std::FILE, int (*)(std::FILE*)> f(std::fopen(filename, "r"), std::fclose);
     if (!f) {
@@ -216,6 +255,7 @@ int lpb_cfg_read(const char* filename, int namec, lp_name namev[])
     char line[line_buffer];
     for (int number = 1; std::fgets(line, sizeof line, f.get()); ++number)
         parse_line(filename, number, line, namec, namev);
+    resolve_shared_names();
     return 0;
 }
 
@@ -241,4 +281,7 @@ void reset_config()
     lpb.base = 0;
     lpb.ports_in_use = 0;
     reset_gpio_lines();
+    bit_bang_named = false;
 }
+
+bool bit_bang_pins_named() { return bit_bang_named; }

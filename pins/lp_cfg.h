@@ -43,6 +43,8 @@ constexpr int config_dump_count = 12;
 int lpb_cfg_read(const char* filename, int namec, lp_name namev[]);
 // "port": which backend reaches the board, trimmed (empty: chosen from the base).
 const std::string& port_setting();
+// Whether the last lp_cfg read named an FTDI chip's bit-bang pins (D0-D7, TXD ...).
+bool bit_bang_pins_named();
 void lpb_dump_names(int namec, lp_name namev[]);
 
 // Configuration variables back to their start values (tests).

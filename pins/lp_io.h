@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include "pins/pin_number.h"
 
@@ -27,6 +28,33 @@ int lpb_test(lp_io* lpb, int bit);
 // The output registers may not hold what `last` says (a run cut off between a
 // write and its record): the next flush writes every one in use.
 void lpb_forget(lp_io* lpb);
+
+// Gathering: while a sequence is gathered, the shadow's writes, reads and the
+// waits between them join it instead of reaching the port, and the sequence
+// runs as a whole (host::Sequence). The shadow's rules stay what they are: a
+// read whose byte decides a later write (an input register written back by a
+// flush) becomes a write that depends on the sample.
+//
+// A level that may not have been read yet.
+struct PinSample {
+    int run = -1;     // the run whose samples hold it; -1: known already
+    int sample = -1;  // its number in that run's samples
+    int pin = -1;
+    int level = 0;  // when known already
+};
+// From here on (nested: until as many lpb_gather_end) port accesses are gathered;
+// at the outermost end they run, unless the backend gathers until a level is
+// needed (lpb_level, lpb_test).
+void lpb_gather_begin(lp_io* lpb);
+void lpb_gather_end(lp_io* lpb);
+// Like lpb_test, but without running the sequence: the level is taken later.
+PinSample lpb_sample(lp_io* lpb, int bit);
+// The level of a sample, running the gathered sequence first if it holds it.
+int lpb_level(lp_io* lpb, const PinSample& sample);
+// Runs `then` once everything gathered so far has run (at once when nothing is).
+void lpb_after(std::function<void()> then);
+// Runs what has been gathered.
+void lpb_run(lp_io* lpb);
 
 // All fields back to 0 (tests).
 void reset_lpb();

@@ -2,13 +2,17 @@
 
 #include "host/backend_choice.h"
 #include "host/fail.h"
+#include "host/ftdi_backend.h"
 #include "host/gpio_backend.h"
 #include "host/libgpiod_calls.h"
+#include "host/register_slots.h"
+#include "host/sequence.h"
 #include "host/uart_registers.h"
 #include "pins/cfg_search.h"
 #include "pins/gpio_pins.h"
 #include "pins/lp_cfg.h"
 #include "pins/lp_io.h"
+#include "sim/fake_ft232r.h"
 #include "sim/gpio_sim.h"
 #include "sim/open_board.h"
 
@@ -21,7 +25,16 @@ sim::HostSetup host_setup() { return {p_power, p_mclr, p_clock, p_data, p_clock_
 // control slot) only when a configured pin is there; the sense settle time.
 host::PortUse port_use() { return {.drives_txd = (lpb.ports_in_use & (1 << uart::lcr)) != 0, .sense_us = p_sense_us}; }
 
-std::string board_path(const std::string& file) { return !file.empty() && file[0] == '/' ? file : cfg_folder() + file; }
+// An FTDI chip drives the pins lp_cfg gives to supply, MCLR, clock and data;
+// the others are its inputs.
+std::uint8_t ftdi_outputs()
+{
+    unsigned outputs = 0;
+    for (int pin : {p_power, p_mclr, p_clock, p_data})
+        if (pin >= 0 && slot_of(pin) == host::lines_slot)
+            outputs |= 1u << bit_of(pin);
+    return static_cast<std::uint8_t>(outputs);
+}
 
 std::unique_ptr<host::PortBackend> opened(host::OpenResult result)
 {
@@ -29,6 +42,8 @@ std::unique_ptr<host::PortBackend> opened(host::OpenResult result)
         host::fail(1, result.refusal);
     return std::move(result.backend);
 }
+
+std::string board_path(const std::string& file) { return !file.empty() && file[0] == '/' ? file : cfg_folder() + file; }
 
 }  // namespace
 
@@ -46,12 +61,20 @@ void open_io()
         host::install_backend(sim::open_gpio_board(board_path(choice.device), host_setup(), base, gpio_line_use()));
     else if (choice.kind == host::BackendKind::gpio)
         host::install_backend(opened(host::open_gpio(choice.device, base, gpio_line_use(), host::libgpiod_calls())));
+    else if (choice.kind == host::BackendKind::ftdi)
+        host::install_backend(opened(host::open_ftdi(*host::read_ftdi_port(choice.device), choice.device, base,
+                                                     ftdi_outputs(), host::libftdi_calls())));
+    else if (choice.kind == host::BackendKind::ftdi_sim)
+        host::install_backend(opened(host::open_ftdi(*host::read_ftdi_port("ftdi"), port_setting(), base, ftdi_outputs(),
+                                                     sim::open_fake_ft232r(board_path(choice.device),
+                                                                           host_setup(), base))));
     else
         host::install_backend(host::open_backend(choice, port_use()));
 }
 
 void close_io()
 {
+    host::run_gathered();
     host::io_backend().close();
     host::remove_backend();
 }

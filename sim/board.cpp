@@ -82,6 +82,19 @@ std::uint8_t Board::in(int port)
     return read_register(slot);
 }
 
+std::uint8_t Board::clock_byte(int port, std::uint8_t byte, BoardTime ns)
+{
+    ++accesses_;
+    advance(ns);
+    int slot = port - base_;
+    if (slot != host::lines_slot)
+        host::no_such_register("the simulated board's FTDI chip", port, base_ + host::lines_slot, 1);
+    std::uint8_t pins = read_register(slot);
+    registers_[slot] = byte;
+    update_lines();
+    return pins;
+}
+
 bool Board::busy_wait(std::uint64_t ns)
 {
     advance(ns);
@@ -167,13 +180,14 @@ void Board::notify_chip()
     }
 }
 
-// The output latches read back; the input registers, and the lines slot (where
-// GPIO lines are outputs and inputs at once), show the sense lines on them.
+// The bit-bang slot's pins read back as driven, the sense inputs among them as
+// their lines are.
 std::uint8_t Board::read_register(int slot) const
 {
-    if (slot != status_slot && slot != modem_status_slot && slot != host::lines_slot)
-        return registers_[slot];
-    std::uint8_t byte = slot == host::lines_slot ? registers_[slot] : released_byte(slot);
+    bool input = slot == status_slot || slot == modem_status_slot;
+    if (!input && slot != host::lines_slot)
+        return registers_[slot];  // the output latches read back
+    std::uint8_t byte = input ? released_byte(slot) : registers_[slot];
     auto show = [&](const Wire& input, bool level) {
         if (input.pin < 0 || slot_of(input.pin) != slot)
             return;

@@ -36,6 +36,9 @@ public:
     void wait_s(unsigned s) override;
     void console_waits() override;
     void close() override;
+    // An FTDI chip's bit-bang byte: after `ns`, the pins of `port` are read, then
+    // `byte` is applied to them. Returns what was read.
+    std::uint8_t clock_byte(int port, std::uint8_t byte, BoardTime ns);
 
     BoardTime now() const { return now_; }
     std::uint64_t port_accesses() const { return accesses_; }

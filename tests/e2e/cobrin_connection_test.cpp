@@ -70,6 +70,24 @@ const Case cases[] = {
      1},
     {"missing_board_file", "port = sim:nowhere\n", "", {"-Q"},
      "cobrin: cannot read the board file nowhere named by \"port = sim:...\" in lp_cfg\n", 1},
+    // No machine has a chip of this VID:PID: the run ends as on one without any FTDI chip.
+    {"no_ftdi_chip", "port = ftdi:ffff:fffe\npower = TXD\nmclr = RXD\nclock = RTS\ndata = DTR\ndata_f = CTS\n", "",
+     {"-Q"},
+     "cobrin: no FTDI chip found for \"ftdi:ffff:fffe\" (USB ffff:fffe): is the adapter plugged in? \"lsusb\" lists "
+     "the USB devices with their VID:PID; write the one of yours in lp_cfg as \"port = ftdi:VID:PID\"\n",
+     1},
+    // Refused as lp_cfg is read, the port never opened: pins the port does not have.
+    {"parallel_pins_on_an_ftdi_chip", "port = ftdi\npower = d0\nmclr = RXD\nclock = RTS\ndata = DTR\n"
+     "data_f = ~busy\n", "", {"-Q"},
+     "cobrin: lp_cfg: power = d0, data_f = !busy cannot work through \"port = ftdi\": an FTDI chip has only its "
+     "bit-bang pins, D0-D7 (on an FT232R TXD RXD RTS CTS DTR DSR DCD RI); name the pins the board's lines are wired "
+     "to\n",
+     1},
+    {"ftdi_pins_on_a_tty", "port = /dev/ttyUSB0\nbase = 0x3F8\npower = TXD\nmclr = D1\nclock = RTS\ndata = DTR\n"
+     "data_f = CTS\n", "", {"-Q"},
+     "cobrin: lp_cfg: power = D0, mclr = D1 cannot work through /dev/ttyUSB0: these are an FTDI chip's bit-bang "
+     "pins; for a board on one, write \"port = ftdi\" (or \"port = ftdi:VID:PID\")\n",
+     1},
     // Refused as lp_cfg is read: the port is never opened (that would say "cannot open /dev/parport0").
     {"gpio_lines_on_a_parallel_port", "port = /dev/parport0\npower = gpio4\nmclr = d1\nclock = !gpio27\n", "", {"-Q"},
      "cobrin: lp_cfg: power = gpio4, clock = !gpio27 cannot work through /dev/parport0: these are a gpiochip's "
@@ -78,6 +96,19 @@ const Case cases[] = {
     {"register_pins_on_a_gpiochip", "port = /dev/gpiochip0\npower = gpio4\nmclr = !c1\ndata_f = ~busy\n", "", {"-Q"},
      "cobrin: lp_cfg: mclr = !c1, data_f = !busy cannot work through /dev/gpiochip0: a gpiochip has only its "
      "lines; name the line each is wired to as gpioN (gpioinfo lists them)\n",
+     1},
+    // gpio lines and FTDI pins share the lines slot: each kind is refused off its port.
+    {"ftdi_pins_on_a_gpiochip", "port = /dev/gpiochip0\npower = D0\nmclr = !D1\n", "", {"-Q"},
+     "cobrin: lp_cfg: power = D0, mclr = !D1 cannot work through /dev/gpiochip0: these are an FTDI chip's bit-bang "
+     "pins; for a board on one, write \"port = ftdi\" (or \"port = ftdi:VID:PID\")\n",
+     1},
+    {"gpio_lines_on_an_ftdi_chip", "port = ftdi\npower = gpio4\nmclr = gpio17\n", "", {"-Q"},
+     "cobrin: lp_cfg: power = gpio4, mclr = gpio17 cannot work through \"port = ftdi\": these are a gpiochip's "
+     "lines; write its device (\"port = /dev/gpiochip0\", gpiodetect lists them), or the port's own pins\n",
+     1},
+    {"gpio_lines_and_ftdi_pins_mixed", "port = sim:board\npower = gpio4\nmclr = D1\n", "", {"-Q"},
+     "cobrin: lp_cfg: power = gpio4, mclr = D1 mix gpio lines and an FTDI chip's pins; a board is wired to one or "
+     "the other\n",
      1},
     {"ppdev_cannot_reach_c4_to_c7", "port = /dev/parport0\nbase = 0x378\npower = d0\nmclr = c5\nclock = d2\n"
      "data = d3\ndata_f = ~busy\n", "", {"-Q"},

@@ -1,6 +1,8 @@
 // cobrin and lorrix with a 24Cxx in the simulated board, as a user runs them.
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -21,7 +23,6 @@ using support::hex_record;
 using support::RunResult;
 using support::ScratchDir;
 
-const std::string& lp_cfg = support::parallel_lp_cfg;
 
 // Bytes that exercise the wire: every value, half of them with bit 7 clear.
 std::string pattern(unsigned size)
@@ -68,7 +69,7 @@ protected:
     }
     ScratchDir dir;
     std::string setting;  // board-file lines every board of the test gets
-    std::string wiring = lp_cfg;
+    std::string wiring = support::parallel_lp_cfg;
 };
 
 // Where the makes differ in what the host never relies on: a board-file line for

@@ -1,6 +1,8 @@
 // lorrix reading simulated chips as a user runs it.
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include <fstream>
 #include <regex>
 #include <sstream>
@@ -25,7 +27,6 @@ using support::PicImageFile;
 using support::RunResult;
 using support::ScratchDir;
 
-const std::string& lp_cfg = support::parallel_lp_cfg;
 const std::string usage_text =
     "usage: lorrix [options]\n -p    dump pic program\n -d    dump pic/eeprom data\n -f    dump fuses\n"
     " -i    dump id\n -a    dump all of above\n -x    dump intel hex8 format (default)\n"
@@ -121,7 +122,8 @@ const std::string cfg_lines =
 
 class Lorrix : public testing::Test {
 protected:
-    void SetUp() override
+    void SetUp() override { through(support::parallel_lp_cfg); }
+    void through(const std::string& lp_cfg)
     {
         dir.write("lp_cfg", lp_cfg);
         board("chip = 16f84\nimage = chip.img\n");

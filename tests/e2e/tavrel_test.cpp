@@ -1,6 +1,8 @@
 // tavrel with a 24C16 behind a PIC that runs the loader, as a user runs it.
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -19,7 +21,6 @@ using support::hex_record;
 using support::RunResult;
 using support::ScratchDir;
 
-const std::string& lp_cfg = support::parallel_lp_cfg;
 const std::string usage_text =
     "usage: tavrel [options]\n -x filename  write to 24c16 - intel hex8 format\n -d           dump intel hex8 format\n"
     " -y           dump intel hex16 format\n -b N         start at address N (dump only)\n"
@@ -53,7 +54,8 @@ std::string data_hex(const std::string& bytes, unsigned from, unsigned to)
 
 class Tavrel : public testing::Test {
 protected:
-    void SetUp() override
+    void SetUp() override { through(support::parallel_lp_cfg); }
+    void through(const std::string& lp_cfg)
     {
         dir.write("lp_cfg", lp_cfg);
         dir.write("board", "chip = passthrough\nimage = pic.img\neeprom_image = ee.img\n");
@@ -124,7 +126,12 @@ INSTANTIATE_TEST_SUITE_P(Options, TavrelRuns,
                                     std::get<1>(info.param).name;
                          });
 
-TEST_F(Tavrel, LoadThenDump)
+class TavrelThrough : public Tavrel, public testing::WithParamInterface<support::BoardWiring> {
+protected:
+    void SetUp() override { through(GetParam().lp_cfg); }
+};
+
+TEST_P(TavrelThrough, LoadThenDump)
 {
     std::string bytes;
     for (int i = 0; i < 2048; ++i)
@@ -138,6 +145,9 @@ TEST_F(Tavrel, LoadThenDump)
     RunResult dumped = tavrel({"-d"});
     EXPECT_EQ(dumped.out, data_hex(bytes, 0, 2048) + end_record);
 }
+
+INSTANTIATE_TEST_SUITE_P(Ports, TavrelThrough, testing::ValuesIn(support::board_wirings),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Tavrel, WithoutTheLoaderTheRunFails)
 {

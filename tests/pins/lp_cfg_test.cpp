@@ -117,6 +117,21 @@ const Row rows[] = {
     {"long_line_read_in_parts", "power = c0" + std::string(501, ' ') + "base = 5\n",
      with([](Settings& s) { s.power = 16; s.base = 5; s.in_use = 0x05; }), ""},
     {"last_line_without_newline", "mclr = c1 q", {}, "unrecognized pin name: \"q\"\n"},
+    // An FTDI chip's pins are slot 5; the names it shares with a serial port
+    // mean its pins once the port line, before or after them, says it is one.
+    {"ftdi_bit_names", "port = ftdi\npower = D0\nmclr = !D7\ndata_f = D3\n",
+     with([](Settings& s) { s.power = 40; s.mclr = 0x40 | 47; s.data_f = 43; s.in_use = 0x20; s.port = "ftdi"; }), ""},
+    {"ft232r_names_after_the_port", "port = ftdi:0403:6001\npower = TXD\nmclr = RXD\nclock = RTS\ndata = DTR\n"
+     "data_f = ~CTS\nclock_f = DSR\n", with([](Settings& s) {
+         s.power = 40; s.mclr = 41; s.clock = 42; s.data = 44; s.data_f = 0x40 | 43; s.clock_f = 45; s.in_use = 0x20;
+         s.port = "ftdi:0403:6001";
+     }), ""},
+    {"ft232r_names_before_the_port", "clock = RTS\ndata = DTR\ndata_f = CTS\npower = RI\nmclr = DCD\n"
+     "port = ftdi-sim:board\n", with([](Settings& s) {
+         s.clock = 42; s.data = 44; s.data_f = 43; s.power = 47; s.mclr = 46; s.in_use = 0x20; s.port = "ftdi-sim:board";
+     }), ""},
+    {"serial_names_stay_on_a_tty", "port = /dev/ttyUSB0\nclock = RTS\ndata = DTR\ndata_f = CTS\n",
+     with([](Settings& s) { s.clock = 33; s.data = 32; s.data_f = 52; s.in_use = 0x51; s.port = "/dev/ttyUSB0"; }), ""},
 };
 // clang-format on
 

@@ -1,0 +1,314 @@
+#include "host/ftdi_backend.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+#include "host/delay.h"
+#include "host/fail.h"
+#include "host/real_time.h"
+#include "host/register_slots.h"
+#include "host/verbose.h"
+
+namespace host {
+
+namespace {
+
+using Kind = Sequence::Step::Kind;
+
+std::uint64_t wait_ns(const Sequence::Step& step)
+{
+    switch (step.kind) {
+    case Kind::wait: return step.units * 100ull;
+    case Kind::wait_ms: return step.units * 1'000'000ull;
+    case Kind::wait_s: return step.units * 1'000'000'000ull;
+    default: return 0;
+    }
+}
+
+}  // namespace
+
+// A sequence as the chip clocks it: the bytes to write, split where the host
+// waits, and for each sample the byte whose read-back holds it: the chip reads
+// the pins before it applies a byte, so a state is sampled by the byte after it.
+class FtdiBackend::Stream {
+public:
+    explicit Stream(std::uint8_t state) : state_(state) {}
+
+    struct Piece {
+        std::vector<std::uint8_t> bytes;
+        std::uint64_t wait_after_ns = 0;
+    };
+
+    void set(std::uint8_t state)
+    {
+        settle_wait();
+        state_ = state;
+        push();
+    }
+    void sample(int number)
+    {
+        settle_wait();
+        samples_.resize(std::max<std::size_t>(samples_.size(), static_cast<std::size_t>(number) + 1));
+        samples_[static_cast<std::size_t>(number)] = position();
+        sampled_until_ = position() + 1;
+    }
+    void wait(std::uint64_t ns) { waiting_ns_ += ns; }
+    // The last sample needs the byte after it.
+    std::vector<Piece> finish()
+    {
+        settle_wait();
+        while (position() < sampled_until_)
+            push();
+        return std::move(pieces_);
+    }
+    // The read-back index of each sample.
+    const std::vector<std::size_t>& samples() const { return samples_; }
+
+private:
+    std::size_t position() const { return written_; }
+    void push()
+    {
+        if (pieces_.empty() || pieces_.back().wait_after_ns)
+            pieces_.push_back({});
+        pieces_.back().bytes.push_back(state_);
+        ++written_;
+    }
+    // A short wait is the state held; a long one is the host's, after what is
+    // written so far has been clocked out (and sampled).
+    void settle_wait()
+    {
+        std::uint64_t ns = waiting_ns_;
+        waiting_ns_ = 0;
+        if (ns == 0)
+            return;
+        if (ns < host_wait_ns) {
+            for (std::uint64_t held = 0; held < ns; held += byte_ns)
+                push();
+            return;
+        }
+        while (position() < sampled_until_)
+            push();
+        if (pieces_.empty())
+            pieces_.push_back({});
+        pieces_.back().wait_after_ns += ns;
+    }
+
+    std::uint8_t state_;
+    std::vector<Piece> pieces_;
+    std::vector<std::size_t> samples_;
+    std::size_t written_ = 0;
+    std::size_t sampled_until_ = 0;
+    std::uint64_t waiting_ns_ = 0;
+};
+
+FtdiBackend::FtdiBackend(std::unique_ptr<FtdiCalls> calls, int base, std::string device)
+    : calls_(std::move(calls)), base_(base), device_(std::move(device))
+{}
+
+FtdiBackend::~FtdiBackend() { close(); }
+
+void FtdiBackend::check_port(int port) const
+{
+    if (port != base_ + lines_slot)
+        no_such_register("the FTDI port", port, base_ + lines_slot, 1);
+}
+
+void FtdiBackend::lost(const char* what)
+{
+    fail(1, device_ + ": " + what + " failed: " + calls_->error_string() +
+                " (was the adapter unplugged? plug it in again and rerun)");
+}
+
+void FtdiBackend::send(const std::uint8_t* bytes, int size)
+{
+    ++counts_.transfers;
+    ++counts_.writes;
+    counts_.bytes_written += static_cast<std::uint64_t>(size);
+    if (calls_->write(bytes, size) != size)
+        lost("writing to the chip");
+}
+
+// The chip sends its samples as it clocks: a read may bring only part of them.
+void FtdiBackend::receive(std::uint8_t* bytes, int size)
+{
+    for (int got = 0; got < size;) {
+        ++counts_.transfers;
+        int n = calls_->read(bytes + got, size - got);
+        if (n < 0)
+            lost("reading from the chip");
+        got += n;
+    }
+}
+
+// A real chip is still clocking out what was just written (`in_flight_ns`) when
+// the write returns; a fake one has clocked it already.
+void FtdiBackend::host_wait(std::uint64_t ns, std::uint64_t in_flight_ns)
+{
+    if (!calls_->lets_time_pass(ns))
+        wait_until(monotonic_ns() + in_flight_ns + ns);
+}
+
+void FtdiBackend::out(int port, std::uint8_t byte)
+{
+    Sequence one;
+    one.write(port, byte);
+    run(one);
+}
+
+std::uint8_t FtdiBackend::in(int port)
+{
+    Sequence one;
+    int sample = one.sample(port);
+    return run(one)[static_cast<std::size_t>(sample)];
+}
+
+// Pieces are written one after the other, each followed by its host wait; the
+// read-backs are read once the buffer would be full, and at the end.
+Samples FtdiBackend::run(const Sequence& sequence)
+{
+    Stream stream(state_);
+    for (const Sequence::Step& step : sequence.steps()) {
+        switch (step.kind) {
+        case Kind::write:
+        case Kind::rewrite:
+            check_port(step.port);
+            stream.set(step.byte);
+            break;
+        case Kind::sample:
+            check_port(step.port);
+            stream.sample(step.sample);
+            break;
+        default: stream.wait(wait_ns(step)); break;
+        }
+    }
+    std::vector<Stream::Piece> pieces = stream.finish();
+    std::vector<std::uint8_t> read_back;
+    std::size_t unread = 0;
+    auto read_unread = [&] {
+        std::size_t at = read_back.size();
+        read_back.resize(at + unread);
+        receive(read_back.data() + at, static_cast<int>(unread));
+        unread = 0;
+    };
+    for (const Stream::Piece& piece : pieces) {
+        for (std::size_t at = 0; at < piece.bytes.size();) {
+            if (unread == static_cast<std::size_t>(read_back_room))
+                read_unread();
+            std::size_t n = std::min(piece.bytes.size() - at, read_back_room - unread);
+            send(piece.bytes.data() + at, static_cast<int>(n));
+            unread += n;
+            at += n;
+        }
+        if (!piece.bytes.empty())
+            state_ = piece.bytes.back();
+        if (piece.wait_after_ns)
+            host_wait(piece.wait_after_ns, piece.bytes.size() * byte_ns);
+    }
+    if (unread)
+        read_unread();
+    Samples samples(static_cast<std::size_t>(sequence.samples()));
+    for (std::size_t i = 0; i < samples.size(); ++i)
+        samples[i] = read_back[stream.samples()[i]];
+    return samples;
+}
+
+bool FtdiBackend::busy_wait(std::uint64_t ns) { return !calls_->lets_time_pass(ns); }
+
+void FtdiBackend::wait_ms(unsigned ms) { host_wait(ms * 1'000'000ull); }
+
+void FtdiBackend::wait_s(unsigned s) { host_wait(s * 1'000'000'000ull); }
+
+void FtdiBackend::close()
+{
+    if (closed_)
+        return;
+    closed_ = true;
+    calls_->set_bitmode(0, ftdi::mode_reset);
+    calls_->close();
+}
+
+namespace {
+
+std::string usb_ids(const FtdiPort& port)
+{
+    std::string text;
+    for (int product : port.products)
+        text += (text.empty() ? "" : ", ") + usb_id(port.vendor, product);
+    return text;
+}
+
+std::string udev_rule(const FtdiPort& port, int product)
+{
+    char rule[200];
+    std::snprintf(rule, sizeof rule,
+                  "SUBSYSTEM==\"usb\", ATTRS{idVendor}==\"%04x\", ATTRS{idProduct}==\"%04x\", MODE=\"0660\", "
+                  "GROUP=\"plugdev\"",
+                  port.vendor, product);
+    return rule;
+}
+
+bool not_found(int status, FtdiCalls& calls)
+{
+    return status == ftdi::device_not_found && calls.error_string() == ftdi::not_found_text;
+}
+
+std::string refusal(const FtdiPort& port, const std::string& text, int product, int status, FtdiCalls& calls)
+{
+    std::string device = "\"" + text + "\" (USB " + usb_id(port.vendor, product) + ")";
+    std::string library = " (libftdi: " + calls.error_string() + ")";
+    if (status == ftdi::open_failed || status == ftdi::no_permission)
+        return device + ": no permission to open the USB device" + library + ": add the udev rule " +
+               udev_rule(port, product) +
+               " to a file in /etc/udev/rules.d/ (for example 60-pickwire-ftdi.rules), run \"udevadm control "
+               "--reload-rules\", plug the adapter in again, and join the group plugdev";
+    if (status == ftdi::claim_failed || status == ftdi::device_not_found)
+        return device + ": the chip is held by another program, or by the kernel's ftdi_sio driver that could not "
+                        "be detached" + library + "; end the program that has the adapter's /dev/ttyUSB open, or "
+                        "unload the driver (\"sudo rmmod ftdi_sio\")";
+    return device + ": cannot be opened" + library + ", status " + std::to_string(status);
+}
+
+std::string chip_name(const FtdiPort& port, const std::string& text)
+{
+    return "\"" + text + "\" (USB " + usb_ids(port) + (port.serial.empty() ? "" : " serial " + port.serial) + ")";
+}
+
+}  // namespace
+
+OpenResult open_ftdi(const FtdiPort& port, const std::string& text, int base, std::uint8_t outputs,
+                     std::unique_ptr<FtdiCalls> calls)
+{
+    if (port.interface)
+        calls->set_interface(port.interface);
+    int status = ftdi::device_not_found;
+    int opened = -1;
+    for (int product : port.products) {
+        status = calls->open(port.vendor, product, port.serial);
+        if (!not_found(status, *calls)) {
+            opened = product;
+            break;
+        }
+    }
+    if (opened < 0)
+        return {nullptr, "no FTDI chip found for " + chip_name(port, text) +
+                             ": is the adapter plugged in? \"lsusb\" lists the USB devices with their "
+                             "VID:PID; write the one of yours in lp_cfg as \"port = ftdi:VID:PID\""};
+    if (status < 0)
+        return {nullptr, refusal(port, text, opened, status, *calls)};
+    if (verbose && calls->on_usb())
+        note("opened the FTDI chip " + usb_id(port.vendor, opened) +
+             " for bit-bang (libftdi detaches the kernel's ftdi_sio driver from it: its /dev/ttyUSB goes "
+             "away until the adapter is plugged in again)");
+    std::string device = "FTDI chip " + usb_id(port.vendor, opened);
+    if (calls->set_baudrate(bit_bang_baud) < 0 || calls->set_bitmode(outputs, ftdi::mode_sync_bitbang) < 0 ||
+        calls->set_latency_timer(latency_ms) < 0 || calls->purge() < 0) {
+        std::string why = calls->error_string();
+        calls->close();
+        return {nullptr, device + ": cannot be put into synchronous bit-bang mode: " + why +
+                             " (an FT232R, FT2232 or FT232H has it; is this one of them?)"};
+    }
+    return {std::make_unique<FtdiBackend>(std::move(calls), base, device), ""};
+}
+
+}  // namespace host

@@ -1,0 +1,82 @@
+// An FTDI chip (FT232R, FT2232, FT232H) in synchronous bit-bang mode: the eight
+// pins of the bit-bang slot, written and sampled a byte at a time by the chip's
+// own clock. A sequence goes out as one write, its samples come back in one read.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "host/backend.h"
+#include "host/device_refusal.h"
+#include "host/ftdi_calls.h"
+#include "host/ftdi_port.h"
+
+namespace host {
+
+// The chip clocks a byte every microsecond: each state lasts as long as a port
+// access does elsewhere. An FT232R's bit-bang clock is 16 times the baud rate
+// set. The rate is set before bit-bang mode: once the mode is on, libftdi
+// multiplies the rate asked for by 4 (its own correction, which would make the
+// states a quarter as long on a chip that keeps to the 16 times); set before,
+// a chip that does not keep to it clocks slower, never faster.
+constexpr int bit_bang_baud = 62'500;
+constexpr std::uint64_t byte_ns = 1'000;
+// A wait from this long on is spent by the host between two writes; a shorter
+// one is the state held for as many bytes.
+constexpr std::uint64_t host_wait_ns = 1'000'000;
+// The chip clocks no byte out without room for its sample: what is written and
+// not read yet stays within what an FT232R holds, 256 bytes in one buffer and
+// 128 in the other (the one for the bytes sent, the other for their samples),
+// so that a write always completes, whichever buffer is which.
+constexpr int read_back_room = 256;
+// The chip hands a short read-back to the host only when its latency timer runs
+// out (16 ms unless set): at 1 ms, the read of a sequence's samples takes one.
+constexpr int latency_ms = 1;
+
+struct FtdiCounts {
+    std::uint64_t transfers = 0;  // libftdi writes and reads
+    std::uint64_t bytes_written = 0;
+    std::uint64_t writes = 0;
+};
+
+class FtdiBackend final : public PortBackend {
+public:
+    FtdiBackend(std::unique_ptr<FtdiCalls> calls, int base, std::string device);
+    ~FtdiBackend() override;
+
+    void out(int port, std::uint8_t byte) override;
+    std::uint8_t in(int port) override;
+    Samples run(const Sequence& sequence) override;
+    bool gathers() const override { return true; }
+    bool busy_wait(std::uint64_t ns) override;
+    void wait_ms(unsigned ms) override;
+    void wait_s(unsigned s) override;
+    void console_waits() override { calls_->console_waits(); }
+    void close() override;
+
+    const FtdiCounts& counts() const { return counts_; }
+    FtdiCalls& calls() { return *calls_; }
+
+private:
+    class Stream;
+    void check_port(int port) const;
+    void send(const std::uint8_t* bytes, int size);
+    void receive(std::uint8_t* bytes, int size);
+    void host_wait(std::uint64_t ns, std::uint64_t in_flight_ns = 0);
+    [[noreturn]] void lost(const char* what);
+
+    std::unique_ptr<FtdiCalls> calls_;
+    int base_;
+    std::uint8_t state_ = 0;  // the outputs last written
+    std::string device_;
+    FtdiCounts counts_;
+    bool closed_ = false;
+};
+
+// Opens the chip lp_cfg names, sets its bit-bang mode with `outputs` as outputs,
+// or says why it cannot and what to do. Under -v a note tells which chip opened.
+OpenResult open_ftdi(const FtdiPort& port, const std::string& text, int base, std::uint8_t outputs,
+                     std::unique_ptr<FtdiCalls> calls);
+
+}  // namespace host

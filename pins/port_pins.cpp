@@ -1,0 +1,102 @@
+#include "pins/port_pins.h"
+
+#include <cstdint>
+#include <optional>
+
+#include "host/backend_choice.h"
+#include "host/fail.h"
+#include "host/register_slots.h"
+#include "pins/gpio_pins.h"
+#include "pins/lp_cfg.h"
+#include "pins/lp_io.h"
+#include "pins/pin_names.h"
+#include "pins/pin_number.h"
+
+namespace {
+
+using host::BackendKind;
+
+struct PinKeyword {
+    const char* keyword;
+    const std::int16_t* pin;
+};
+
+const PinKeyword pin_keywords[] = {
+    {"power", &p_power}, {"mclr", &p_mclr},       {"clock", &p_clock},
+    {"data", &p_data},   {"clock_f", &p_clock_f}, {"data_f", &p_data_f},
+};
+
+bool on_lines_slot(int pin) { return slot_of(pin) == host::lines_slot; }
+
+// The pin's name as lp_cfg spells it.
+std::string pin_name(int pin)
+{
+    int plain = pin & ~pin_inverted;
+    std::string name;
+    if (on_lines_slot(plain) && bit_of(plain) < static_cast<int>(gpio_lines().size()))
+        name = "gpio" + std::to_string(gpio_lines()[static_cast<std::size_t>(bit_of(plain))]);
+    for (const sym_bit* b = symBits; b->name && name.empty(); ++b)
+        if (b->value == plain)
+            name = b->name;
+    if (name.empty())
+        name = "bit " + std::to_string(bit_of(plain)) + " of slot " + std::to_string(slot_of(plain));
+    return std::string(pin & pin_inverted ? "!" : "") + name;
+}
+
+// "mclr = gpio17, clock = gpio27" for the pins on (or off) the lines slot.
+std::string listed(bool on_slot)
+{
+    std::string pins;
+    for (const PinKeyword& k : pin_keywords)
+        if (*k.pin >= 0 && on_lines_slot(*k.pin) == on_slot)
+            pins += (pins.empty() ? "" : ", ") + (k.keyword + (" = " + pin_name(*k.pin)));
+    return pins;
+}
+
+bool gpio_named() { return !gpio_lines().empty(); }
+
+[[noreturn]] void refuse(const std::string& cfg, const std::string& pins, const std::string& port,
+                         const std::string& why)
+{
+    host::fail(1, cfg + ": " + pins + " cannot work through " + port + ": " + why);
+}
+
+const char* const gpio_only = "a gpiochip has only its lines; name the line each is wired to as gpioN "
+                              "(gpioinfo lists them)";
+const char* const ftdi_only = "an FTDI chip has only its bit-bang pins, D0-D7 (on an FT232R TXD RXD RTS CTS DTR "
+                              "DSR DCD RI); name the pins the board's lines are wired to";
+const char* const gpio_lines_elsewhere = "these are a gpiochip's lines; write its device (\"port = /dev/gpiochip0\", "
+                                         "gpiodetect lists them), or the port's own pins";
+const char* const ftdi_pins_elsewhere = "these are an FTDI chip's bit-bang pins; for a board on one, write \"port = "
+                                        "ftdi\" (or \"port = ftdi:VID:PID\")";
+
+void refuse_on_lines_port(const std::string& cfg, const std::string& port, bool gpio)
+{
+    if (std::string pins = listed(false); !pins.empty())
+        refuse(cfg, pins, port, gpio ? gpio_only : ftdi_only);
+    // The other kind of lines-slot pins: all of them are the wrong ones.
+    if (gpio ? bit_bang_pins_named() : gpio_named())
+        refuse(cfg, listed(true), port, gpio ? ftdi_pins_elsewhere : gpio_lines_elsewhere);
+}
+
+}  // namespace
+
+void refuse_pins_the_port_lacks(const std::string& cfg, host::DeviceCalls& calls)
+{
+    if (gpio_named() && bit_bang_pins_named())
+        host::fail(1, cfg + ": " + listed(true) +
+                          " mix gpio lines and an FTDI chip's pins; a board is wired to one or the other");
+    std::optional<host::BackendChoice> choice = host::intended_backend(port_setting(), lpb.base & 0xFFFF, calls);
+    if (!choice || choice->kind == BackendKind::sim)
+        return;
+    switch (choice->kind) {
+    case BackendKind::gpio:
+    case BackendKind::gpio_sim: return refuse_on_lines_port(cfg, choice->device, true);
+    case BackendKind::ftdi:
+    case BackendKind::ftdi_sim: return refuse_on_lines_port(cfg, "\"port = " + port_setting() + "\"", false);
+    default: break;
+    }
+    std::string device = choice->kind == BackendKind::raw_io ? "raw port I/O" : choice->device;
+    if (std::string pins = listed(true); !pins.empty())
+        refuse(cfg, pins, device, gpio_named() ? gpio_lines_elsewhere : ftdi_pins_elsewhere);
+}

@@ -1,0 +1,13 @@
+// The pins each kind of port has: a gpiochip only its lines (gpioN), an FTDI
+// chip only its bit-bang pins (D0-D7), a parallel or serial port only its
+// registers' bits. The simulated board takes them all.
+#pragma once
+
+#include <string>
+
+#include "host/device_calls.h"
+
+// An lp_cfg pin that the chosen port cannot reach, or gpio lines and FTDI pins
+// in one file, end the program (status 1), naming the keywords, the pins and
+// what to do. `cfg` is the file the pins came from.
+void refuse_pins_the_port_lacks(const std::string& cfg, host::DeviceCalls& calls = host::system_calls());

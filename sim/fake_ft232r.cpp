@@ -1,0 +1,74 @@
+#include "sim/fake_ft232r.h"
+
+#include "host/fail.h"
+#include "host/register_slots.h"
+#include "sim/board_file.h"
+
+namespace sim {
+
+int FakeFt232r::set_bitmode(std::uint8_t outputs, std::uint8_t mode)
+{
+    outputs_ = outputs;
+    mode_ = mode;
+    return 0;
+}
+
+// The bit-bang clock of an FT232R is 16 times the baud rate; libftdi multiplies
+// a rate asked for in bit-bang mode by 4.
+int FakeFt232r::set_baudrate(int baud)
+{
+    if (baud <= 0) {
+        error_ = "Silly baudrate <= 0.";
+        return -1;
+    }
+    std::uint64_t set = static_cast<std::uint64_t>(baud) * (mode_ == host::ftdi::mode_reset ? 1 : 4);
+    byte_ns_ = 1'000'000'000ull / (16 * set);
+    return 0;
+}
+
+// Each byte: the pins are read first, then its outputs are applied, one byte
+// time after the one before. The chip clocks nothing out for which its
+// read-back buffer has no room: a backend that writes past it would hang.
+int FakeFt232r::write(const std::uint8_t* bytes, int size)
+{
+    if (mode_ != host::ftdi::mode_sync_bitbang) {
+        error_ = "not in synchronous bit-bang mode";
+        return -1;
+    }
+    if (read_back_.size() + static_cast<std::size_t>(size) > read_back_buffer)
+        host::fail(1, "internal error: the FT232R's read-back buffer would overflow (" +
+                          std::to_string(read_back_.size() + static_cast<std::size_t>(size)) + " bytes unread)");
+    for (int i = 0; i < size; ++i)
+        read_back_.push_back(board_->clock_byte(base_ + host::lines_slot,
+                                                static_cast<std::uint8_t>(bytes[i] & outputs_), byte_ns_));
+    return size;
+}
+
+int FakeFt232r::read(std::uint8_t* bytes, int size)
+{
+    int n = 0;
+    for (; n < size && !read_back_.empty(); ++n) {
+        bytes[n] = read_back_.front();
+        read_back_.pop_front();
+    }
+    return n;
+}
+
+int FakeFt232r::purge()
+{
+    read_back_.clear();
+    return 0;
+}
+
+bool FakeFt232r::lets_time_pass(std::uint64_t ns)
+{
+    board_->busy_wait(ns);
+    return true;
+}
+
+std::unique_ptr<FakeFt232r> open_fake_ft232r(const std::string& board_file, const HostSetup& host, int base)
+{
+    return std::make_unique<FakeFt232r>(std::make_unique<Board>(read_board_file(board_file, host), base), base);
+}
+
+}  // namespace sim

@@ -1,0 +1,50 @@
+// A fake FT232R in synchronous bit-bang mode, its pins wired to the simulated
+// board: "port = ftdi-sim:FILE" runs the real FTDI backend against it.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <string>
+
+#include "host/ftdi_calls.h"
+#include "sim/board.h"
+
+namespace sim {
+
+class FakeFt232r final : public host::FtdiCalls {
+public:
+    FakeFt232r(std::unique_ptr<Board> board, int base) : board_(std::move(board)), base_(base) {}
+
+    int set_interface(int) override { return 0; }
+    int open(int, int, const std::string&) override { return 0; }
+    int set_bitmode(std::uint8_t outputs, std::uint8_t mode) override;
+    int set_baudrate(int baud) override;
+    int set_latency_timer(int) override { return 0; }  // the board's clock does not wait for USB
+    int write(const std::uint8_t* bytes, int size) override;
+    int read(std::uint8_t* bytes, int size) override;
+    int purge() override;
+    void close() override { board_->close(); }
+    std::string error_string() override { return error_; }
+    bool lets_time_pass(std::uint64_t ns) override;
+    bool on_usb() const override { return false; }
+    void console_waits() override { board_->console_waits(); }
+
+    Board& board() { return *board_; }
+
+private:
+    static constexpr std::size_t read_back_buffer = 256;
+
+    std::unique_ptr<Board> board_;
+    int base_;
+    std::uint8_t outputs_ = 0;
+    std::uint8_t mode_ = 0;
+    BoardTime byte_ns_ = 1'000'000'000 / (16 * 9600);  // libftdi opens at 9600 baud
+    std::deque<std::uint8_t> read_back_;
+    std::string error_;
+};
+
+// The fake chip on the board that FILE describes.
+std::unique_ptr<FakeFt232r> open_fake_ft232r(const std::string& board_file, const HostSetup& host, int base);
+
+}  // namespace sim

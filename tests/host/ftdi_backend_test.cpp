@@ -1,0 +1,215 @@
+// The FTDI backend over a fake libftdi that records the calls: how it opens (and
+// why it does not), and a sequence as one write and one read, one byte behind.
+#include "host/ftdi_backend.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "host/verbose.h"
+#include "support/captured_stream.h"
+
+namespace {
+
+using host::FtdiCalls;
+
+// A chip whose pins read back what was written, plus `inputs`. Opening the
+// product `present` gives `open_status` and `error`; any other is not found.
+class RecordingFtdi final : public FtdiCalls {
+public:
+    struct Log {
+        std::vector<std::string> calls;
+        std::vector<std::vector<std::uint8_t>> writes;
+        int reads = 0;
+    };
+    explicit RecordingFtdi(Log& log) : log_(log) {}
+
+    int set_interface(int interface) override { return note("interface " + std::to_string(interface)); }
+    int open(int vendor, int product, const std::string& serial) override
+    {
+        note("open " + host::usb_id(vendor, product) + (serial.empty() ? "" : " " + serial));
+        if (product != present) {
+            error = host::ftdi::not_found_text;
+            return host::ftdi::device_not_found;
+        }
+        error = open_error;
+        return open_status;
+    }
+    int set_bitmode(std::uint8_t outputs, std::uint8_t mode) override
+    {
+        note("bitmode " + std::to_string(outputs) + " " + std::to_string(mode));
+        if (!bitmode_fails)
+            return 0;
+        error = "unknown chip type";
+        return -1;
+    }
+    int set_baudrate(int baud) override { return note("baud " + std::to_string(baud)); }
+    int set_latency_timer(int ms) override { return note("latency " + std::to_string(ms)); }
+    int write(const std::uint8_t* bytes, int size) override
+    {
+        log_.writes.emplace_back(bytes, bytes + size);
+        for (int i = 0; i < size; ++i) {
+            read_back_.push_back(pins_ | inputs);
+            pins_ = bytes[i];
+        }
+        return size;
+    }
+    int read(std::uint8_t* bytes, int size) override
+    {
+        ++log_.reads;
+        int n = std::min<int>(size, static_cast<int>(read_back_.size()));
+        std::copy_n(read_back_.begin(), n, bytes);
+        read_back_.erase(read_back_.begin(), read_back_.begin() + n);
+        return n;
+    }
+    int purge() override { return note("purge"); }
+    void close() override { note("close"); }
+    std::string error_string() override { return error; }
+    bool lets_time_pass(std::uint64_t) override { return true; }
+
+    int present = 0x6001;
+    int open_status = 0;
+    std::string open_error = "all fine";
+    bool bitmode_fails = false;
+    std::string error;
+    std::uint8_t inputs = 0;
+
+private:
+    int note(const std::string& call)
+    {
+        log_.calls.push_back(call);
+        return 0;
+    }
+    Log& log_;
+    std::uint8_t pins_ = 0;
+    std::vector<std::uint8_t> read_back_;
+};
+
+struct Refusal {
+    const char* name;
+    const char* port;
+    int present;
+    int open_status;
+    const char* open_error;         // libftdi's text
+    std::vector<std::string> said;  // parts of the message
+};
+
+class FtdiOpening : public testing::TestWithParam<Refusal> {};
+
+TEST_P(FtdiOpening, SaysWhichChipWhyAndWhatToDo)
+{
+    const Refusal& r = GetParam();
+    RecordingFtdi::Log log;
+    auto calls = std::make_unique<RecordingFtdi>(log);
+    calls->present = r.present;
+    calls->open_status = r.open_status;
+    calls->open_error = r.open_error;
+    host::OpenResult result = host::open_ftdi(*host::read_ftdi_port(r.port), r.port, 0, 0x17, std::move(calls));
+    ASSERT_EQ(result.backend, nullptr);
+    for (const std::string& part : r.said)
+        EXPECT_NE(result.refusal.find(part), std::string::npos) << result.refusal << "\nlacks: " << part;
+}
+
+const std::string rule_6010 =
+    "SUBSYSTEM==\"usb\", ATTRS{idVendor}==\"0403\", ATTRS{idProduct}==\"6010\", MODE=\"0660\", GROUP=\"plugdev\"";
+
+// The statuses and texts are libftdi's (ftdi_usb_open_desc, ftdi_usb_open_dev).
+INSTANTIATE_TEST_SUITE_P(
+    Refusals, FtdiOpening,
+    testing::Values(
+        Refusal{"none_found", "ftdi", 0, 0, "", {"no FTDI chip found", "0403:6001, 0403:6010, 0403:6014", "lsusb"}},
+        Refusal{"named_one_absent", "ftdi:0403:6015:A1B2", 0, 0, "", {"0403:6015 serial A1B2", "lsusb"}},
+        Refusal{"device_node_not_ours", "ftdi", 0x6010, host::ftdi::open_failed, "usb_open() failed",
+                {"0403:6010", "no permission", "usb_open() failed", rule_6010, "/etc/udev/rules.d/"}},
+        Refusal{"driver_not_detachable", "ftdi", 0x6010, host::ftdi::no_permission,
+                "inappropriate permissions on device!", {"no permission", rule_6010}},
+        Refusal{"held", "ftdi:0403:6001", 0x6001, host::ftdi::claim_failed,
+                "unable to claim usb device. Make sure the default FTDI driver is not in use",
+                {"held by another program", "ftdi_sio", "unable to claim", "/dev/ttyUSB"}},
+        Refusal{"configuration_refused", "ftdi:0403:6001", 0x6001, host::ftdi::device_not_found,
+                "unable to set usb configuration. Make sure the default FTDI driver is not in use",
+                {"held by another program", "unable to set usb configuration"}}),
+    [](const testing::TestParamInfo<Refusal>& info) { return std::string(info.param.name); });
+
+TEST(FtdiOpen, SetsTheInterfaceFirstAndSaysUnderVThatFtdiSioIsDetached)
+{
+    RecordingFtdi::Log log;
+    verbose = 1;
+    support::CapturedStream err(stderr);
+    host::OpenResult result = host::open_ftdi(*host::read_ftdi_port("ftdi:0403:6001:B"), "ftdi:0403:6001:B", 0,
+                                              0x17, std::make_unique<RecordingFtdi>(log));
+    std::string said = err.text();
+    verbose = 0;
+    ASSERT_NE(result.backend, nullptr);
+    // The rate before the mode: libftdi would multiply it by 4 after.
+    EXPECT_EQ(log.calls, (std::vector<std::string>{"interface 2", "open 0403:6001", "baud 62500", "bitmode 23 4",
+                                                   "latency 1", "purge"}));
+    EXPECT_NE(said.find("ftdi_sio"), std::string::npos) << said;
+}
+
+TEST(FtdiOpen, AChipWithoutBitBangIsClosedAgainAndSaysSo)
+{
+    RecordingFtdi::Log log;
+    auto calls = std::make_unique<RecordingFtdi>(log);
+    calls->bitmode_fails = true;
+    host::OpenResult result = host::open_ftdi(*host::read_ftdi_port("ftdi"), "ftdi", 0, 0x17, std::move(calls));
+    ASSERT_EQ(result.backend, nullptr);
+    EXPECT_NE(result.refusal.find("cannot be put into synchronous bit-bang mode: unknown chip type"), std::string::npos)
+        << result.refusal;
+    EXPECT_EQ(log.calls.back(), "close");
+}
+
+TEST(FtdiPortText, ReadsEveryForm)
+{
+    EXPECT_EQ(host::read_ftdi_port("ftdi")->products.size(), 3u);
+    host::FtdiPort named = *host::read_ftdi_port("ftdi:403:6010:FT1234:B");
+    EXPECT_EQ(named, (host::FtdiPort{0x403, {0x6010}, "FT1234", 2}));
+    EXPECT_EQ(host::read_ftdi_port("ftdi:A")->interface, 1);
+    for (const char* bad : {"ftdi:", "ftdi:0403", "ftdi:0403:zz", "ftdi:0403:6001:", "ftdix", "ftdi:1:2:3:4:5"})
+        EXPECT_FALSE(host::read_ftdi_port(bad)) << bad;
+}
+
+// A sequence is one write and one read; each sample is the state after the
+// write before it, read back with the next byte; a short wait is the state held.
+TEST(FtdiRun, OneWriteOneReadSamplesOneByteBehind)
+{
+    RecordingFtdi::Log log;
+    auto owned = std::make_unique<RecordingFtdi>(log);
+    owned->inputs = 0x08;
+    host::FtdiBackend backend(std::move(owned), 0x100, "test chip");
+    host::Sequence sequence;
+    sequence.write(0x105, 0x04);
+    int first = sequence.sample(0x105);
+    sequence.write(0x105, 0x00);
+    sequence.wait(host::Sequence::Step::Kind::wait, 25);  // 2.5 us: three bytes held
+    int second = sequence.sample(0x105);
+    host::Samples samples = backend.run(sequence);
+    EXPECT_EQ(log.writes, (std::vector<std::vector<std::uint8_t>>{{0x04, 0x00, 0x00, 0x00, 0x00, 0x00}}));
+    EXPECT_EQ(log.reads, 1);
+    EXPECT_EQ(samples[static_cast<std::size_t>(first)], 0x0C);
+    EXPECT_EQ(samples[static_cast<std::size_t>(second)], 0x08);
+    EXPECT_EQ(backend.counts().transfers, 2u);
+}
+
+// A long wait is the host's between two writes; the read-back buffer is never
+// written past.
+TEST(FtdiRun, LongWaitsSplitTheWriteAndTheBufferBoundsIt)
+{
+    RecordingFtdi::Log log;
+    host::FtdiBackend backend(std::make_unique<RecordingFtdi>(log), 0, "test chip");
+    host::Sequence sequence;
+    sequence.write(5, 1);
+    sequence.wait(host::Sequence::Step::Kind::wait_ms, 15);
+    for (int i = 0; i < 300; ++i)
+        sequence.write(5, static_cast<std::uint8_t>(i));
+    sequence.sample(5);
+    backend.run(sequence);
+    ASSERT_EQ(log.writes.size(), 3u);
+    EXPECT_EQ(log.writes[0].size(), 1u);
+    EXPECT_EQ(log.writes[1].size(), 255u);
+    EXPECT_EQ(log.writes[2].size(), 46u);
+    EXPECT_EQ(log.reads, 2);
+}
+
+}  // namespace

@@ -1,0 +1,129 @@
+// Line changes gathered into sequences: the same port accesses as one by one,
+// and a backend that gathers sees them only when a level is needed.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "host/io_ports.h"
+#include "pins/lp_io.h"
+#include "support/recording_backend.h"
+
+namespace {
+
+using support::PortAccess;
+using support::read;
+using support::RecordingBackend;
+using support::wrote;
+using Log = std::vector<PortAccess>;
+
+constexpr int d0 = 0;
+constexpr int busy = 15;  // status bit 7
+
+// A backend that gathers until a level is needed, counting its runs.
+class GatheringBackend final : public host::PortBackend {
+public:
+    void out(int port, std::uint8_t byte) override { inner.out(port, byte); }
+    std::uint8_t in(int port) override { return inner.in(port); }
+    bool busy_wait(std::uint64_t ns) override { return inner.busy_wait(ns); }
+    bool gathers() const override { return true; }
+    host::Samples run(const host::Sequence& sequence) override
+    {
+        ++runs;
+        return PortBackend::run(sequence);
+    }
+    RecordingBackend inner;
+    int runs = 0;
+};
+
+class Gathering : public testing::Test {
+protected:
+    void SetUp() override { reset_lpb(); }
+    void TearDown() override
+    {
+        host::remove_backend();
+        reset_lpb();
+    }
+    template <typename Backend>
+    Backend& install()
+    {
+        lpb.base = 0x378;
+        lpb.ports_in_use = 0x03;  // data and status
+        auto owned = std::make_unique<Backend>();
+        Backend& backend = *owned;
+        host::install_backend(std::move(owned));
+        return backend;
+    }
+    // Two clocked bits, the status sampled after each: the status byte read is
+    // written back by the next flush, unless it was 0.
+    std::pair<PinSample, PinSample> clock_two_bits()
+    {
+        lpb_write(&lpb, d0, 1);
+        lpb_flush(&lpb);
+        lpb_refresh(&lpb);
+        PinSample first = lpb_sample(&lpb, busy);
+        lpb_write(&lpb, d0, 0);
+        lpb_flush(&lpb);
+        lpb_refresh(&lpb);
+        PinSample second = lpb_sample(&lpb, busy);
+        lpb_after([this] { order += "after "; });
+        lpb_write(&lpb, d0, 1);
+        lpb_flush(&lpb);
+        return {first, second};
+    }
+    std::string levels(std::pair<PinSample, PinSample> samples)
+    {
+        order += std::to_string(lpb_level(&lpb, samples.first)) + std::to_string(lpb_level(&lpb, samples.second));
+        return order;
+    }
+    std::string order;
+};
+
+TEST_F(Gathering, AFrameMakesTheAccessesOneByOneWould)
+{
+    RecordingBackend& backend = install<RecordingBackend>();
+    backend.inputs[0x379] = 0x80;
+    const Log expected{wrote(0x378, 1), read(0x379, 0x80), wrote(0x378, 0), wrote(0x379, 0),
+                       read(0x379, 0x80), wrote(0x378, 1), wrote(0x379, 0)};
+
+    EXPECT_EQ(levels(clock_two_bits()), "after 11");
+    EXPECT_EQ(backend.log, expected);
+
+    lpb_forget(&lpb);
+    lpb_write(&lpb, d0, 0);
+    lpb_flush(&lpb);
+    backend.log.clear();
+    order.clear();
+    lpb_gather_begin(&lpb);
+    auto samples = clock_two_bits();
+    EXPECT_EQ(backend.log, Log{}) << "nothing before the frame ends";
+    lpb_gather_end(&lpb);
+    EXPECT_EQ(backend.log, expected);
+    EXPECT_EQ(levels(samples), "after 11");
+}
+
+TEST_F(Gathering, AGatheringBackendRunsOnceALevelIsNeeded)
+{
+    GatheringBackend& backend = install<GatheringBackend>();
+    backend.inner.inputs[0x379] = 0x00;  // the status read back is what the flush wants: no write-back
+    auto samples = clock_two_bits();
+    lpb_gather_begin(&lpb);
+    lpb_gather_end(&lpb);
+    EXPECT_EQ(backend.runs, 0) << "a frame's end does not run it";
+    EXPECT_EQ(levels(samples), "after 00");
+    EXPECT_EQ(backend.runs, 1);
+    EXPECT_EQ(backend.inner.log,
+              (Log{wrote(0x378, 1), read(0x379, 0), wrote(0x378, 0), read(0x379, 0), wrote(0x378, 1)}));
+}
+
+TEST_F(Gathering, ADirectAccessComesAfterWhatWasGathered)
+{
+    GatheringBackend& backend = install<GatheringBackend>();
+    lpb_write(&lpb, d0, 1);
+    lpb_flush(&lpb);
+    EXPECT_EQ(backend.inner.log, Log{});
+    out_byte(0x37A, 0x04);
+    EXPECT_EQ(backend.inner.log, (Log{wrote(0x378, 1), wrote(0x37A, 0x04)}));
+}
+
+}  // namespace

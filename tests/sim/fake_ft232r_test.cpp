@@ -1,0 +1,45 @@
+// The fake FT232R as the FTDI backend opens it: a byte a microsecond of board
+// time, each read back with the pins as they were before it.
+#include "sim/fake_ft232r.h"
+
+#include <gtest/gtest.h>
+
+#include "host/ftdi_backend.h"
+#include "host/register_slots.h"
+
+namespace {
+
+constexpr int power = 40, clock = 42, data = 44, data_f = 43;  // D0, D2, D4 out; D3 in
+
+sim::BoardConfig board_config()
+{
+    sim::BoardConfig config;
+    config.chip = sim::ChipKind::none;
+    config.wiring.power = {sim::Wire::Kind::pin, power};
+    config.wiring.clock = {sim::Wire::Kind::pin, clock};
+    config.wiring.data = {sim::Wire::Kind::pin, data};
+    config.wiring.data_f = {sim::Wire::Kind::pin, data_f};
+    return config;
+}
+
+TEST(FakeFt232r, ClocksAByteAMicrosecondAndReadsThePinsBeforeEach)
+{
+    auto owned = std::make_unique<sim::FakeFt232r>(std::make_unique<sim::Board>(board_config(), 0), 0);
+    sim::FakeFt232r& chip = *owned;
+    host::OpenResult opened = host::open_ftdi(*host::read_ftdi_port("ftdi"), "ftdi-sim:board", 0, 0x15, std::move(owned));
+    ASSERT_NE(opened.backend, nullptr) << opened.refusal;
+    const int port = host::lines_slot;
+    host::Sequence sequence;
+    sequence.write(port, 0x11);  // power and data (released, reads high)
+    int high = sequence.sample(port);
+    sequence.write(port, 0x01);  // data pulled low
+    int low = sequence.sample(port);
+    sim::BoardTime before = chip.board().now();
+    host::Samples samples = opened.backend->run(sequence);
+    EXPECT_EQ(chip.board().now() - before, 3'000u) << "two states and the byte that samples the last";
+    EXPECT_EQ(samples[static_cast<std::size_t>(high)], 0x11 | 0x08);
+    EXPECT_EQ(samples[static_cast<std::size_t>(low)], 0x01);
+    EXPECT_TRUE(chip.board().lines().power);
+}
+
+}  // namespace
