@@ -16,6 +16,8 @@ namespace {
 
 using Kind = Sequence::Step::Kind;
 
+constexpr std::uint64_t silent_chip_ns = 1'000'000'000;
+
 std::uint64_t wait_ns(const Sequence::Step& step)
 {
     switch (step.kind) {
@@ -129,14 +131,23 @@ void FtdiBackend::send(const std::uint8_t* bytes, int size)
         lost("writing to the chip");
 }
 
-// The chip sends its samples as it clocks: a read may bring only part of them.
+// The chip sends its samples as it clocks: a read may bring only part of them,
+// or none yet. One that brings none for a whole second never will: the chip has
+// stopped clocking, and waiting on would hang the run with the target powered.
 void FtdiBackend::receive(std::uint8_t* bytes, int size)
 {
+    std::uint64_t last_progress = monotonic_ns();
     for (int got = 0; got < size;) {
         ++counts_.transfers;
         int n = calls_->read(bytes + got, size - got);
         if (n < 0)
             lost("reading from the chip");
+        if (n > 0)
+            last_progress = monotonic_ns();
+        else if (monotonic_ns() - last_progress > silent_chip_ns)
+            fail(1, device_ + ": the chip sent back " + std::to_string(got) + " of " + std::to_string(size) +
+                        " samples and then nothing for a second (was the adapter unplugged, or is it no FT232R, "
+                        "FT2232 or FT232H? plug it in again and rerun)");
         got += n;
     }
 }

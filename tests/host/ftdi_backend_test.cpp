@@ -58,6 +58,8 @@ public:
     int read(std::uint8_t* bytes, int size) override
     {
         ++log_.reads;
+        if (silent)
+            return 0;
         int n = std::min<int>(size, static_cast<int>(read_back_.size()));
         std::copy_n(read_back_.begin(), n, bytes);
         read_back_.erase(read_back_.begin(), read_back_.begin() + n);
@@ -74,6 +76,7 @@ public:
     bool bitmode_fails = false;
     std::string error;
     std::uint8_t inputs = 0;
+    bool silent = false;  // sends no read-back at all
 
 private:
     int note(const std::string& call)
@@ -210,6 +213,21 @@ TEST(FtdiRun, LongWaitsSplitTheWriteAndTheBufferBoundsIt)
     EXPECT_EQ(log.writes[1].size(), 255u);
     EXPECT_EQ(log.writes[2].size(), 46u);
     EXPECT_EQ(log.reads, 2);
+}
+
+// A chip that stops sending its samples ends the run (and so powers the target
+// down) instead of being waited for for ever.
+TEST(FtdiRunDeathTest, AChipThatSendsNothingBackEndsTheRun)
+{
+    RecordingFtdi::Log log;
+    auto owned = std::make_unique<RecordingFtdi>(log);
+    owned->silent = true;
+    host::FtdiBackend backend(std::move(owned), 0, "test chip");
+    host::Sequence sequence;
+    sequence.write(5, 1);
+    sequence.sample(5);
+    EXPECT_EXIT(backend.run(sequence), testing::ExitedWithCode(1),
+                "test chip: the chip sent back 0 of 2 samples and then nothing for a second");
 }
 
 }  // namespace
