@@ -280,6 +280,16 @@ std::string refusal(const FtdiPort& port, const std::string& text, int product, 
     return device + ": cannot be opened" + library + ", status " + std::to_string(status);
 }
 
+// Pins enter bit-bang mode at the chip's latch, 0 unless written: an inverted
+// supply or MCLR pin would be on until the first write. With every pin still an
+// input, a write sets the latch alone; the outputs then start from it.
+bool latch_rest(FtdiCalls& calls, std::uint8_t rest)
+{
+    if (rest == 0)
+        return true;
+    return calls.set_bitmode(0, ftdi::mode_sync_bitbang) >= 0 && calls.write(&rest, 1) == 1;
+}
+
 std::string chip_name(const FtdiPort& port, const std::string& text)
 {
     return "\"" + text + "\" (USB " + usb_ids(port) + (port.serial.empty() ? "" : " serial " + port.serial) + ")";
@@ -288,7 +298,7 @@ std::string chip_name(const FtdiPort& port, const std::string& text)
 }  // namespace
 
 OpenResult open_ftdi(const FtdiPort& port, const std::string& text, int base, std::uint8_t outputs,
-                     std::unique_ptr<FtdiCalls> calls)
+                     std::unique_ptr<FtdiCalls> calls, std::uint8_t rest)
 {
     if (port.interface)
         calls->set_interface(port.interface);
@@ -312,8 +322,9 @@ OpenResult open_ftdi(const FtdiPort& port, const std::string& text, int base, st
              " for bit-bang (libftdi detaches the kernel's ftdi_sio driver from it: its /dev/ttyUSB goes "
              "away until the adapter is plugged in again)");
     std::string device = "FTDI chip " + usb_id(port.vendor, opened);
-    if (calls->set_baudrate(bit_bang_baud) < 0 || calls->set_bitmode(outputs, ftdi::mode_sync_bitbang) < 0 ||
-        calls->set_latency_timer(latency_ms) < 0 || calls->purge() < 0) {
+    if (calls->set_baudrate(bit_bang_baud) < 0 || !latch_rest(*calls, rest) ||
+        calls->set_bitmode(outputs, ftdi::mode_sync_bitbang) < 0 || calls->set_latency_timer(latency_ms) < 0 ||
+        calls->purge() < 0) {
         std::string why = calls->error_string();
         calls->close();
         return {nullptr, device + ": cannot be put into synchronous bit-bang mode: " + why +

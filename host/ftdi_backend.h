@@ -76,7 +76,9 @@ private:
 
 // Opens the chip lp_cfg names, sets its bit-bang mode with `outputs` as outputs,
 // or says why it cannot and what to do. Under -v a note tells which chip opened.
+// `rest`: the outputs' off levels (1 for an inverted pin), latched before the
+// outputs are driven so that opening the port switches nothing on.
 OpenResult open_ftdi(const FtdiPort& port, const std::string& text, int base, std::uint8_t outputs,
-                     std::unique_ptr<FtdiCalls> calls);
+                     std::unique_ptr<FtdiCalls> calls, std::uint8_t rest = 0);
 
 }  // namespace host

@@ -36,6 +36,16 @@ std::uint8_t ftdi_outputs()
     return static_cast<std::uint8_t>(outputs);
 }
 
+// The outputs' off levels: high for an inverted pin.
+std::uint8_t ftdi_rest()
+{
+    unsigned rest = 0;
+    for (int pin : {p_power, p_mclr, p_clock, p_data})
+        if (pin >= 0 && slot_of(pin) == host::lines_slot && (pin & pin_inverted))
+            rest |= 1u << bit_of(pin);
+    return static_cast<std::uint8_t>(rest);
+}
+
 std::unique_ptr<host::PortBackend> opened(host::OpenResult result)
 {
     if (!result.backend)
@@ -63,11 +73,11 @@ void open_io()
         host::install_backend(opened(host::open_gpio(choice.device, base, gpio_line_use(), host::libgpiod_calls())));
     else if (choice.kind == host::BackendKind::ftdi)
         host::install_backend(opened(host::open_ftdi(*host::read_ftdi_port(choice.device), choice.device, base,
-                                                     ftdi_outputs(), host::libftdi_calls())));
+                                                     ftdi_outputs(), host::libftdi_calls(), ftdi_rest())));
     else if (choice.kind == host::BackendKind::ftdi_sim)
         host::install_backend(opened(host::open_ftdi(*host::read_ftdi_port("ftdi"), port_setting(), base, ftdi_outputs(),
-                                                     sim::open_fake_ft232r(board_path(choice.device),
-                                                                           host_setup(), base))));
+                                                     sim::open_fake_ft232r(board_path(choice.device), host_setup(), base),
+                                                     ftdi_rest())));
     else
         host::install_backend(host::open_backend(choice, port_use()));
 }

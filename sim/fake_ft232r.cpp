@@ -6,10 +6,14 @@
 
 namespace sim {
 
+// The output latch keeps the last byte written: pins turned into outputs
+// drive it at once.
 int FakeFt232r::set_bitmode(std::uint8_t outputs, std::uint8_t mode)
 {
     outputs_ = outputs;
     mode_ = mode;
+    if (mode_ == host::ftdi::mode_sync_bitbang)
+        board_->clock_byte(base_ + host::lines_slot, static_cast<std::uint8_t>(latch_ & outputs_), 0);
     return 0;
 }
 
@@ -38,9 +42,11 @@ int FakeFt232r::write(const std::uint8_t* bytes, int size)
     if (read_back_.size() + static_cast<std::size_t>(size) > read_back_buffer)
         host::fail(1, "internal error: the FT232R's read-back buffer would overflow (" +
                           std::to_string(read_back_.size() + static_cast<std::size_t>(size)) + " bytes unread)");
-    for (int i = 0; i < size; ++i)
+    for (int i = 0; i < size; ++i) {
+        latch_ = bytes[i];
         read_back_.push_back(board_->clock_byte(base_ + host::lines_slot,
-                                                static_cast<std::uint8_t>(bytes[i] & outputs_), byte_ns_));
+                                                static_cast<std::uint8_t>(latch_ & outputs_), byte_ns_));
+    }
     return size;
 }
 

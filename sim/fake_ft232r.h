@@ -38,6 +38,7 @@ private:
     std::unique_ptr<Board> board_;
     int base_;
     std::uint8_t outputs_ = 0;
+    std::uint8_t latch_ = 0;  // the last byte written, outputs or not
     std::uint8_t mode_ = 0;
     BoardTime byte_ns_ = 1'000'000'000 / (16 * 9600);  // libftdi opens at 9600 baud
     std::deque<std::uint8_t> read_back_;

@@ -151,6 +151,19 @@ TEST(FtdiOpen, SetsTheInterfaceFirstAndSaysUnderVThatFtdiSioIsDetached)
     EXPECT_NE(said.find("ftdi_sio"), std::string::npos) << said;
 }
 
+// Inverted outputs are latched at their off level while every pin is still an
+// input; then the outputs are driven from the latch.
+TEST(FtdiOpen, LatchesTheRestLevelsBeforeDrivingTheOutputs)
+{
+    RecordingFtdi::Log log;
+    host::OpenResult result =
+        host::open_ftdi(*host::read_ftdi_port("ftdi"), "ftdi", 0, 0x17, std::make_unique<RecordingFtdi>(log), 0x02);
+    ASSERT_NE(result.backend, nullptr) << result.refusal;
+    EXPECT_EQ(log.calls, (std::vector<std::string>{"open 0403:6001", "baud 62500", "bitmode 0 4", "bitmode 23 4",
+                                                   "latency 1", "purge"}));
+    EXPECT_EQ(log.writes, (std::vector<std::vector<std::uint8_t>>{{0x02}}));
+}
+
 TEST(FtdiOpen, AChipWithoutBitBangIsClosedAgainAndSaysSo)
 {
     RecordingFtdi::Log log;

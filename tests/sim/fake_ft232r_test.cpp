@@ -42,4 +42,18 @@ TEST(FakeFt232r, ClocksAByteAMicrosecondAndReadsThePinsBeforeEach)
     EXPECT_TRUE(chip.board().lines().power);
 }
 
+// An inverted supply pin (off when high) is latched high before the outputs are
+// driven: the board never sees the supply on while the port opens.
+TEST(FakeFt232r, OutputsStartFromTheLatchedRestLevels)
+{
+    sim::BoardConfig config = board_config();
+    config.wiring.power = {sim::Wire::Kind::pin, power | 0x40};
+    auto owned = std::make_unique<sim::FakeFt232r>(std::make_unique<sim::Board>(config, 0), 0);
+    sim::FakeFt232r& chip = *owned;
+    host::OpenResult opened =
+        host::open_ftdi(*host::read_ftdi_port("ftdi"), "ftdi-sim:board", 0, 0x15, std::move(owned), 0x01);
+    ASSERT_NE(opened.backend, nullptr) << opened.refusal;
+    EXPECT_FALSE(chip.board().lines().power);
+}
+
 }  // namespace
