@@ -8,6 +8,7 @@
 #include "host/interrupt.h"
 #include "host/sequence.h"
 #include "host/verbose.h"
+#include "pins/lp_io.h"
 
 namespace {
 
@@ -22,6 +23,7 @@ void power_down_now()
     verbose = 0;
     cobrin_verbose = 0;
     i2c_debug = 0;
+    lpb_abandon();
     lines_down(true);
     host::run_gathered();
     host::io_backend().close();

@@ -265,6 +265,22 @@ void lpb_run(lp_io* lpb)
         gather_if_due(lpb);
 }
 
+void lpb_abandon()
+{
+    if (host::gathering == &gathered.sequence) {
+        host::gathering = nullptr;
+        host::gathered_run = nullptr;
+    }
+    gathered.sequence = {};
+    gathered.afters.clear();
+    gathered.depth = 0;
+    for (int& pending : gathered.pending)
+        pending = -1;
+    // The shadow holds what the dropped frame would have written: the wire may not.
+    if (gathered.shadow)
+        lpb_forget(gathered.shadow);
+}
+
 void lpb_forget(lp_io* lpb)
 {
     // Reads put off are moot as well, whatever state they were left in.

@@ -55,6 +55,10 @@ int lpb_level(lp_io* lpb, const PinSample& sample);
 void lpb_after(std::function<void()> then);
 // Runs what has been gathered.
 void lpb_run(lp_io* lpb);
+// A run that ends in the middle of a frame (a signal, a fatal error) drops what
+// was gathered and what waited for it: the frame is cut, and its checks would
+// look at samples it never took. Later accesses start afresh.
+void lpb_abandon();
 
 // All fields back to 0 (tests).
 void reset_lpb();

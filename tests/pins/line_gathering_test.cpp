@@ -126,4 +126,19 @@ TEST_F(Gathering, ADirectAccessComesAfterWhatWasGathered)
     EXPECT_EQ(backend.inner.log, (Log{wrote(0x378, 1), wrote(0x37A, 0x04)}));
 }
 
+// A frame cut by the end of a run: what it gathered never runs, what waited for
+// its samples is never called, and the power-down's writes reach the port.
+TEST_F(Gathering, AnAbandonedFrameRunsNothingOfItsOwn)
+{
+    RecordingBackend& backend = install<RecordingBackend>();
+    lpb_gather_begin(&lpb);
+    clock_two_bits();
+    lpb_abandon();
+    backend.log.clear();
+    lpb_write(&lpb, d0, 0);
+    lpb_flush(&lpb);
+    EXPECT_EQ(backend.log, Log{wrote(0x378, 0)});
+    EXPECT_EQ(order, "");
+}
+
 }  // namespace
