@@ -9,22 +9,13 @@
 #include "pins/gpio_pins.h"
 #include "pins/lp_cfg.h"
 #include "pins/lp_io.h"
+#include "pins/pin_keywords.h"
 #include "pins/pin_names.h"
 #include "pins/pin_number.h"
 
 namespace {
 
 using host::BackendKind;
-
-struct PinKeyword {
-    const char* keyword;
-    const std::int16_t* pin;
-};
-
-const PinKeyword pin_keywords[] = {
-    {"power", &p_power}, {"mclr", &p_mclr},       {"clock", &p_clock},
-    {"data", &p_data},   {"clock_f", &p_clock_f}, {"data_f", &p_data_f},
-};
 
 bool on_lines_slot(int pin) { return slot_of(pin) == host::lines_slot; }
 

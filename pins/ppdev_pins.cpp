@@ -7,19 +7,10 @@
 #include "host/register_slots.h"
 #include "pins/lp_cfg.h"
 #include "pins/lp_io.h"
+#include "pins/pin_keywords.h"
 #include "pins/pin_names.h"
 
 namespace {
-
-struct PinKeyword {
-    const char* keyword;
-    const std::int16_t* pin;
-};
-
-const PinKeyword pin_keywords[] = {
-    {"power", &p_power}, {"mclr", &p_mclr},       {"clock", &p_clock},
-    {"data", &p_data},   {"clock_f", &p_clock_f}, {"data_f", &p_data_f},
-};
 
 constexpr int first_unreached_bit = 4;
 
