@@ -164,13 +164,13 @@ void SendData(int val, int contdata, int nclks)
         ClockPulses(nclks, "");
         int b = (val >> bit) & 1;
         if (verbose > 2)
-            trace_text("W" + std::to_string(b));
+            trace_text(b ? "W1" : "W0");
         data_out(b);
     }
     ClockPulses(nclks - 4, "");
     int end = contdata ? 0 : 1;
     if (verbose > 2)
-        trace_text("END=" + std::to_string(end));
+        trace_text(end ? "END=1" : "END=0");
     data_out(end);
     end_frame();
 }
