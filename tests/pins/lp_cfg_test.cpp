@@ -330,7 +330,7 @@ TEST(CfgPlaces, CurrentProgramUserAndSystemFolders)
     EXPECT_EQ(cfg_places("/opt/pw/cobrin", env),
               (std::vector<std::string>{"lp_cfg", "/opt/pw/lp_cfg", "/usr/bin/lp_cfg", "/home/ann/conf/pickwire/lp_cfg",
                                         "/etc/pickwire/lp_cfg"}));
-    env.xdg_config_home = "relative";  // not a folder the specification allows: ~/.config instead
+    env.xdg_config_home = "relative";  // XDG ignores a relative path: ~/.config instead
     env.home = "";
     EXPECT_EQ(cfg_places("/usr/bin/cobrin", env),
               (std::vector<std::string>{"lp_cfg", "/usr/bin/lp_cfg", "/etc/pickwire/lp_cfg"}));
