@@ -67,18 +67,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string_view file = fuzz::as_text(data, size);
     board.begin_input(start);
 
-    std::vector<std::uint8_t> before = board.image_copy();
-    std::FILE* f = fuzz::reading(file);
-    int failed_pages = 0;
-    int status = fuzz::ending_of([&] { failed_pages = programEEIntel(f, format_hex8, "input.hex"); });
-    std::fclose(f);
-    std::vector<std::uint8_t> after = board.image_copy();
-    if (status != -1) {
-        FUZZ_REQUIRE(status == 2, "programEEIntel ended the run with status %d", status);
-        fuzz::check_unchanged(before, after, status);
+    fuzz::LoaderRun run = fuzz::run_loader(board, file, "programEEIntel",
+                                           [](std::FILE* f) { return programEEIntel(f, format_hex8, "input.hex"); });
+    if (run.refused)
         return 0;
-    }
-    check(named_by(file), before, after);
-    FUZZ_REQUIRE(failed_pages == 0, "%d pages failed", failed_pages);
+    check(named_by(file), run.before, run.after);
+    FUZZ_REQUIRE(run.failed == 0, "%d pages failed", run.failed);
     return 0;
 }

@@ -61,19 +61,12 @@ void load(fuzz::SimBoard& board, std::string_view file, int format)
     picPC = 0;
     fuses_done = 0;
 
-    std::vector<std::uint8_t> before = board.image_copy();
-    std::FILE* f = fuzz::reading(file);
-    int failed_cells = 0;
-    int status = fuzz::ending_of([&] { failed_cells = programIntel(f, format, "input.hex"); });
-    std::fclose(f);
-    std::vector<std::uint8_t> after = board.image_copy();
-    if (status != -1) {
-        FUZZ_REQUIRE(status == 2, "programIntel ended the run with status %d", status);
-        fuzz::check_unchanged(before, after, status);
+    fuzz::LoaderRun run = fuzz::run_loader(board, file, "programIntel",
+                                           [format](std::FILE* f) { return programIntel(f, format, "input.hex"); });
+    if (run.refused)
         return;
-    }
-    named_by(file, format).check(before, after);
-    FUZZ_REQUIRE(failed_cells == 0 && errors == 0, "%d cells failed (%d read-backs)", failed_cells, errors);
+    named_by(file, format).check(run.before, run.after);
+    FUZZ_REQUIRE(run.failed == 0 && errors == 0, "%d cells failed (%d read-backs)", run.failed, errors);
 }
 
 }  // namespace

@@ -112,23 +112,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     picPC = 0;
     fuses_done = 0;
 
-    std::vector<std::uint8_t> before = board.image_copy();
-    std::FILE* f = fuzz::reading(file);
-    int failed_cells = 0;
-    int status = fuzz::ending_of([&] { failed_cells = programPicTools(f, "input.txt"); });
-    std::fclose(f);
-    std::vector<std::uint8_t> after = board.image_copy();
-    if (status != -1) {
-        FUZZ_REQUIRE(status == 2, "programPicTools ended the run with status %d", status);
-        fuzz::check_unchanged(before, after, status);
+    fuzz::LoaderRun run = fuzz::run_loader(board, file, "programPicTools",
+                                           [](std::FILE* f) { return programPicTools(f, "input.txt"); });
+    if (run.refused)
         return 0;
-    }
     Oracle oracle;
     for (const std::string& line : lines_of(file))
         oracle.line(line);
     if (oracle.have_fuses)
         oracle.named.add(0x2007, oracle.fuses, false);
-    oracle.named.check(before, after);
-    FUZZ_REQUIRE(failed_cells == 0 && errors == 0, "%d cells failed (%d read-backs)", failed_cells, errors);
+    oracle.named.check(run.before, run.after);
+    FUZZ_REQUIRE(run.failed == 0 && errors == 0, "%d cells failed (%d read-backs)", run.failed, errors);
     return 0;
 }

@@ -6,9 +6,13 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
+
+#include "fuzz/support.h"
 
 namespace fuzz {
 
@@ -42,6 +46,32 @@ private:
 std::vector<std::uint8_t> patterned_pic_image();
 // A 24Cxx's array of `size` bytes, every byte a value of its own.
 std::vector<std::uint8_t> patterned_eeprom_image(std::size_t size);
+
+// One loader run over a file on the board: the image before and after, and the
+// loader's count of cells or pages that failed. An input the loader refused is
+// `refused`, and has been checked already: status 2, nothing changed.
+struct LoaderRun {
+    std::vector<std::uint8_t> before, after;
+    int failed = 0;
+    bool refused = false;
+};
+
+template <typename Load>
+LoaderRun run_loader(SimBoard& board, std::string_view file, const char* loader, Load load)
+{
+    LoaderRun run;
+    run.before = board.image_copy();
+    std::FILE* f = reading(file);
+    int status = ending_of([&] { run.failed = load(f); });
+    std::fclose(f);
+    run.after = board.image_copy();
+    if (status != -1) {
+        FUZZ_REQUIRE(status == 2, "%s ended the run with status %d", loader, status);
+        check_unchanged(run.before, run.after, status);
+        run.refused = true;
+    }
+    return run;
+}
 
 constexpr std::size_t pic16f84_words = 1024;
 constexpr std::size_t pic16f84_image_size = 2 * (pic16f84_words + 8) + 64;
