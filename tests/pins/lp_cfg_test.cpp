@@ -56,21 +56,30 @@ struct Row {
 
 void PrintTo(const Row& c, std::ostream* os) { *os << c.name; }
 
-class LpCfgTest : public testing::TestWithParam<Row> {
+// A table of lp_cfg texts, each read from a fresh configuration.
+template <typename TableRow>
+class CfgRows : public testing::TestWithParam<TableRow> {
 protected:
     void SetUp() override { reset_config(); }
     void TearDown() override { reset_config(); }
+    // Reads `text` as the lp_cfg of a scratch folder; what it said on stderr.
+    static std::string read(const std::string& text)
+    {
+        ScratchDir dir;
+        dir.write("lp_cfg", text);
+        InFolder here(dir.path());
+        support::CapturedStream captured_err(stderr);
+        EXPECT_EQ(lpb_cfg_read("lp_cfg", config_name_count, config_names), 0);
+        return captured_err.text();
+    }
 };
+
+class LpCfgTest : public CfgRows<Row> {};
 
 TEST_P(LpCfgTest, Reads)
 {
     const Row& row = GetParam();
-    ScratchDir dir;
-    dir.write("lp_cfg", row.text);
-    InFolder here(dir.path());
-    support::CapturedStream captured_err(stderr);
-    EXPECT_EQ(lpb_cfg_read("lp_cfg", config_name_count, config_names), 0);
-    EXPECT_EQ(captured_err.text(), row.messages);
+    EXPECT_EQ(read(row.text), row.messages);
     EXPECT_EQ(current(), row.want);
 }
 
@@ -151,21 +160,12 @@ struct GpioRow {
 
 void PrintTo(const GpioRow& c, std::ostream* os) { *os << c.name; }
 
-class GpioLinesTest : public testing::TestWithParam<GpioRow> {
-protected:
-    void SetUp() override { reset_config(); }
-    void TearDown() override { reset_config(); }
-};
+class GpioLinesTest : public CfgRows<GpioRow> {};
 
 TEST_P(GpioLinesTest, Reads)
 {
     const GpioRow& row = GetParam();
-    ScratchDir dir;
-    dir.write("lp_cfg", row.text);
-    InFolder here(dir.path());
-    support::CapturedStream captured_err(stderr);
-    EXPECT_EQ(lpb_cfg_read("lp_cfg", config_name_count, config_names), 0);
-    EXPECT_EQ(captured_err.text(), row.messages);
+    EXPECT_EQ(read(row.text), row.messages);
     EXPECT_EQ((std::vector<int>{p_power, p_mclr, p_clock, p_data, p_clock_f, p_data_f}),
               (std::vector<int>{row.power, row.mclr, row.clock, row.data, row.clock_f, row.data_f}));
     EXPECT_EQ(gpio_lines(), row.lines);
