@@ -20,8 +20,6 @@ namespace {
 
 constexpr int most_pulses = 32767;
 constexpr int bit_clocks = 28;  // bursts of 29 pulses
-constexpr int page_size = 16;
-constexpr int pass_through_size = 2048;
 
 // One pulse of the clock, and what data in read while the clock was high.
 PinSample pulse_sampled()
@@ -125,6 +123,8 @@ void send_chunk(int adr, const std::uint8_t* bytes, int cnt)
 
 }  // namespace
 
+const chip_info& eeprom_behind_the_pic() { return chips[chip_row(2416)]; }
+
 // The bursts are gathered: nothing in them depends on what data in reads.
 void ClockPulses(int clks, const char* s)
 {
@@ -213,7 +213,7 @@ void ThruSendaddr(int comm, int addr)
         std::fprintf(stderr, "wait ACK: clock_cnt=%d\n", n);
     data_out(1);
     ClockPulses(8, "--");
-    int ctrl = comm | ((addr & 0x700) >> 7);
+    int ctrl = comm | ((addr >> 7) & eeprom_behind_the_pic().i2c.block_bits);
     SendData(ctrl, 1, bit_clocks);
     n = after_byte();
     if (verbose > 1)
@@ -231,9 +231,11 @@ void ThruSendaddr(int comm, int addr)
 // writes each chunk as one page write.
 void programEEWrThru(int addr, int count, const std::uint8_t* ibuf)
 {
-    const int limit = EEWrThru ? pass_through_size : chip_p->eeprom_size;
+    const chip_info& eeprom = eeprom_behind_the_pic();
+    const int limit = EEWrThru ? eeprom.eeprom_size : chip_p->eeprom_size;
+    const int page = eeprom.i2c.page_size;
     for (int i = addr; i < addr + count;) {
-        int cnt = std::min({addr + count - i, page_size, page_size - i % page_size});
+        int cnt = std::min({addr + count - i, page, page - i % page});
         if (i < limit)
             send_chunk(i, ibuf + (i - addr), cnt);
         i += cnt;
@@ -244,7 +246,7 @@ void programEEWrThru(int addr, int count, const std::uint8_t* ibuf)
 
 void ReadThru(std::uint16_t adr, std::uint8_t* data, int len)
 {
-    len = std::min(len, pass_through_size);
+    len = std::min<int>(len, eeprom_behind_the_pic().eeprom_size);
     ThruSendaddr(0xA1, adr);
     for (unsigned i = adr; i < static_cast<unsigned>(adr) + static_cast<unsigned>(len); ++i) {
         if (verbose == 1 && i % 16 == 0)

@@ -6,11 +6,16 @@
 #include <cstdint>
 #include <exception>
 
+#include "device/chip_table.h"
+
 // The loader never answered a handshake; the message is already on the error
 // stream. tavrel ends its run on it (status 2); the bench console goes on.
 struct LoaderSilent : std::exception {
     const char* what() const noexcept override { return "the loader in the PIC does not answer"; }
 };
+
+// The EEPROM the loader reaches: a 24C16, whatever chip -T selects.
+const chip_info& eeprom_behind_the_pic();
 
 void ClockPulses(int clks, const char* s);  // clks + 1 pulses
 int GetAck(int dcmp);                       // pulses until data in reads dcmp, at most 32767
