@@ -85,7 +85,7 @@ void write_ver_errEE(const char* s, const std::uint8_t* buf, std::uint16_t adr, 
     std::fprintf(stderr, "\n");
 }
 
-int ResetEE(std::uint16_t val)
+int fill_eeprom24(std::uint16_t val)
 {
     int failed = 0;
     const int page = page_size();
