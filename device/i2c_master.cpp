@@ -167,7 +167,7 @@ void i2c_sendctrl(std::uint8_t com, std::uint16_t adr) { send_byte(control_byte(
 // The poll is a read: once the chip acknowledges it, it drives its first data
 // bit, and a 0 there would hold SDA low through the next start condition. So the
 // read is ended as a read ends, one byte without acknowledge and a stop.
-int i2c_waitack(std::uint16_t t)
+bool i2c_wait_ready(std::uint16_t t)
 {
     int polls = t ? (t + poll_wait_us - 1) / poll_wait_us : 1000;
     for (int i = 0; i < polls; ++i) {
@@ -176,10 +176,10 @@ int i2c_waitack(std::uint16_t t)
         if (i2c_sendbyte(control_read)) {
             i2c_readbyte(1);
             i2c_stop();
-            return 0;
+            return true;
         }
     }
-    return 1;
+    return false;
 }
 
 void i2c_sendaddr(std::uint16_t adr)

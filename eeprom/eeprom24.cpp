@@ -25,7 +25,7 @@ int page_size() { return chip_p->i2c.page_size; }
 bool write_page(int adr, const std::uint8_t* data, int count)
 {
     i2c_pagewrite(static_cast<std::uint16_t>(adr), data, static_cast<std::uint16_t>(count));
-    return i2c_waitack(chip_p->i2c.write_time_us) == 0;
+    return i2c_wait_ready(chip_p->i2c.write_time_us);
 }
 
 // Reads the page back; false, after the two verify lines, when it differs.
