@@ -19,5 +19,5 @@ int fill_eeprom(std::uint16_t value, bool probed)
 {
     if (chip_p->type == chip_pic)
         host::fail(1, std::string(on_a_pic) + (probed ? probe_missed : ""));
-    return ResetEE(value);
+    return fill_eeprom24(value);
 }

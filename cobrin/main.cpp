@@ -114,7 +114,7 @@ int program_fuses(std::int32_t word)
 void clear_chip(Failures& failed)
 {
     if (is_eeprom())
-        failed.pages += ResetEE(0);
+        failed.pages += fill_eeprom24(0);
     else
         failed.cells += ResetPic();
 }

@@ -3,6 +3,15 @@
 
 #include <cstdint>
 
+// What the host needs to know of a 24Cxx to address and write it; zero in the
+// PIC rows, which the probe and the bench console still address as one-byte parts.
+struct eeprom24_facts {
+    std::uint8_t page_size;       // bytes of one page write, aligned: a write never crosses it
+    std::uint8_t address_bytes;   // word address bytes after the control byte
+    std::uint8_t block_bits;      // control byte bits (of 3-1) that carry address bits 8 and up
+    std::uint16_t write_time_us;  // the longest a page write's cycle may take
+};
+
 struct chip_info {
     const char* name;
     std::uint16_t nameval;      // the -T number; 0 marks "none" and the end of the table
@@ -10,6 +19,7 @@ struct chip_info {
     std::int8_t type;           // chip_pic or chip_i2c_eeprom
     std::uint16_t prog_size;    // program words (PIC rows)
     std::uint16_t eeprom_size;  // data EEPROM bytes, or the EEPROM's size
+    eeprom24_facts i2c;         // 24Cxx rows
 };
 
 constexpr std::int8_t chip_pic = 0;
@@ -20,6 +30,9 @@ extern const chip_info chips[chip_rows];
 
 extern std::int16_t chiptype;    // index of the selected row
 extern const chip_info* chip_p;  // the selected row, once the connection is open
+
+// The row `chiptype` selects; the "none" row while none is.
+const chip_info& selected_chip();
 
 // The row of the chip whose -T number is `number`: chip_row(2416) is the
 // 24C16's. 0, the "none" row, when no row has it.

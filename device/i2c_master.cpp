@@ -38,12 +38,11 @@ constexpr unsigned fast_mode_step_100ns = 13;
     after_frame([line = std::string(text)] { std::fputs(line.c_str(), stderr); });
 }
 
-// The block bits of a 24C16 or 24C08 address go into the control byte.
+// Address bits 8 and up ride in bits 3-1 of the control byte where the
+// selected chip has block bits there (24C08, 24C16).
 std::uint8_t control_byte(std::uint8_t com, std::uint16_t adr)
 {
-    if (chiptype == chip_row(2416) || chiptype == chip_row(2408))
-        return static_cast<std::uint8_t>(com | ((adr >> 7) & 0x0E));
-    return com;
+    return static_cast<std::uint8_t>(com | ((adr >> 7) & selected_chip().i2c.block_bits));
 }
 
 }  // namespace
@@ -168,7 +167,7 @@ void i2c_sendctrl(std::uint8_t com, std::uint16_t adr) { send_byte(control_byte(
 // The poll is a read: once the chip acknowledges it, it drives its first data
 // bit, and a 0 there would hold SDA low through the next start condition. So the
 // read is ended as a read ends, one byte without acknowledge and a stop.
-int i2c_waitack(std::uint16_t t)
+bool i2c_wait_ready(std::uint16_t t)
 {
     int polls = t ? (t + poll_wait_us - 1) / poll_wait_us : 1000;
     for (int i = 0; i < polls; ++i) {
@@ -177,18 +176,19 @@ int i2c_waitack(std::uint16_t t)
         if (i2c_sendbyte(control_read)) {
             i2c_readbyte(1);
             i2c_stop();
-            return 0;
+            return true;
         }
     }
-    return 1;
+    return false;
 }
 
 void i2c_sendaddr(std::uint16_t adr)
 {
     begin_frame();
     i2c_sendctrl(control_write, adr);
-    if (chiptype == chip_row(2465))
-        send_byte(static_cast<std::uint8_t>((adr >> 8) & 0x1F));
+    const chip_info& chip = selected_chip();
+    if (chip.i2c.address_bytes == 2)  // the high byte holds the bits the chip's size needs
+        send_byte(static_cast<std::uint8_t>((adr & (chip.eeprom_size - 1)) >> 8));
     send_byte(static_cast<std::uint8_t>(adr & 0xFF));
     trace(" sendaddr=%04x ", adr);
     end_frame();

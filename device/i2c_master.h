@@ -13,7 +13,10 @@ void i2c_data(std::uint16_t dat);
 int i2c_ack(int ack);
 int i2c_sendbyte(std::uint8_t dat);
 void i2c_sendctrl(std::uint8_t com, std::uint16_t adr);
-int i2c_waitack(std::uint16_t t);
+// Polls until the chip acknowledges (a write cycle ended); true when it did
+// within at least `t` microseconds of waiting, 1000 polls when `t` is 0.
+bool i2c_wait_ready(std::uint16_t t);
+inline int i2c_waitack(std::uint16_t t) { return i2c_wait_ready(t) ? 0 : 1; }  // its older form: 0 when ready
 std::uint8_t i2c_readbyte(int ack);
 void i2c_sendaddr(std::uint16_t adr);
 void i2c_seqread(std::uint16_t adr, std::uint8_t* data, int len);

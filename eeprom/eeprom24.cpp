@@ -18,27 +18,26 @@ std::int16_t EEWrThru = 0;
 
 namespace {
 
-constexpr int page_size = 16;
-constexpr std::uint16_t write_cycle_us = 10000;  // the longest a 24Cxx write cycle takes, twice
-constexpr int pass_through_size = 2048;
+// Pages as the selected chip's row has them.
+int page_size() { return chip_p->i2c.page_size; }
 
 // One page write and its wait; false when the chip never acknowledged again.
 bool write_page(int adr, const std::uint8_t* data, int count)
 {
     i2c_pagewrite(static_cast<std::uint16_t>(adr), data, static_cast<std::uint16_t>(count));
-    return i2c_waitack(write_cycle_us) == 0;
+    return i2c_wait_ready(chip_p->i2c.write_time_us);
 }
 
 // Reads the page back; false, after the two verify lines, when it differs.
 bool verify_page(int adr, const std::uint8_t* want, int count)
 {
-    std::uint8_t rbuf[page_size];
-    i2c_seqread(static_cast<std::uint16_t>(adr), rbuf, count);
-    if (std::equal(want, want + count, rbuf))
+    std::vector<std::uint8_t> rbuf(static_cast<std::size_t>(count));
+    i2c_seqread(static_cast<std::uint16_t>(adr), rbuf.data(), count);
+    if (std::equal(want, want + count, rbuf.begin()))
         return true;
     host::progress_pause();
     write_ver_errEE("     ", want, static_cast<std::uint16_t>(adr), static_cast<std::uint16_t>(count));
-    write_ver_errEE("ERR: ", rbuf, static_cast<std::uint16_t>(adr), static_cast<std::uint16_t>(count));
+    write_ver_errEE("ERR: ", rbuf.data(), static_cast<std::uint16_t>(adr), static_cast<std::uint16_t>(count));
     return false;
 }
 
@@ -58,7 +57,7 @@ bool write_and_verify(int adr, const std::uint8_t* data, int count)
     return verify_page(adr, data, count) && good;
 }
 
-unsigned load_limit() { return EEWrThru ? pass_through_size : chip_p->eeprom_size; }
+unsigned load_limit() { return EEWrThru ? eeprom_behind_the_pic().eeprom_size : chip_p->eeprom_size; }
 
 // One sequential read, as the whole dump has always been; on a terminal, in
 // parts that the progress line can follow.
@@ -86,33 +85,35 @@ void write_ver_errEE(const char* s, const std::uint8_t* buf, std::uint16_t adr, 
     std::fprintf(stderr, "\n");
 }
 
-int ResetEE(std::uint16_t val)
+int fill_eeprom24(std::uint16_t val)
 {
     int failed = 0;
-    std::uint8_t ibuf[page_size];
-    for (int k = 0; k < page_size; ++k)
-        ibuf[k] = static_cast<std::uint8_t>(val <= 0xFF ? val : k);
+    const int page = page_size();
+    std::vector<std::uint8_t> ibuf(static_cast<std::size_t>(page));
+    for (int k = 0; k < page; ++k)
+        ibuf[static_cast<std::size_t>(k)] = static_cast<std::uint8_t>(val <= 0xFF ? val : k);
     unsigned i = 0;
     host::progress_begin("filling", chip_p->eeprom_size, "bytes");
-    for (; i < chip_p->eeprom_size; i += page_size, host::progress_advance(page_size)) {
+    for (; i < chip_p->eeprom_size; i += page, host::progress_advance(page)) {
         if (val > 0xFF) {
             ibuf[0] = static_cast<std::uint8_t>(i >> 8);
             ibuf[1] = static_cast<std::uint8_t>(i & 0xFF);
         }
-        failed += !write_and_verify(static_cast<int>(i), ibuf, page_size);
+        failed += !write_and_verify(static_cast<int>(i), ibuf.data(), page);
     }
     host::progress_end();
     prog_w += static_cast<int>(i);
     return failed;
 }
 
-// Chunks end at the chip's 16-byte page boundaries: a write that crossed one
-// would wrap inside the page.
+// Chunks end at the chip's page boundaries: a write that crossed one would wrap
+// inside the page.
 int programEE(int addr, int count, const std::uint8_t* ibuf)
 {
     int failed = 0;
+    const int page = page_size();
     for (int i = addr; i < addr + count;) {
-        int cnt = std::min({addr + count - i, page_size, page_size - i % page_size});
+        int cnt = std::min({addr + count - i, page, page - i % page});
         const std::uint8_t* chunk = ibuf + (i - addr);
         if (static_cast<unsigned>(i) < chip_p->eeprom_size && comparing_only()) {
             // The page is read and shown as a verify shows it, and nothing is written.

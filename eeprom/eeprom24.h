@@ -13,7 +13,12 @@ void write_ver_errEE(const char* s, const std::uint8_t* buf, std::uint16_t adr, 
 // acknowledge after their write, or a read-back that differs. Every page is
 // read back, with or without -a; a load over the pass-through link reads its
 // pages back once the whole file is written.
-int ResetEE(std::uint16_t val);
+//
+// fill_eeprom24 fills the whole chip, page by page: with `val` when it is a
+// byte, else with the address pattern (each page starts with its own address,
+// high byte first).
+int fill_eeprom24(std::uint16_t val);
+inline int ResetEE(std::uint16_t val) { return fill_eeprom24(val); }  // its older name
 int programEE(int addr, int count, const std::uint8_t* ibuf);
 // `name`: the file as the user named it, for messages about its content.
 int programEEIntel(std::FILE* fp, int format, const std::string& name);

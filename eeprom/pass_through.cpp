@@ -19,9 +19,10 @@
 namespace {
 
 constexpr int most_pulses = 32767;
-constexpr int bit_clocks = 28;  // bursts of 29 pulses
-constexpr int page_size = 16;
-constexpr int pass_through_size = 2048;
+constexpr unsigned reset_hold_us = 100000;  // MCLR held low, so that the loader starts afresh
+constexpr int control_write = 0xA0;
+constexpr int control_read = 0xA1;
+using namespace thru_pulses;
 
 // One pulse of the clock, and what data in read while the clock was high.
 PinSample pulse_sampled()
@@ -93,10 +94,10 @@ int handshake()
     return n;
 }
 
-// The end of a byte sent: 41 pulses, data released, the handshake.
-int after_byte()
+// The end of a byte sent: its burst, data released, the handshake.
+int byte_sent()
 {
-    ClockPulses(40, "--");
+    clock_burst(after_byte, "--");
     data_out(1);
     return handshake();
 }
@@ -105,12 +106,12 @@ void send_chunk(int adr, const std::uint8_t* bytes, int cnt)
 {
     if (verbose > 2)
         write_ver_errEE("[wr: ", bytes, static_cast<std::uint16_t>(adr), static_cast<std::uint16_t>(cnt));
-    ThruSendaddr(0xA0, adr);
-    ClockPulses(4, "--");
+    ThruSendaddr(control_write, adr);
+    clock_burst(before_byte, "--");
     for (int j = 0; j < cnt; ++j) {
         bool last = j == cnt - 1;
         SendData(bytes[j], !last, bit_clocks);
-        int n = after_byte();
+        int n = byte_sent();
         char mark = last ? ':' : (verbose > 1 ? ' ' : '.');
         if (verbose > 1) {
             std::fprintf(stderr, "sent 0x%x clock_cnt=%d %c\n", bytes[j], n, mark);
@@ -125,25 +126,28 @@ void send_chunk(int adr, const std::uint8_t* bytes, int cnt)
 
 }  // namespace
 
+const chip_info& eeprom_behind_the_pic() { return chips[chip_row(2416)]; }
+
 // The bursts are gathered: nothing in them depends on what data in reads.
-void ClockPulses(int clks, const char* s)
+void clock_burst(int pulses, const char* label)
 {
     begin_frame();
     std::vector<PinSample> levels;
-    for (int n = clks; n >= 0; --n)
+    for (int k = 0; k < pulses; ++k)
         levels.push_back(pulse_sampled());
     if (verbose >= 2)
-        after_frame([clks, levels, open = std::string(s)] {
+        after_frame([levels, open = std::string(label)] {
             if (verbose > 2)
                 std::fprintf(stderr, "%s{", open.c_str());
-            // Each pulse shows the level read at the one before it.
+            // Each pulse shows the level read at the one before it. At verbose 2
+            // a dot marks the pulses with 2, 12, 22 ... more to come.
             int level = 0;
-            for (int n = clks; n >= 0; --n) {
+            for (std::size_t k = 0; k < levels.size(); ++k) {
                 if (verbose > 2)
                     std::fprintf(stderr, "%d", level);
-                else if (verbose == 2 && n % 10 == 2)
+                else if (verbose == 2 && (levels.size() - 1 - k) % 10 == 2)
                     std::fputc('.', stderr);
-                level = level_of(levels[static_cast<std::size_t>(clks - n)]);
+                level = level_of(levels[k]);
             }
             if (verbose > 2)
                 std::fputs("}\n", stderr);
@@ -161,13 +165,13 @@ void SendData(int val, int contdata, int nclks)
 {
     begin_frame();
     for (int bit = 0; bit < 8; ++bit) {
-        ClockPulses(nclks, "");
+        clock_burst(nclks + 1, "");
         int b = (val >> bit) & 1;
         if (verbose > 2)
             trace_text(b ? "W1" : "W0");
         data_out(b);
     }
-    ClockPulses(nclks - 4, "");
+    clock_burst(nclks - 3, "");  // the end flag's burst is 4 pulses shorter than a bit's
     int end = contdata ? 0 : 1;
     if (verbose > 2)
         trace_text(end ? "END=1" : "END=0");
@@ -185,7 +189,7 @@ int RecvData(int nclks)
         bits.push_back(b);
         if (verbose > 2)
             after_frame([b] { std::fprintf(stderr, "R%d", level_of(b) ? 1 : 0); });
-        ClockPulses(nclks, "");
+        clock_burst(nclks + 1, "");
     }
     end_frame();
     int byte = 0;
@@ -198,7 +202,7 @@ void ThruPower()
 {
     set_line(p_mclr, 0);
     flush_lines();
-    host::usleep(100000);
+    host::usleep(reset_hold_us);
     set_line(p_power, 1);
     set_line(p_data, 1);
     set_line(p_clock, 0);
@@ -212,15 +216,15 @@ void ThruSendaddr(int comm, int addr)
     if (verbose > 1)
         std::fprintf(stderr, "wait ACK: clock_cnt=%d\n", n);
     data_out(1);
-    ClockPulses(8, "--");
-    int ctrl = comm | ((addr & 0x700) >> 7);
+    clock_burst(before_control, "--");
+    int ctrl = comm | ((addr >> 7) & eeprom_behind_the_pic().i2c.block_bits);
     SendData(ctrl, 1, bit_clocks);
-    n = after_byte();
+    n = byte_sent();
     if (verbose > 1)
         std::fprintf(stderr, "sent 0x%0x, clock_cnt=%d\n", ctrl, n);
-    ClockPulses(4, "--");
+    clock_burst(before_byte, "--");
     SendData(addr & 0xFF, 1, bit_clocks);
-    n = after_byte();
+    n = byte_sent();
     if (verbose > 1)
         std::fprintf(stderr, "sent 0x%02x, clock_cnt=%d\n", addr & 0xFF, n);
     if (verbose == 1 && addr % 16 != 0)
@@ -231,9 +235,11 @@ void ThruSendaddr(int comm, int addr)
 // writes each chunk as one page write.
 void programEEWrThru(int addr, int count, const std::uint8_t* ibuf)
 {
-    const int limit = EEWrThru ? pass_through_size : chip_p->eeprom_size;
+    const chip_info& eeprom = eeprom_behind_the_pic();
+    const int limit = EEWrThru ? eeprom.eeprom_size : chip_p->eeprom_size;
+    const int page = eeprom.i2c.page_size;
     for (int i = addr; i < addr + count;) {
-        int cnt = std::min({addr + count - i, page_size, page_size - i % page_size});
+        int cnt = std::min({addr + count - i, page, page - i % page});
         if (i < limit)
             send_chunk(i, ibuf + (i - addr), cnt);
         i += cnt;
@@ -244,14 +250,14 @@ void programEEWrThru(int addr, int count, const std::uint8_t* ibuf)
 
 void ReadThru(std::uint16_t adr, std::uint8_t* data, int len)
 {
-    len = std::min(len, pass_through_size);
-    ThruSendaddr(0xA1, adr);
+    len = std::min<int>(len, eeprom_behind_the_pic().eeprom_size);
+    ThruSendaddr(control_read, adr);
     for (unsigned i = adr; i < static_cast<unsigned>(adr) + static_cast<unsigned>(len); ++i) {
         if (verbose == 1 && i % 16 == 0)
             std::fprintf(stderr, "\nAddress=0x%04x ", i);
-        ClockPulses(95, "--");
+        clock_burst(before_read, "--");
         int byte = RecvData(bit_clocks);
-        ClockPulses(16, "--");
+        clock_burst(after_read, "--");
         data_out(1);
         int n = handshake();
         data[i - adr] = static_cast<std::uint8_t>(byte);

@@ -6,14 +6,32 @@
 #include <cstdint>
 #include <exception>
 
+#include "device/chip_table.h"
+
 // The loader never answered a handshake; the message is already on the error
 // stream. tavrel ends its run on it (status 2); the bench console goes on.
 struct LoaderSilent : std::exception {
     const char* what() const noexcept override { return "the loader in the PIC does not answer"; }
 };
 
-void ClockPulses(int clks, const char* s);  // clks + 1 pulses
-int GetAck(int dcmp);                       // pulses until data in reads dcmp, at most 32767
+// The EEPROM the loader reaches: a 24C16, whatever chip -T selects.
+const chip_info& eeprom_behind_the_pic();
+
+// The link's bursts, in pulses of the clock line: the loader counts them, so a
+// burst one pulse off hangs it.
+namespace thru_pulses {
+constexpr int before_control = 9;  // after the ready handshake, before the control byte
+constexpr int after_byte = 41;     // after a byte out, before its handshake
+constexpr int before_byte = 5;     // before the address byte, and before a write's data bytes
+constexpr int before_read = 96;    // before a byte in
+constexpr int after_read = 17;     // after a byte in, before its handshake
+constexpr int bit_clocks = 28;     // SendData's and RecvData's nclks: bursts of 29 pulses per bit
+}  // namespace thru_pulses
+
+// `pulses` pulses of the clock; `label` opens the trace of the burst.
+void clock_burst(int pulses, const char* label);
+inline void ClockPulses(int clks, const char* s) { clock_burst(clks + 1, s); }  // its older form: clks + 1 pulses
+int GetAck(int dcmp);  // pulses until data in reads dcmp, at most 32767
 void SendData(int val, int contdata, int nclks);
 int RecvData(int nclks);
 void ThruPower();

@@ -9,7 +9,8 @@
 
 namespace {
 
-constexpr int page_size = 16;
+// The runs of a page are checked together, as the loader wrote them.
+int page_size() { return eeprom_behind_the_pic().i2c.page_size; }
 
 bool wanted_at(const WantedBytes& wanted, int adr) { return wanted[static_cast<std::size_t>(adr)] >= 0; }
 
@@ -33,7 +34,7 @@ bool run_holds(const WantedBytes& wanted, const std::uint8_t* got, int adr, int 
 // Every run of written bytes in the page at `page`; `read` holds the bytes from `from` on.
 bool page_holds(const WantedBytes& wanted, const std::vector<std::uint8_t>& read, int from, int page)
 {
-    const int end = std::min(page + page_size, static_cast<int>(wanted.size()));
+    const int end = std::min(page + page_size(), static_cast<int>(wanted.size()));
     bool good = true;
     for (int a = page; a < end;) {
         if (!wanted_at(wanted, a)) {
@@ -65,7 +66,8 @@ int verify_thru(const WantedBytes& wanted)
     ReadThru(static_cast<std::uint16_t>(from), read.data(), count);
     host::progress_end();
     int failed = 0;
-    for (int page = from - from % page_size; page < from + count; page += page_size)
+    const int size = page_size();
+    for (int page = from - from % size; page < from + count; page += size)
         failed += !page_holds(wanted, read, from, page);
     return failed;
 }

@@ -65,7 +65,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                  "two keywords on one pin: power 0x%x mclr 0x%x clock 0x%x data 0x%x "
                  "clock_f 0x%x data_f 0x%x",
                  p_power, p_mclr, p_clock, p_data, p_clock_f, p_data_f);
-    FUZZ_REQUIRE(p_progtype == -1 || p_progtype == 4 || p_progtype == 875, "board variant %d", p_progtype);
+    FUZZ_REQUIRE(p_progtype == -1 || p_progtype == serial_board || p_progtype == serial_board_no_eeprom_power,
+                 "board variant %d", p_progtype);
     FUZZ_REQUIRE(trimmed(port_setting()), "port \"%s\" is not trimmed", port_setting().c_str());
     return 0;
 }

@@ -41,9 +41,9 @@ void send_single(Console&, const char* line)
     set_line(p_data, 1);
     set_line(p_clock, 0);
     flush_lines();
-    ClockPulses(8, "--");
-    SendData(static_cast<int>(a), static_cast<int>(b), 28);
-    ClockPulses(40, "--");
+    clock_burst(thru_pulses::before_control, "--");
+    SendData(static_cast<int>(a), static_cast<int>(b), thru_pulses::bit_clocks);
+    clock_burst(thru_pulses::after_byte, "--");
     set_line(p_data, 1);  // goes out with the next flush
     std::printf("sent 0x%x (%d)\n", static_cast<unsigned>(a), static_cast<int>(b));
 }
@@ -55,10 +55,10 @@ void write_through(Console&, const char* line)
     const char* stop;
     unsigned long a = prefixed(from(line, 4), &stop);
     ThruSendaddr(0xA0, static_cast<int>(a));
-    ClockPulses(4, "--");
+    clock_burst(thru_pulses::before_byte, "--");
     byte_list(after(stop), [](unsigned long value, bool more) {
-        SendData(static_cast<int>(value & 0xFF), more, 28);
-        ClockPulses(40, "--");
+        SendData(static_cast<int>(value & 0xFF), more, thru_pulses::bit_clocks);
+        clock_burst(thru_pulses::after_byte, "--");
         set_line(p_data, 1);
         std::printf("set 0x%x clock_cnt=%d\n", static_cast<unsigned>(value), GetAck(0));
     });
@@ -66,13 +66,13 @@ void write_through(Console&, const char* line)
 
 int read_through()
 {
-    ClockPulses(96, "--");
-    return RecvData(28);
+    clock_burst(thru_pulses::before_read + 1, "--");  // a pulse more than a transfer's read, as erd has always had
+    return RecvData(thru_pulses::bit_clocks);
 }
 
 int after_read()
 {
-    ClockPulses(16, "--");
+    clock_burst(thru_pulses::after_read, "--");
     set_line(p_data, 1);
     return GetAck(0);
 }
@@ -120,7 +120,7 @@ void clock_pulses(Console&, const char* line)
         std::printf("?\n");
         return;
     }
-    ClockPulses(static_cast<int>(n), "..");
+    clock_burst(static_cast<int>(n) + 1, "..");  // cp N gives N+1, as the help says
     lpb_refresh(&lpb);
     show_senses();
 }
@@ -149,7 +149,7 @@ void transmit_mm2(Console& c, const char* line)
         return;
     }
     byte_list(from(line, 3), [&](unsigned long value, bool) { TxDataMM2(static_cast<int>(value), c.delval); });
-    ClockPulses(10, "");
+    clock_burst(11, "");
 }
 
 constexpr Command table[] = {{"ver", cycle_verbose},   {"del", set_delay},       {"ewrs", send_single},

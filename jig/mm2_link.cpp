@@ -26,7 +26,7 @@ void TxDataMM2(int val, int nclks)
 {
     std::uint16_t mask = first_cell;
     idle_lines();
-    ClockPulses(120, "");
+    clock_burst(121, "");
     auto d = static_cast<std::uint16_t>(~(val * 2) | 1) & 0x1FF;
     if (verbose)
         std::printf("send val=%02x (%03x) ", val, d);
@@ -39,10 +39,10 @@ void TxDataMM2(int val, int nclks)
         // Not flushed: the level goes out with the first clock rise of the cell.
         lpb_write(&lpb, p_data, level);
         mask = static_cast<std::uint16_t>(mask / 2);
-        ClockPulses(nclks, "");
+        clock_burst(nclks + 1, "");
     }
     idle_lines();
-    ClockPulses(2 * nclks, "");
+    clock_burst(2 * nclks + 1, "");
     if (verbose)
         std::printf("\n");
 }
@@ -55,14 +55,14 @@ int RecvDataMM2(int nclks)
     int count = GetAck(0);
     if (verbose > 1)
         std::printf("got d=0, clock_cnt=%d\n", count);
-    ClockPulses(50, "");
+    clock_burst(51, "");
     for (int cnt = 0; cnt < cells; ++cnt) {
         if (!lpb_test(&lpb, p_data_f))
             d = static_cast<std::uint16_t>(d | mask);
         if (verbose > 2)
             std::printf("R%d", (d & mask) ? 1 : 0);
         mask = static_cast<std::uint16_t>(mask / 2);
-        ClockPulses(nclks, "");
+        clock_burst(nclks + 1, "");
     }
     return (d & 0x1FF) / 2;
 }

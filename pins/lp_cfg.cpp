@@ -43,9 +43,9 @@ lp_name config_names[config_name_count + 1] = {
     {"base", kind_number, &lpb.base},
     {"loop", kind_number, &p_loopcnt},
     {"no_power_C4C8", kind_number, &p_no_power_C4C8},
-    {"uniprogIV", kind_variant + 4, &p_progtype},
-    {"br875", kind_variant + 875, &p_progtype},
-    {"br870", kind_variant + 4, &p_progtype},
+    {"uniprogIV", kind_variant + serial_board, &p_progtype},
+    {"br875", kind_variant + serial_board_no_eeprom_power, &p_progtype},
+    {"br870", kind_variant + serial_board, &p_progtype},
     {"power", kind_pin, &p_power},
     {"mclr", kind_pin, &p_mclr},
     {"clock", kind_pin, &p_clock},
@@ -139,7 +139,7 @@ void set_variant_pins(int variant, Reading& reading)
     set_pin(&p_data_f, parseBit("CTS", reading), reading);
     set_pin(&p_clock, parseBit("RTS", reading), reading);
     set_pin(&p_clock_f, -1, reading);
-    p_no_power_C4C8 = variant == 875 ? 1 : 0;
+    p_no_power_C4C8 = variant == serial_board_no_eeprom_power ? 1 : 0;
 }
 
 std::string trimmed(const char* value)
@@ -193,7 +193,7 @@ void apply(const lp_name& row, const char* value, Reading& reading)
     } else if (row.lptype & kind_variant) {
         int variant = row.lptype & ~kind_variant;
         *row.value = static_cast<std::int16_t>(variant);
-        if (variant == 4 || variant == 875)
+        if (variant == serial_board || variant == serial_board_no_eeprom_power)
             set_variant_pins(variant, reading);
     } else if (row.lptype == kind_text) {
         *row.text = trimmed(value);

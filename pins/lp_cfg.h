@@ -27,6 +27,11 @@ constexpr std::int16_t kind_pin_alias = 4;     // a second name for a pin keywor
 constexpr std::int16_t kind_text = 8;          // kept as text ("port")
 constexpr std::int16_t kind_variant = 0x4000;  // plus the board variant number
 
+// The board variants a keyword names (the number p_progtype holds): serial-port
+// boards whose supply and MCLR share TxD, with no clock read-back.
+constexpr std::int16_t serial_board = 4;                    // uniprogIV, br870
+constexpr std::int16_t serial_board_no_eeprom_power = 875;  // br875: a 24Cxx gets no supply from it
+
 struct lp_name {
     const char* name;
     std::int16_t lptype;

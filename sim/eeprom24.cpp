@@ -7,7 +7,6 @@
 namespace sim {
 namespace {
 
-constexpr BoardTime default_write_time_ns = 5'000'000;
 constexpr unsigned spent_cell = ~0u;  // a worn byte's lost writes are all used up
 constexpr std::uint8_t control_family_mask = 0xF0;
 constexpr std::uint8_t control_family = 0xA0;
@@ -313,7 +312,7 @@ std::size_t Eeprom24::window_base(std::size_t start) const
 
 BoardTime Eeprom24::cycle_time(const WriteBuffer& bytes) const
 {
-    const BoardTime unit = config_.write_time_ns ? config_.write_time_ns : default_write_time_ns;
+    const BoardTime unit = config_.write_time_ns ? config_.write_time_ns : part_.write_time_ns;
     return unit * bytes.pages_touched(part_.timed_page);
 }
 

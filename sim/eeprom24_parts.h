@@ -18,13 +18,14 @@ struct EepromPart {
     std::uint8_t block_bits;   // control byte bits (of 3-1) that carry address bits 8 and up
     std::uint8_t pin_bits;     // control byte bits (of 3-1) compared with the address pins
     bool has_wp_pin;
+    std::uint64_t write_time_ns;  // the longest write cycle of one timed page
 };
 
 inline constexpr std::array<EepromPart, 3> eeprom_parts{{
-    // variant               size  window timed addr block pins  WP
-    {EepromVariant::c24c08, 1024, 16, 16, 1, 0x06, 0x08, true},
-    {EepromVariant::c24c16, 2048, 16, 16, 1, 0x0E, 0x00, true},
-    {EepromVariant::c24c65, 8192, 64, 8, 2, 0x00, 0x0E, false},
+    // variant               size  window timed addr block pins  WP     write
+    {EepromVariant::c24c08, 1024, 16, 16, 1, 0x06, 0x08, true, 5'000'000},
+    {EepromVariant::c24c16, 2048, 16, 16, 1, 0x0E, 0x00, true, 5'000'000},
+    {EepromVariant::c24c65, 8192, 64, 8, 2, 0x00, 0x0E, false, 5'000'000},
 }};
 
 constexpr const EepromPart& eeprom_part(EepromVariant v)

@@ -103,7 +103,7 @@ TEST_F(I2c, ByteWriteThenRandomRead)
 {
     sim::Board& board = ready("24c08", 2408);
     i2c_write(0x2F0, 0x1C3);
-    EXPECT_EQ(i2c_waitack(0), 0);
+    EXPECT_TRUE(i2c_wait_ready(0));
     EXPECT_EQ(i2c_read(0x2F0), 0xC3);
     (void)board;
 }
@@ -113,14 +113,14 @@ TEST_F(I2c, WaitackPollsForAsLongAsItIsGiven)
 {
     struct Row {
         std::uint16_t t;
-        int result;
+        bool ready;
         int starts;  // -1: until the chip answers
     };
-    for (Row r : {Row{5, 1, 1}, Row{50, 1, 5}, Row{10000, 0, -1}, Row{0, 0, -1}}) {
+    for (Row r : {Row{5, false, 1}, Row{50, false, 5}, Row{10000, true, -1}, Row{0, true, -1}}) {
         sim::Board& board = ready("24c16", 2416);
         i2c_write(0x10, 0x55);  // starts a 5 ms write cycle
         board.clear_wire_log();
-        EXPECT_EQ(i2c_waitack(r.t), r.result) << r.t;
+        EXPECT_EQ(i2c_wait_ready(r.t), r.ready) << r.t;
         int starts = 0;
         for (const WireEvent& e : board.wire_log())
             starts += e.kind == Kind::i2c_start;
@@ -160,7 +160,7 @@ TEST_F(I2c, EveryStepLastsAtLeastAFastModePhasePlusTheDelay)
         board.record_lines();
         std::uint8_t page[16] = {0x00, 0xFF, 0x0F, 0xF0, 0x55, 0xAA};
         i2c_pagewrite(0x40, page, 16);
-        i2c_waitack(10000);
+        i2c_wait_ready(10000);
         std::uint8_t back[16] = {};
         i2c_seqread(0x40, back, 16);
         EXPECT_EQ(std::vector<std::uint8_t>(back, back + 16), std::vector<std::uint8_t>(page, page + 16));

@@ -78,8 +78,8 @@ protected:
 TEST_F(Eeprom, FillWithOneValue)
 {
     start("chip = 24c16\n", 2416);
-    ResetEE(0x00);
-    ResetEE(0xFF);
+    fill_eeprom24(0x00);
+    fill_eeprom24(0xFF);
     EXPECT_EQ(prog_w, 4096);
     auto writes = page_writes();
     ASSERT_EQ(writes.size(), 256u);
@@ -91,7 +91,7 @@ TEST_F(Eeprom, FillWithOneValue)
 TEST_F(Eeprom, FillWithTheAddressPattern)
 {
     start("chip = 24c16\n", 2416);
-    ResetEE(0x100);
+    fill_eeprom24(0x100);
     const std::uint8_t page_120[16] = {0x01, 0x20, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
     for (unsigned i = 0; i < 16; ++i)
         EXPECT_EQ(chip().byte_at(0x120 + i), page_120[i]);

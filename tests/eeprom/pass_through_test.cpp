@@ -53,10 +53,16 @@ protected:
     sim::Board* board_ = nullptr;
 };
 
-TEST_F(PassThrough, BurstsAreOneLongerThanTheirCount)
+// A burst gives the pulses it is asked for; the older form, one more than its count.
+TEST_F(PassThrough, BurstsGiveTheirPulses)
 {
     sim::Board& board = start();
-    for (int clks : {0, 40, 95}) {
+    for (int pulses : {0, 1, 41, 96}) {
+        board.record_lines();
+        clock_burst(pulses, "--");
+        EXPECT_EQ(data_at_pulses(0).size(), static_cast<std::size_t>(pulses));
+    }
+    for (int clks : {0, 40}) {
         board.record_lines();
         ClockPulses(clks, "--");
         EXPECT_EQ(data_at_pulses(0).size(), static_cast<std::size_t>(clks + 1));
@@ -70,7 +76,7 @@ TEST_F(PassThrough, ByteOutBitsLeastSignificantFirstThenTheEndFlag)
     flush_lines();
     board.record_lines();
     SendData(0xA5, 1, 28);
-    ClockPulses(0, "");  // one more pulse shows the end flag
+    clock_burst(1, "");  // one more pulse shows the end flag
     std::vector<bool> levels = data_at_pulses(0);
     ASSERT_EQ(levels.size(), 8u * 29 + 25 + 1);
     const bool bits[8] = {1, 0, 1, 0, 0, 1, 0, 1};
@@ -172,9 +178,9 @@ TEST_F(PassThrough, AWrongPulseCountHangsTheLoader)
     ASSERT_EQ(GetAck(0), 1);
     set_line(p_data, 1);
     flush_lines();
-    ClockPulses(9, "--");  // 10 pulses where 9 belong
-    SendData(0xA0, 1, 28);
-    ClockPulses(40, "--");
+    clock_burst(thru_pulses::before_control + 1, "--");  // 10 pulses where 9 belong
+    SendData(0xA0, 1, thru_pulses::bit_clocks);
+    clock_burst(thru_pulses::after_byte, "--");
     set_line(p_data, 1);
     flush_lines();
     EXPECT_EQ(GetAck(0), 32767);
@@ -185,9 +191,9 @@ TEST_F(PassThrough, AMissingEndFlagWritesNothing)
 {
     start();
     ThruSendaddr(0xA0, 0x40);
-    ClockPulses(4, "--");
-    SendData(0x12, 1, 28);  // the last byte, sent as if more followed
-    ClockPulses(40, "--");
+    clock_burst(thru_pulses::before_byte, "--");
+    SendData(0x12, 1, thru_pulses::bit_clocks);  // the last byte, sent as if more followed
+    clock_burst(thru_pulses::after_byte, "--");
     set_line(p_data, 1);
     flush_lines();
     GetAck(0);
