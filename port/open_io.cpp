@@ -113,7 +113,10 @@ std::unique_ptr<host::PortBackend> open_port(const host::BackendChoice& choice, 
     if (choice.kind == host::BackendKind::sim)
         return sim::open_board(board, host_setup(), base);
     if (choice.kind == host::BackendKind::gpio_sim)
-        return sim::open_gpio_board(board, host_setup(), base, gpio_line_use());
+        return sim::open_gpio_board(board, host_setup(), base, gpio_line_use(),
+                                    [base](const std::string& device, std::unique_ptr<host::GpioCalls> chip) {
+                                        return opened(host::open_gpio(device, base, gpio_line_use(), std::move(chip)));
+                                    });
     if (choice.kind == host::BackendKind::gpio)
         return opened(host::open_gpio(choice.device, base, gpio_line_use(), host::libgpiod_calls()));
     if (choice.kind == host::BackendKind::ftdi)
