@@ -2,9 +2,9 @@
 #include <gtest/gtest.h>
 
 #include "host/backend_choice.h"
-#include "host/ppdev_backend.h"
-#include "host/tty_backend.h"
 #include "port/backend_table.h"
+#include "port/ppdev_backend.h"
+#include "port/tty_backend.h"
 #include "support/fake_kernel.h"
 
 namespace {

@@ -8,9 +8,9 @@
 #include <string>
 
 #include "host/backend.h"
-#include "host/device_refusal.h"
 #include "host/ftdi_calls.h"
 #include "host/ftdi_port.h"
+#include "port/device_refusal.h"
 
 namespace host {
 

@@ -1,4 +1,4 @@
-#include "host/ftdi_backend.h"
+#include "port/ftdi_backend.h"
 
 #include <algorithm>
 #include <cstdio>
