@@ -119,8 +119,9 @@ TEST_P(FtdiSilentChip, EndsTheRunWithTheTargetOff)
     dir.write("f.hex", hex + ":00000001FF\n");
     support::RunRequest request{COBRIN_EXE, "cobrin", {"-x", "f.hex"}, dir.path(), ""};
     if (c.signal) {
-        // Long after the chip fell silent; a run that ignores the signal is
-        // killed (SIGKILL, status 137) long before "minutes".
+        // The chip falls silent within a few milliseconds of the start, and
+        // the run would end on its own a second later. One that ignores the
+        // signal is killed (SIGKILL, status 137), long before "minutes".
         request.interrupt =
             support::Interrupt{.signal = c.signal, .when_err_has = "", .after_ms = 300, .kill_after_ms = 20000};
     }
