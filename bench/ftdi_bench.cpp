@@ -12,7 +12,7 @@
 #include "cobrin/loaders.h"
 #include "cobrin/options.h"
 #include "host/backend.h"
-#include "host/ftdi_backend.h"
+#include "port/ftdi_backend.h"
 #include "port/open_io.h"
 #include "sim/fake_ft232r.h"
 #include "support/board_wirings.h"

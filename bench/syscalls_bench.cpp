@@ -18,12 +18,14 @@
 #include "cobrin/loaders.h"
 #include "cobrin/options.h"
 #include "host/backend.h"
-#include "host/ppdev_backend.h"
-#include "host/tty_backend.h"
+#include "host/fail.h"
 #include "host/uart_registers.h"
+#include "pins/gpio_pins.h"
+#include "port/gpio_backend.h"
+#include "port/ppdev_backend.h"
+#include "port/tty_backend.h"
 #include "sim/board_config.h"
 #include "sim/gpio_sim.h"
-#include "pins/gpio_pins.h"
 #include "support/fake_kernel.h"
 
 namespace {
@@ -110,7 +112,15 @@ Counted program_through_gpio(const support::ScratchDir& dir)
 {
     int base = lpb.base & 0xFFFF;
     sim::HostSetup wiring{p_power, p_mclr, p_clock, p_data, p_clock_f, p_data_f, false};
-    std::unique_ptr<sim::GpioSimBoard> owned = sim::open_gpio_board(dir.file("board"), wiring, base, gpio_line_use());
+    std::unique_ptr<sim::GpioSimBoard> owned =
+        sim::open_gpio_board(dir.file("board"), wiring, base, gpio_line_use(),
+                             [base](const std::string& device, std::unique_ptr<host::GpioCalls> chip) {
+                                 host::OpenResult opened =
+                                     host::open_gpio(device, base, gpio_line_use(), std::move(chip));
+                                 if (!opened.backend)
+                                     host::fail(1, opened.refusal);
+                                 return std::move(opened.backend);
+                             });
     sim::Board& board = owned->board();
     host::install_backend(std::move(owned));
     bench_board::Quiet quiet;

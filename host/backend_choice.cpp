@@ -6,9 +6,6 @@
 #include "host/fail.h"
 #include "host/ftdi_port.h"
 #include "host/listed_parports.h"
-#include "host/ppdev_backend.h"
-#include "host/raw_io_backend.h"
-#include "host/tty_backend.h"
 #include "host/verbose.h"
 
 namespace host {
@@ -79,8 +76,9 @@ Reasoned from_port_line(const std::string& port, int base)
         return {BackendChoice{BackendKind::ppdev, port, base}, ""};
     if (starts_with(port, "/dev/"))
         return {BackendChoice{BackendKind::tty, port, base}, ""};
-    return {std::nullopt, "unknown port \"" + port +
-                                "\" in lp_cfg; use sim:FILE, /dev/parportN, /dev/ttyXXX, /dev/gpiochipN, gpio-sim:FILE or io"};
+    return {std::nullopt,
+            "unknown port \"" + port +
+                "\" in lp_cfg; use sim:FILE, /dev/parportN, /dev/ttyXXX, /dev/gpiochipN, gpio-sim:FILE or io"};
 }
 
 // "parport0 at 0x3bc and parport1 at 0x278"
@@ -141,13 +139,6 @@ Reasoned reasoned(const std::string& port, int base, DeviceCalls& calls)
     return port.empty() ? from_base(base, calls) : from_port_line(port, base);
 }
 
-std::unique_ptr<PortBackend> opened(OpenResult result)
-{
-    if (!result.backend)
-        fail(1, result.refusal);
-    return std::move(result.backend);
-}
-
 }  // namespace
 
 BackendChoice choose_backend(const std::string& port, int base, DeviceCalls& calls)
@@ -178,25 +169,6 @@ bool has_uart_registers(BackendKind kind)
     case BackendKind::ftdi_sim: return false;
     }
     return false;
-}
-
-std::unique_ptr<PortBackend> open_backend(const BackendChoice& choice, const PortUse& use)
-{
-    switch (choice.kind) {
-    case BackendKind::ppdev: return opened(open_ppdev(choice.device, choice.base));
-    case BackendKind::tty: return opened(open_tty(choice.device, choice.base, use));
-    case BackendKind::sim:
-    case BackendKind::gpio_sim: fail(1, "internal error: the simulated board is opened by open_io");
-    case BackendKind::gpio: fail(1, "internal error: GPIO lines are opened by open_io");
-    case BackendKind::ftdi:
-    case BackendKind::ftdi_sim: fail(1, "internal error: an FTDI port is opened by open_io");
-    case BackendKind::raw_io: break;
-    }
-    if (choice.base == 0)
-        fail(1,
-             "no port configured: lp_cfg has neither a \"port\" nor a \"base\" line "
-             "(for example \"port = /dev/parport0\" or \"base = 0x378\")");
-    return open_raw_io(choice.base);
 }
 
 }  // namespace host

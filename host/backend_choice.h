@@ -1,16 +1,14 @@
 // Which backend a "port" setting (or, without one, the port base) asks for.
 #pragma once
 
-#include <memory>
 #include <optional>
 #include <string>
 
-#include "host/backend.h"
 #include "host/device_calls.h"
-#include "host/port_use.h"
 
 namespace host {
 
+// ftdi_sim last: the port layer has a row for each kind, in this order.
 enum class BackendKind { sim, ppdev, tty, raw_io, gpio, gpio_sim, ftdi, ftdi_sim };
 
 struct BackendChoice {
@@ -34,10 +32,5 @@ std::optional<BackendChoice> intended_backend(const std::string& port, int base,
 // lines, or an FTDI chip in bit-bang mode, are no serial port, whatever base
 // lp_cfg gives.
 bool has_uart_registers(BackendKind kind);
-
-// Opens a hardware backend; one that cannot be opened ends the program with a
-// message that says why and what to do (status 1). The simulated board and the
-// GPIO lines (which need lp_cfg's lines) are opened by the port layer itself.
-std::unique_ptr<PortBackend> open_backend(const BackendChoice& choice, const PortUse& use);
 
 }  // namespace host

@@ -25,7 +25,12 @@ bool armed = false;
 bool held = false;
 sigset_t mask_before;
 PowerDown power_down_now = nullptr;
-volatile std::sig_atomic_t shutting_down = 0;
+// What the run does on its way out with the port open: a second signal then
+// ends it at once.
+constexpr std::sig_atomic_t running = 0;
+constexpr std::sig_atomic_t after_error = 1;
+constexpr std::sig_atomic_t after_signal = 2;
+volatile std::sig_atomic_t shutting_down = running;
 
 // Only calls that are safe in a signal handler.
 void say(const char* text) { (void)!::write(STDERR_FILENO, text, std::strlen(text)); }
@@ -45,7 +50,7 @@ namespace detail {
 
 void end_interrupted(int signal)
 {
-    shutting_down = 1;
+    shutting_down = after_signal;
     pending_signal = 0;
     if (power_down_now)
         power_down_now();
@@ -117,6 +122,14 @@ void stop_if_interrupted()
         detail::end_interrupted(detail::pending_signal);
 }
 
-void powering_down() { shutting_down = 1; }
+void powering_down() { shutting_down = after_error; }
+
+void stop_now_if_interrupted()
+{
+    if (detail::pending_signal)
+        detail::end_interrupted(detail::pending_signal);
+}
+
+bool powering_down_at_end() { return shutting_down != running; }
 
 }  // namespace host

@@ -35,6 +35,15 @@ void stop_if_interrupted();
 // during that power-down ends the run at once.
 void powering_down();
 
+// For a backend's loop that waits on its device for what may never come (the
+// samples of a chip that stopped clocking): acts on a signal that came even
+// inside the port call, which would otherwise never end.
+void stop_now_if_interrupted();
+// The run powers the target down on its way out (after a signal or an error):
+// a wait on the device's answer is moot and stops, so that the lines go down as
+// far as the device still takes writes.
+bool powering_down_at_end();
+
 namespace detail {
 // The port calls under way, or awaiting_input while the run waits for its input.
 extern volatile std::sig_atomic_t port_calls;

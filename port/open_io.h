@@ -1,5 +1,6 @@
-// Opening the port that lp_cfg names: one of the hardware backends of host/, or
-// the simulated board of sim/. It lives above both, so that neither knows the other.
+// Opening the port that lp_cfg names: one of the hardware backends beside it, or
+// the simulated board of sim/, which lies below and knows no backend but through
+// the interface of host/backend.h.
 #pragma once
 
 // Installs the backend; a port that cannot be opened ends the program (status 1).

@@ -49,6 +49,9 @@ struct BoardConfig {
     int mm2_cell = 397;                 // mm2: clock pulses per cell
     EepromPower eeprom_power = EepromPower::line;
     std::string trace;  // VCD file, empty: none
+    // ftdi-sim: the fake chip sends back the samples of this many bytes, then
+    // none (a chip that stopped clocking); none: all of them.
+    std::optional<std::uint64_t> ftdi_silent_after;
     // lp_cfg's pins are on a serial port's registers: the board has its UART.
     bool serial_port = false;
     std::vector<std::uint8_t> serial_in;                  // what the target sends to the UART

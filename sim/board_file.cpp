@@ -269,6 +269,10 @@ private:
     void set_image(const Line& line) { config_.image = file_name(line); }
     void set_eeprom_image(const Line& line) { config_.eeprom_image = file_name(line); }
     void set_trace(const Line& line) { config_.trace = file_name(line); }
+    void set_ftdi_silent_after(const Line& line)
+    {
+        config_.ftdi_silent_after = whole_number(line, "a number of bytes");
+    }
     void set_serial_in(const Line& line) { config_.serial_in = serial_input(line); }
     void set_power(const Line& line) { config_.wiring.power = wire(line, config_.wiring.power, false); }
     void set_mclr(const Line& line) { config_.wiring.mclr = wire(line, config_.wiring.mclr, false); }
@@ -372,6 +376,7 @@ private:
             {"image", &Reader::set_image},
             {"eeprom_image", &Reader::set_eeprom_image},
             {"trace", &Reader::set_trace},
+            {"ftdi_silent_after", &Reader::set_ftdi_silent_after},
             {"serial_in", &Reader::set_serial_in},
             {"power", &Reader::set_power},
             {"mclr", &Reader::set_mclr},

@@ -68,7 +68,7 @@ int FakeFt232r::write(const std::uint8_t* bytes, int size)
 int FakeFt232r::read(std::uint8_t* bytes, int size)
 {
     int n = 0;
-    for (; n < size && !read_back_.empty(); ++n) {
+    for (; n < size && !read_back_.empty() && (!silent_after_ || sent_back_ < *silent_after_); ++n, ++sent_back_) {
         bytes[n] = read_back_.front();
         read_back_.pop_front();
     }
@@ -89,7 +89,8 @@ bool FakeFt232r::lets_time_pass(std::uint64_t ns)
 
 std::unique_ptr<FakeFt232r> open_fake_ft232r(const std::string& board_file, const HostSetup& host, int base)
 {
-    return std::make_unique<FakeFt232r>(std::make_unique<Board>(read_board_file(board_file, host), base), base);
+    BoardConfig config = read_board_file(board_file, host);
+    return std::make_unique<FakeFt232r>(std::make_unique<Board>(config, base), base, config.ftdi_silent_after);
 }
 
 }  // namespace sim

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "host/ftdi_calls.h"
@@ -14,7 +15,12 @@ namespace sim {
 
 class FakeFt232r final : public host::FtdiCalls {
 public:
-    FakeFt232r(std::unique_ptr<Board> board, int base) : board_(std::move(board)), base_(base) {}
+    // `silent_after`: the bytes whose samples it sends back before it sends none.
+    FakeFt232r(std::unique_ptr<Board> board, int base, std::optional<std::uint64_t> silent_after = std::nullopt)
+        : board_(std::move(board)),
+          base_(base),
+          silent_after_(silent_after)
+    {}
 
     int set_interface(int) override { return 0; }
     int open(int, int, const std::string&) override { return 0; }
@@ -45,6 +51,8 @@ private:
     std::uint8_t mode_ = 0;
     BoardTime byte_ns_ = 1'000'000'000 / (16 * 9600);  // libftdi opens at 9600 baud
     std::deque<std::uint8_t> read_back_;
+    std::optional<std::uint64_t> silent_after_;
+    std::uint64_t sent_back_ = 0;
     std::string error_;
 };
 

@@ -3,19 +3,27 @@
 // go to the board's virtual clock.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
 #include "host/backend.h"
+#include "host/gpio_calls.h"
 #include "host/gpio_lines.h"
 #include "sim/board.h"
 
 namespace sim {
 
+// Opens the GPIO backend, named `device` in its messages, on the fake chip: the
+// port layer's, which sits above the board and is not known to it.
+using OpenGpio =
+    std::function<std::unique_ptr<host::PortBackend>(const std::string& device, std::unique_ptr<host::GpioCalls> chip)>;
+
 class GpioSimBoard final : public host::PortBackend {
 public:
     // `device`: the name the backend's messages give the chip.
-    GpioSimBoard(const std::string& device, std::unique_ptr<Board> board, int base, const host::GpioLines& lines);
+    GpioSimBoard(const std::string& device, std::unique_ptr<Board> board, int base, const host::GpioLines& lines,
+                 const OpenGpio& open);
 
     void out(int port, std::uint8_t byte) override { gpio_->out(port, byte); }
     std::uint8_t in(int port) override { return gpio_->in(port); }
@@ -34,6 +42,6 @@ private:
 };
 
 std::unique_ptr<GpioSimBoard> open_gpio_board(const std::string& board_file, const HostSetup& host, int base,
-                                              const host::GpioLines& lines);
+                                              const host::GpioLines& lines, const OpenGpio& open);
 
 }  // namespace sim

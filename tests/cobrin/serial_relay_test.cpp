@@ -13,11 +13,11 @@
 
 #include "cobrin/pic_program.h"
 #include "host/delay.h"
-#include "host/tty_backend.h"
 #include "host/verbose.h"
 #include "pins/lp_cfg.h"
 #include "pins/lp_io.h"
 #include "port/open_io.h"
+#include "port/tty_backend.h"
 #include "support/captured_stream.h"
 #include "support/recording_backend.h"
 

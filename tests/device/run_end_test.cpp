@@ -9,9 +9,9 @@
 #include "device/lines.h"
 #include "host/backend.h"
 #include "host/delay.h"
-#include "host/ppdev_backend.h"
 #include "pins/lp_cfg.h"
 #include "pins/lp_io.h"
+#include "port/ppdev_backend.h"
 #include "support/fake_kernel.h"
 #include "tests/device/four_line_board.h"
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -89,5 +90,62 @@ INSTANTIATE_TEST_SUITE_P(Runs, FtdiRunEnd, testing::Combine(testing::ValuesIn(ru
                          [](const auto& info) {
                              return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
                          });
+
+// A chip that stops sending its samples back mid-run (ftdi_silent_after): the
+// run still ends with the target off, either once a second has passed without a
+// sample, or at once on a signal that comes while the backend waits for them.
+struct SilentChip {
+    const char* name;
+    int signal;  // 0: none
+    int status;
+    std::string err_ends;
+};
+
+void PrintTo(const SilentChip& c, std::ostream* os) { *os << c.name; }
+
+class FtdiSilentChip : public testing::TestWithParam<SilentChip> {};
+
+TEST_P(FtdiSilentChip, EndsTheRunWithTheTargetOff)
+{
+    const SilentChip& c = GetParam();
+    ScratchDir dir;
+    dir.write("lp_cfg", support::ftdi_lp_cfg);
+    dir.write("board", "chip = 16f84\nimage = chip.img\ntrace = lines.vcd\nftdi_silent_after = 20000\n");
+    dir.write("chip.img", erased_pic);
+    // A whole program memory of 0x1234, far more than the chip answers for.
+    std::string hex;
+    for (unsigned at = 0; at < 2048; at += 16)
+        hex += support::hex_record(16, at, 0, "34123412341234123412341234123412");
+    dir.write("f.hex", hex + ":00000001FF\n");
+    support::RunRequest request{COBRIN_EXE, "cobrin", {"-x", "f.hex"}, dir.path(), ""};
+    if (c.signal) {
+        // The chip falls silent within a few milliseconds of the start, and
+        // the run would end on its own a second later. One that ignores the
+        // signal is killed (SIGKILL, status 137), long before "minutes".
+        request.interrupt =
+            support::Interrupt{.signal = c.signal, .when_err_has = "", .after_ms = 300, .kill_after_ms = 20000};
+    }
+    RunResult r = support::run_program(request);
+    EXPECT_EQ(r.status, c.status) << r.err;
+    ASSERT_GE(r.err.size(), c.err_ends.size()) << r.err;
+    EXPECT_EQ(r.err.substr(r.err.size() - c.err_ends.size()), c.err_ends) << r.err;
+    support::VcdChanges changes = support::read_vcd(dir.file("lines.vcd"));
+    for (const char* line : {"power", "mclr", "clock", "data"}) {
+        std::vector<int> levels = support::levels(changes, line);
+        ASSERT_FALSE(levels.empty()) << line;
+        EXPECT_EQ(levels.back(), 0) << line << " is left on";
+    }
+}
+
+const SilentChip silent_chips[] = {
+    {"on_its_own", 0, 1,
+     "samples and then nothing for a second (was the adapter unplugged, or is it no FT232R, FT2232 or FT232H? "
+     "plug it in again and rerun)\n"},
+    {"on_sigterm", SIGTERM, 128 + SIGTERM, "cobrin: interrupted: target powered down\n"},
+    {"on_sigint", SIGINT, 128 + SIGINT, "cobrin: interrupted: target powered down\n"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Endings, FtdiSilentChip, testing::ValuesIn(silent_chips),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

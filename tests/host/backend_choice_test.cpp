@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "host/verbose.h"
+#include "port/backend_table.h"
 #include "support/captured_stream.h"
 #include "support/fake_kernel.h"
 
@@ -149,8 +150,8 @@ TEST(BackendChoiceDeathTest, UnknownPortSaysWhatIsAccepted)
 TEST(BackendChoiceDeathTest, NoPortAtAllIsRefused)
 {
     FakeKernel kernel = three_ports();
-    EXPECT_EXIT(host::open_backend(host::choose_backend("", 0, kernel), {}), testing::ExitedWithCode(1),
-                "no port configured");
+    host::BackendChoice choice = host::choose_backend("", 0, kernel);
+    EXPECT_EXIT(port::backend_row(choice.kind).open({choice, ""}), testing::ExitedWithCode(1), "no port configured");
 }
 
 }  // namespace

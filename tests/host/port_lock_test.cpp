@@ -9,7 +9,7 @@
 
 #include <string>
 
-#include "host/device_locks.h"
+#include "port/device_locks.h"
 #include "support/scratch_dir.h"
 
 namespace {

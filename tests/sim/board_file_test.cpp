@@ -75,7 +75,8 @@ TEST(BoardFile, EveryKey)
                          "wp = high\n"
                          "cache_window = from_start\n"
                          "read_block = control_byte\n"
-                         "security = ignored\n");
+                         "security = ignored\n"
+                         "ftdi_silent_after = 300\n");
     EXPECT_EQ(c.chip, ChipKind::c24c65);
     EXPECT_EQ(c.image, dir.file("boards/chip.img"));
     EXPECT_EQ(c.trace, "/tmp/x.vcd");
@@ -85,6 +86,7 @@ TEST(BoardFile, EveryKey)
     EXPECT_EQ(c.wiring.clock_f, (Wire{Wire::Kind::open, 14}));
     EXPECT_EQ(c.program_time_us, 20000u);
     EXPECT_EQ(c.write_time_us, 10000u);
+    EXPECT_EQ(c.ftdi_silent_after, 300u);
     EXPECT_TRUE(c.protect);
     EXPECT_EQ(c.eeprom_power, sim::EepromPower::always);
     EXPECT_EQ(c.worn, (std::vector<sim::WornCell>{{0x10, 0}, {0x2007, 1}}));
@@ -156,6 +158,7 @@ TEST(BoardFileDeathTest, UnknownKeysAndBadValuesNameFileLineAndKey)
          "10000000\\)"},
         {"write_time_us = 10000001\n", "line 1: bad value \"10000001\" for write_time_us"},
         {"worn = 0x10:99999999999999999999\n", "line 1: bad value \"0x10:99999999999999999999\" for worn"},
+        {"ftdi_silent_after = -1\n", "line 1: bad value \"-1\" for ftdi_silent_after \\(a number of bytes"},
     };
     // clang-format on
     for (const Row& r : rows) {

@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "host/ftdi_backend.h"
 #include "host/register_slots.h"
+#include "port/ftdi_backend.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "host/device_refusal.h"
+#include "port/device_refusal.h"
 
 #include <cerrno>
 #include <cstring>

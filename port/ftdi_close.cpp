@@ -3,7 +3,7 @@
 // idles high there, and DTR# and RTS# go inactive, high. libftdi's close only
 // releases the USB interface, so the chip stays in bit-bang mode, its pins as
 // last set.
-#include "host/ftdi_backend.h"
+#include "port/ftdi_backend.h"
 
 #include "host/real_time.h"
 

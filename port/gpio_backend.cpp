@@ -1,12 +1,12 @@
-#include "host/gpio_backend.h"
+#include "port/gpio_backend.h"
 
 #include <cerrno>
 #include <cstdint>
 #include <utility>
 #include <vector>
 
-#include "host/gpio_refusal.h"
 #include "host/register_slots.h"
+#include "port/gpio_refusal.h"
 
 namespace host {
 

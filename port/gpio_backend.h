@@ -6,9 +6,9 @@
 #include <string>
 
 #include "host/device_calls.h"
-#include "host/device_refusal.h"
 #include "host/gpio_calls.h"
 #include "host/gpio_lines.h"
+#include "port/device_refusal.h"
 
 namespace host {
 

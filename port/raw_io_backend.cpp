@@ -1,4 +1,4 @@
-#include "host/raw_io_backend.h"
+#include "port/raw_io_backend.h"
 
 #include <cerrno>
 #include <cstdio>

@@ -8,9 +8,9 @@
 #include <string>
 
 #include "host/backend.h"
-#include "host/device_refusal.h"
 #include "host/ftdi_calls.h"
 #include "host/ftdi_port.h"
+#include "port/device_refusal.h"
 
 namespace host {
 
@@ -72,6 +72,7 @@ private:
     void check_port(int port) const;
     void send(const std::uint8_t* bytes, int size);
     void receive(std::uint8_t* bytes, int size);
+    bool interrupted_while_silent();
     void host_wait(std::uint64_t ns, std::uint64_t in_flight_ns = 0);
     [[noreturn]] void lost(const char* what);
     bool drive_off_levels();

@@ -2,8 +2,9 @@
 #include <gtest/gtest.h>
 
 #include "host/backend_choice.h"
-#include "host/ppdev_backend.h"
-#include "host/tty_backend.h"
+#include "port/backend_table.h"
+#include "port/ppdev_backend.h"
+#include "port/tty_backend.h"
 #include "support/fake_kernel.h"
 
 namespace {
@@ -131,7 +132,8 @@ INSTANTIATE_TEST_SUITE_P(Devices, Refusals, testing::ValuesIn(refusal_cases),
 
 TEST(RefusalDeathTest, EndsTheProgramWithStatus1)
 {
-    EXPECT_EXIT(host::open_backend(host::choose_backend("/dev/ttyNoSuchPort", 0x3F8), {}), testing::ExitedWithCode(1),
+    host::BackendChoice choice = host::choose_backend("/dev/ttyNoSuchPort", 0x3F8);
+    EXPECT_EXIT(port::backend_row(choice.kind).open({choice, ""}), testing::ExitedWithCode(1),
                 "cannot open /dev/ttyNoSuchPort: no such device");
 }
 

@@ -1,4 +1,4 @@
-#include "host/gpio_backend.h"
+#include "port/gpio_backend.h"
 
 #include <gtest/gtest.h>
 
@@ -26,16 +26,13 @@ const int input = support::as_value(LineRequest::input);
 
 // A Raspberry Pi wiring: bit i of the lines slot is line i here.
 const GpioLines two_data_pins = {
-    {4, LineRequest::output, "power"},    {17, LineRequest::output, "mclr"},   {27, LineRequest::output, "clock"},
-    {22, LineRequest::output, "data"},    {23, LineRequest::input, "data_f"},  {24, LineRequest::input, "clock_f"},
+    {4, LineRequest::output, "power"}, {17, LineRequest::output, "mclr"},  {27, LineRequest::output, "clock"},
+    {22, LineRequest::output, "data"}, {23, LineRequest::input, "data_f"}, {24, LineRequest::input, "clock_f"},
 };
 const GpioLines open_drain_data = {
-    {4, LineRequest::output, "power"},
-    {17, LineRequest::output, "mclr"},
-    {27, LineRequest::output, "clock"},
-    {22, LineRequest::open_drain, "data and data_f"},
-    {24, LineRequest::input, "clock_f"},
-    {25, LineRequest::output, ""},  // named, then replaced: not requested
+    {4, LineRequest::output, "power"},   {17, LineRequest::output, "mclr"},
+    {27, LineRequest::output, "clock"},  {22, LineRequest::open_drain, "data and data_f"},
+    {24, LineRequest::input, "clock_f"}, {25, LineRequest::output, ""},  // named, then replaced: not requested
 };
 
 struct Opened {
@@ -44,8 +41,8 @@ struct Opened {
     std::string refusal;
 };
 
-Opened open(const GpioLines& lines, void (*script)(RecordingGpio&) = [](RecordingGpio&) {},
-            const std::string& group = "gpio")
+Opened open(
+    const GpioLines& lines, void (*script)(RecordingGpio&) = [](RecordingGpio&) {}, const std::string& group = "gpio")
 {
     auto gpio = std::make_unique<RecordingGpio>();
     script(*gpio);
@@ -62,9 +59,9 @@ TEST(GpioBackend, RequestsEachKindOfLineAsOneGroup)
 {
     Opened two = open(two_data_pins);
     ASSERT_TRUE(two.backend) << two.refusal;
-    EXPECT_EQ(two.gpio->calls, (Calls{{"open " + chip, {}, {}},
-                                      {"request", {4, 17, 27, 22}, {output}},
-                                      {"request", {23, 24}, {input}}}));
+    EXPECT_EQ(
+        two.gpio->calls,
+        (Calls{{"open " + chip, {}, {}}, {"request", {4, 17, 27, 22}, {output}}, {"request", {23, 24}, {input}}}));
     EXPECT_EQ(two.gpio->consumer_name, "unit_tests");
 
     Opened one = open(open_drain_data);
@@ -124,9 +121,8 @@ TEST(GpioBackend, AWriteCutIntoSetsEveryGroup)
     o.gpio->calls.clear();
     o.gpio->during_set = [&] { o.backend->out(lines_port, 0x00); };
     o.backend->out(lines_port, 0x04);
-    EXPECT_EQ(o.gpio->calls, (Calls{{"set", {4, 17, 27}, {0, 0, 1}},
-                                    {"set", {4, 17, 27}, {0, 0, 0}},
-                                    {"set", {22}, {0}}}));
+    EXPECT_EQ(o.gpio->calls,
+              (Calls{{"set", {4, 17, 27}, {0, 0, 1}}, {"set", {4, 17, 27}, {0, 0, 0}}, {"set", {22}, {0}}}));
 }
 
 TEST(GpioBackend, CloseReleasesEveryGroupOnce)
@@ -135,10 +131,8 @@ TEST(GpioBackend, CloseReleasesEveryGroupOnce)
     o.gpio->calls.clear();
     o.backend->close();
     o.backend->close();
-    EXPECT_EQ(o.gpio->calls, (Calls{{"release", {4, 17, 27}, {}},
-                                    {"release", {22}, {}},
-                                    {"release", {24}, {}},
-                                    {"close", {}, {}}}));
+    EXPECT_EQ(o.gpio->calls,
+              (Calls{{"release", {4, 17, 27}, {}}, {"release", {22}, {}}, {"release", {24}, {}}, {"close", {}, {}}}));
 }
 
 struct Refusal {

@@ -1,4 +1,4 @@
-#include "host/tty_backend.h"
+#include "port/tty_backend.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>

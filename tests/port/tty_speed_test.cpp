@@ -1,4 +1,4 @@
-#include "host/tty_speed.h"
+#include "port/tty_speed.h"
 
 #include <gtest/gtest.h>
 

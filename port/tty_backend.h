@@ -6,8 +6,8 @@
 #include <string>
 
 #include "host/device_calls.h"
-#include "host/device_refusal.h"
-#include "host/port_use.h"
+#include "port/device_refusal.h"
+#include "port/port_use.h"
 
 namespace host {
 

@@ -1,4 +1,4 @@
-#include "host/tty_backend.h"
+#include "port/tty_backend.h"
 
 #include <fcntl.h>
 #include <sys/ioctl.h>
@@ -10,9 +10,9 @@
 
 #include "host/fail.h"
 #include "host/register_slots.h"
-#include "host/tty_drivers.h"
-#include "host/tty_speed.h"
 #include "host/uart_registers.h"
+#include "port/tty_drivers.h"
+#include "port/tty_speed.h"
 
 namespace host {
 

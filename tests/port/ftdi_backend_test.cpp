@@ -1,6 +1,6 @@
 // The FTDI backend over a fake libftdi that records the calls: how it opens (and
 // why it does not), and a sequence as one write and one read, one byte behind.
-#include "host/ftdi_backend.h"
+#include "port/ftdi_backend.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "host/ftdi_backend.h"
+#include "port/ftdi_backend.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -6,6 +6,7 @@
 
 #include "host/delay.h"
 #include "host/fail.h"
+#include "host/interrupt.h"
 #include "host/real_time.h"
 #include "host/register_slots.h"
 
@@ -144,14 +145,33 @@ void FtdiBackend::receive(std::uint8_t* bytes, int size)
         int n = calls_->read(bytes + got, size - got);
         if (n < 0)
             lost("reading from the chip");
+        if (n == 0 && interrupted_while_silent()) {
+            std::fill(bytes + got, bytes + size, std::uint8_t{0});
+            return;
+        }
         if (n > 0)
             last_progress = monotonic_ns();
-        else if (monotonic_ns() - last_progress > silent_chip_ns)
+        else if (monotonic_ns() - last_progress > silent_chip_ns) {
+            calls_->purge();  // room for the power-down's writes
             fail(1, device_ + ": the chip sent back " + std::to_string(got) + " of " + std::to_string(size) +
                         " samples and then nothing for a second (was the adapter unplugged, or is it no FT232R, "
                         "FT2232 or FT232H? plug it in again and rerun)");
+        }
         got += n;
     }
+}
+
+// A signal while the chip sends nothing ends the run at once, inside this port
+// call: the samples may never come. What the chip still owes is dropped first,
+// so that the power-down's writes have room; the power-down at the end of a run
+// waits for no samples of its own (true): they are moot.
+bool FtdiBackend::interrupted_while_silent()
+{
+    if (interrupt_pending()) {
+        calls_->purge();
+        stop_now_if_interrupted();
+    }
+    return powering_down_at_end();
 }
 
 // A real chip is still clocking out what was just written (`in_flight_ns`) when

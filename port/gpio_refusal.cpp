@@ -1,4 +1,4 @@
-#include "host/gpio_refusal.h"
+#include "port/gpio_refusal.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -13,8 +13,7 @@ constexpr const char* choose_a_chip =
     "\"port = /dev/gpiochipN\" in lp_cfg";
 
 // What a Raspberry Pi OS has already, and what another system needs for it.
-constexpr const char* udev_rule =
-    "SUBSYSTEM==\"gpio\", KERNEL==\"gpiochip*\", GROUP=\"gpio\", MODE=\"0660\"";
+constexpr const char* udev_rule = "SUBSYSTEM==\"gpio\", KERNEL==\"gpiochip*\", GROUP=\"gpio\", MODE=\"0660\"";
 
 // "/dev/gpiochip0 and /dev/gpiochip1", or "" when there are none.
 std::string chips_here(DeviceCalls& calls)
@@ -33,10 +32,9 @@ std::string chips_here(DeviceCalls& calls)
 std::string missing_chip(const std::string& device, int err, DeviceCalls& calls)
 {
     std::string here = chips_here(calls);
-    std::string found = here.empty() ? "this machine has no gpiochip (no GPIO driver loaded)"
-                                     : "the chips here are " + here;
-    return "cannot open " + device + ": no such gpiochip (" + std::strerror(err) + "); " + found + "; " +
-           choose_a_chip;
+    std::string found =
+        here.empty() ? "this machine has no gpiochip (no GPIO driver loaded)" : "the chips here are " + here;
+    return "cannot open " + device + ": no such gpiochip (" + std::strerror(err) + "); " + found + "; " + choose_a_chip;
 }
 
 std::string permission(const std::string& device, int err, DeviceCalls& calls)
@@ -44,8 +42,8 @@ std::string permission(const std::string& device, int err, DeviceCalls& calls)
     std::string group = calls.group_of(device);
     std::string reason = "cannot open " + device + ": permission denied (" + std::strerror(err) + "); ";
     if (!group.empty() && group != "root")
-        return reason + device + " belongs to group " + group + ": join the group " + group +
-               " (sudo usermod -aG " + group + " $USER), then log in again";
+        return reason + device + " belongs to group " + group + ": join the group " + group + " (sudo usermod -aG " +
+               group + " $USER), then log in again";
     return reason + "only root may open " + device +
            ": have the gpiochips given to group gpio by a udev rule, a file /etc/udev/rules.d/60-gpiochip.rules "
            "that holds the line " +
@@ -85,8 +83,11 @@ std::string gpio_line_in_use(const std::string& device, const GpioLine& line, co
 {
     std::string who = consumer.empty() ? "the kernel (no consumer named)" : "\"" + consumer + "\"";
     return "cannot open " + device + ": line " + std::to_string(line.offset) + " for " + named_as(line) +
-           " is held by " + who + "; end the program that holds it, or free it from the driver or device-tree "
-           "overlay that claims it (gpioinfo " + device + " shows each line's consumer), or wire the board to "
+           " is held by " + who +
+           "; end the program that holds it, or free it from the driver or device-tree "
+           "overlay that claims it (gpioinfo " +
+           device +
+           " shows each line's consumer), or wire the board to "
            "a free line";
 }
 

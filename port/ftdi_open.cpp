@@ -1,6 +1,6 @@
 // Opening an FTDI chip for bit-bang: finding it, putting it into synchronous
 // bit-bang mode, and the refusals that say why not and what to do.
-#include "host/ftdi_backend.h"
+#include "port/ftdi_backend.h"
 
 #include <cstdio>
 

@@ -1,8 +1,8 @@
 #include <functional>
 #include <gtest/gtest.h>
 
-#include "host/ppdev_backend.h"
-#include "host/tty_backend.h"
+#include "port/ppdev_backend.h"
+#include "port/tty_backend.h"
 #include "support/scratch_dir.h"
 
 namespace {

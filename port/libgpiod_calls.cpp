@@ -1,4 +1,4 @@
-#include "host/libgpiod_calls.h"
+#include "port/libgpiod_calls.h"
 
 #include <gpiod.h>
 

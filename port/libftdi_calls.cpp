@@ -36,10 +36,7 @@ public:
         return ftdi_set_bitmode(context_, outputs, mode);
     }
     int set_baudrate(int baud) override { return ftdi_set_baudrate(context_, baud); }
-    int set_latency_timer(int ms) override
-    {
-        return ftdi_set_latency_timer(context_, static_cast<unsigned char>(ms));
-    }
+    int set_latency_timer(int ms) override { return ftdi_set_latency_timer(context_, static_cast<unsigned char>(ms)); }
     int write(const std::uint8_t* bytes, int size) override { return ftdi_write_data(context_, bytes, size); }
     int read(std::uint8_t* bytes, int size) override { return ftdi_read_data(context_, bytes, size); }
     int purge() override { return ftdi_tcioflush(context_); }
@@ -48,10 +45,7 @@ public:
         if (context_)
             ftdi_usb_close(context_);
     }
-    std::string error_string() override
-    {
-        return context_ ? ftdi_get_error_string(context_) : ftdi::not_found_text;
-    }
+    std::string error_string() override { return context_ ? ftdi_get_error_string(context_) : ftdi::not_found_text; }
 
 private:
     ftdi_context* context_;

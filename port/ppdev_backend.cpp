@@ -1,4 +1,4 @@
-#include "host/ppdev_backend.h"
+#include "port/ppdev_backend.h"
 
 #include <fcntl.h>
 #include <linux/ppdev.h>

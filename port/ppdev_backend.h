@@ -5,7 +5,7 @@
 #include <string>
 
 #include "host/device_calls.h"
-#include "host/device_refusal.h"
+#include "port/device_refusal.h"
 
 namespace host {
 

@@ -1,4 +1,4 @@
-#include "host/tty_drivers.h"
+#include "port/tty_drivers.h"
 
 namespace host {
 

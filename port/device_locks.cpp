@@ -1,4 +1,4 @@
-#include "host/device_locks.h"
+#include "port/device_locks.h"
 
 #include <filesystem>
 #include <system_error>

@@ -1,0 +1,168 @@
+#include "port/backend_table.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <iterator>
+
+#include "host/fail.h"
+#include "host/register_slots.h"
+#include "host/uart_registers.h"
+#include "pins/gpio_pins.h"
+#include "pins/lp_cfg.h"
+#include "pins/lp_io.h"
+#include "port/device_locks.h"
+#include "port/ftdi_backend.h"
+#include "port/gpio_backend.h"
+#include "port/libgpiod_calls.h"
+#include "port/ppdev_backend.h"
+#include "port/raw_io_backend.h"
+#include "port/tty_backend.h"
+#include "sim/board_file.h"
+#include "sim/fake_ft232r.h"
+#include "sim/gpio_sim.h"
+#include "sim/open_board.h"
+
+namespace port {
+
+namespace {
+
+using host::BackendKind;
+using Backend = std::unique_ptr<host::PortBackend>;
+
+// The simulated board's wiring starts as lp_cfg describes it.
+sim::HostSetup host_setup() { return {p_power, p_mclr, p_clock, p_data, p_clock_f, p_data_f, p_no_power_C4C8 > 0}; }
+
+// What a serial port must do for the board: TxD (the break, bit 6 of the line
+// control slot) only when a configured pin is there; the sense settle time.
+host::PortUse port_use() { return {.drives_txd = (lpb.ports_in_use & (1 << uart::lcr)) != 0, .sense_us = p_sense_us}; }
+
+// An FTDI chip drives the pins lp_cfg gives to supply, MCLR, clock and data;
+// the others are its inputs.
+std::uint8_t ftdi_outputs()
+{
+    unsigned outputs = 0;
+    for (int pin : {p_power, p_mclr, p_clock, p_data})
+        if (pin >= 0 && slot_of(pin) == host::lines_slot)
+            outputs |= 1u << bit_of(pin);
+    return static_cast<std::uint8_t>(outputs);
+}
+
+// The outputs' off levels: high for an inverted pin.
+std::uint8_t ftdi_rest()
+{
+    unsigned rest = 0;
+    for (int pin : {p_power, p_mclr, p_clock, p_data})
+        if (pin >= 0 && slot_of(pin) == host::lines_slot && (pin & pin_inverted))
+            rest |= 1u << bit_of(pin);
+    return static_cast<std::uint8_t>(rest);
+}
+
+Backend opened(host::OpenResult result)
+{
+    if (!result.backend)
+        host::fail(1, result.refusal);
+    return std::move(result.backend);
+}
+
+host::PortLock held(host::LockResult result)
+{
+    if (!result.refusal.empty())
+        host::fail(1, result.refusal);
+    return std::move(result.lock);
+}
+
+// A simulated board is held by its board file, and by its chip's image, which
+// two board files may share, once the image is there. A new image (absent or
+// empty) is not locked: it is made under another name and renamed into place,
+// and a lock on the file it replaces would hold nothing.
+host::PortLock held_board(const Opening& o)
+{
+    sim::BoardConfig config = sim::read_board_file(o.board, host_setup());
+    host::PortLock lock = held(host::lock_file(o.board, "the simulated board " + o.board));
+    std::error_code no_image;
+    if (!config.image.empty() && std::filesystem::file_size(config.image, no_image) > 0 && !no_image)
+        lock.join(held(host::lock_file(config.image, "the chip image " + config.image)));
+    return lock;
+}
+
+// Raw port I/O opens no device file: a lock file named by the base stands in.
+host::PortLock held_raw_io(const Opening& o)
+{
+    char at[16];
+    std::snprintf(at, sizeof at, "0x%X", static_cast<unsigned>(o.choice.base));
+    return held(host::lock_named(std::string("io-") + at, std::string("the port at ") + at));
+}
+
+host::PortLock held_gpiochip(const Opening& o) { return held(host::lock_gpiochip(o.choice.device)); }
+
+host::PortLock held_ftdi(const Opening& o)
+{
+    return held(host::lock_ftdi(*host::read_ftdi_port(o.choice.device), o.choice.device));
+}
+
+// The backend locks the device it opens.
+host::PortLock locked_when_opened(const Opening&) { return {}; }
+
+Backend open_sim(const Opening& o) { return sim::open_board(o.board, host_setup(), o.choice.base); }
+
+Backend open_ppdev(const Opening& o) { return opened(host::open_ppdev(o.choice.device, o.choice.base)); }
+
+Backend open_tty(const Opening& o) { return opened(host::open_tty(o.choice.device, o.choice.base, port_use())); }
+
+Backend open_raw_io(const Opening& o)
+{
+    if (o.choice.base == 0)
+        host::fail(1,
+                   "no port configured: lp_cfg has neither a \"port\" nor a \"base\" line "
+                   "(for example \"port = /dev/parport0\" or \"base = 0x378\")");
+    return host::open_raw_io(o.choice.base);
+}
+
+Backend open_gpio(const Opening& o)
+{
+    return opened(host::open_gpio(o.choice.device, o.choice.base, gpio_line_use(), host::libgpiod_calls()));
+}
+
+Backend open_gpio_sim(const Opening& o)
+{
+    int base = o.choice.base;
+    return sim::open_gpio_board(o.board, host_setup(), base, gpio_line_use(),
+                                [base](const std::string& device, std::unique_ptr<host::GpioCalls> chip) {
+                                    return opened(host::open_gpio(device, base, gpio_line_use(), std::move(chip)));
+                                });
+}
+
+Backend open_ftdi(const Opening& o)
+{
+    return opened(host::open_ftdi(*host::read_ftdi_port(o.choice.device), o.choice.device, o.choice.base,
+                                  ftdi_outputs(), host::libftdi_calls(), ftdi_rest()));
+}
+
+Backend open_ftdi_sim(const Opening& o)
+{
+    return opened(host::open_ftdi(*host::read_ftdi_port("ftdi"), port_setting(), o.choice.base, ftdi_outputs(),
+                                  sim::open_fake_ft232r(o.board, host_setup(), o.choice.base), ftdi_rest()));
+}
+
+// In the order of the kinds, which backend_row counts on.
+constexpr BackendRow rows[] = {
+    {BackendKind::sim, held_board, open_sim},         {BackendKind::ppdev, locked_when_opened, open_ppdev},
+    {BackendKind::tty, locked_when_opened, open_tty}, {BackendKind::raw_io, held_raw_io, open_raw_io},
+    {BackendKind::gpio, held_gpiochip, open_gpio},    {BackendKind::gpio_sim, held_board, open_gpio_sim},
+    {BackendKind::ftdi, held_ftdi, open_ftdi},        {BackendKind::ftdi_sim, held_board, open_ftdi_sim},
+};
+
+constexpr bool in_kind_order()
+{
+    for (std::size_t i = 0; i < std::size(rows); ++i)
+        if (rows[i].kind != static_cast<BackendKind>(i))
+            return false;
+    return std::size(rows) == static_cast<std::size_t>(BackendKind::ftdi_sim) + 1;
+}
+static_assert(in_kind_order(), "one row for each kind of port, in the order of the kinds");
+
+}  // namespace
+
+const BackendRow& backend_row(BackendKind kind) { return rows[static_cast<std::size_t>(kind)]; }
+
+}  // namespace port
