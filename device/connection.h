@@ -3,7 +3,9 @@
 
 #include <cstdint>
 
-extern std::int16_t cobrin_verbose;  // device-core traces: 1 connection, 2 per bit
+extern std::int16_t device_verbose;  // device-core traces: 1 connection, 2 per bit
+// The name the traces have always been known by.
+inline std::int16_t& cobrin_verbose = device_verbose;
 
 void power_and_reset();
 
