@@ -29,18 +29,13 @@ constexpr unsigned long reset_hold_us = 50000;
 // loses power.
 constexpr unsigned long leave_programming_us = 10000;
 
-// After MCLR rises, clock and data stay low this long before anything clocks: the
-// chip needs them low for 5 us once Vpp has arrived, and a board's Vpp switch takes
-// microseconds to rise.
-constexpr unsigned long entry_hold_us = 100;
-
 // Boards that keep a 24Cxx off the power line (no_power_C4C8) give it neither
 // supply nor MCLR.
 bool unpowered_eeprom() { return chips[chiptype].type == chip_i2c_eeprom && p_no_power_C4C8 > 0; }
 
 }  // namespace
 
-void power_and_reset()
+void power_and_reset(const PowerUp& how)
 {
     set_line(p_mclr, 0);
     set_line(p_power, 0);
@@ -52,7 +47,7 @@ void power_and_reset()
     set_line(p_mclr, 0);
     if (unpowered_eeprom()) {
         set_line(p_power, 0);
-        if (device_verbose)
+        if (device_verbose && how.traced)
             std::fprintf(stderr, "BR875: Vpp=0\n");
     } else {
         set_line(p_power, 1);
@@ -60,7 +55,7 @@ void power_and_reset()
     set_line(p_clock, 0);
     set_line(p_data, 0);
     flush_lines();
-    if (device_verbose)
+    if (device_verbose && how.traced)
         std::fprintf(stderr, "Charging capacitor (2 sec.)...\n");
     host::sleep_seconds(charge_seconds);
 
@@ -70,7 +65,7 @@ void power_and_reset()
     if (!unpowered_eeprom()) {
         set_line(p_mclr, 1);
         flush_lines();
-        host::usleep(entry_hold_us);
+        host::usleep(how.entry_hold_us);
     }
 }
 
