@@ -49,14 +49,14 @@ std::string past_the_chip(const WordRecord& w)
 {
     const unsigned words = chip_p->prog_size;
     unsigned last = w.base + static_cast<unsigned>(w.words.size()) - 1;
-    if (w.base < id_address && last >= words) {
+    if (w.base < chip_p->pic.id_address && last >= words) {
         std::string hint = last < 2048 && words < 2048 ? " (a 2K-word image needs -T 1664)" : "";
         return "program words up to " + hex4(last) + ", but the chip's program memory ends at " + hex4(words - 1) +
                hint;
     }
-    if (w.base >= data_eeprom_address && last - data_eeprom_address >= chip_p->eeprom_size)
-        return "data EEPROM record reaches byte " + std::to_string(last - data_eeprom_address) + ", but the chip has " +
-               std::to_string(chip_p->eeprom_size);
+    if (w.base >= chip_p->pic.data_address && last - chip_p->pic.data_address >= chip_p->eeprom_size)
+        return "data EEPROM record reaches byte " + std::to_string(last - chip_p->pic.data_address) +
+               ", but the chip has " + std::to_string(chip_p->eeprom_size);
     return "";
 }
 
@@ -121,21 +121,21 @@ int sort_record(const WordRecord& w, FileState& file)
         if (verbose)
             std::fprintf(stderr, "(p) Writing %d words at addr 0x%04x\n", static_cast<int>(len), w.base);
         return in_parts(programProg, w.base, w.words, len);
-    } else if (w.base == id_address) {
+    } else if (w.base == chip_p->pic.id_address) {
         file.id_words = static_cast<int>(std::min<std::size_t>(len, 4));
         for (int i = 0; i < file.id_words; ++i)
             file.id[i] = w.words[i];
         if (verbose)
             std::fprintf(stderr, "(id) 0x%02x 0x%02x 0x%02x 0x%02x\n", file.id[0], file.id[1], file.id[2], file.id[3]);
         file.have_id = len != 0;
-    } else if (w.base == fuse_address) {
+    } else if (w.base == chip_p->pic.config_address) {
         if (len != 0) {
             file.fuses = w.words[0];
             if (verbose)
                 std::fprintf(stderr, "(fuses) 0x%04x\n", file.fuses);
             file.have_fuses = true;
         }
-    } else if (w.base >= data_eeprom_address) {
+    } else if (w.base >= chip_p->pic.data_address) {
         if (verbose)
             std::fprintf(stderr, "(d) Writing %d words at addr 0x%04x\n", static_cast<int>(len), w.base);
         return in_parts(programData, w.base, w.bytes, len);
@@ -151,7 +151,7 @@ long cells_of(const std::vector<HexLine>& lines, int format)
         if (!line.record || line.record->type != HexType::data)
             continue;
         WordRecord w = to_words(*line.record, format);
-        if (w.base < id_address || w.base >= data_eeprom_address)
+        if (w.base < chip_p->pic.id_address || w.base >= chip_p->pic.data_address)
             cells += static_cast<long>(w.words.size());
     }
     return cells;

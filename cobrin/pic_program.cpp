@@ -5,6 +5,7 @@
 #include <functional>
 #include <iterator>
 #include <optional>
+#include <vector>
 
 #include "device/chip_table.h"
 #include "device/connection.h"
@@ -24,15 +25,10 @@ namespace {
 // The commands the cell loops and the erase sequence send.
 using namespace pic_cmd;
 
-constexpr unsigned long programming_wait_us = 15000;
-// A 16F84's data EEPROM byte may take 20 ms (Microchip's 16F84 documents, as peer
-// programmers cite them), longer than a program word's cycle.
-constexpr unsigned long data_programming_wait_us = 20000;
-constexpr std::uint16_t word_bits = 0x3FFF;
-constexpr std::uint16_t fuse_bits = 0x1F;  // the bits compared of the configuration word
 // A cell that still reads wrong after this many passes is reported and skipped.
 constexpr int cell_attempts = 3;
-constexpr int max_data_bytes = 64;  // the largest data EEPROM of the PIC rows
+
+const PicFacts& facts() { return chip_p->pic; }
 
 void increment()
 {
@@ -40,7 +36,7 @@ void increment()
     ++picPC;
 }
 
-void begin_and_wait(unsigned long wait_us = programming_wait_us)
+void begin_and_wait(unsigned long wait_us)
 {
     xPipeBits(begin_programming, pic_cmd::bits);
     host::usleep(wait_us);
@@ -65,10 +61,16 @@ struct CellArea {
     bool data;
 };
 
-constexpr CellArea program_area = {"%2d words at offset %04x [", read_program, load_program, word_bits,
-                                   programming_wait_us,          false};
-constexpr CellArea data_area = {"%d words at data offset 0x%04x [", read_data, load_data, 0xFF,
-                                data_programming_wait_us,           true};
+CellArea program_area()
+{
+    return {"%2d words at offset %04x [", read_program, load_program, facts().word_bits,
+            facts().program_wait_us,      false};
+}
+
+CellArea data_area()
+{
+    return {"%d words at data offset 0x%04x [", read_data, load_data, 0xFF, facts().data_wait_us, true};
+}
 
 // A compare-only run names each cell that differs; it counts as a failed cell.
 void report_difference(std::uint16_t address, std::uint16_t want, std::uint16_t have)
@@ -186,9 +188,8 @@ int program_cells(const CellArea& area, std::uint16_t addr, int count, const std
 // read erased is programmed to 0xFF, which works on each of them, the 16C84 too.
 int clear_data_eeprom()
 {
-    std::uint16_t erased[max_data_bytes];
-    std::fill(std::begin(erased), std::end(erased), 0xFF);
-    return program_cells(data_area, data_eeprom_address, std::min<int>(chip_p->eeprom_size, max_data_bytes), erased);
+    std::vector<std::uint16_t> erased(chip_p->eeprom_size, 0xFF);
+    return program_cells(data_area(), facts().data_address, static_cast<int>(erased.size()), erased.data());
 }
 
 }  // namespace
@@ -205,14 +206,17 @@ void programInit()
 
 void jumpTo(std::uint16_t addr)
 {
-    bool into_data_eeprom = addr >= data_eeprom_address && picPC != 0 && picPC < data_eeprom_address;
-    if (!progUp || addr < picPC || into_data_eeprom)
+    if (!progUp)
         programInit();
-    if (addr >= data_eeprom_address && picPC == 0) {
-        picPC = data_eeprom_address;  // a fresh counter serves the data EEPROM
-    } else if (picPC < id_address && addr >= id_address) {
+    const PicFacts& pic = facts();
+    bool into_data_eeprom = addr >= pic.data_address && picPC != 0 && picPC < pic.data_address;
+    if (addr < picPC || into_data_eeprom)
+        programInit();
+    if (addr >= pic.data_address && picPC == 0) {
+        picPC = pic.data_address;  // a fresh counter serves the data EEPROM
+    } else if (picPC < pic.id_address && addr >= pic.id_address) {
         genericWrite(load_configuration, 0x3FFF);
-        picPC = id_address;
+        picPC = pic.id_address;
     }
     while (picPC < addr)
         increment();
@@ -223,12 +227,12 @@ void jumpTo(std::uint16_t addr)
 // space (after -c or a file's fuses) is reset first.
 int ResetPic()
 {
-    if (progUp && picPC >= id_address)
+    if (progUp && picPC >= facts().id_address)
         programInit();
-    jumpTo(fuse_address);
+    jumpTo(facts().config_address);
     pipeBits(erase_step_1, pic_cmd::bits);
     pipeBits(erase_step_2, pic_cmd::bits);
-    begin_and_wait();
+    begin_and_wait(facts().program_wait_us);
     pipeBits(erase_step_1, pic_cmd::bits);
     pipeBits(erase_step_2, pic_cmd::bits);
     return clear_data_eeprom();
@@ -236,8 +240,9 @@ int ResetPic()
 
 int programID(const std::uint16_t id[4], int known)
 {
+    const PicFacts& pic = facts();
     int failed = 0;
-    jumpTo(id_address);
+    jumpTo(pic.id_address);
     if (verbose) {
         std::fputs("writing config [", stderr);
         std::fflush(stderr);
@@ -248,16 +253,16 @@ int programID(const std::uint16_t id[4], int known)
         std::uint16_t have = genericRead(read_program);
         ++read_w;
         // An ID word holds 14 bits, as a program word does: the file's upper bits are dropped.
-        std::uint16_t want = i < known ? static_cast<std::uint16_t>(id[i] & word_bits) : have;
+        std::uint16_t want = i < known ? static_cast<std::uint16_t>(id[i] & pic.word_bits) : have;
         std::fprintf(stderr, "ID %d : have 0x%04x, want 0x%04x\n", i, have, want);
         if (comparing_only()) {
             if (have != want) {
-                report_difference(static_cast<std::uint16_t>(id_address + i), want, have);
+                report_difference(static_cast<std::uint16_t>(pic.id_address + i), want, have);
                 ++failed;
             }
         } else if (have != want || (verify & verify_force)) {
             genericWrite(load_program, want);
-            begin_and_wait();
+            begin_and_wait(pic.program_wait_us);
             mark = '.';
             // Read back whatever -a says: a word that did not take its value
             // (a worn cell, a protected chip) must not pass for programmed.
@@ -276,33 +281,34 @@ int programID(const std::uint16_t id[4], int known)
     }
     if (verbose)
         std::fputs("]\n", stderr);
-    picPC = id_address + 3;
+    picPC = pic.id_address + 3;
     return failed;
 }
 
 int programFuse(std::uint16_t f)
 {
-    jumpTo(fuse_address);
+    const PicFacts& pic = facts();
+    jumpTo(pic.config_address);
     std::uint16_t have = genericRead(read_program);
     if (verbose)
         std::fprintf(stderr, "writing fuses 0x%04x\n", f);
-    if ((have & fuse_bits) == (f & fuse_bits)) {
+    if ((have & pic.config_bits) == (f & pic.config_bits)) {
         if (verbose)
             std::fputs("fuses not changed; not re-programmed\n", stderr);
         return 0;
     }
     if (comparing_only()) {
-        report_difference(fuse_address, f, have);
+        report_difference(pic.config_address, f, have);
         return 1;
     }
     if (verbose)
         std::fprintf(stderr, "writing fuses 0x%04x\n", f);
     genericWrite(load_program, f);
-    begin_and_wait();
+    begin_and_wait(pic.program_wait_us);
     // Read back whatever -a says: fuses that did not take (code protection on, a
     // worn cell) must not pass for programmed.
     std::uint16_t got = genericRead(read_program);
-    if ((got & fuse_bits) != (f & fuse_bits)) {
+    if ((got & pic.config_bits) != (f & pic.config_bits)) {
         std::fprintf(stderr, "writing fuses: wrote %04x, verified as %04x\n", f, got);
         ++errors;
         return 1;
@@ -312,12 +318,12 @@ int programFuse(std::uint16_t f)
 
 int programProg(std::uint16_t addr, int count, const std::uint16_t* buf)
 {
-    return program_cells(program_area, addr, count, buf);
+    return program_cells(program_area(), addr, count, buf);
 }
 
 int programData(std::uint16_t addr, int count, const std::uint16_t* buf)
 {
-    return program_cells(data_area, addr, count, buf);
+    return program_cells(data_area(), addr, count, buf);
 }
 
 void reset_programming()

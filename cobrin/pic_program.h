@@ -9,10 +9,6 @@ extern std::int32_t picPC;       // mirror of the chip's address counter
 extern std::uint8_t progUp;      // the connection is open
 extern std::uint8_t fuses_done;  // -c/-C wrote the configuration word
 
-constexpr std::uint16_t id_address = 0x2000;
-constexpr std::uint16_t fuse_address = 0x2007;
-constexpr std::uint16_t data_eeprom_address = 0x2100;
-
 // Opens the connection on first use, then resets the chip (address counter 0).
 void programInit();
 

@@ -204,7 +204,8 @@ struct Loader {
             for (std::uint16_t v : w)
                 bytes.push_back(v & 0xFF);
             if (count)
-                failed += programData(static_cast<std::uint16_t>(data_eeprom_address + data_addr), count, bytes.data());
+                failed +=
+                    programData(static_cast<std::uint16_t>(chip_p->pic.data_address + data_addr), count, bytes.data());
             data_addr = static_cast<std::uint16_t>(data_addr + count);
         } else {
             if (count)

@@ -3,6 +3,20 @@
 
 #include <cstdint>
 
+// What the programming code needs to know of a PIC row: where the ID words, the
+// configuration word and the data EEPROM sit in the chip's address space (the
+// data EEPROM's 0x2100 is where hex files put it; the chip itself reaches it with
+// its own commands), the bits a cell holds, and the waits after Begin Programming.
+struct PicFacts {
+    std::uint16_t id_address;
+    std::uint16_t config_address;
+    std::uint16_t data_address;
+    std::uint16_t word_bits;        // the bits of a program or ID word
+    std::uint16_t config_bits;      // the bits of the configuration word compared
+    std::uint32_t program_wait_us;  // a program, ID or configuration word
+    std::uint32_t data_wait_us;     // a data EEPROM byte
+};
+
 struct chip_info {
     const char* name;
     std::uint16_t nameval;      // the -T number; 0 marks "none" and the end of the table
@@ -10,6 +24,7 @@ struct chip_info {
     std::int8_t type;           // chip_pic or chip_i2c_eeprom
     std::uint16_t prog_size;    // program words (PIC rows)
     std::uint16_t eeprom_size;  // data EEPROM bytes, or the EEPROM's size
+    PicFacts pic;               // PIC rows; zero in the others
 };
 
 constexpr std::int8_t chip_pic = 0;

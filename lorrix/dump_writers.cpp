@@ -19,7 +19,6 @@ using pic_cmd::read_data;
 using pic_cmd::read_program;
 
 constexpr int per_line = 8;
-constexpr std::uint16_t data_eeprom_address = 0x2100;
 
 // Reads [start, end) with `read_command` after a fresh reset, handing every
 // gathered group of at most 8 values to `emit`.
@@ -71,7 +70,8 @@ ConfigArea read_config(bool pictools)
         std::printf("T84  # I can only understand '84s\n");
     ConfigArea c{};
     genericWrite(pic_cmd::load_configuration, 0x3FFF);
-    for (int step = 0; step < 7; ++step) {
+    const int steps = chip_p->pic.config_address - chip_p->pic.id_address;
+    for (int step = 0; step < steps; ++step) {
         if (step < 4)
             c.id[step] = genericRead(read_program);
         incrementAddress();
@@ -103,7 +103,7 @@ void dumphexProg(std::uint16_t start, std::uint16_t end) { hex_area(read_program
 
 void dumphexData(std::uint16_t start)
 {
-    hex_area(read_data, 0xFF, static_cast<std::uint16_t>(data_eeprom_address + start), start, chip_p->eeprom_size);
+    hex_area(read_data, 0xFF, static_cast<std::uint16_t>(chip_p->pic.data_address + start), start, chip_p->eeprom_size);
 }
 
 void dumpCfg()
@@ -121,7 +121,7 @@ void dumphexCfg(bool ids, bool fuses)
 {
     ConfigArea c = read_config(false);
     if (ids)
-        write_hex_record(stdout, 4, 0x2000, c.id, format);
+        write_hex_record(stdout, 4, chip_p->pic.id_address, c.id, format);
     if (fuses)
-        write_hex_record(stdout, 1, 0x2007, &c.fuses, format);
+        write_hex_record(stdout, 1, chip_p->pic.config_address, &c.fuses, format);
 }
