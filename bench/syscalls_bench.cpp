@@ -21,9 +21,9 @@
 #include "host/ppdev_backend.h"
 #include "host/tty_backend.h"
 #include "host/uart_registers.h"
+#include "pins/gpio_pins.h"
 #include "sim/board_config.h"
 #include "sim/gpio_sim.h"
-#include "pins/gpio_pins.h"
 #include "support/fake_kernel.h"
 
 namespace {
@@ -114,11 +114,12 @@ Counted program_through_gpio(const support::ScratchDir& dir)
     sim::Board& board = owned->board();
     host::install_backend(std::move(owned));
     bench_board::Quiet quiet;
-    programInit();
+    PicSession pic;
+    programInit(pic);
     board.record_lines();
     std::uint64_t before = board.port_accesses();
     std::FILE* f = std::fopen(dir.file("image.hex").c_str(), "r");
-    programIntel(f, format_hex16, "image.hex");
+    programIntel(pic, f, format_hex16, "image.hex");
     std::fclose(f);
     Counted counted{static_cast<double>(board.port_accesses() - before), static_cast<double>(clock_pulses(board))};
     progShutdown();
@@ -141,11 +142,12 @@ Counted program_through(Port port, const support::ScratchDir& dir)
                                   : host::open_tty("/dev/ttyUSB0", base, {.drives_txd = true, .sense_us = 0}, kernel);
     host::install_backend(std::make_unique<KernelPort>(std::move(opened.backend), *board));
     bench_board::Quiet quiet;
-    programInit();
+    PicSession pic;
+    programInit(pic);
     board->record_lines();
     kernel.ioctls = 0;
     std::FILE* f = std::fopen(dir.file("image.hex").c_str(), "r");
-    programIntel(f, format_hex16, "image.hex");
+    programIntel(pic, f, format_hex16, "image.hex");
     std::fclose(f);
     Counted counted{static_cast<double>(kernel.ioctls), static_cast<double>(clock_pulses(*board))};
     progShutdown();

@@ -5,8 +5,8 @@
 
 #include "cobrin/loaders.h"
 #include "cobrin/options.h"
-#include "cobrin/pic_program.h"
 #include "device/chip_table.h"
+#include "device/pic_driver.h"
 #include "host/progress.h"
 #include "host/verbose.h"
 
@@ -93,13 +93,13 @@ void check_areas(const std::vector<HexLine>& lines, int format, const std::strin
 
 // Hands a block to the cell programmer in parts that fit its buffer.
 // Returns the cells that failed.
-int in_parts(int (*program)(std::uint16_t, int, const std::uint16_t*), std::uint16_t base,
+int in_parts(PicSession& pic, int (*program)(PicSession&, std::uint16_t, int, const std::uint16_t*), std::uint16_t base,
              const std::vector<std::uint16_t>& cells, std::size_t count)
 {
     int failed = 0;
     for (std::size_t done = 0; done < count; done += max_words) {
         int part = static_cast<int>(std::min<std::size_t>(max_words, count - done));
-        failed += program(static_cast<std::uint16_t>(base + done), part, cells.data() + done);
+        failed += program(pic, static_cast<std::uint16_t>(base + done), part, cells.data() + done);
     }
     return failed;
 }
@@ -113,14 +113,14 @@ struct FileState {
 };
 
 // Program words and data bytes are programmed at once: returns the cells that failed.
-int sort_record(const WordRecord& w, FileState& file)
+int sort_record(PicSession& pic, const WordRecord& w, FileState& file)
 {
     const unsigned picprogmax = chip_p->prog_size;
     std::size_t len = w.words.size();
     if (w.base < picprogmax) {
         if (verbose)
             std::fprintf(stderr, "(p) Writing %d words at addr 0x%04x\n", static_cast<int>(len), w.base);
-        return in_parts(programProg, w.base, w.words, len);
+        return in_parts(pic, programProg, w.base, w.words, len);
     } else if (w.base == chip_p->pic.id_address) {
         file.id_words = static_cast<int>(std::min<std::size_t>(len, 4));
         for (int i = 0; i < file.id_words; ++i)
@@ -138,7 +138,7 @@ int sort_record(const WordRecord& w, FileState& file)
     } else if (w.base >= chip_p->pic.data_address) {
         if (verbose)
             std::fprintf(stderr, "(d) Writing %d words at addr 0x%04x\n", static_cast<int>(len), w.base);
-        return in_parts(programData, w.base, w.bytes, len);
+        return in_parts(pic, programData, w.base, w.bytes, len);
     }
     return 0;
 }
@@ -159,7 +159,7 @@ long cells_of(const std::vector<HexLine>& lines, int format)
 
 }  // namespace
 
-int programIntel(std::FILE* fp, int format, const std::string& name)
+int programIntel(PicSession& pic, std::FILE* fp, int format, const std::string& name)
 {
     std::vector<HexLine> lines = read_hex_file(fp, name, format == format_hex16 ? 2 : 1);
     check_areas(lines, format, name);
@@ -173,12 +173,12 @@ int programIntel(std::FILE* fp, int format, const std::string& name)
         // addresses change nothing here.
         bool sorted = line.record && (line.record->type == HexType::data || line.record->type == HexType::end);
         if (sorted)
-            failed += sort_record(to_words(*line.record, format), file);
+            failed += sort_record(pic, to_words(*line.record, format), file);
     }
     host::progress_end();
     if (file.have_id)
-        failed += programID(file.id, file.id_words);
-    if (file.have_fuses && !fuses_done)
-        failed += programFuse(file.fuses);
+        failed += programID(pic, file.id, file.id_words);
+    if (file.have_fuses && !pic.fuses_done)
+        failed += programFuse(pic, file.fuses);
     return failed;
 }
