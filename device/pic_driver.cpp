@@ -1,9 +1,7 @@
 #include "device/pic_driver.h"
 
-#include <algorithm>
 #include <cstdio>
 #include <functional>
-#include <iterator>
 #include <optional>
 #include <vector>
 
