@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <string>
 
-#include "cobrin/pic_program.h"
 #include "device/connection.h"
+#include "device/pic_driver.h"
 #include "eeprom/eeprom24.h"
 #include "host/delay.h"
 #include "host/verbose.h"
@@ -27,7 +27,7 @@ inline const std::string lp_cfg = support::parallel_lp_cfg + "loop = 0\n";
 inline void reset_everything()
 {
     support::reset_settings();
-    reset_programming();
+    reset_counters();
 }
 
 // Reads the folder's lp_cfg afresh, as a new process would.

@@ -33,10 +33,11 @@ void BM_FtdiFullChip(benchmark::State& state)
         std::remove(dir.file("chip.img").c_str());
         bench_board::configure(dir);
         bench_board::Quiet quiet;
-        programInit();
+        PicSession pic;
+        programInit(pic);
         auto& ftdi = dynamic_cast<host::FtdiBackend&>(host::io_backend());
         std::FILE* f = std::fopen(dir.file("image.hex").c_str(), "r");
-        programIntel(f, format_hex16, "image.hex");
+        programIntel(pic, f, format_hex16, "image.hex");
         std::fclose(f);
         auto& chip = dynamic_cast<sim::FakeFt232r&>(ftdi.calls());
         lines_down(false);

@@ -35,11 +35,12 @@ RunStats run_once(const support::ScratchDir& dir)
 {
     bench_board::configure(dir);
     bench_board::Quiet quiet;
-    programInit();
+    PicSession pic;
+    programInit(pic);
     sim::Board* board = sim::active_board();
     board->record_lines();
     std::FILE* f = std::fopen(dir.file("image.hex").c_str(), "r");
-    programIntel(f, format_hex16, "image.hex");
+    programIntel(pic, f, format_hex16, "image.hex");
     std::fclose(f);
     RunStats stats = seen_by(*board);
     progShutdown();
@@ -98,9 +99,10 @@ RunStats read_all(const support::ScratchDir& dir)
     progSetup();
     sim::Board* board = sim::active_board();
     board->record_lines();
-    dumphexProg(0, 1024);
-    dumphexCfg(true, true);
-    dumphexData(0);
+    PicSession pic;
+    dumphexProg(pic, 0, 1024);
+    dumphexCfg(pic, true, true);
+    dumphexData(pic, 0);
     RunStats stats = seen_by(*board);
     progShutdown();
     return stats;

@@ -5,9 +5,10 @@
 #include <cstdio>
 #include <string>
 
+#include "device/pic_driver.h"
 #include "eeprom/intel_hex.h"
 
 // `name`: the file as the user named it, for messages about its content. Each
 // returns the cells it left not holding what the file asks.
-int programIntel(std::FILE* f, int format, const std::string& name);
-int programPicTools(std::FILE* f, const std::string& name);
+int programIntel(PicSession& pic, std::FILE* f, int format, const std::string& name);
+int programPicTools(PicSession& pic, std::FILE* f, const std::string& name);

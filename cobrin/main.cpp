@@ -9,12 +9,12 @@
 #include "cobrin/first_look.h"
 #include "cobrin/loaders.h"
 #include "cobrin/options.h"
-#include "cobrin/pic_program.h"
 #include "cobrin/serial_relay.h"
 #include "cobrin/usage.h"
 #include "device/chip_table.h"
 #include "device/connection.h"
 #include "device/i2c_master.h"
+#include "device/pic_driver.h"
 #include "eeprom/eeprom24.h"
 #include "host/getopt.h"
 #include "host/input_file.h"
@@ -70,12 +70,12 @@ void require_pic(const char* refusal)
         usage(1, refusal);
 }
 
-void load_hex(int format, Failures& failed)
+void load_hex(PicSession& pic, int format, Failures& failed)
 {
     std::FILE* f = shiftFile(hex_file);
     const std::string name = host::input_name(loptarg);
     if (!is_eeprom()) {
-        failed.cells += programIntel(f, format, name);
+        failed.cells += programIntel(pic, f, format, name);
     } else if (format == format_hex8) {
         failed.pages += programEEIntel(f, format, name);
     } else {
@@ -84,15 +84,15 @@ void load_hex(int format, Failures& failed)
     host::close_input_file(f);
 }
 
-void load_pictools(Failures& failed)
+void load_pictools(PicSession& pic, Failures& failed)
 {
     require_pic("No pictools format for eeprom :(, only Intel hex :)");
     std::FILE* f = shiftFile("pictools format file");
-    failed.cells += programPicTools(f, host::input_name(loptarg));
+    failed.cells += programPicTools(pic, f, host::input_name(loptarg));
     host::close_input_file(f);
 }
 
-int program_ids()
+int program_ids(PicSession& pic)
 {
     require_pic("No program id in eeprom");
     std::int32_t typed[4];
@@ -101,63 +101,63 @@ int program_ids()
     std::uint16_t id[4];
     for (int i = 0; i < 4; ++i)
         id[i] = pic_word(typed[i], "id number");
-    return programID(id);
+    return programID(pic, id);
 }
 
-int program_fuses(std::int32_t word)
+int program_fuses(PicSession& pic, std::int32_t word)
 {
-    int failed = programFuse(static_cast<std::uint16_t>(word));
-    fuses_done = 1;
+    int failed = programFuse(pic, static_cast<std::uint16_t>(word));
+    pic.fuses_done = true;
     return failed;
 }
 
-void clear_chip(Failures& failed)
+void clear_chip(PicSession& pic, Failures& failed)
 {
     if (is_eeprom())
         failed.pages += fill_eeprom24(0);
     else
-        failed.cells += ResetPic();
+        failed.cells += erase_chip(pic);
 }
 
 // The chip row came from the probe: no -T named one before the connection opened.
 bool chip_probed = true;
 
-void select_chip()
+void select_chip(PicSession& pic)
 {
     chiptype = static_cast<std::int16_t>(set_chiptype(chip_number()));
     if (chiptype < 0)
         usage(0, "no chiptype requested ");
-    if (!progUp)
+    if (!pic.progUp)
         chip_probed = chiptype == 0;
-    programInit();
+    programInit(pic);
 }
 
-void handle(int option, Failures& failed)
+void handle(PicSession& pic, int option, Failures& failed)
 {
     switch (option) {
-    case 'x': load_hex(format_hex8, failed); break;
-    case 'y': load_hex(format_hex16, failed); break;
-    case 'p': load_pictools(failed); break;
-    case 'i': failed.cells += program_ids(); break;
+    case 'x': load_hex(pic, format_hex8, failed); break;
+    case 'y': load_hex(pic, format_hex16, failed); break;
+    case 'p': load_pictools(pic, failed); break;
+    case 'i': failed.cells += program_ids(pic); break;
     case 'c':
         require_pic("No fuses in eeprom");
-        failed.cells += program_fuses(pic_word(shiftNum(fuses_what), "configuration word"));
+        failed.cells += program_fuses(pic, pic_word(shiftNum(fuses_what), "configuration word"));
         break;
     case 'C':
         require_pic("No fuses in eeprom");
-        failed.cells += program_fuses(shiftFuses(fuses_what));
+        failed.cells += program_fuses(pic, shiftFuses(fuses_what));
         break;
-    case 'z': clear_chip(failed); break;
+    case 'z': clear_chip(pic, failed); break;
     case 'Z':
         failed.pages += fill_eeprom(static_cast<std::uint16_t>(shiftNum("eeprom reset value")), chip_probed);
         break;
-    case 'T': select_chip(); break;
+    case 'T': select_chip(pic); break;
     case 'P':
         progSetup();
-        handleSerial(static_cast<std::int16_t>(shiftNum("serial port rate (bps)")));
+        handleSerial(pic, static_cast<std::int16_t>(shiftNum("serial port rate (bps)")));
         break;
     case 'Q':
-        programInit();
+        programInit(pic);
         progShutdown();
         std::exit(0);
     case 'a':
@@ -187,14 +187,15 @@ int main(int argc, char* argv[])
 
     take_modifiers(scan);
     Failures failed;
+    PicSession pic;
     int option;
     while ((option = host::getopt(argc, argv, option_letters)) != -1) {
         if (comparing_only())
             refuse_writing(option);
-        if (!progUp && needs_chip(option))
-            programInit();
+        if (!pic.progUp && needs_chip(option))
+            programInit(pic);
         loptarg = host::optarg;
-        handle(option, failed);
+        handle(pic, option, failed);
     }
 
     if (argc < 2)
@@ -202,7 +203,7 @@ int main(int argc, char* argv[])
     if (only_modifiers(scan))
         std::fprintf(stderr, "%s: nothing to do: give -x, -y or -p with a file, or -i, -c, -C, -z, -Z, -T, -P or -Q\n",
                      command);
-    if (progUp) {
+    if (pic.progUp) {
         progShutdown();
         std::fprintf(stderr, "Read %d cells, programmed %d\n", read_w, prog_w);
     }

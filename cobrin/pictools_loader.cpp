@@ -9,8 +9,8 @@
 
 #include "cobrin/loaders.h"
 #include "cobrin/options.h"
-#include "cobrin/pic_program.h"
 #include "device/chip_table.h"
+#include "device/pic_driver.h"
 #include "host/fail.h"
 #include "host/input_file.h"
 #include "host/progress.h"
@@ -178,6 +178,7 @@ void check_sections(const std::vector<PicToolsLine>& lines)
 }
 
 struct Loader {
+    PicSession& pic;
     std::uint16_t code_addr = 0;
     bool data_section = false;
     std::uint16_t data_addr = 0;
@@ -204,11 +205,12 @@ struct Loader {
             for (std::uint16_t v : w)
                 bytes.push_back(v & 0xFF);
             if (count)
-                failed += programData(static_cast<std::uint16_t>(data_eeprom_address + data_addr), count, bytes.data());
+                failed += programData(pic, static_cast<std::uint16_t>(chip_p->pic.data_address + data_addr), count,
+                                      bytes.data());
             data_addr = static_cast<std::uint16_t>(data_addr + count);
         } else {
             if (count)
-                failed += programProg(code_addr, count, w.data());
+                failed += programProg(pic, code_addr, count, w.data());
             code_addr = static_cast<std::uint16_t>(code_addr + count);
         }
     }
@@ -250,7 +252,7 @@ struct Loader {
 
 }  // namespace
 
-int programPicTools(std::FILE* fp, const std::string& name)
+int programPicTools(PicSession& pic, std::FILE* fp, const std::string& name)
 {
     std::vector<PicToolsLine> lines = read_file(fp, name);
     check_some_pictools(lines, name);
@@ -259,13 +261,13 @@ int programPicTools(std::FILE* fp, const std::string& name)
     for (const PicToolsLine& line : lines)
         cells += line.kind == 'D' ? static_cast<long>(line.words.size()) : 0;
     host::progress_begin("programming", cells, "cells");
-    Loader loader;
+    Loader loader{pic};
     for (const PicToolsLine& line : lines)
         loader.run(line);
     host::progress_end();
     if (loader.have_id)
-        loader.failed += programID(loader.id);
-    if (loader.have_fuses && !fuses_done)
-        loader.failed += programFuse(loader.fuses);
+        loader.failed += programID(pic, loader.id);
+    if (loader.have_fuses && !pic.fuses_done)
+        loader.failed += programFuse(pic, loader.fuses);
     return loader.failed;
 }

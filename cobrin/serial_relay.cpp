@@ -7,7 +7,6 @@
 #include <cstdlib>
 #include <optional>
 
-#include "cobrin/pic_program.h"
 #include "device/connection.h"
 #include "host/backend_choice.h"
 #include "host/fail.h"
@@ -78,9 +77,9 @@ void show(int base, std::uint8_t c)
 
 }  // namespace
 
-int handleSerial(std::int16_t speed)
+int handleSerial(PicSession& pic, std::int16_t speed)
 {
-    programInit();
+    programInit(pic);
     int base = lpb.base & 0xFFFF;
     std::optional<host::BackendChoice> port = host::intended_backend(port_setting(), base);
     if (!is_com_port(base) || (port && !host::has_uart_registers(port->kind))) {

@@ -3,9 +3,23 @@
 
 #include <cstdint>
 
+// What the programming code needs to know of a PIC row: where the ID words, the
+// configuration word and the data EEPROM sit in the chip's address space (the
+// data EEPROM's 0x2100 is where hex files put it; the chip itself reaches it with
+// its own commands), the bits a cell holds, and the waits after Begin Programming.
+struct PicFacts {
+    std::uint16_t id_address;
+    std::uint16_t config_address;
+    std::uint16_t data_address;
+    std::uint16_t word_bits;        // the bits of a program or ID word
+    std::uint16_t config_bits;      // the bits of the configuration word compared
+    std::uint32_t program_wait_us;  // a program, ID or configuration word
+    std::uint32_t data_wait_us;     // a data EEPROM byte
+};
+
 // What the host needs to know of a 24Cxx to address and write it; zero in the
 // PIC rows, which the probe and the bench console still address as one-byte parts.
-struct eeprom24_facts {
+struct Eeprom24Facts {
     std::uint8_t page_size;       // bytes of one page write, aligned: a write never crosses it
     std::uint8_t address_bytes;   // word address bytes after the control byte
     std::uint8_t block_bits;      // control byte bits (of 3-1) that carry address bits 8 and up
@@ -19,7 +33,8 @@ struct chip_info {
     std::int8_t type;           // chip_pic or chip_i2c_eeprom
     std::uint16_t prog_size;    // program words (PIC rows)
     std::uint16_t eeprom_size;  // data EEPROM bytes, or the EEPROM's size
-    eeprom24_facts i2c;         // 24Cxx rows
+    PicFacts pic;               // PIC rows; zero in the others
+    Eeprom24Facts i2c;          // 24Cxx rows
 };
 
 constexpr std::int8_t chip_pic = 0;

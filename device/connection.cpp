@@ -14,14 +14,20 @@
 #include "pins/lp_cfg.h"
 #include "port/open_io.h"
 
-std::int16_t cobrin_verbose = 0;
+std::int16_t device_verbose = 0;
 
 namespace {
 
-// After MCLR rises, clock and data stay low this long before anything clocks: the
-// chip needs them low for 5 us once Vpp has arrived, and a board's Vpp switch takes
-// microseconds to rise.
-constexpr unsigned long entry_hold_us = 100;
+// Supply off with MCLR low, long enough for the board's supply to fall and the
+// chip to reset from any state.
+constexpr unsigned long power_off_us = 200000;
+// The board's capacitor charges behind the supply switch before MCLR is touched.
+constexpr unsigned charge_seconds = 2;
+// MCLR held low once the supply is up, so that the chip starts from reset.
+constexpr unsigned long reset_hold_us = 50000;
+// On the way down MCLR falls first: the chip leaves programming mode before it
+// loses power.
+constexpr unsigned long leave_programming_us = 10000;
 
 // Boards that keep a 24Cxx off the power line (no_power_C4C8) give it neither
 // supply nor MCLR.
@@ -29,19 +35,19 @@ bool unpowered_eeprom() { return chips[chiptype].type == chip_i2c_eeprom && p_no
 
 }  // namespace
 
-void power_and_reset()
+void power_and_reset(const PowerUp& how)
 {
     set_line(p_mclr, 0);
     set_line(p_power, 0);
     set_line(p_clock, 1);
     set_line(p_data, 0);
     flush_lines();
-    host::usleep(200000);
+    host::usleep(power_off_us);
 
     set_line(p_mclr, 0);
     if (unpowered_eeprom()) {
         set_line(p_power, 0);
-        if (cobrin_verbose)
+        if (device_verbose && how.traced)
             std::fprintf(stderr, "BR875: Vpp=0\n");
     } else {
         set_line(p_power, 1);
@@ -49,23 +55,23 @@ void power_and_reset()
     set_line(p_clock, 0);
     set_line(p_data, 0);
     flush_lines();
-    if (cobrin_verbose)
+    if (device_verbose && how.traced)
         std::fprintf(stderr, "Charging capacitor (2 sec.)...\n");
-    host::sleep_seconds(2);
+    host::sleep_seconds(charge_seconds);
 
     set_line(p_mclr, 0);
     flush_lines();
-    host::usleep(50000);
+    host::usleep(reset_hold_us);
     if (!unpowered_eeprom()) {
         set_line(p_mclr, 1);
         flush_lines();
-        host::usleep(entry_hold_us);
+        host::usleep(how.entry_hold_us);
     }
 }
 
 void progSetup(LoopbackFailure on_failure)
 {
-    if (cobrin_verbose)
+    if (device_verbose)
         lpb_dump_names(config_dump_count, config_names);
     open_io();
     guard_connection();
@@ -90,7 +96,7 @@ void lines_down(bool rewrite_all)
     };
     set_line(p_mclr, 0);
     push();
-    host::usleep(10000);
+    host::usleep(leave_programming_us);
     set_line(p_power, 0);
     set_line(p_clock, 0);
     set_line(p_data, 0);
@@ -109,7 +115,7 @@ void progShutdown()
 
 void reset_device_state()
 {
-    cobrin_verbose = 0;
+    device_verbose = 0;
     i2c_debug = 0;
     i2cdelay = 0;
     chiptype = 0;

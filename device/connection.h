@@ -3,9 +3,26 @@
 
 #include <cstdint>
 
-extern std::int16_t cobrin_verbose;  // device-core traces: 1 connection, 2 per bit
+extern std::int16_t device_verbose;  // device-core traces: 1 connection, 2 per bit
+// The name the traces have always been known by.
+inline std::int16_t& cobrin_verbose = device_verbose;
 
-void power_and_reset();
+// How a power-up ends once MCLR rises. Into programming mode, clock and data stay
+// low 100 us before anything clocks: the chip needs them low for 5 us once Vpp has
+// arrived, and a board's Vpp switch takes microseconds to rise. Before a
+// pass-through transfer tavrel holds 50 ms, untraced, as it always has: the
+// transfer drops MCLR again to start the loader, and the chip's start-up does not
+// depend on the hold.
+struct PowerUp {
+    unsigned long entry_hold_us;
+    bool traced;  // the device traces tell of the capacitor's charge
+};
+inline constexpr PowerUp into_programming{100, true};
+inline constexpr PowerUp before_pass_through{50000, false};
+
+// Supply off, on again, and MCLR raised: the chip enters programming mode with its
+// address counter at 0.
+void power_and_reset(const PowerUp& how = into_programming);
 
 // A board whose lines do not read back as driven would program nothing, or a
 // phantom chip: it ends the run, except at the bench console, which is there

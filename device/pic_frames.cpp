@@ -50,7 +50,7 @@ std::uint16_t received(const ClockedFrame& frame)
     for (std::size_t bit = 0; bit < frame.samples.size(); ++bit) {
         int sample = level_of(frame.samples[bit]) ? 1 : 0;
         got = static_cast<std::uint16_t>(got | (sample << bit));
-        if (cobrin_verbose >= 2)
+        if (device_verbose >= 2)
             std::fprintf(stderr, ". bit %2d: send %d get %d\n", static_cast<int>(bit), (frame.sent >> bit) & 1,
                          sample);
     }

@@ -22,7 +22,7 @@ void power_down_now()
 {
     connection_open = false;
     verbose = 0;
-    cobrin_verbose = 0;
+    device_verbose = 0;
     i2c_debug = 0;
     lpb_abandon();
     lines_down(true);

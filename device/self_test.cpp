@@ -97,7 +97,7 @@ int testHW()
                      "       and I need to be able to read data back.\n");
         return self_test_missing_pins;
     }
-    if (cobrin_verbose) {
+    if (device_verbose) {
         std::fprintf(stderr, "[testing loopback   ");
         std::fflush(stderr);
     }
@@ -107,7 +107,7 @@ int testHW()
     set_line(p_clock, 0);
     set_line(p_data, 0);
     flush_lines();
-    if (cobrin_verbose)
+    if (device_verbose)
         std::fprintf(stderr, "  ]\n");
 
     auto m = static_cast<std::uint16_t>((ret[3] << 12) | (ret[2] << 8) | (ret[1] << 4) | ret[0]);

@@ -8,7 +8,7 @@ void more_verbose()
 {
     verbose += 1;
     if (verbose > 1) {
-        cobrin_verbose += 1;
+        device_verbose += 1;
         i2c_debug += 1;
     }
 }

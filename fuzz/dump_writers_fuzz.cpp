@@ -123,15 +123,16 @@ Dumped read_pictools(const std::string& text, unsigned fuses)
 void dump(int format, std::uint16_t words)
 {
     ::format = static_cast<std::int16_t>(format);
+    PicSession pic;
     if (format == format_pictools) {
-        dumpCfg();
-        dumpData(0, 64);
-        dumpProg(0, words);
+        dumpCfg(pic);
+        dumpData(pic, 0, 64);
+        dumpProg(pic, 0, words);
         return;
     }
-    dumphexProg(0, words);
-    dumphexCfg(true, true);
-    dumphexData(0);
+    dumphexProg(pic, 0, words);
+    dumphexCfg(pic, true, true);
+    dumphexData(pic, 0);
     std::printf(":00000001FF\n");
 }
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "cobrin/loaders.h"
-#include "cobrin/pic_program.h"
+#include "device/pic_driver.h"
 #include "eeprom/intel_hex.h"
 #include "fuzz/hex_lines.h"
 #include "fuzz/pic_cells.h"
@@ -57,12 +57,12 @@ void load(fuzz::SimBoard& board, std::string_view file, int format)
 {
     static const std::vector<std::uint8_t> start = fuzz::patterned_pic_image();
     board.begin_input(start);
-    progUp = 1;
-    picPC = 0;
-    fuses_done = 0;
+    PicSession pic;
+    pic.progUp = true;
 
-    fuzz::LoaderRun run = fuzz::run_loader(board, file, "programIntel",
-                                           [format](std::FILE* f) { return programIntel(f, format, "input.hex"); });
+    fuzz::LoaderRun run = fuzz::run_loader(board, file, "programIntel", [format, &pic](std::FILE* f) {
+        return programIntel(pic, f, format, "input.hex");
+    });
     if (run.refused)
         return;
     named_by(file, format).check(run.before, run.after);

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "cobrin/loaders.h"
-#include "cobrin/pic_program.h"
+#include "device/pic_driver.h"
 #include "eeprom/intel_hex.h"
 #include "fuzz/pic_cells.h"
 #include "fuzz/sim_board.h"
@@ -106,12 +106,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static const std::vector<std::uint8_t> start = fuzz::patterned_pic_image();
     std::string_view file = fuzz::as_text(data, size);
     board.begin_input(start);
-    progUp = 1;
-    picPC = 0;
-    fuses_done = 0;
+    PicSession pic;
+    pic.progUp = true;
 
-    fuzz::LoaderRun run =
-        fuzz::run_loader(board, file, "programPicTools", [](std::FILE* f) { return programPicTools(f, "input.txt"); });
+    fuzz::LoaderRun run = fuzz::run_loader(board, file, "programPicTools",
+                                           [&pic](std::FILE* f) { return programPicTools(pic, f, "input.txt"); });
     if (run.refused)
         return 0;
     Oracle oracle;

@@ -5,10 +5,13 @@
 #include <cstdint>
 #include <span>
 
+#include "device/pic_driver.h"
+
 struct Console {
     std::int16_t gaddr = 0;     // next address of a pass-through "nrd"
     std::int16_t delval = 396;  // the mm2 link's bit delay
     bool quit = false;
+    PicSession pic;  // the PIC mode's steps keep its counter
 };
 
 using Handler = void (*)(Console&, const char* line);

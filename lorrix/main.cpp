@@ -93,46 +93,46 @@ void select_chip(const char* arg)
     std::fprintf(stderr, " %s\n", chips[chiptype].name);
 }
 
-void dump_pic_hex(const Requests& r, std::uint16_t length)
+void dump_pic_hex(PicSession& pic, const Requests& r, std::uint16_t length)
 {
     if (r.prog)
-        dumphexProg(0, length);
+        dumphexProg(pic, 0, length);
     if (r.ids || r.fuses)
-        dumphexCfg(r.ids, r.fuses);
+        dumphexCfg(pic, r.ids, r.fuses);
     if (r.data)
-        dumphexData(0);
+        dumphexData(pic, 0);
     std::printf(":00000001FF\n");
 }
 
-void dump_pic_pictools(const Requests& r, std::uint16_t length)
+void dump_pic_pictools(PicSession& pic, const Requests& r, std::uint16_t length)
 {
     std::printf("# pictools format dump file\n# created by %s on %s", command.c_str(), local_date().c_str());
     if (r.ids || r.fuses)
-        dumpCfg();
+        dumpCfg(pic);
     if (r.data)
-        dumpData(0, 64);
+        dumpData(pic, 0, 64);
     if (r.prog)
-        dumpProg(0, length);
+        dumpProg(pic, 0, length);
 }
 
-void dump(const Requests& r, std::uint16_t length)
+void dump(PicSession& pic, const Requests& r, std::uint16_t length)
 {
     host::progress_dumps_to_stdout();
     bool eeprom = chip_p->type != chip_pic;
     // Only program memory and data EEPROM hide behind the protection.
     if (!eeprom && (r.prog || r.data))
-        note_code_protection();
+        note_code_protection(pic);
     // The EEPROM dump keeps a line of its own.
     if (!eeprom)
         host::progress_begin("reading", (r.prog ? length : 0) + (r.data ? chip_p->eeprom_size : 0), "cells");
     if (format != format_pictools && !eeprom) {
-        dump_pic_hex(r, length);
+        dump_pic_hex(pic, r, length);
     } else if (format != format_pictools) {
         if (r.data)
             dumphexEEData(0, length, format);
         std::printf(":00000001FF\n");
     } else if (!eeprom) {
-        dump_pic_pictools(r, length);
+        dump_pic_pictools(pic, r, length);
     } else {
         std::fprintf(stderr, "Only Intel hex-file for eeprom's\n");
         std::printf("#Only Intel hex-file for eeprom's\n");
@@ -209,7 +209,8 @@ int main(int argc, char* argv[])
     }
     if (verbose)
         std::fprintf(stderr, "dump last_addr=0x%04x %4x\n", limit, size);
-    dump(want, limit);
+    PicSession pic;
+    dump(pic, want, limit);
     host::dump_written();
     progShutdown();
     host::dump_closed();

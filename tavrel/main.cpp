@@ -10,7 +10,6 @@
 #include "device/chip_table.h"
 #include "device/connection.h"
 #include "device/i2c_master.h"
-#include "device/lines.h"
 #include "device/verbosity.h"
 #include "eeprom/eeprom24.h"
 #include "eeprom/intel_hex.h"
@@ -26,7 +25,6 @@
 #include "host/verbose.h"
 #include "host/version.h"
 #include "pins/cfg_search.h"
-#include "pins/lp_cfg.h"
 
 namespace {
 
@@ -69,29 +67,6 @@ void open_connection()
         usage("only works with 16x84");
 }
 
-// A power cycle and reset of the PIC before a load.
-void start_cfg()
-{
-    set_line(p_mclr, 0);
-    set_line(p_power, 0);
-    set_line(p_clock, 1);
-    set_line(p_data, 0);
-    flush_lines();
-    host::usleep(200000);
-    set_line(p_mclr, 0);
-    set_line(p_power, 1);
-    set_line(p_clock, 0);
-    set_line(p_data, 0);
-    flush_lines();
-    host::sleep_seconds(2);
-    set_line(p_mclr, 0);
-    flush_lines();
-    host::usleep(50000);
-    set_line(p_mclr, 1);
-    flush_lines();
-    host::usleep(50000);
-}
-
 // Returns the pages that failed.
 int load(const char* name)
 {
@@ -99,7 +74,8 @@ int load(const char* name)
     std::FILE* f = host::open_named_input(name);
     if (!f)
         stop(std::string("can't open ") + host::input_name(name) + ": " + std::strerror(errno) + "\n", false);
-    start_cfg();
+    // A fresh start of the PIC, whatever an earlier transfer left it doing.
+    power_and_reset(before_pass_through);
     EEWrThru = 1;
     int failed = programEEIntel(f, 0, host::input_name(name));
     host::close_input_file(f);

@@ -11,7 +11,7 @@
 #include <cstdlib>
 #include <memory>
 
-#include "cobrin/pic_program.h"
+#include "device/pic_driver.h"
 #include "host/delay.h"
 #include "host/verbose.h"
 #include "pins/lp_cfg.h"
@@ -38,7 +38,7 @@ protected:
         backend = owned.get();
         backend->spend_busy_waits = false;
         host::install_backend(std::move(owned));
-        progUp = 1;  // no pins configured: the reset writes nothing
+        pic.progUp = true;  // no pins configured: the reset writes nothing
     }
     void TearDown() override
     {
@@ -49,12 +49,13 @@ protected:
     {
         reset_config();
         reset_lpb();
-        reset_programming();
+        reset_counters();
         reset_serial_relay();
         host::reset_delays();
         verbose = 0;
     }
     RecordingBackend* backend = nullptr;
+    PicSession pic;
 };
 
 TEST_F(RelayTest, ProgramsTheUartStraightToThePort)
@@ -87,7 +88,7 @@ TEST_F(RelayTest, RefusalsTouchNoUart)
         lpb.base = static_cast<std::int16_t>(r.base);
         backend->log.clear();
         support::CapturedStream captured_err(stderr);
-        EXPECT_EQ(handleSerial(r.speed), 0);
+        EXPECT_EQ(handleSerial(pic, r.speed), 0);
         EXPECT_EQ(captured_err.text(), r.err);
         EXPECT_TRUE(backend->log.empty()) << r.base << " " << r.speed;
     }

@@ -79,7 +79,7 @@ TEST_F(DeviceTest, PowerAndResetKeepsAnEepromOffItsPowerLineWhenAsked)
         Board& board = open("chip = 24c16\n", device_test::parallel_cfg + r.cfg_extra);
         board.record_lines();
         chiptype = static_cast<std::int16_t>(chip_row(2416));
-        cobrin_verbose = 1;
+        device_verbose = 1;
         support::CapturedStream captured_err(stderr);
         power_and_reset();
         EXPECT_EQ(captured_err.text(), r.messages) << r.cfg_extra;
@@ -156,7 +156,7 @@ INSTANTIATE_TEST_SUITE_P(Boards, SelfTest, testing::ValuesIn(self_tests),
 TEST_F(DeviceTest, SelfTestShowsItsMarksUnderVerbosity)
 {
     open("chip = 16f84\n");
-    cobrin_verbose = 1;
+    device_verbose = 1;
     support::CapturedStream captured_err(stderr);
     EXPECT_EQ(testHW(), 0);
     EXPECT_EQ(captured_err.text(), "Charging capacitor (2 sec.)...\n[testing loopback     ]\n");

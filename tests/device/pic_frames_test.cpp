@@ -89,7 +89,7 @@ TEST_F(HostPicFrames, EmptyFrameLeavesDataReleased)
 TEST_F(HostPicFrames, PerBitTrace)
 {
     ready();
-    cobrin_verbose = 2;
+    device_verbose = 2;
     support::CapturedStream captured_err(stderr);
     incrementAddress();
     EXPECT_EQ(captured_err.text(),

@@ -1,10 +1,9 @@
-#include "cobrin/pic_program.h"
+#include "device/pic_driver.h"
 
-#include <algorithm>
 #include <cstdio>
 #include <functional>
-#include <iterator>
 #include <optional>
+#include <vector>
 
 #include "device/chip_table.h"
 #include "device/connection.h"
@@ -15,32 +14,23 @@
 #include "host/progress.h"
 #include "host/verbose.h"
 
-std::int32_t picPC = 0;
-std::uint8_t progUp = 0;
-std::uint8_t fuses_done = 0;
-
 namespace {
 
 // The commands the cell loops and the erase sequence send.
 using namespace pic_cmd;
 
-constexpr unsigned long programming_wait_us = 15000;
-// A 16F84's data EEPROM byte may take 20 ms (Microchip's 16F84 documents, as peer
-// programmers cite them), longer than a program word's cycle.
-constexpr unsigned long data_programming_wait_us = 20000;
-constexpr std::uint16_t word_bits = 0x3FFF;
-constexpr std::uint16_t fuse_bits = 0x1F;  // the bits compared of the configuration word
 // A cell that still reads wrong after this many passes is reported and skipped.
 constexpr int cell_attempts = 3;
-constexpr int max_data_bytes = 64;  // the largest data EEPROM of the PIC rows
 
-void increment()
+const PicFacts& facts() { return chip_p->pic; }
+
+void increment(PicSession& s)
 {
     incrementAddress();
-    ++picPC;
+    ++s.picPC;
 }
 
-void begin_and_wait(unsigned long wait_us = programming_wait_us)
+void begin_and_wait(unsigned long wait_us)
 {
     xPipeBits(begin_programming, pic_cmd::bits);
     host::usleep(wait_us);
@@ -65,10 +55,16 @@ struct CellArea {
     bool data;
 };
 
-constexpr CellArea program_area = {"%2d words at offset %04x [", read_program, load_program, word_bits,
-                                   programming_wait_us,          false};
-constexpr CellArea data_area = {"%d words at data offset 0x%04x [", read_data, load_data, 0xFF,
-                                data_programming_wait_us,           true};
+CellArea program_area()
+{
+    return {"%2d words at offset %04x [", read_program, load_program, facts().word_bits,
+            facts().program_wait_us,      false};
+}
+
+CellArea data_area()
+{
+    return {"%d words at data offset 0x%04x [", read_data, load_data, 0xFF, facts().data_wait_us, true};
+}
 
 // A compare-only run names each cell that differs; it counts as a failed cell.
 void report_difference(std::uint16_t address, std::uint16_t want, std::uint16_t have)
@@ -86,7 +82,7 @@ using ReadAhead = std::optional<PendingWord>;
 // A compare-only run only reads it: it holds `want`, or differs. `ahead` is the
 // cell's read when it was sent already; `send_ahead`, when given, goes out with
 // the read-back, before it is looked at.
-Cell program_cell(const CellArea& area, std::uint16_t want, std::uint16_t& have, ReadAhead& ahead,
+Cell program_cell(PicSession& s, const CellArea& area, std::uint16_t want, std::uint16_t& have, ReadAhead& ahead,
                   const std::function<void()>& send_ahead)
 {
     char mark = ' ';
@@ -96,12 +92,12 @@ Cell program_cell(const CellArea& area, std::uint16_t want, std::uint16_t& have,
     if (comparing_only()) {
         if (have == want)
             return Cell::holds;
-        report_difference(static_cast<std::uint16_t>(picPC), want, have);
+        report_difference(static_cast<std::uint16_t>(s.picPC), want, have);
         return Cell::differs;
     }
     if (have != want || (verify & verify_force)) {
         if (area.data && verbose)
-            std::fprintf(stderr, "0x%04x: want 0x%02x have 0x%02x\n", picPC, want, have);
+            std::fprintf(stderr, "0x%04x: want 0x%02x have 0x%02x\n", s.picPC, want, have);
         genericWrite(area.load_command, want);
         begin_and_wait(area.wait_us);
         mark = '.';
@@ -130,15 +126,15 @@ void report_worn(std::int32_t address, std::uint16_t want, std::uint16_t have)
 // Programs `count` cells from `addr`. A cell that reads back wrong is tried again
 // after a reset of the chip, from that cell on, a few times at most. Returns the
 // cells that failed.
-int program_cells(const CellArea& area, std::uint16_t addr, int count, const std::uint16_t* buf)
+int program_cells(PicSession& s, const CellArea& area, std::uint16_t addr, int count, const std::uint16_t* buf)
 {
     int failed = 0;
     int done = 0;
     int attempts = 0;
-    bool restart = true;
-    while (restart) {
-        restart = false;
-        jumpTo(static_cast<std::uint16_t>(addr + done));
+    bool again = true;
+    while (again) {
+        again = false;
+        jumpTo(s, static_cast<std::uint16_t>(addr + done));
         if (verbose) {
             std::fprintf(stderr, area.header, count - done, addr + done);
             std::fflush(stderr);
@@ -151,11 +147,11 @@ int program_cells(const CellArea& area, std::uint16_t addr, int count, const std
             std::function<void()> send_ahead;
             if (reads_ahead() && done + 1 < count)
                 send_ahead = [&] {
-                    increment();
+                    increment(s);
                     ahead = genericReadLater(area.read_command);
                     moved_on = true;
                 };
-            Cell cell = program_cell(area, want, have, ahead, send_ahead);
+            Cell cell = program_cell(s, area, want, have, ahead, send_ahead);
             failed += cell == Cell::differs;
             if (cell == Cell::reads_wrong) {
                 host::progress_pause();
@@ -163,16 +159,16 @@ int program_cells(const CellArea& area, std::uint16_t addr, int count, const std
                 std::fflush(stderr);
                 ++errors;
                 if (++attempts < cell_attempts) {
-                    programInit();
-                    restart = true;
+                    programInit(s);
+                    again = true;
                     break;
                 }
-                report_worn(moved_on ? picPC - 1 : picPC, want, have);
+                report_worn(moved_on ? s.picPC - 1 : s.picPC, want, have);
                 ++failed;
             }
             attempts = 0;
             if (!moved_on)
-                increment();
+                increment(s);
             host::progress_advance();
         }
     }
@@ -184,60 +180,68 @@ int program_cells(const CellArea& area, std::uint16_t addr, int count, const std
 // Parts differ in what the erase sequence does to the data EEPROM: some erase
 // it only when the sequence turns code protection off. Every byte that does not
 // read erased is programmed to 0xFF, which works on each of them, the 16C84 too.
-int clear_data_eeprom()
+int clear_data_eeprom(PicSession& s)
 {
-    std::uint16_t erased[max_data_bytes];
-    std::fill(std::begin(erased), std::end(erased), 0xFF);
-    return program_cells(data_area, data_eeprom_address, std::min<int>(chip_p->eeprom_size, max_data_bytes), erased);
+    std::vector<std::uint16_t> erased(chip_p->eeprom_size, 0xFF);
+    return program_cells(s, data_area(), facts().data_address, static_cast<int>(erased.size()), erased.data());
 }
 
 }  // namespace
 
-void programInit()
+void programInit(PicSession& s)
 {
-    if (!progUp) {
+    if (!s.progUp) {
         progSetup();
-        progUp = 1;
+        s.progUp = true;
     }
-    power_and_reset();
-    picPC = 0;
+    restart(s);
 }
 
-void jumpTo(std::uint16_t addr)
+void restart(PicSession& s)
 {
-    bool into_data_eeprom = addr >= data_eeprom_address && picPC != 0 && picPC < data_eeprom_address;
-    if (!progUp || addr < picPC || into_data_eeprom)
-        programInit();
-    if (addr >= data_eeprom_address && picPC == 0) {
-        picPC = data_eeprom_address;  // a fresh counter serves the data EEPROM
-    } else if (picPC < id_address && addr >= id_address) {
+    power_and_reset();
+    s.picPC = 0;
+}
+
+void jumpTo(PicSession& s, std::uint16_t addr)
+{
+    if (!s.progUp)
+        programInit(s);
+    const PicFacts& pic = facts();
+    bool into_data_eeprom = addr >= pic.data_address && s.picPC != 0 && s.picPC < pic.data_address;
+    if (addr < s.picPC || into_data_eeprom)
+        programInit(s);
+    if (addr >= pic.data_address && s.picPC == 0) {
+        s.picPC = pic.data_address;  // a fresh counter serves the data EEPROM
+    } else if (s.picPC < pic.id_address && addr >= pic.id_address) {
         genericWrite(load_configuration, 0x3FFF);
-        picPC = id_address;
+        s.picPC = pic.id_address;
     }
-    while (picPC < addr)
-        increment();
+    while (s.picPC < addr)
+        increment(s);
 }
 
 // The erase sequence begins with its own Load Configuration: the chip takes a
 // Begin Programming only after a load, so a counter already in the configuration
 // space (after -c or a file's fuses) is reset first.
-int ResetPic()
+int erase_chip(PicSession& s)
 {
-    if (progUp && picPC >= id_address)
-        programInit();
-    jumpTo(fuse_address);
+    if (s.progUp && s.picPC >= facts().id_address)
+        programInit(s);
+    jumpTo(s, facts().config_address);
     pipeBits(erase_step_1, pic_cmd::bits);
     pipeBits(erase_step_2, pic_cmd::bits);
-    begin_and_wait();
+    begin_and_wait(facts().program_wait_us);
     pipeBits(erase_step_1, pic_cmd::bits);
     pipeBits(erase_step_2, pic_cmd::bits);
-    return clear_data_eeprom();
+    return clear_data_eeprom(s);
 }
 
-int programID(const std::uint16_t id[4], int known)
+int programID(PicSession& s, const std::uint16_t id[4], int known)
 {
+    const PicFacts& pic = facts();
     int failed = 0;
-    jumpTo(id_address);
+    jumpTo(s, pic.id_address);
     if (verbose) {
         std::fputs("writing config [", stderr);
         std::fflush(stderr);
@@ -248,16 +252,16 @@ int programID(const std::uint16_t id[4], int known)
         std::uint16_t have = genericRead(read_program);
         ++read_w;
         // An ID word holds 14 bits, as a program word does: the file's upper bits are dropped.
-        std::uint16_t want = i < known ? static_cast<std::uint16_t>(id[i] & word_bits) : have;
+        std::uint16_t want = i < known ? static_cast<std::uint16_t>(id[i] & pic.word_bits) : have;
         std::fprintf(stderr, "ID %d : have 0x%04x, want 0x%04x\n", i, have, want);
         if (comparing_only()) {
             if (have != want) {
-                report_difference(static_cast<std::uint16_t>(id_address + i), want, have);
+                report_difference(static_cast<std::uint16_t>(pic.id_address + i), want, have);
                 ++failed;
             }
         } else if (have != want || (verify & verify_force)) {
             genericWrite(load_program, want);
-            begin_and_wait();
+            begin_and_wait(pic.program_wait_us);
             mark = '.';
             // Read back whatever -a says: a word that did not take its value
             // (a worn cell, a protected chip) must not pass for programmed.
@@ -276,33 +280,34 @@ int programID(const std::uint16_t id[4], int known)
     }
     if (verbose)
         std::fputs("]\n", stderr);
-    picPC = id_address + 3;
+    s.picPC = pic.id_address + 3;
     return failed;
 }
 
-int programFuse(std::uint16_t f)
+int programFuse(PicSession& s, std::uint16_t f)
 {
-    jumpTo(fuse_address);
+    const PicFacts& pic = facts();
+    jumpTo(s, pic.config_address);
     std::uint16_t have = genericRead(read_program);
     if (verbose)
         std::fprintf(stderr, "writing fuses 0x%04x\n", f);
-    if ((have & fuse_bits) == (f & fuse_bits)) {
+    if ((have & pic.config_bits) == (f & pic.config_bits)) {
         if (verbose)
             std::fputs("fuses not changed; not re-programmed\n", stderr);
         return 0;
     }
     if (comparing_only()) {
-        report_difference(fuse_address, f, have);
+        report_difference(pic.config_address, f, have);
         return 1;
     }
     if (verbose)
         std::fprintf(stderr, "writing fuses 0x%04x\n", f);
     genericWrite(load_program, f);
-    begin_and_wait();
+    begin_and_wait(pic.program_wait_us);
     // Read back whatever -a says: fuses that did not take (code protection on, a
     // worn cell) must not pass for programmed.
     std::uint16_t got = genericRead(read_program);
-    if ((got & fuse_bits) != (f & fuse_bits)) {
+    if ((got & pic.config_bits) != (f & pic.config_bits)) {
         std::fprintf(stderr, "writing fuses: wrote %04x, verified as %04x\n", f, got);
         ++errors;
         return 1;
@@ -310,19 +315,12 @@ int programFuse(std::uint16_t f)
     return 0;
 }
 
-int programProg(std::uint16_t addr, int count, const std::uint16_t* buf)
+int programProg(PicSession& s, std::uint16_t addr, int count, const std::uint16_t* buf)
 {
-    return program_cells(program_area, addr, count, buf);
+    return program_cells(s, program_area(), addr, count, buf);
 }
 
-int programData(std::uint16_t addr, int count, const std::uint16_t* buf)
+int programData(PicSession& s, std::uint16_t addr, int count, const std::uint16_t* buf)
 {
-    return program_cells(data_area, addr, count, buf);
-}
-
-void reset_programming()
-{
-    reset_counters();
-    picPC = 0;
-    progUp = fuses_done = 0;
+    return program_cells(s, data_area(), addr, count, buf);
 }
