@@ -390,7 +390,7 @@ TEST(BoardImage, SurvivesAKill)
     pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-        auto board = sim::open_board(f.dir.file("board"), support::parallel_host(), support::base);
+        auto board = *sim::open_board(f.dir.file("board"), support::parallel_host(), support::base);
         BoardHost host(*board);
         host.enter();
         program_word(*board, host, 0x2A5A & 0x3FFF);
