@@ -5,6 +5,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <variant>
 
@@ -27,12 +28,23 @@ struct Failure {
     throw std::logic_error("internal error: a failure taken for a value: " + failure.message);
 }
 
+template <typename T>
+class Result;
+
+// What a Result<T> is made from: anything a T is made from (a derived chip's
+// pointer makes a Chip's), but a failure or another result.
+template <typename U, typename T>
+concept MakesValue = std::is_constructible_v<T, U&&> && !std::is_same_v<std::remove_cvref_t<U>, Failure> &&
+                     !std::is_same_v<std::remove_cvref_t<U>, Result<T>>;
+
 // A value, or the failure that kept it from being made.
 template <typename T>
 class Result {
 public:
-    Result(T value) : held_(std::move(value)) {}
-    Result(Failure failure) : held_(std::move(failure)) {}
+    template <MakesValue<T> U = T>
+    Result(U&& value) : held_(std::in_place_index<0>, std::forward<U>(value))
+    {}
+    Result(Failure failure) : held_(std::in_place_index<1>, std::move(failure)) {}
 
     bool has_value() const { return held_.index() == 0; }
     explicit operator bool() const { return has_value(); }

@@ -93,7 +93,10 @@ host::Result<std::unique_ptr<FakeFt232r>> open_fake_ft232r(const std::string& bo
     host::Result<BoardConfig> config = read_board_file(board_file, host);
     if (!config)
         return config.error();
-    return std::make_unique<FakeFt232r>(std::make_unique<Board>(*config, base), base, config->ftdi_silent_after);
+    host::Result<std::unique_ptr<Board>> board = Board::open(*config, base);
+    if (!board)
+        return board.error();
+    return std::make_unique<FakeFt232r>(std::move(*board), base, config->ftdi_silent_after);
 }
 
 }  // namespace sim

@@ -10,7 +10,7 @@ host::Result<std::unique_ptr<Board>> open_board(const std::string& board_file, c
     host::Result<BoardConfig> config = read_board_file(board_file, host);
     if (!config)
         return config.error();
-    return std::make_unique<Board>(*config, base);
+    return Board::open(*config, base);
 }
 
 Board* active_board()
