@@ -65,6 +65,7 @@ public:
         return std::get<0>(std::move(held_));
     }
     T& operator*() & { return value(); }
+    const T& operator*() const& { return value(); }
     T&& operator*() && { return std::move(*this).value(); }
     T* operator->() { return &value(); }
     const T* operator->() const { return &value(); }
