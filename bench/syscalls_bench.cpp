@@ -113,14 +113,14 @@ Counted program_through_gpio(const support::ScratchDir& dir)
     int base = lpb.base & 0xFFFF;
     sim::HostSetup wiring{p_power, p_mclr, p_clock, p_data, p_clock_f, p_data_f, false};
     std::unique_ptr<sim::GpioSimBoard> owned =
-        sim::open_gpio_board(dir.file("board"), wiring, base, gpio_line_use(),
-                             [base](const std::string& device, std::unique_ptr<host::GpioCalls> chip) {
-                                 host::OpenResult opened =
-                                     host::open_gpio(device, base, gpio_line_use(), std::move(chip));
-                                 if (!opened.backend)
-                                     host::fail(1, opened.refusal);
-                                 return std::move(opened.backend);
-                             });
+        *sim::open_gpio_board(dir.file("board"), wiring, base, gpio_line_use(),
+                              [base](const std::string& device, std::unique_ptr<host::GpioCalls> chip) {
+                                  host::OpenResult opened =
+                                      host::open_gpio(device, base, gpio_line_use(), std::move(chip));
+                                  if (!opened.backend)
+                                      host::fail(1, opened.refusal);
+                                  return std::move(opened.backend);
+                              });
     sim::Board& board = owned->board();
     host::install_backend(std::move(owned));
     bench_board::Quiet quiet;
@@ -145,7 +145,7 @@ Counted program_through(Port port, const support::ScratchDir& dir)
         return program_through_gpio(dir);
     int base = lpb.base & 0xFFFF;
     sim::HostSetup wiring{p_power, p_mclr, p_clock, p_data, p_clock_f, p_data_f, false};
-    std::unique_ptr<sim::Board> board = sim::open_board(dir.file("board"), wiring, base);
+    std::unique_ptr<sim::Board> board = *sim::open_board(dir.file("board"), wiring, base);
     BoardKernel kernel(*board, base);
     host::OpenResult opened = port == Port::ppdev
                                   ? host::open_ppdev("/dev/parport0", base, kernel)

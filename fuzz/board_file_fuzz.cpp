@@ -1,7 +1,8 @@
 // A board file, read for a parallel-port and for a serial-port lp_cfg, is refused
-// (status 1) or gives a board whose every line is a valid pin, or a sense line
-// stuck or open that keeps no place or a valid one; driven lines are never stuck;
-// a chip that exists; the numbers in their ranges; its files named from its folder.
+// (a failure returned, status 1, with a message) or gives a board whose every line
+// is a valid pin, or a sense line stuck or open that keeps no place or a valid one;
+// driven lines are never stuck; a chip that exists; the numbers in their ranges;
+// its files named from its folder.
 #include <string>
 
 #include "fuzz/support.h"
@@ -51,11 +52,14 @@ void check(const sim::BoardConfig& c, const std::string& path, const sim::HostSe
 
 void read_as(const std::string& path, const sim::HostSetup& host)
 {
-    sim::BoardConfig config;
-    int status = fuzz::ending_of([&] { config = sim::read_board_file(path, host); });
-    FUZZ_REQUIRE(status == -1 || status == 1, "the board file ended the run with status %d", status);
-    if (status == -1)
-        check(config, path, host);
+    auto config = sim::read_board_file(path, host);
+    if (config) {
+        check(*config, path, host);
+        return;
+    }
+    const host::Failure& refusal = config.error();
+    FUZZ_REQUIRE(refusal.status == 1, "the board file was refused with status %d", refusal.status);
+    FUZZ_REQUIRE(!refusal.message.empty(), "the board file was refused without a word");
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include "host/fail.h"
 #include "host/register_slots.h"
+#include "host/result.h"
 #include "host/uart_registers.h"
 #include "pins/gpio_pins.h"
 #include "pins/lp_cfg.h"
@@ -57,6 +58,16 @@ std::uint8_t ftdi_rest()
     return static_cast<std::uint8_t>(rest);
 }
 
+// The simulated board returns its failures; until the programs' main takes them
+// up, they end the run here, with the message and status they carry.
+template <typename T>
+T board_or_end(host::Result<T> result)
+{
+    if (!result)
+        host::fail(result.error());
+    return std::move(*result);
+}
+
 Backend opened(host::OpenResult result)
 {
     if (!result.backend)
@@ -77,7 +88,7 @@ host::PortLock held(host::LockResult result)
 // and a lock on the file it replaces would hold nothing.
 host::PortLock held_board(const Opening& o)
 {
-    sim::BoardConfig config = sim::read_board_file(o.board, host_setup());
+    sim::BoardConfig config = board_or_end(sim::read_board_file(o.board, host_setup()));
     host::PortLock lock = held(host::lock_file(o.board, "the simulated board " + o.board));
     std::error_code no_image;
     if (!config.image.empty() && std::filesystem::file_size(config.image, no_image) > 0 && !no_image)
@@ -103,7 +114,7 @@ host::PortLock held_ftdi(const Opening& o)
 // The backend locks the device it opens.
 host::PortLock locked_when_opened(const Opening&) { return {}; }
 
-Backend open_sim(const Opening& o) { return sim::open_board(o.board, host_setup(), o.choice.base); }
+Backend open_sim(const Opening& o) { return board_or_end(sim::open_board(o.board, host_setup(), o.choice.base)); }
 
 Backend open_ppdev(const Opening& o) { return opened(host::open_ppdev(o.choice.device, o.choice.base)); }
 
@@ -126,10 +137,10 @@ Backend open_gpio(const Opening& o)
 Backend open_gpio_sim(const Opening& o)
 {
     int base = o.choice.base;
-    return sim::open_gpio_board(o.board, host_setup(), base, gpio_line_use(),
-                                [base](const std::string& device, std::unique_ptr<host::GpioCalls> chip) {
-                                    return opened(host::open_gpio(device, base, gpio_line_use(), std::move(chip)));
-                                });
+    auto gpio_on = [base](const std::string& device, std::unique_ptr<host::GpioCalls> chip) {
+        return opened(host::open_gpio(device, base, gpio_line_use(), std::move(chip)));
+    };
+    return board_or_end(sim::open_gpio_board(o.board, host_setup(), base, gpio_line_use(), gpio_on));
 }
 
 Backend open_ftdi(const Opening& o)
@@ -141,7 +152,8 @@ Backend open_ftdi(const Opening& o)
 Backend open_ftdi_sim(const Opening& o)
 {
     return opened(host::open_ftdi(*host::read_ftdi_port("ftdi"), port_setting(), o.choice.base, ftdi_outputs(),
-                                  sim::open_fake_ft232r(o.board, host_setup(), o.choice.base), ftdi_rest()));
+                                  board_or_end(sim::open_fake_ft232r(o.board, host_setup(), o.choice.base)),
+                                  ftdi_rest()));
 }
 
 // In the order of the kinds, which backend_row counts on.

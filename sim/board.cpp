@@ -23,23 +23,49 @@ std::uint8_t released_byte(int slot) { return slot == modem_status_slot ? 0x00 :
 
 }  // namespace
 
-Board::Board(const BoardConfig& config, int base)
+host::Result<std::unique_ptr<Board>> Board::open(const BoardConfig& config, int base)
+{
+    auto image = ImageFile::open(config.image, image_size(config.chip), image_eraser(config.chip));
+    if (!image)
+        return image.error();
+    std::unique_ptr<ImageFile> behind;
+    if (config.chip == ChipKind::passthrough) {
+        auto opened =
+            ImageFile::open(config.eeprom_image, image_size(ChipKind::c24c16), image_eraser(ChipKind::c24c16));
+        if (!opened)
+            return opened.error();
+        behind = std::move(*opened);
+    }
+    std::unique_ptr<Board> board(new Board(config, base, std::move(*image), std::move(behind)));
+    if (host::Status filled = board->fill_socket(); !filled)
+        return filled.error();
+    return board;
+}
+
+Board::Board(const BoardConfig& config, int base, std::unique_ptr<ImageFile> image, std::unique_ptr<ImageFile> behind)
     : config_(config),
       base_(base),
-      image_(config.image, image_size(config.chip), image_eraser(config.chip)),
-      behind_(config.chip == ChipKind::passthrough
-                  ? std::optional<ImageFile>(std::in_place, config.eeprom_image, image_size(ChipKind::c24c16),
-                                             image_eraser(ChipKind::c24c16))
-                  : std::nullopt),
-      chip_(make_chip(config, image_, behind_ ? &*behind_ : nullptr, &log_))
+      image_(std::move(image)),
+      behind_(std::move(behind))
+{}
+
+host::Status Board::fill_socket()
 {
-    if (config.serial_port)
-        uart_.emplace(config.serial_in);
-    if (!config.trace.empty())
-        vcd_.emplace(config.trace,
-                     std::vector<std::string>{"power", "mclr", "clock", "data", "data_out", "clock_f", "data_f"});
+    auto chip = make_chip(config_, *image_, behind_.get(), &log_);
+    if (!chip)
+        return chip.error();
+    chip_ = std::move(*chip);
+    if (config_.serial_port)
+        uart_.emplace(config_.serial_in);
+    if (!config_.trace.empty()) {
+        auto vcd = VcdWriter::open(config_.trace, {"power", "mclr", "clock", "data", "data_out", "clock_f", "data_f"});
+        if (!vcd)
+            return vcd.error();
+        vcd_ = std::move(*vcd);
+    }
     pins_ = Pins{};
     update_lines();
+    return {};
 }
 
 Board::~Board() { close(); }

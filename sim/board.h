@@ -9,6 +9,7 @@
 
 #include "host/backend.h"
 #include "host/register_slots.h"
+#include "host/result.h"
 #include "sim/board_config.h"
 #include "sim/chip.h"
 #include "sim/image_file.h"
@@ -25,8 +26,9 @@ struct Lines {
 
 class Board final : public host::PortBackend {
 public:
-    // `base`: the I/O address of the host's register slot 0.
-    Board(const BoardConfig& config, int base);
+    // `base`: the I/O address of the host's register slot 0. A chip image, worn
+    // cells or a trace that cannot be used are refused (status 1).
+    static host::Result<std::unique_ptr<Board>> open(const BoardConfig& config, int base);
     ~Board() override;
 
     void out(int port, std::uint8_t byte) override;
@@ -64,6 +66,11 @@ public:
 private:
     static constexpr BoardTime access_ns = 1000;
 
+    Board(const BoardConfig& config, int base, std::unique_ptr<ImageFile> image, std::unique_ptr<ImageFile> behind);
+    // The chip in its socket on its images, the receiver, the trace: the lines then
+    // start as the host's registers drive them.
+    host::Status fill_socket();
+
     void advance(BoardTime ns);
     void update_lines();
     bool driven(const Wire& wire, bool open_level) const;
@@ -78,14 +85,14 @@ private:
     std::uint8_t registers_[host::slot_count] = {};
     BoardTime now_ = 0;
     std::uint64_t accesses_ = 0;
-    ImageFile image_;
-    std::optional<ImageFile> behind_;  // the 24C16 behind a passthrough PIC
+    std::unique_ptr<ImageFile> image_;
+    std::unique_ptr<ImageFile> behind_;  // the 24C16 behind a passthrough PIC
     WireLog log_;
     std::unique_ptr<Chip> chip_;
     Pins pins_;
     Lines lines_{};
     std::optional<Uart> uart_;  // a serial-port board's receiver
-    std::optional<VcdWriter> vcd_;
+    std::unique_ptr<VcdWriter> vcd_;
     bool recording_ = false;
     std::vector<LineChange> history_;
     bool closed_ = false;

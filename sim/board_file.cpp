@@ -11,9 +11,9 @@
 #include <sstream>
 #include <string_view>
 
-#include "host/fail.h"
 #include "host/input_file.h"
 #include "host/register_slots.h"
+#include "host/result.h"
 #include "pins/gpio_pins.h"
 #include "pins/pin_number.h"
 #include "pins/pin_text.h"
@@ -38,6 +38,10 @@ const std::map<std::string, ChipKind, std::less<>> chip_names = {
     {"mm2", ChipKind::mm2},
 };
 
+using host::Failure;
+using host::Result;
+using host::Status;
+
 struct Line {
     std::string key;
     std::string value;
@@ -60,24 +64,28 @@ public:
         config_.serial_port = on_serial_port(host);
     }
 
-    BoardConfig read()
+    Result<BoardConfig> read()
     {
         std::FILE* f = host::open_input_file(path_.c_str());
         if (!f)
-            host::fail(1, "cannot read the board file " + path_ + " named by \"port = sim:...\" in lp_cfg");
+            return Failure{1, "cannot read the board file " + path_ + " named by \"port = sim:...\" in lp_cfg"};
         std::string text = slurp(f, host::input_file_limit + 1);
         bool failed = std::ferror(f);
         int err = errno;
         std::fclose(f);
         if (failed)
-            host::fail(1, "cannot read the board file " + path_ + ": " + std::strerror(err));
+            return Failure{1, "cannot read the board file " + path_ + ": " + std::strerror(err)};
         if (text.size() > host::input_file_limit)
-            host::fail(1, "the board file " + path_ + " is larger than " +
-                              std::to_string(host::input_file_limit >> 20) + " MiB: is it a board file?");
+            return Failure{1, "the board file " + path_ + " is larger than " +
+                                  std::to_string(host::input_file_limit >> 20) + " MiB: is it a board file?"};
         std::istringstream in(text);
-        for (int number = 1; std::getline(in, text); ++number)
-            if (auto line = split(text, number))
-                apply(*line);
+        for (int number = 1; std::getline(in, text); ++number) {
+            auto line = split(text, number);
+            if (!line)
+                continue;
+            if (Status applied = apply(*line); !applied)
+                return applied.error();
+        }
         return config_;
     }
 
@@ -126,14 +134,14 @@ private:
         return Line{key, trim(rest), number};
     }
 
-    [[noreturn]] void bad(const Line& line, const std::string& what) const
+    Failure bad(const Line& line, const std::string& what) const
     {
-        host::fail(1, "board file " + path_ + " line " + std::to_string(line.number) + ": " + what);
+        return {1, "board file " + path_ + " line " + std::to_string(line.number) + ": " + what};
     }
 
-    [[noreturn]] void bad_value(const Line& line, const std::string& expected) const
+    Failure bad_value(const Line& line, const std::string& expected) const
     {
-        bad(line, "bad value \"" + line.value + "\" for " + line.key + " (" + expected + ")");
+        return bad(line, "bad value \"" + line.value + "\" for " + line.key + " (" + expected + ")");
     }
 
     std::string path_in_folder(const std::string& name) const
@@ -143,52 +151,56 @@ private:
 
     // A sense input that is stuck or open keeps its place (the lp_cfg's pin):
     // the host still reads that bit.
-    Wire wire(const Line& line, const Wire& now, bool sense) const
+    Result<Wire> wire(const Line& line, const Wire& now, bool sense) const
     {
         int place = sense ? now.pin : -1;
         if (line.value == "none")
-            return {Wire::Kind::open, place};
+            return Wire{Wire::Kind::open, place};
         if (sense && line.value == "0")
-            return {Wire::Kind::low, place};
+            return Wire{Wire::Kind::low, place};
         if (sense && line.value == "1")
-            return {Wire::Kind::high, place};
+            return Wire{Wire::Kind::high, place};
         PinText pin = read_pin_text(line.value.c_str());
         if (pin.bad || pin.pin < 0)
-            bad_value(line, sense ? "a pin such as !busy or s6, 0, 1 or none" : "a pin such as d0 or !c1, or none");
-        if (pin.line >= 0)
-            return {Wire::Kind::pin, pin.pin | gpio_line_bit(line, pin.line)};
-        return {Wire::Kind::pin, pin.pin};
+            return bad_value(line,
+                             sense ? "a pin such as !busy or s6, 0, 1 or none" : "a pin such as d0 or !c1, or none");
+        if (pin.line < 0)
+            return Wire{Wire::Kind::pin, pin.pin};
+        Result<int> bit = gpio_line_bit(line, pin.line);
+        if (!bit)
+            return bit.error();
+        return Wire{Wire::Kind::pin, pin.pin | *bit};
     }
 
     // The board can wire a line only to a GPIO line that the host requests.
-    int gpio_line_bit(const Line& line, int offset) const
+    Result<int> gpio_line_bit(const Line& line, int offset) const
     {
         int bit = known_gpio_bit(offset);
         if (bit < 0)
-            bad_value(line, "gpio" + std::to_string(offset) + " is none of the gpio lines lp_cfg names");
+            return bad_value(line, "gpio" + std::to_string(offset) + " is none of the gpio lines lp_cfg names");
         return bit;
     }
 
-    std::vector<std::uint8_t> serial_input(const Line& line) const
+    Result<std::vector<std::uint8_t>> serial_input(const Line& line) const
     {
         if (!config_.serial_port)
-            bad(line, "serial_in needs a serial-port board: lp_cfg's pins on TxD, DTR, RTS and CTS");
+            return bad(line, "serial_in needs a serial-port board: lp_cfg's pins on TxD, DTR, RTS and CTS");
         if (line.value.empty())
-            bad_value(line, "a file name");
+            return bad_value(line, "a file name");
         std::string path = path_in_folder(line.value);
         std::FILE* f = host::open_input_file(path.c_str());
         if (!f)
-            bad(line, "cannot read the serial input " + path + ": " + std::strerror(errno));
+            return bad(line, "cannot read the serial input " + path + ": " + std::strerror(errno));
         std::string bytes = slurp(f, serial_input_limit + 1);
         bool failed = std::ferror(f);
         int err = errno;
         std::fclose(f);
         if (failed)
-            bad(line, "cannot read the serial input " + path + ": " + std::strerror(err));
+            return bad(line, "cannot read the serial input " + path + ": " + std::strerror(err));
         if (bytes.size() > serial_input_limit)
-            bad(line,
-                "the serial input " + path + " is larger than " + std::to_string(serial_input_limit >> 20) + " MiB");
-        return {bytes.begin(), bytes.end()};
+            return bad(line, "the serial input " + path + " is larger than " +
+                                 std::to_string(serial_input_limit >> 20) + " MiB");
+        return std::vector<std::uint8_t>(bytes.begin(), bytes.end());
     }
 
     // At most `most` bytes of the file.
@@ -202,24 +214,24 @@ private:
         return text;
     }
 
-    std::uint64_t whole_number(const Line& line, const char* expected, std::uint64_t most = UINT64_MAX) const
+    Result<std::uint64_t> whole_number(const Line& line, const char* expected, std::uint64_t most = UINT64_MAX) const
     {
         char* end = nullptr;
         errno = 0;
         unsigned long long v = std::strtoull(line.value.c_str(), &end, 0);
         if (line.value.empty() || *end != '\0' || line.value[0] == '-' || errno == ERANGE || v > most)
-            bad_value(line, expected);
-        return v;
+            return bad_value(line, expected);
+        return std::uint64_t{v};
     }
 
     // A time of the board, in microseconds: ten seconds is longer than any part's.
-    std::uint64_t microseconds(const Line& line) const
+    Result<std::uint64_t> microseconds(const Line& line) const
     {
         return whole_number(line, "microseconds, a whole number up to 10000000", 10'000'000);
     }
 
     // "ADDR[:N],...": PIC cells that lose every write, or their first N.
-    std::vector<WornCell> worn_cells(const Line& line) const
+    Result<std::vector<WornCell>> worn_cells(const Line& line) const
     {
         const char* expected =
             "addresses separated by commas (PIC program, ID or configuration words, or "
@@ -231,7 +243,7 @@ private:
             char* end = nullptr;
             unsigned long address = std::strtoul(p, &end, 0);
             if (end == p || address > 0xFFFF)
-                bad_value(line, expected);
+                return bad_value(line, expected);
             WornCell cell{static_cast<std::uint16_t>(address), 0};
             p = end;
             if (*p == ':') {
@@ -239,7 +251,7 @@ private:
                 errno = 0;
                 unsigned long lost = std::strtoul(count, &end, 10);
                 if (end == count || lost == 0 || errno == ERANGE || lost > most_lost_writes)
-                    bad_value(line, expected);
+                    return bad_value(line, expected);
                 cell.lost_writes = static_cast<unsigned>(lost);
                 p = end;
             }
@@ -248,128 +260,153 @@ private:
                 ++p;
         }
         if (list.empty())
-            bad_value(line, expected);
+            return bad_value(line, expected);
         return list;
     }
 
-    std::string file_name(const Line& line) const
+    Result<std::string> file_name(const Line& line) const
     {
         if (line.value.empty())
-            bad_value(line, "a file name");
+            return bad_value(line, "a file name");
         return path_in_folder(line.value);
     }
 
-    void set_chip(const Line& line)
+    // A setting takes the value read, or hands on why there is none.
+    template <typename T, typename U>
+    static Status set(T& setting, Result<U> read)
+    {
+        if (!read)
+            return read.error();
+        setting = static_cast<T>(std::move(*read));
+        return {};
+    }
+
+    Status set_chip(const Line& line)
     {
         auto it = chip_names.find(line.value);
         if (it == chip_names.end())
-            bad_value(line, "none, 16c84, 16f84, 16f84a, 16x64, 24c08, 24c16, 24c65, passthrough or mm2");
+            return bad_value(line, "none, 16c84, 16f84, 16f84a, 16x64, 24c08, 24c16, 24c65, passthrough or mm2");
         config_.chip = it->second;
+        return {};
     }
-    void set_image(const Line& line) { config_.image = file_name(line); }
-    void set_eeprom_image(const Line& line) { config_.eeprom_image = file_name(line); }
-    void set_trace(const Line& line) { config_.trace = file_name(line); }
-    void set_ftdi_silent_after(const Line& line)
+    Status set_image(const Line& line) { return set(config_.image, file_name(line)); }
+    Status set_eeprom_image(const Line& line) { return set(config_.eeprom_image, file_name(line)); }
+    Status set_trace(const Line& line) { return set(config_.trace, file_name(line)); }
+    Status set_ftdi_silent_after(const Line& line)
     {
-        config_.ftdi_silent_after = whole_number(line, "a number of bytes");
+        return set(config_.ftdi_silent_after, whole_number(line, "a number of bytes"));
     }
-    void set_serial_in(const Line& line) { config_.serial_in = serial_input(line); }
-    void set_power(const Line& line) { config_.wiring.power = wire(line, config_.wiring.power, false); }
-    void set_mclr(const Line& line) { config_.wiring.mclr = wire(line, config_.wiring.mclr, false); }
-    void set_clock(const Line& line) { config_.wiring.clock = wire(line, config_.wiring.clock, false); }
-    void set_data(const Line& line) { config_.wiring.data = wire(line, config_.wiring.data, false); }
-    void set_clock_f(const Line& line) { config_.wiring.clock_f = wire(line, config_.wiring.clock_f, true); }
-    void set_data_f(const Line& line) { config_.wiring.data_f = wire(line, config_.wiring.data_f, true); }
-    void set_program_time(const Line& line) { config_.program_time_us = microseconds(line); }
-    void set_write_time(const Line& line) { config_.write_time_us = microseconds(line); }
-    void set_worn(const Line& line) { config_.worn = worn_cells(line); }
-    void set_mm2_cell(const Line& line)
+    Status set_serial_in(const Line& line) { return set(config_.serial_in, serial_input(line)); }
+    Status set_power(const Line& line) { return set_wire(config_.wiring.power, line, false); }
+    Status set_mclr(const Line& line) { return set_wire(config_.wiring.mclr, line, false); }
+    Status set_clock(const Line& line) { return set_wire(config_.wiring.clock, line, false); }
+    Status set_data(const Line& line) { return set_wire(config_.wiring.data, line, false); }
+    Status set_clock_f(const Line& line) { return set_wire(config_.wiring.clock_f, line, true); }
+    Status set_data_f(const Line& line) { return set_wire(config_.wiring.data_f, line, true); }
+    Status set_wire(Wire& setting, const Line& line, bool sense) { return set(setting, wire(line, setting, sense)); }
+    Status set_program_time(const Line& line) { return set(config_.program_time_us, microseconds(line)); }
+    Status set_write_time(const Line& line) { return set(config_.write_time_us, microseconds(line)); }
+    Status set_worn(const Line& line) { return set(config_.worn, worn_cells(line)); }
+    Status set_mm2_cell(const Line& line)
     {
-        config_.mm2_cell = static_cast<int>(whole_number(line, "clock pulses per cell, 1 to 32767", 32767));
-        if (config_.mm2_cell < 1)
-            bad_value(line, "clock pulses per cell, 1 to 32767");
+        Result<std::uint64_t> cell = whole_number(line, "clock pulses per cell, 1 to 32767", 32767);
+        if (cell && *cell < 1)
+            return bad_value(line, "clock pulses per cell, 1 to 32767");
+        return set(config_.mm2_cell, cell);
     }
-    void set_data_upper_bits(const Line& line)
+    Status set_data_upper_bits(const Line& line)
     {
-        config_.data_upper_bits = static_cast<std::uint16_t>(whole_number(line, "0 to 63", 63));
+        return set(config_.data_upper_bits, whole_number(line, "0 to 63", 63));
     }
-    void set_protect(const Line& line)
+    Status set_protect(const Line& line)
     {
         if (line.value != "0" && line.value != "1")
-            bad_value(line, "0 or 1");
+            return bad_value(line, "0 or 1");
         config_.protect = line.value == "1";
+        return {};
     }
-    void set_eeprom_power(const Line& line)
+    Status set_eeprom_power(const Line& line)
     {
         if (line.value != "line" && line.value != "always")
-            bad_value(line, "line or always");
+            return bad_value(line, "line or always");
         config_.eeprom_power = line.value == "line" ? EepromPower::line : EepromPower::always;
+        return {};
     }
 
     // One of a few words, each naming a setting of the chip model.
     template <typename T>
-    T word(const Line& line, std::initializer_list<std::pair<std::string_view, T>> words) const
+    Status word(T& setting, const Line& line, std::initializer_list<std::pair<std::string_view, T>> words) const
     {
         std::string expected;
         for (const auto& [name, value] : words) {
-            if (line.value == name)
-                return value;
+            if (line.value == name) {
+                setting = value;
+                return {};
+            }
             expected += (expected.empty() ? "" : " or ") + std::string(name);
         }
-        bad_value(line, expected);
+        return bad_value(line, expected);
     }
-    void set_i2c_khz(const Line& line)
+    Status set_i2c_khz(const Line& line)
     {
-        config_.i2c_speed = word<I2cSpeed>(line, {{"100", I2cSpeed::khz100}, {"400", I2cSpeed::khz400}});
+        return word<I2cSpeed>(config_.i2c_speed, line, {{"100", I2cSpeed::khz100}, {"400", I2cSpeed::khz400}});
     }
-    void set_a2(const Line& line) { config_.a2_ignored = word<bool>(line, {{"pin", false}, {"ignored", true}}); }
-    void set_wp(const Line& line) { config_.write_protect = word<bool>(line, {{"low", false}, {"high", true}}); }
-    void set_cache_window(const Line& line)
+    Status set_a2(const Line& line)
     {
-        config_.cache_window =
-            word<CacheWindow>(line, {{"aligned", CacheWindow::aligned_block}, {"from_start", CacheWindow::from_start}});
+        return word<bool>(config_.a2_ignored, line, {{"pin", false}, {"ignored", true}});
     }
-    void set_read_block(const Line& line)
+    Status set_wp(const Line& line)
     {
-        config_.read_block_bits = word<ReadBlockBits>(
-            line, {{"counter", ReadBlockBits::counter}, {"control_byte", ReadBlockBits::control_byte}});
+        return word<bool>(config_.write_protect, line, {{"low", false}, {"high", true}});
     }
-    void set_security(const Line& line)
+    Status set_cache_window(const Line& line)
     {
-        config_.security_select =
-            word<SecuritySelect>(line, {{"nack", SecuritySelect::nack}, {"ignored", SecuritySelect::ignore_bit}});
+        return word<CacheWindow>(config_.cache_window, line,
+                                 {{"aligned", CacheWindow::aligned_block}, {"from_start", CacheWindow::from_start}});
     }
-    void set_erase_data(const Line& line)
+    Status set_read_block(const Line& line)
     {
-        config_.erase_data =
-            word<EraseData>(line, {{"unprotecting", EraseData::unprotecting}, {"always", EraseData::always}});
+        return word<ReadBlockBits>(
+            config_.read_block_bits, line,
+            {{"counter", ReadBlockBits::counter}, {"control_byte", ReadBlockBits::control_byte}});
     }
-    void set_data_time(const Line& line) { config_.data_time_us = microseconds(line); }
-    void set_vpp_rise(const Line& line) { config_.vpp_rise_us = microseconds(line); }
-    void set_cut_cycle(const Line& line)
+    Status set_security(const Line& line)
     {
-        config_.cut_cycle = word<CutCycle>(line, {{"unchanged", CutCycle::unchanged}, {"erased", CutCycle::erased}});
+        return word<SecuritySelect>(config_.security_select, line,
+                                    {{"nack", SecuritySelect::nack}, {"ignored", SecuritySelect::ignore_bit}});
     }
-    void set_protected_read(const Line& line)
+    Status set_erase_data(const Line& line)
     {
-        config_.protected_read =
-            word<ProtectedRead>(line, {{"zeros", ProtectedRead::zeros}, {"scrambled", ProtectedRead::scrambled}});
+        return word<EraseData>(config_.erase_data, line,
+                               {{"unprotecting", EraseData::unprotecting}, {"always", EraseData::always}});
     }
-    void set_command_top_bits(const Line& line)
+    Status set_data_time(const Line& line) { return set(config_.data_time_us, microseconds(line)); }
+    Status set_vpp_rise(const Line& line) { return set(config_.vpp_rise_us, microseconds(line)); }
+    Status set_cut_cycle(const Line& line)
     {
-        config_.ignore_command_top_bits = word<bool>(line, {{"decoded", false}, {"ignored", true}});
+        return word<CutCycle>(config_.cut_cycle, line,
+                              {{"unchanged", CutCycle::unchanged}, {"erased", CutCycle::erased}});
+    }
+    Status set_protected_read(const Line& line)
+    {
+        return word<ProtectedRead>(config_.protected_read, line,
+                                   {{"zeros", ProtectedRead::zeros}, {"scrambled", ProtectedRead::scrambled}});
+    }
+    Status set_command_top_bits(const Line& line)
+    {
+        return word<bool>(config_.ignore_command_top_bits, line, {{"decoded", false}, {"ignored", true}});
     }
     // low6: the counter's low six bits pick the byte, so 0x40 is byte 0 again;
     // all: every bit counts, and only 0x00-0x3F reach a byte.
-    void set_data_address_bits(const Line& line)
+    Status set_data_address_bits(const Line& line)
     {
-        config_.data_address_mask =
-            word<std::uint16_t>(line, {{"low6", std::uint16_t{0x3F}}, {"all", std::uint16_t{0x3FFF}}});
+        return word<std::uint16_t>(config_.data_address_mask, line,
+                                   {{"low6", std::uint16_t{0x3F}}, {"all", std::uint16_t{0x3FFF}}});
     }
 
-    using Setter = void (Reader::*)(const Line&);
+    using Setter = Status (Reader::*)(const Line&);
 
-    void apply(const Line& line)
+    Status apply(const Line& line)
     {
         static const std::map<std::string, Setter, std::less<>> setters = {
             {"chip", &Reader::set_chip},
@@ -407,8 +444,8 @@ private:
         };
         auto it = setters.find(line.key);
         if (it == setters.end())
-            bad(line, "unknown key \"" + line.key + "\"");
-        (this->*(it->second))(line);
+            return bad(line, "unknown key \"" + line.key + "\"");
+        return (this->*(it->second))(line);
     }
 
     std::string path_;
@@ -418,6 +455,9 @@ private:
 
 }  // namespace
 
-BoardConfig read_board_file(const std::string& path, const HostSetup& host) { return Reader(path, host).read(); }
+host::Result<BoardConfig> read_board_file(const std::string& path, const HostSetup& host)
+{
+    return Reader(path, host).read();
+}
 
 }  // namespace sim

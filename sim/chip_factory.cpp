@@ -1,6 +1,5 @@
 #include "sim/chip_factory.h"
 
-#include "host/fail.h"
 #include "sim/eeprom24.h"
 #include "sim/mm2_target.h"
 #include "sim/pass_through_chip.h"
@@ -52,15 +51,16 @@ void apply_eeprom_settings(const BoardConfig& config, EepromConfig& e)
 }
 
 // Worn cells must be cells of the chip in the socket.
-void check_worn(const BoardConfig& config, const ChipRow& row)
+host::Status check_worn(const BoardConfig& config, const ChipRow& row)
 {
     for (const WornCell& cell : config.worn) {
         bool fits = row.pic ? cell.address <= 0x1FFF || (cell.address >= 0x2000 && cell.address <= 0x2007)
                             : cell.address < eeprom_image_size(row.eeprom_variant);
         if (!fits)
-            host::fail(1, "board file " + config.file + ": worn address " + std::to_string(cell.address) +
-                              " is not a cell of this chip");
+            return host::Failure{1, "board file " + config.file + ": worn address " + std::to_string(cell.address) +
+                                        " is not a cell of this chip"};
     }
+    return {};
 }
 
 }  // namespace
@@ -81,14 +81,16 @@ ImageFile::Eraser image_eraser(ChipKind kind)
     return [](std::span<std::uint8_t> bytes) { erase_eeprom_image(bytes); };
 }
 
-std::unique_ptr<Chip> make_chip(const BoardConfig& config, ImageFile& image, ImageFile* behind, WireLog* log)
+host::Result<std::unique_ptr<Chip>> make_chip(const BoardConfig& config, ImageFile& image, ImageFile* behind,
+                                              WireLog* log)
 {
     if (config.chip == ChipKind::mm2)
         return std::make_unique<Mm2Target>(config.mm2_cell, log);
     const ChipRow* row = row_of(config.chip);
     if (!row)
         return nullptr;
-    check_worn(config, *row);
+    if (host::Status worn = check_worn(config, *row); !worn)
+        return worn.error();
     if (!row->pic) {
         EepromConfig e;
         e.variant = row->eeprom_variant;

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <memory>
 
+#include "host/result.h"
 #include "sim/board_config.h"
 #include "sim/chip.h"
 #include "sim/image_file.h"
@@ -16,6 +17,8 @@ ImageFile::Eraser image_eraser(ChipKind kind);
 // Null for `none`. `protect` applies to a fresh image only: a chip erased in an
 // earlier run stays erased.
 // `behind` is the image of the 24C16 behind a passthrough PIC (null otherwise).
-std::unique_ptr<Chip> make_chip(const BoardConfig& config, ImageFile& image, ImageFile* behind, WireLog* log);
+// Worn cells that are no cells of the chip are refused (status 1).
+host::Result<std::unique_ptr<Chip>> make_chip(const BoardConfig& config, ImageFile& image, ImageFile* behind,
+                                              WireLog* log);
 
 }  // namespace sim

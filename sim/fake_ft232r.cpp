@@ -87,10 +87,16 @@ bool FakeFt232r::lets_time_pass(std::uint64_t ns)
     return true;
 }
 
-std::unique_ptr<FakeFt232r> open_fake_ft232r(const std::string& board_file, const HostSetup& host, int base)
+host::Result<std::unique_ptr<FakeFt232r>> open_fake_ft232r(const std::string& board_file, const HostSetup& host,
+                                                           int base)
 {
-    BoardConfig config = read_board_file(board_file, host);
-    return std::make_unique<FakeFt232r>(std::make_unique<Board>(config, base), base, config.ftdi_silent_after);
+    host::Result<BoardConfig> config = read_board_file(board_file, host);
+    if (!config)
+        return config.error();
+    host::Result<std::unique_ptr<Board>> board = Board::open(*config, base);
+    if (!board)
+        return board.error();
+    return std::make_unique<FakeFt232r>(std::move(*board), base, config->ftdi_silent_after);
 }
 
 }  // namespace sim

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "host/ftdi_calls.h"
+#include "host/result.h"
 #include "sim/board.h"
 
 namespace sim {
@@ -56,7 +57,9 @@ private:
     std::string error_;
 };
 
-// The fake chip on the board that FILE describes.
-std::unique_ptr<FakeFt232r> open_fake_ft232r(const std::string& board_file, const HostSetup& host, int base);
+// The fake chip on the board that FILE describes; a board that cannot be opened
+// is refused as open_board refuses it.
+host::Result<std::unique_ptr<FakeFt232r>> open_fake_ft232r(const std::string& board_file, const HostSetup& host,
+                                                           int base);
 
 }  // namespace sim

@@ -1,7 +1,7 @@
 #include "sim/gpio_sim.h"
 
-#include "sim/board_file.h"
 #include "sim/fake_gpiochip.h"
+#include "sim/open_board.h"
 
 namespace sim {
 
@@ -17,11 +17,14 @@ void GpioSimBoard::close()
     board_->close();
 }
 
-std::unique_ptr<GpioSimBoard> open_gpio_board(const std::string& board_file, const HostSetup& host, int base,
-                                              const host::GpioLines& lines, const OpenGpio& open)
+host::Result<std::unique_ptr<GpioSimBoard>> open_gpio_board(const std::string& board_file, const HostSetup& host,
+                                                            int base, const host::GpioLines& lines,
+                                                            const OpenGpio& open)
 {
-    return std::make_unique<GpioSimBoard>(
-        "gpio-sim:" + board_file, std::make_unique<Board>(read_board_file(board_file, host), base), base, lines, open);
+    host::Result<std::unique_ptr<Board>> board = open_board(board_file, host, base);
+    if (!board)
+        return board.error();
+    return std::make_unique<GpioSimBoard>("gpio-sim:" + board_file, std::move(*board), base, lines, open);
 }
 
 }  // namespace sim

@@ -10,6 +10,7 @@
 #include "host/backend.h"
 #include "host/gpio_calls.h"
 #include "host/gpio_lines.h"
+#include "host/result.h"
 #include "sim/board.h"
 
 namespace sim {
@@ -41,7 +42,9 @@ private:
     std::unique_ptr<host::PortBackend> gpio_;  // holds the fake chip, which holds the board
 };
 
-std::unique_ptr<GpioSimBoard> open_gpio_board(const std::string& board_file, const HostSetup& host, int base,
-                                              const host::GpioLines& lines, const OpenGpio& open);
+// A board that cannot be opened is refused as open_board refuses it.
+host::Result<std::unique_ptr<GpioSimBoard>> open_gpio_board(const std::string& board_file, const HostSetup& host,
+                                                            int base, const host::GpioLines& lines,
+                                                            const OpenGpio& open);
 
 }  // namespace sim

@@ -7,16 +7,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "host/fail.h"
 #include "sim/whole_file.h"
 
 namespace sim {
 
 namespace {
 
-[[noreturn]] void cannot(const std::string& path, const std::string& why)
+host::Failure cannot(const std::string& path, const std::string& why)
 {
-    host::fail(1, "cannot use the chip image " + path + ": " + why);
+    return {1, "cannot use the chip image " + path + ": " + why};
 }
 
 // The system's reason, and what to do when it is a lack of room.
@@ -28,47 +27,56 @@ std::string reason(int err)
     return why;
 }
 
-[[noreturn]] void cannot_close(int fd, const std::string& path, int err)
+host::Failure cannot_close(int fd, const std::string& path, int err)
 {
     ::close(fd);
-    cannot(path, reason(err));
+    return cannot(path, reason(err));
 }
 
 }  // namespace
 
-ImageFile::ImageFile(const std::string& path, std::size_t size, const Eraser& erase) : size_(size)
+host::Result<std::unique_ptr<ImageFile>> ImageFile::open(const std::string& path, std::size_t size, const Eraser& erase)
+{
+    std::unique_ptr<ImageFile> image(new ImageFile(size));
+    if (host::Status mapped = image->map(path, erase); !mapped)
+        return mapped.error();
+    return image;
+}
+
+host::Status ImageFile::map(const std::string& path, const Eraser& erase)
 {
     // An empty socket holds no memory: its image line names nothing to open.
-    if (path.empty() || size == 0) {
-        memory_.resize(size);
+    if (path.empty() || size_ == 0) {
+        memory_.resize(size_);
         data_ = memory_.data();
         erase(bytes());
-        return;
+        return {};
     }
     int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
     if (fd < 0 && errno != ENOENT)
-        cannot(path, reason(errno));
+        return cannot(path, reason(errno));
     struct stat st {};
     if (fd >= 0 && fstat(fd, &st) != 0)
-        cannot_close(fd, path, errno);
+        return cannot_close(fd, path, errno);
     fresh_ = st.st_size == 0;
-    if (fresh_)
-        fd = place_erased(fd, path, erase);
-    else
-        fd = claim_blocks(fd, path, static_cast<std::size_t>(st.st_size));
-    void* map = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+    host::Result<int> held =
+        fresh_ ? place_erased(fd, path, erase) : claim_blocks(fd, path, static_cast<std::size_t>(st.st_size));
+    if (!held)
+        return held.error();
+    void* map = mmap(nullptr, size_, PROT_READ | PROT_WRITE, MAP_SHARED, *held, 0);
     int map_errno = errno;
-    ::close(fd);
+    ::close(*held);
     if (map == MAP_FAILED)
-        cannot(path, reason(map_errno));
+        return cannot(path, reason(map_errno));
     data_ = static_cast<std::uint8_t*>(map);
     mapped_ = true;
+    return {};
 }
 
 // A new image (or an empty file in its place) appears whole and erased, or not
 // at all: a run killed or a disk that fills never leaves one of zeros, which
 // would read as a code-protected chip.
-int ImageFile::place_erased(int fd, const std::string& path, const Eraser& erase)
+host::Result<int> ImageFile::place_erased(int fd, const std::string& path, const Eraser& erase)
 {
     if (fd >= 0)
         ::close(fd);
@@ -78,23 +86,24 @@ int ImageFile::place_erased(int fd, const std::string& path, const Eraser& erase
     int err = errno;
     memory_ = {};
     if (placed < 0)
-        cannot(path, reason(err));
+        return cannot(path, reason(err));
     return placed;
 }
 
 // Every block of an existing image is on the disk before it is mapped: a store
 // into a hole of a sparse file on a full disk would end the run with SIGBUS.
 // Allocating changes none of the bytes the image holds.
-int ImageFile::claim_blocks(int fd, const std::string& path, std::size_t held)
+host::Result<int> ImageFile::claim_blocks(int fd, const std::string& path, std::size_t held)
 {
     if (held != size_) {
         ::close(fd);
-        cannot(path, "it holds " + std::to_string(held) + " bytes, but this chip's image has " + std::to_string(size_) +
-                         " (an image of another chip?); remove it or name another image");
+        return cannot(path, "it holds " + std::to_string(held) + " bytes, but this chip's image has " +
+                                std::to_string(size_) +
+                                " (an image of another chip?); remove it or name another image");
     }
     int err = posix_fallocate(fd, 0, static_cast<off_t>(size_));
     if (err != 0)
-        cannot_close(fd, path, err);
+        return cannot_close(fd, path, err);
     return fd;
 }
 

@@ -6,9 +6,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <span>
 #include <string>
 #include <vector>
+
+#include "host/result.h"
 
 namespace sim {
 
@@ -18,8 +21,9 @@ public:
 
     // Opens `path` (creating it erased when absent or empty); an empty path, or
     // a chip with no memory (size 0), gives memory that starts erased. A file of
-    // another size, or one the disk has no room for, ends the program (status 1).
-    ImageFile(const std::string& path, std::size_t size, const Eraser& erase);
+    // another size, or one the disk has no room for, is refused (status 1).
+    static host::Result<std::unique_ptr<ImageFile>> open(const std::string& path, std::size_t size,
+                                                         const Eraser& erase);
     ~ImageFile();
     ImageFile(const ImageFile&) = delete;
     ImageFile& operator=(const ImageFile&) = delete;
@@ -29,8 +33,10 @@ public:
     bool fresh() const { return fresh_; }
 
 private:
-    int place_erased(int fd, const std::string& path, const Eraser& erase);
-    int claim_blocks(int fd, const std::string& path, std::size_t held);
+    explicit ImageFile(std::size_t size) : size_(size) {}
+    host::Status map(const std::string& path, const Eraser& erase);
+    host::Result<int> place_erased(int fd, const std::string& path, const Eraser& erase);
+    host::Result<int> claim_blocks(int fd, const std::string& path, std::size_t held);
 
     std::vector<std::uint8_t> memory_;
     std::uint8_t* data_ = nullptr;

@@ -5,9 +5,12 @@
 
 namespace sim {
 
-std::unique_ptr<Board> open_board(const std::string& board_file, const HostSetup& host, int base)
+host::Result<std::unique_ptr<Board>> open_board(const std::string& board_file, const HostSetup& host, int base)
 {
-    return std::make_unique<Board>(read_board_file(board_file, host), base);
+    host::Result<BoardConfig> config = read_board_file(board_file, host);
+    if (!config)
+        return config.error();
+    return Board::open(*config, base);
 }
 
 Board* active_board()

@@ -4,11 +4,13 @@
 #include <memory>
 #include <string>
 
+#include "host/result.h"
 #include "sim/board.h"
 
 namespace sim {
 
-std::unique_ptr<Board> open_board(const std::string& board_file, const HostSetup& host, int base);
+// A board file or chip image that cannot be used is refused (status 1).
+host::Result<std::unique_ptr<Board>> open_board(const std::string& board_file, const HostSetup& host, int base);
 
 // The board in use (also behind gpio-sim's fake chip), or null when the port
 // layer talks to something else.

@@ -5,17 +5,21 @@
 #include <cstdarg>
 #include <cstring>
 
-#include "host/fail.h"
-
 namespace sim {
 
-VcdWriter::VcdWriter(const std::string& path, std::vector<std::string> names)
-    : file_(std::fopen(path.c_str(), "w")),
+host::Result<std::unique_ptr<VcdWriter>> VcdWriter::open(const std::string& path, std::vector<std::string> names)
+{
+    std::FILE* file = std::fopen(path.c_str(), "w");
+    if (!file)
+        return host::Failure{1, "cannot write the trace " + path + ": " + std::strerror(errno)};
+    return std::unique_ptr<VcdWriter>(new VcdWriter(file, path, std::move(names)));
+}
+
+VcdWriter::VcdWriter(std::FILE* file, const std::string& path, std::vector<std::string> names)
+    : file_(file),
       path_(path),
       names_(std::move(names))
 {
-    if (!file_)
-        host::fail(1, "cannot write the trace " + path + ": " + std::strerror(errno));
     header();
 }
 

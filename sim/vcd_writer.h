@@ -3,17 +3,20 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "host/result.h"
 #include "sim/chip.h"
 
 namespace sim {
 
 class VcdWriter {
 public:
-    // One single-bit variable per name; all start at their first sample.
-    VcdWriter(const std::string& path, std::vector<std::string> names);
+    // One single-bit variable per name; all start at their first sample. A file
+    // that cannot be made is refused (status 1).
+    static host::Result<std::unique_ptr<VcdWriter>> open(const std::string& path, std::vector<std::string> names);
     ~VcdWriter();
     VcdWriter(const VcdWriter&) = delete;
     VcdWriter& operator=(const VcdWriter&) = delete;
@@ -28,6 +31,7 @@ public:
     std::string failure() const;
 
 private:
+    VcdWriter(std::FILE* file, const std::string& path, std::vector<std::string> names);
     void header();
     void put(const char* format, ...) __attribute__((format(printf, 2, 3)));
     void check();

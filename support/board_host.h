@@ -126,10 +126,16 @@ private:
 // A board file in a scratch folder, opened as the port layer would open it.
 struct BoardFixture {
     ScratchDir dir;
-    std::unique_ptr<sim::Board> open(const std::string& text, const sim::HostSetup& host = parallel_host())
+    host::Result<std::unique_ptr<sim::Board>> try_open(const std::string& text,
+                                                       const sim::HostSetup& host = parallel_host())
     {
         dir.write("board", text);
         return sim::open_board(dir.file("board"), host, base);
+    }
+    // A board expected to open.
+    std::unique_ptr<sim::Board> open(const std::string& text, const sim::HostSetup& host = parallel_host())
+    {
+        return *try_open(text, host);
     }
 };
 

@@ -1,5 +1,6 @@
 #include "sim/board_file.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "pins/gpio_pins.h"
@@ -13,10 +14,27 @@ using sim::ChipKind;
 using sim::Wire;
 using support::ScratchDir;
 
-BoardConfig read(const ScratchDir& dir, const std::string& text, sim::HostSetup host = support::parallel_host())
+host::Result<BoardConfig> try_read(const ScratchDir& dir, const std::string& text,
+                                   sim::HostSetup host = support::parallel_host())
 {
     dir.write("boards/b1", text);
     return sim::read_board_file(dir.file("boards/b1"), host);
+}
+
+BoardConfig read(const ScratchDir& dir, const std::string& text, sim::HostSetup host = support::parallel_host())
+{
+    return *try_read(dir, text, host);
+}
+
+// Refused with status 1 and a message that `pattern` finds, as the run's end would say it.
+testing::AssertionResult refused(const host::Result<BoardConfig>& read, const std::string& pattern)
+{
+    if (read)
+        return testing::AssertionFailure() << "the board file was taken";
+    const host::Failure& f = read.error();
+    if (f.status != 1 || !testing::Value(f.message, testing::ContainsRegex(pattern)))
+        return testing::AssertionFailure() << "status " << f.status << ": " << f.message;
+    return testing::AssertionSuccess();
 }
 
 TEST(BoardFile, DefaultsComeFromLpCfg)
@@ -118,12 +136,12 @@ TEST(BoardFile, GpioLinesAreTheBitsLpCfgGaveThem)
     BoardConfig c = read(dir, "data = !gpio27\ndata_f = gpio22\n", host);
     EXPECT_EQ(c.wiring.data, (Wire{Wire::Kind::pin, 0x40 | 41}));
     EXPECT_EQ(c.wiring.data_f, (Wire{Wire::Kind::pin, 40}));
-    EXPECT_EXIT(read(dir, "clock = gpio5\n", host), testing::ExitedWithCode(1),
-                "line 1: bad value \"gpio5\" for clock \\(gpio5 is none of the gpio lines lp_cfg names\\)");
+    EXPECT_TRUE(refused(try_read(dir, "clock = gpio5\n", host),
+                        "line 1: bad value \"gpio5\" for clock \\(gpio5 is none of the gpio lines lp_cfg names\\)"));
     reset_gpio_lines();
 }
 
-TEST(BoardFileDeathTest, UnknownKeysAndBadValuesNameFileLineAndKey)
+TEST(BoardFile, UnknownKeysAndBadValuesNameFileLineAndKey)
 {
     struct Row {
         const char* text;
@@ -163,8 +181,7 @@ TEST(BoardFileDeathTest, UnknownKeysAndBadValuesNameFileLineAndKey)
     // clang-format on
     for (const Row& r : rows) {
         ScratchDir dir;
-        EXPECT_EXIT(read(dir, r.text), testing::ExitedWithCode(1), std::string("board file .*boards/b1 ") + r.message)
-            << r.text;
+        EXPECT_TRUE(refused(try_read(dir, r.text), std::string("board file .*boards/b1 ") + r.message)) << r.text;
     }
 }
 
@@ -179,26 +196,27 @@ TEST(BoardFile, SerialInputOfASerialPortBoard)
     EXPECT_FALSE(read(dir, "").serial_port) << "a parallel-port board has no UART";
 }
 
-TEST(BoardFileDeathTest, SerialInputThatCannotBeUsed)
+TEST(BoardFile, SerialInputThatCannotBeUsed)
 {
     ScratchDir dir;
     dir.write("boards/rx.bin", "A");
-    EXPECT_EXIT(read(dir, "serial_in = rx.bin\n"), testing::ExitedWithCode(1),
+    EXPECT_TRUE(
+        refused(try_read(dir, "serial_in = rx.bin\n"),
                 "board file .*boards/b1 line 1: serial_in needs a serial-port board: lp_cfg's pins on TxD, DTR, "
-                "RTS and CTS");
-    EXPECT_EXIT(read(dir, "chip = none\nserial_in = none.bin\n", support::serial_host()), testing::ExitedWithCode(1),
-                "board file .*boards/b1 line 2: cannot read the serial input .*boards/none.bin: No such file");
+                "RTS and CTS"));
+    EXPECT_TRUE(refused(try_read(dir, "chip = none\nserial_in = none.bin\n", support::serial_host()),
+                        "board file .*boards/b1 line 2: cannot read the serial input .*boards/none.bin: No such file"));
     // Found by fuzzing: a folder aborted the program, an endless file ran it out of memory.
-    EXPECT_EXIT(read(dir, "serial_in = .\n", support::serial_host()), testing::ExitedWithCode(1),
-                "board file .*boards/b1 line 1: cannot read the serial input .*boards/.: Is a directory");
-    EXPECT_EXIT(read(dir, "serial_in = /dev/zero\n", support::serial_host()), testing::ExitedWithCode(1),
-                "board file .*boards/b1 line 1: the serial input /dev/zero is larger than 16 MiB");
+    EXPECT_TRUE(refused(try_read(dir, "serial_in = .\n", support::serial_host()),
+                        "board file .*boards/b1 line 1: cannot read the serial input .*boards/.: Is a directory"));
+    EXPECT_TRUE(refused(try_read(dir, "serial_in = /dev/zero\n", support::serial_host()),
+                        "board file .*boards/b1 line 1: the serial input /dev/zero is larger than 16 MiB"));
 }
 
-TEST(BoardFileDeathTest, MissingFile)
+TEST(BoardFile, MissingFile)
 {
-    EXPECT_EXIT(sim::read_board_file("/nonexistent/board", {}), testing::ExitedWithCode(1),
-                "cannot read the board file /nonexistent/board");
+    EXPECT_TRUE(
+        refused(sim::read_board_file("/nonexistent/board", {}), "cannot read the board file /nonexistent/board"));
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "sim/board.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -390,7 +391,7 @@ TEST(BoardImage, SurvivesAKill)
     pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-        auto board = sim::open_board(f.dir.file("board"), support::parallel_host(), support::base);
+        auto board = *sim::open_board(f.dir.file("board"), support::parallel_host(), support::base);
         BoardHost host(*board);
         host.enter();
         program_word(*board, host, 0x2A5A & 0x3FFF);
@@ -405,12 +406,17 @@ TEST(BoardImage, SurvivesAKill)
     EXPECT_EQ(host.read(read_program), 0x2A5A & 0x3FFF);
 }
 
-TEST(BoardImageDeathTest, ImageOfAnotherChipIsRefused)
+TEST(BoardImage, ImageOfAnotherChipIsRefused)
 {
     BoardFixture f;
     f.open("chip = 24c08\nimage = chip.img\n");
-    EXPECT_EXIT(f.open("chip = 24c16\nimage = chip.img\n"), testing::ExitedWithCode(1),
-                "chip.img: it holds 1024 bytes, but this chip's image has 2048");
+    auto board = f.try_open("chip = 24c16\nimage = chip.img\n");
+    ASSERT_FALSE(board);
+    EXPECT_EQ(board.error().status, 1);
+    EXPECT_THAT(board.error().message, testing::EndsWith("chip.img: it holds 1024 bytes, but this chip's image has "
+                                                         "2048 (an image of another chip?); remove it or name another "
+                                                         "image"));
+    EXPECT_EQ(f.dir.read("chip.img").size(), 1024u);
 }
 
 TEST(BoardTrace, WritesAValueChangeDump)

@@ -19,7 +19,7 @@ protected:
     {
         f.dir.write("rx.bin", serial_in);
         f.dir.write("board", "chip = none\nserial_in = rx.bin\n");
-        board = sim::open_board(f.dir.file("board"), support::serial_host(), serial_base);
+        board = *sim::open_board(f.dir.file("board"), support::serial_host(), serial_base);
         return *board;
     }
     // Divisor latch, then the line control; the UART runs from the last write.

@@ -25,7 +25,7 @@ sim::BoardConfig board_config()
 
 TEST(FakeFt232r, ClocksAByteAMicrosecondAndReadsThePinsBeforeEach)
 {
-    auto owned = std::make_unique<sim::FakeFt232r>(std::make_unique<sim::Board>(board_config(), 0), 0);
+    auto owned = std::make_unique<sim::FakeFt232r>(*sim::Board::open(board_config(), 0), 0);
     sim::FakeFt232r& chip = *owned;
     host::OpenResult opened =
         host::open_ftdi(*host::read_ftdi_port("ftdi"), "ftdi-sim:board", 0, 0x15, std::move(owned));
@@ -50,7 +50,7 @@ TEST(FakeFt232r, OutputsStartFromTheLatchedRestLevels)
 {
     sim::BoardConfig config = board_config();
     config.wiring.power = {sim::Wire::Kind::pin, power | 0x40};
-    auto owned = std::make_unique<sim::FakeFt232r>(std::make_unique<sim::Board>(config, 0), 0);
+    auto owned = std::make_unique<sim::FakeFt232r>(*sim::Board::open(config, 0), 0);
     sim::FakeFt232r& chip = *owned;
     host::OpenResult opened =
         host::open_ftdi(*host::read_ftdi_port("ftdi"), "ftdi-sim:board", 0, 0x15, std::move(owned), 0x01);
@@ -74,7 +74,7 @@ Driven driven(sim::FakeFt232r& chip)
 struct OffBoard {
     OffBoard()
     {
-        auto owned = std::make_unique<sim::FakeFt232r>(std::make_unique<sim::Board>(board_config(), 0), 0);
+        auto owned = std::make_unique<sim::FakeFt232r>(*sim::Board::open(board_config(), 0), 0);
         chip = owned.get();
         opened = host::open_ftdi(*host::read_ftdi_port("ftdi"), "ftdi-sim:board", 0, 0x15, std::move(owned));
         opened.backend->out(host::lines_slot, 0x00);

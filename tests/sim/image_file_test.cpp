@@ -12,7 +12,6 @@
 #include <cstdlib>
 #include <string>
 
-#include "host/fail.h"
 #include "sim/chip_factory.h"
 #include "support/board_host.h"
 #include "support/scratch_dir.h"
@@ -73,20 +72,20 @@ std::string bytes_of(const std::string& path)
     fill(disk + "/filler");
     auto erase = sim::image_eraser(sim::ChipKind::c24c65);
     {
-        sim::ImageFile image(disk + "/whole.img", size, erase);
-        image.bytes()[size - 1] = 0x42;  // all its blocks are there: a store needs no room
+        auto image = sim::ImageFile::open(disk + "/whole.img", size, erase);
+        if (!image)
+            std::_Exit(9);
+        (*image)->bytes()[size - 1] = 0x42;  // all its blocks are there: a store needs no room
     }
     whole.back() = '\x42';
     if (bytes_of(disk + "/whole.img") != whole)
         std::_Exit(10);
-    host::set_end_hook([](int status) { throw status; });
-    try {
-        sim::ImageFile image(disk + "/holed.img", size, erase);
+    auto image = sim::ImageFile::open(disk + "/holed.img", size, erase);
+    if (image)
         std::_Exit(11);  // mapped with a hole that a store would fault on
-    } catch (int status) {
-        if (status != 1)
-            std::_Exit(12);
-    }
+    if (image.error().status != 1)
+        std::_Exit(12);
+    std::fprintf(stderr, "%s\n", image.error().message.c_str());
     std::_Exit(bytes_of(disk + "/holed.img") == holed ? 0 : 13);
 }
 
