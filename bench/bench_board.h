@@ -24,11 +24,7 @@ namespace bench_board {
 // The parallel-port board, with no busy loop: the board's clock is virtual anyway.
 inline const std::string lp_cfg = support::parallel_lp_cfg + "loop = 0\n";
 
-inline void reset_everything()
-{
-    support::reset_settings();
-    reset_counters();
-}
+inline void reset_everything() { support::reset_settings(); }
 
 // Reads the folder's lp_cfg afresh, as a new process would.
 inline void configure(const support::ScratchDir& dir)

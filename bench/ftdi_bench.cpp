@@ -33,18 +33,18 @@ void BM_FtdiFullChip(benchmark::State& state)
         std::remove(dir.file("chip.img").c_str());
         bench_board::configure(dir);
         bench_board::Quiet quiet;
-        PicSession pic;
-        programInit(pic);
+        Programmer prog;
+        programInit(prog);
         auto& ftdi = dynamic_cast<host::FtdiBackend&>(host::io_backend());
         std::FILE* f = std::fopen(dir.file("image.hex").c_str(), "r");
-        programIntel(pic, f, format_hex16, "image.hex");
+        programIntel(prog, f, format_hex16, "image.hex");
         std::fclose(f);
         auto& chip = dynamic_cast<sim::FakeFt232r&>(ftdi.calls());
-        lines_down(false);
+        lines_down(prog, false);
         host::run_gathered();
         counts = ftdi.counts();
         board_s = static_cast<double>(chip.board().now()) * 1e-9;
-        progShutdown();
+        progShutdown(prog);
     }
     double clocked_s = static_cast<double>(counts.bytes_written) * static_cast<double>(host::byte_ns) * 1e-9;
     double waits_s = board_s - clocked_s;

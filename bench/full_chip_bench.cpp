@@ -35,15 +35,15 @@ RunStats run_once(const support::ScratchDir& dir)
 {
     bench_board::configure(dir);
     bench_board::Quiet quiet;
-    PicSession pic;
-    programInit(pic);
+    Programmer prog;
+    programInit(prog);
     sim::Board* board = sim::active_board();
     board->record_lines();
     std::FILE* f = std::fopen(dir.file("image.hex").c_str(), "r");
-    programIntel(pic, f, format_hex16, "image.hex");
+    programIntel(prog, f, format_hex16, "image.hex");
     std::fclose(f);
     RunStats stats = seen_by(*board);
-    progShutdown();
+    progShutdown(prog);
     return stats;
 }
 
@@ -96,15 +96,15 @@ RunStats read_all(const support::ScratchDir& dir)
 {
     bench_board::configure(dir);
     bench_board::Quiet quiet;
-    progSetup();
+    Programmer prog;
+    progSetup(prog);
     sim::Board* board = sim::active_board();
     board->record_lines();
-    PicSession pic;
-    dumphexProg(pic, 0, 1024);
-    dumphexCfg(pic, true, true);
-    dumphexData(pic, 0);
+    dumphexProg(prog, 0, 1024);
+    dumphexCfg(prog, true, true);
+    dumphexData(prog, 0);
     RunStats stats = seen_by(*board);
-    progShutdown();
+    progShutdown(prog);
     return stats;
 }
 

@@ -24,14 +24,15 @@ void BM_RelayAt57600(benchmark::State& state)
         bench_board::configure(dir);
         reset_serial_relay();
         bench_board::Quiet quiet;
-        progSetup();
+        Programmer prog;
+        progSetup(prog);
         sim::Board* board = sim::active_board();
         program_uart(com1, 2);
         sim::BoardTime begin = board->now();
         for (int i = 0; i < bytes; ++i)
             relay_byte(com1);
         board_s = static_cast<double>(board->now() - begin) / 1e9;
-        progShutdown();
+        progShutdown(prog);
     }
     state.SetItemsProcessed(state.iterations() * bytes);
     state.counters["bytes_per_s"] =

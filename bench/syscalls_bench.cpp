@@ -124,15 +124,15 @@ Counted program_through_gpio(const support::ScratchDir& dir)
     sim::Board& board = owned->board();
     host::install_backend(std::move(owned));
     bench_board::Quiet quiet;
-    PicSession pic;
-    programInit(pic);
+    Programmer prog;
+    programInit(prog);
     board.record_lines();
     std::uint64_t before = board.port_accesses();
     std::FILE* f = std::fopen(dir.file("image.hex").c_str(), "r");
-    programIntel(pic, f, format_hex16, "image.hex");
+    programIntel(prog, f, format_hex16, "image.hex");
     std::fclose(f);
     Counted counted{static_cast<double>(board.port_accesses() - before), static_cast<double>(clock_pulses(board))};
-    progShutdown();
+    progShutdown(prog);
     return counted;
 }
 
@@ -152,15 +152,15 @@ Counted program_through(Port port, const support::ScratchDir& dir)
                                   : host::open_tty("/dev/ttyUSB0", base, {.drives_txd = true, .sense_us = 0}, kernel);
     host::install_backend(std::make_unique<KernelPort>(std::move(opened.backend), *board));
     bench_board::Quiet quiet;
-    PicSession pic;
-    programInit(pic);
+    Programmer prog;
+    programInit(prog);
     board->record_lines();
     kernel.ioctls = 0;
     std::FILE* f = std::fopen(dir.file("image.hex").c_str(), "r");
-    programIntel(pic, f, format_hex16, "image.hex");
+    programIntel(prog, f, format_hex16, "image.hex");
     std::fclose(f);
     Counted counted{static_cast<double>(kernel.ioctls), static_cast<double>(clock_pulses(*board))};
-    progShutdown();
+    progShutdown(prog);
     return counted;
 }
 

@@ -9,7 +9,7 @@
 #include "cobrin/options.h"
 #include "cobrin/usage.h"
 #include "device/chip_choice.h"
-#include "device/counters.h"
+#include "device/programmer.h"
 #include "device/verbosity.h"
 #include "host/fail.h"
 #include "host/input_file.h"
@@ -72,16 +72,16 @@ void check_numbers(const host::FirstScan& scan)
     loptarg = nullptr;
 }
 
-void take_modifiers(const host::FirstScan& scan)
+void take_modifiers(Programmer& prog, const host::FirstScan& scan)
 {
     if (scan.has('n'))
-        verify |= verify_compare_only;
+        prog.verify |= verify_compare_only;
     if (scan.has('a'))
-        verify |= verify_readback;
+        prog.verify |= verify_readback;
     if (scan.has('F'))
-        verify |= verify_force;
+        prog.verify |= verify_force;
     for (int i = scan.count('v'); i > 0; --i)
-        more_verbose();
+        more_verbose(prog);
 }
 
 bool only_modifiers(const host::FirstScan& scan) { return !scan.any_but(modifiers); }

@@ -65,11 +65,11 @@ void show(int base, std::uint8_t c)
 
 // The run ends here rather than back in the option loop: the options after
 // -P were never meant to run.
-[[noreturn]] void end_relay()
+[[noreturn]] void end_relay(Programmer& prog)
 {
     if (line_open)
         std::fputc('\n', stderr);
-    progShutdown();
+    progShutdown(prog);
     host::note("serial relay stopped; target powered down");
     std::fflush(stderr);
     std::exit(0);
@@ -77,9 +77,9 @@ void show(int base, std::uint8_t c)
 
 }  // namespace
 
-int handleSerial(PicSession& pic, std::int16_t speed)
+int handleSerial(Programmer& prog, std::int16_t speed)
 {
-    programInit(pic);
+    programInit(prog);
     int base = lpb.base & 0xFFFF;
     std::optional<host::BackendChoice> port = host::intended_backend(port_setting(), base);
     if (!is_com_port(base) || (port && !host::has_uart_registers(port->kind))) {
@@ -96,7 +96,7 @@ int handleSerial(PicSession& pic, std::int16_t speed)
     stop_on_interrupt();
     while (relay_byte(base)) {
     }
-    end_relay();
+    end_relay(prog);
 }
 
 // Straight to the port, past the register shadow: DTR on, RTS off, no break,

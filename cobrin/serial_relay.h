@@ -9,7 +9,7 @@
 // Returns 0 when there is no serial port or the speed is unusable; once the
 // UART is set up it relays until SIGINT or SIGTERM, then powers the target
 // down and ends the program with status 0.
-int handleSerial(PicSession& pic, std::int16_t speed);
+int handleSerial(Programmer& prog, std::int16_t speed);
 
 // The relay's steps, for tests: the UART written for divisor `d`, and the next
 // byte received and shown (false when a stop was asked for first).

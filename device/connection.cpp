@@ -14,8 +14,6 @@
 #include "pins/lp_cfg.h"
 #include "port/open_io.h"
 
-std::int16_t device_verbose = 0;
-
 namespace {
 
 // Supply off with MCLR low, long enough for the board's supply to fall and the
@@ -31,11 +29,11 @@ constexpr unsigned long leave_programming_us = 10000;
 
 // Boards that keep a 24Cxx off the power line (no_power_C4C8) give it neither
 // supply nor MCLR.
-bool unpowered_eeprom() { return chips[chiptype].type == chip_i2c_eeprom && p_no_power_C4C8 > 0; }
+bool unpowered_eeprom(const Programmer& p) { return chips[p.chiptype].type == chip_i2c_eeprom && p_no_power_C4C8 > 0; }
 
 }  // namespace
 
-void power_and_reset(const PowerUp& how)
+void power_and_reset(Programmer& p, const PowerUp& how)
 {
     set_line(p_mclr, 0);
     set_line(p_power, 0);
@@ -45,9 +43,9 @@ void power_and_reset(const PowerUp& how)
     host::usleep(power_off_us);
 
     set_line(p_mclr, 0);
-    if (unpowered_eeprom()) {
+    if (unpowered_eeprom(p)) {
         set_line(p_power, 0);
-        if (device_verbose && how.traced)
+        if (p.device_verbose && how.traced)
             std::fprintf(stderr, "BR875: Vpp=0\n");
     } else {
         set_line(p_power, 1);
@@ -55,27 +53,27 @@ void power_and_reset(const PowerUp& how)
     set_line(p_clock, 0);
     set_line(p_data, 0);
     flush_lines();
-    if (device_verbose && how.traced)
+    if (p.device_verbose && how.traced)
         std::fprintf(stderr, "Charging capacitor (2 sec.)...\n");
     host::sleep_seconds(charge_seconds);
 
     set_line(p_mclr, 0);
     flush_lines();
     host::usleep(reset_hold_us);
-    if (!unpowered_eeprom()) {
+    if (!unpowered_eeprom(p)) {
         set_line(p_mclr, 1);
         flush_lines();
         host::usleep(how.entry_hold_us);
     }
 }
 
-void progSetup(LoopbackFailure on_failure)
+void progSetup(Programmer& p, LoopbackFailure on_failure)
 {
-    if (device_verbose)
+    if (p.device_verbose)
         lpb_dump_names(config_dump_count, config_names);
     open_io();
-    guard_connection();
-    int tested = testHW();
+    guard_connection(p);
+    int tested = testHW(p);
     if (tested == self_test_missing_pins ||
         (tested == self_test_loopback_failed && on_failure == LoopbackFailure::ends_the_run)) {
         std::fprintf(stderr, "\nProgrammer is not responding, aborting.\n");
@@ -83,11 +81,11 @@ void progSetup(LoopbackFailure on_failure)
     }
     // lp_cfg's extra wait per I2C step (0 unless set) holds for the detection
     // too, so that a part made for 100 kHz is found.
-    i2cdelay = static_cast<std::uint16_t>(p_i2cdelay);
-    chiptype = static_cast<std::int16_t>(test_chip(chiptype));
+    p.i2cdelay = static_cast<std::uint16_t>(p_i2cdelay);
+    p.chiptype = static_cast<std::int16_t>(test_chip(p, p.chiptype));
 }
 
-void lines_down(bool rewrite_all)
+void lines_down(Programmer&, bool rewrite_all)
 {
     auto push = [rewrite_all] {
         if (rewrite_all)
@@ -103,21 +101,12 @@ void lines_down(bool rewrite_all)
     push();
 }
 
-void progShutdown()
+void progShutdown(Programmer& p)
 {
     if (verbose)
         std::fprintf(stderr, "...closing\n");
-    lines_down(false);
+    lines_down(p, false);
     host::hold_interrupts();
     close_io();
-    connection_closed();
-}
-
-void reset_device_state()
-{
-    device_verbose = 0;
-    i2c_debug = 0;
-    i2cdelay = 0;
-    chiptype = 0;
-    chip_p = nullptr;
+    connection_closed(p);
 }

@@ -66,20 +66,20 @@ void report(const std::uint16_t ret[4], std::uint16_t m)
 }
 
 // Which 24Cxx answers on the bus, or `chtp` when none does.
-int probe_eeprom(int chtp)
+int probe_eeprom(Programmer& p, int chtp)
 {
-    i2c_start();
-    if (!i2c_sendbyte(0xA0)) {
+    i2c_start(p);
+    if (!i2c_sendbyte(p, 0xA0)) {
         std::fprintf(stderr, "\nno eeprom detected ");
         return chtp;
     }
     int found = 5;
-    i2c_start();
-    if (i2c_sendbyte(0xAE)) {
+    i2c_start(p);
+    if (i2c_sendbyte(p, 0xAE)) {
         found = 3;
     } else {
-        i2c_start();
-        if (i2c_sendbyte(0xA6))
+        i2c_start(p);
+        if (i2c_sendbyte(p, 0xA6))
             found = 4;
     }
     std::fprintf(stderr, "\ndetected eeprom %s ", chips[found].name);
@@ -88,16 +88,16 @@ int probe_eeprom(int chtp)
 
 }  // namespace
 
-int testHW()
+int testHW(Programmer& p)
 {
-    power_and_reset();
+    power_and_reset(p);
     if (!required_pins_assigned()) {
         std::fprintf(stderr,
                      "Error: I need control over power, MCLR, clock, and data,\n"
                      "       and I need to be able to read data back.\n");
         return self_test_missing_pins;
     }
-    if (device_verbose) {
+    if (p.device_verbose) {
         std::fprintf(stderr, "[testing loopback   ");
         std::fflush(stderr);
     }
@@ -107,7 +107,7 @@ int testHW()
     set_line(p_clock, 0);
     set_line(p_data, 0);
     flush_lines();
-    if (device_verbose)
+    if (p.device_verbose)
         std::fprintf(stderr, "  ]\n");
 
     auto m = static_cast<std::uint16_t>((ret[3] << 12) | (ret[2] << 8) | (ret[1] << 4) | ret[0]);
@@ -117,7 +117,7 @@ int testHW()
     return self_test_loopback_failed;
 }
 
-int test_chip(int chtp)
+int test_chip(Programmer& p, int chtp)
 {
     bool eeprom_requested = chips[chtp].type == chip_i2c_eeprom;
     if (eeprom_requested && p_no_power_C4C8 > 0) {
@@ -126,13 +126,13 @@ int test_chip(int chtp)
     }
     int chiptp = chtp;
     if (chtp == 0 || eeprom_requested)
-        chiptp = probe_eeprom(chtp);
+        chiptp = probe_eeprom(p, chtp);
     std::fprintf(stderr, "\n%s", chiptp ? "using" : "asuming");
     if (chtp != 0)
         chiptp = chtp;
     else if (chiptp == 0)
         chiptp = 1;
     std::fprintf(stderr, " %s (%u) chip\n", chips[chiptp].name, static_cast<unsigned>(chiptp));
-    chip_p = &chips[chiptp];
+    p.chip_p = &chips[chiptp];
     return chiptp;
 }

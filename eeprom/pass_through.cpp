@@ -8,8 +8,8 @@
 
 #include "device/chip_table.h"
 #include "device/connection.h"
-#include "device/counters.h"
 #include "device/lines.h"
+#include "device/programmer.h"
 #include "eeprom/eeprom24.h"
 #include "host/delay.h"
 #include "host/progress.h"
@@ -233,10 +233,10 @@ void ThruSendaddr(int comm, int addr)
 
 // Chunks end at the 24C16's 16-byte pages, as for the I2C load: the loader
 // writes each chunk as one page write.
-void programEEWrThru(int addr, int count, const std::uint8_t* ibuf)
+void programEEWrThru(Programmer& p, int addr, int count, const std::uint8_t* ibuf)
 {
     const chip_info& eeprom = eeprom_behind_the_pic();
-    const int limit = EEWrThru ? eeprom.eeprom_size : chip_p->eeprom_size;
+    const int limit = p.EEWrThru ? eeprom.eeprom_size : p.chip_p->eeprom_size;
     const int page = eeprom.i2c.page_size;
     for (int i = addr; i < addr + count;) {
         int cnt = std::min({addr + count - i, page, page - i % page});
@@ -245,7 +245,7 @@ void programEEWrThru(int addr, int count, const std::uint8_t* ibuf)
         i += cnt;
         host::progress_advance(cnt);
     }
-    prog_w += count;
+    p.prog_w += count;
 }
 
 void ReadThru(std::uint16_t adr, std::uint8_t* data, int len)

@@ -7,6 +7,7 @@
 #include <exception>
 
 #include "device/chip_table.h"
+#include "device/programmer.h"
 
 // The loader never answered a handshake; the message is already on the error
 // stream. tavrel ends its run on it (status 2); the bench console goes on.
@@ -36,5 +37,5 @@ void SendData(int val, int contdata, int nclks);
 int RecvData(int nclks);
 void ThruPower();
 void ThruSendaddr(int comm, int addr);
-void programEEWrThru(int addr, int count, const std::uint8_t* ibuf);
+void programEEWrThru(Programmer& p, int addr, int count, const std::uint8_t* ibuf);
 void ReadThru(std::uint16_t adr, std::uint8_t* data, int len);

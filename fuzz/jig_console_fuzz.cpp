@@ -90,7 +90,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     verbose = 1;  // as jig's main sets it
 
     Console console(input);
-    int status = fuzz::ending_of([] { jig(); });
+    int status = fuzz::ending_of([&board] { jig(board.programmer()); });
     FUZZ_REQUIRE(status == -1 || status == 2, "the console ended the run with status %d", status);
     if (status == 2)
         FUZZ_REQUIRE(!host::backend_installed(), "a wire error ended the run but left the connection open");

@@ -7,7 +7,7 @@
 #include <unistd.h>
 
 #include "device/connection.h"
-#include "device/counters.h"
+#include "device/programmer.h"
 #include "eeprom/eeprom24.h"
 #include "fuzz/support.h"
 #include "host/backend.h"
@@ -31,9 +31,9 @@ void configure()
     FUZZ_REQUIRE(support::read_lp_cfg(scratch()) == 0, "cannot read %s/lp_cfg", scratch().c_str());
 }
 
-void open_connection()
+void open_connection(Programmer& prog)
 {
-    int status = ending_of([] { progSetup(); });
+    int status = ending_of([&prog] { progSetup(prog); });
     FUZZ_REQUIRE(status == -1, "the simulated board did not open (status %d)", status);
 }
 
@@ -63,7 +63,7 @@ SimBoard::SimBoard(const std::string& chip, std::size_t image_size)
     std::remove((scratch() + "/chip.img").c_str());
     std::remove((scratch() + "/behind.img").c_str());
     configure();
-    open_connection();  // makes the image files
+    open_connection(prog_);  // makes the image files
     if (image_size)
         images_.push_back(map_image("chip.img", image_size));
     if (behind)
@@ -73,7 +73,7 @@ SimBoard::SimBoard(const std::string& chip, std::size_t image_size)
 SimBoard::~SimBoard()
 {
     if (host::backend_installed())
-        progShutdown();
+        progShutdown(prog_);
     for (std::span<std::uint8_t> image : images_)
         munmap(image.data(), image.size());
 }
@@ -81,16 +81,17 @@ SimBoard::~SimBoard()
 void SimBoard::begin_input(std::span<const std::uint8_t> start)
 {
     if (!host::backend_installed())
-        open_connection();
-    lines_down(false);
+        open_connection(prog_);
+    lines_down(prog_, false);
     for (std::span<std::uint8_t> image : images_)
         std::fill(image.begin(), image.end(), 0xFF);
     if (!images_.empty())
         std::copy_n(start.begin(), std::min(start.size(), images_[0].size()), images_[0].begin());
     sim::active_board()->clear_wire_log();
-    reset_counters();
+    prog_.read_w = prog_.prog_w = prog_.errors = prog_.verify = 0;
+    prog_.pic = {};
     verbose = 0;  // the last input may have raised it (jig's "ver"), and traces print
-    power_and_reset();
+    power_and_reset(prog_);
 }
 
 std::vector<std::uint8_t> patterned_pic_image()

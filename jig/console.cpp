@@ -60,7 +60,7 @@ bool single_letter(Console& c, const char* line)
 }
 
 // "value count": the low `count` bits of value, least significant first.
-void raw_bits(const char* line)
+void raw_bits(Console& c, const char* line)
 {
     int value, count;
     if (!whole_numbers(line, 2) || std::sscanf(line, "%i %d", &value, &count) < 2 || count < 1 || count > most_bits) {
@@ -72,21 +72,21 @@ void raw_bits(const char* line)
         std::printf("extraneous bits!\n");
         return;
     }
-    std::uint16_t got = pipeBits(static_cast<std::uint16_t>(value), count);
+    std::uint16_t got = pipeBits(c.prog, static_cast<std::uint16_t>(value), count);
     std::printf("0x%04x (%d bits) => 0x%04x\n", value, count, got);
 }
 
-bool pic_mode() { return chip_p->type == chip_pic; }
+bool pic_mode(const Console& c) { return c.prog.chip_p->type == chip_pic; }
 
 void run(Console& c, const char* line)
 {
-    bool done = pic_mode() ? dispatch(pic_commands(), c, line) : dispatch(i2c_commands(), c, line);
+    bool done = pic_mode(c) ? dispatch(pic_commands(), c, line) : dispatch(i2c_commands(), c, line);
     if (!done)
         done = dispatch(common_commands(), c, line);
     if (!done)
         done = single_letter(c, line);
     if (!done)
-        raw_bits(line);
+        raw_bits(c, line);
 }
 
 // A pass-through step whose loader does not answer has said so: at the bench
@@ -108,16 +108,16 @@ bool next_line(char (&line)[line_buffer])
 
 }  // namespace
 
-void jig()
+void jig(Programmer& prog)
 {
-    Console c;
-    print_help(pic_mode());
+    Console c{prog};
+    print_help(pic_mode(c));
     char line[line_buffer];
     while (!c.quit && next_line(line)) {
         if (line[0] == '\0')
             return;
         if (line[0] == 'h')
-            print_help(pic_mode());
+            print_help(pic_mode(c));
         else
             run_keeping_the_session(c, line);
         std::fflush(stdout);

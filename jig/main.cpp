@@ -25,8 +25,9 @@ int main(int argc, char* argv[])
     host::answer_long_options(argc, argv, usage_text);
     verbose = 1;
     set_progpath(argv[0]);
-    progSetup(LoopbackFailure::is_reported);
-    jig();
-    progShutdown();
+    Programmer prog;
+    progSetup(prog, LoopbackFailure::is_reported);
+    jig(prog);
+    progShutdown(prog);
     return 0;
 }

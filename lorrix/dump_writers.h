@@ -14,9 +14,9 @@ constexpr std::int16_t format_pictools = 2;
 
 void dump_buf(std::uint16_t count);
 // Each reads its area with the PIC driver, from a fresh reset.
-void dumpProg(PicSession& pic, std::uint16_t start, std::uint16_t end);
-void dumpData(PicSession& pic, std::uint16_t start, std::uint16_t end);
-void dumpCfg(PicSession& pic);
-void dumphexProg(PicSession& pic, std::uint16_t start, std::uint16_t end);
-void dumphexData(PicSession& pic, std::uint16_t start);
-void dumphexCfg(PicSession& pic, bool ids, bool fuses);
+void dumpProg(Programmer& prog, std::uint16_t start, std::uint16_t end);
+void dumpData(Programmer& prog, std::uint16_t start, std::uint16_t end);
+void dumpCfg(Programmer& prog);
+void dumphexProg(Programmer& prog, std::uint16_t start, std::uint16_t end);
+void dumphexData(Programmer& prog, std::uint16_t start);
+void dumphexCfg(Programmer& prog, bool ids, bool fuses);

@@ -79,7 +79,7 @@ long long number(const char* text)
 
 // The -T number, refused unless the chip table knows it: "-T 16f84" names no
 // chip, where reading its 16 would fall back to detection unseen.
-void select_chip(const char* arg)
+void select_chip(Programmer& prog, const char* arg)
 {
     std::optional<long long> typed = host::whole_number(arg);
     if (!typed && std::isdigit(static_cast<unsigned char>(*arg)))
@@ -87,52 +87,52 @@ void select_chip(const char* arg)
     long long n = number(arg);
     if (!known_chip_number(n))
         usage(1, unknown_chip(arg));
-    chiptype = static_cast<std::int16_t>(set_chiptype(n < 0 ? -1 : static_cast<int>(n)));
-    if (chiptype < 0)
+    prog.chiptype = static_cast<std::int16_t>(set_chiptype(n < 0 ? -1 : static_cast<int>(n)));
+    if (prog.chiptype < 0)
         usage(0, "no chiptype requested ");
-    std::fprintf(stderr, " %s\n", chips[chiptype].name);
+    std::fprintf(stderr, " %s\n", chips[prog.chiptype].name);
 }
 
-void dump_pic_hex(PicSession& pic, const Requests& r, std::uint16_t length)
+void dump_pic_hex(Programmer& prog, const Requests& r, std::uint16_t length)
 {
     if (r.prog)
-        dumphexProg(pic, 0, length);
+        dumphexProg(prog, 0, length);
     if (r.ids || r.fuses)
-        dumphexCfg(pic, r.ids, r.fuses);
+        dumphexCfg(prog, r.ids, r.fuses);
     if (r.data)
-        dumphexData(pic, 0);
+        dumphexData(prog, 0);
     std::printf(":00000001FF\n");
 }
 
-void dump_pic_pictools(PicSession& pic, const Requests& r, std::uint16_t length)
+void dump_pic_pictools(Programmer& prog, const Requests& r, std::uint16_t length)
 {
     std::printf("# pictools format dump file\n# created by %s on %s", command.c_str(), local_date().c_str());
     if (r.ids || r.fuses)
-        dumpCfg(pic);
+        dumpCfg(prog);
     if (r.data)
-        dumpData(pic, 0, 64);
+        dumpData(prog, 0, 64);
     if (r.prog)
-        dumpProg(pic, 0, length);
+        dumpProg(prog, 0, length);
 }
 
-void dump(PicSession& pic, const Requests& r, std::uint16_t length)
+void dump(Programmer& prog, const Requests& r, std::uint16_t length)
 {
     host::progress_dumps_to_stdout();
-    bool eeprom = chip_p->type != chip_pic;
+    bool eeprom = prog.chip_p->type != chip_pic;
     // Only program memory and data EEPROM hide behind the protection.
     if (!eeprom && (r.prog || r.data))
-        note_code_protection(pic);
+        note_code_protection(prog);
     // The EEPROM dump keeps a line of its own.
     if (!eeprom)
-        host::progress_begin("reading", (r.prog ? length : 0) + (r.data ? chip_p->eeprom_size : 0), "cells");
+        host::progress_begin("reading", (r.prog ? length : 0) + (r.data ? prog.chip_p->eeprom_size : 0), "cells");
     if (format != format_pictools && !eeprom) {
-        dump_pic_hex(pic, r, length);
+        dump_pic_hex(prog, r, length);
     } else if (format != format_pictools) {
         if (r.data)
-            dumphexEEData(0, length, format);
+            dumphexEEData(prog, 0, length, format);
         std::printf(":00000001FF\n");
     } else if (!eeprom) {
-        dump_pic_pictools(pic, r, length);
+        dump_pic_pictools(prog, r, length);
     } else {
         std::fprintf(stderr, "Only Intel hex-file for eeprom's\n");
         std::printf("#Only Intel hex-file for eeprom's\n");
@@ -143,14 +143,14 @@ void dump(PicSession& pic, const Requests& r, std::uint16_t length)
 // Before any option acts: a word that is not an option (scanning would stop
 // there and quietly drop the rest), and the -v letters, which hold for the
 // whole run wherever they stand.
-void first_look(int argc, char* argv[])
+void first_look(Programmer& prog, int argc, char* argv[])
 {
     host::FirstScan scan = host::first_scan(argc, argv, option_letters);
     if (scan.stray && !scan.has('h'))
         usage(1, std::string("\"") + scan.stray +
                      "\" is not an option: the dump goes to standard output (lorrix -a > chip.hex)");
     for (int i = scan.count('v'); i > 0; --i)
-        more_verbose();
+        more_verbose(prog);
 }
 
 }  // namespace
@@ -161,7 +161,8 @@ int main(int argc, char* argv[])
     verbose = 0;
     format = 0;
     command = argv[0];
-    first_look(argc, argv);
+    Programmer prog;
+    first_look(prog, argc, argv);
 
     Requests want;
     long long length = 0;
@@ -183,7 +184,7 @@ int main(int argc, char* argv[])
             if (length > longest)
                 usage(1, "length > 0x1000");
             break;
-        case 'T': select_chip(host::optarg); break;
+        case 'T': select_chip(prog, host::optarg); break;
         case 'v': break;  // taken from the first scan
         case 'V': std::printf("%s: Version %s\n", command.c_str(), host::suite_version); return 0;
         case 'h': usage(1, "");
@@ -197,8 +198,8 @@ int main(int argc, char* argv[])
 
     // Only the dump needs the board: the options above answer in any folder.
     set_progpath(argv[0]);
-    progSetup();
-    std::uint16_t size = chip_p->type != chip_pic ? chip_p->eeprom_size : chip_p->prog_size;
+    progSetup(prog);
+    std::uint16_t size = prog.chip_p->type != chip_pic ? prog.chip_p->eeprom_size : prog.chip_p->prog_size;
     auto limit = static_cast<std::uint16_t>(length);
     if (limit == 0)
         limit = size;
@@ -209,10 +210,9 @@ int main(int argc, char* argv[])
     }
     if (verbose)
         std::fprintf(stderr, "dump last_addr=0x%04x %4x\n", limit, size);
-    PicSession pic;
-    dump(pic, want, limit);
+    dump(prog, want, limit);
     host::dump_written();
-    progShutdown();
+    progShutdown(prog);
     host::dump_closed();
     return 0;
 }

@@ -1,7 +1,5 @@
 #include "support/board_setup.h"
 
-#include "device/connection.h"
-#include "eeprom/eeprom24.h"
 #include "host/delay.h"
 #include "host/verbose.h"
 #include "pins/cfg_search.h"
@@ -16,8 +14,6 @@ void reset_settings()
     reset_lpb();
     reset_cfg_search();
     host::reset_delays();
-    reset_device_state();
-    reset_eeprom_state();
     verbose = 0;
 }
 

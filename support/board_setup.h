@@ -7,8 +7,8 @@
 
 namespace support {
 
-// lp_cfg's, the register shadow's, the search's, the delays', the device core's
-// and the 24Cxx operations' settings back to their start values; verbose 0.
+// lp_cfg's, the register shadow's, the search's and the delays' settings back
+// to their start values; verbose 0. The device core's are a Programmer's.
 void reset_settings();
 
 // Reads `folder`/lp_cfg as cfg_file, so that a board file it names ("port =

@@ -38,7 +38,7 @@ protected:
         backend = owned.get();
         backend->spend_busy_waits = false;
         host::install_backend(std::move(owned));
-        pic.progUp = true;  // no pins configured: the reset writes nothing
+        prog.pic.progUp = true;  // no pins configured: the reset writes nothing
     }
     void TearDown() override
     {
@@ -49,13 +49,12 @@ protected:
     {
         reset_config();
         reset_lpb();
-        reset_counters();
         reset_serial_relay();
         host::reset_delays();
         verbose = 0;
     }
     RecordingBackend* backend = nullptr;
-    PicSession pic;
+    Programmer prog;
 };
 
 TEST_F(RelayTest, ProgramsTheUartStraightToThePort)
@@ -88,7 +87,7 @@ TEST_F(RelayTest, RefusalsTouchNoUart)
         lpb.base = static_cast<std::int16_t>(r.base);
         backend->log.clear();
         support::CapturedStream captured_err(stderr);
-        EXPECT_EQ(handleSerial(pic, r.speed), 0);
+        EXPECT_EQ(handleSerial(prog, r.speed), 0);
         EXPECT_EQ(captured_err.text(), r.err);
         EXPECT_TRUE(backend->log.empty()) << r.base << " " << r.speed;
     }

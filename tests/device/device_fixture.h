@@ -8,6 +8,7 @@
 
 #include "device/chip_table.h"
 #include "device/connection.h"
+#include "device/programmer.h"
 #include "host/delay.h"
 #include "host/verbose.h"
 #include "pins/cfg_search.h"
@@ -56,6 +57,7 @@ protected:
     static void reset_all() { support::reset_settings(); }
 
     support::ScratchDir dir;
+    Programmer prog;  // the run's own: every test starts from a fresh one
 };
 
 }  // namespace device_test

@@ -5,13 +5,14 @@
 
 #include <memory>
 
+#include "device/programmer.h"
 #include "device/run_end.h"
 #include "host/backend.h"
 #include "host/delay.h"
 #include "pins/lp_cfg.h"
 #include "pins/lp_io.h"
 
-inline void open_four_line_board(std::unique_ptr<host::PortBackend> backend)
+inline void open_four_line_board(Programmer& prog, std::unique_ptr<host::PortBackend> backend)
 {
     reset_config();
     reset_lpb();
@@ -21,5 +22,5 @@ inline void open_four_line_board(std::unique_ptr<host::PortBackend> backend)
     lpb.base = 0x378;
     lpb.ports_in_use = 1;
     host::install_backend(std::move(backend));
-    guard_connection();
+    guard_connection(prog);
 }

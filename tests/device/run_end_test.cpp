@@ -43,7 +43,8 @@ private:
 void run_until_the_port_is_lost()
 {
     static TellingKernel calls;
-    open_four_line_board(host::open_ppdev("/dev/parport0", 0x378, calls).backend);
+    static Programmer prog;
+    open_four_line_board(prog, host::open_ppdev("/dev/parport0", 0x378, calls).backend);
     set_line(p_power, 1);
     set_line(p_mclr, 1);
     flush_lines();

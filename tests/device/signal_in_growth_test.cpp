@@ -46,7 +46,8 @@ namespace {
 // with the lines driven down.
 void clock_a_frame_and_get_a_signal_as_it_grows()
 {
-    open_four_line_board(std::make_unique<TellingPort>());
+    static Programmer prog;
+    open_four_line_board(prog, std::make_unique<TellingPort>());
     set_line(p_power, 1);
     set_line(p_mclr, 1);
     flush_lines();

@@ -5,8 +5,8 @@
 
 #include <regex>
 
-#include "device/counters.h"
 #include "device/lines.h"
+#include "device/programmer.h"
 #include "eeprom/eeprom24.h"
 #include "pins/lp_cfg.h"
 #include "sim/pass_through_chip.h"
@@ -17,24 +17,13 @@ namespace {
 
 class PassThrough : public device_test::DeviceTest {
 protected:
-    void SetUp() override
-    {
-        DeviceTest::SetUp();
-        reset_counters();
-        reset_eeprom_state();
-    }
-    void TearDown() override
-    {
-        reset_eeprom_state();
-        DeviceTest::TearDown();
-    }
     sim::Board& start(const std::string& board = "chip = passthrough\n")
     {
         configure(board);
         support::CapturedStream captured_err(stderr);
-        progSetup();
+        progSetup(prog);
         captured_err.text();
-        EEWrThru = 1;
+        prog.EEWrThru = 1;
         board_ = sim::active_board();
         return *board_;
     }
@@ -110,7 +99,7 @@ TEST_F(PassThrough, ChunksEndWithTheEndFlagAndLandInThe24c16)
         bytes[i] = static_cast<std::uint8_t>(0x30 + i);
     verbose = 2;
     support::CapturedStream captured_err(stderr);
-    programEEWrThru(0x100, 17, bytes);  // a 16-byte chunk and a 1-byte chunk
+    programEEWrThru(prog, 0x100, 17, bytes);  // a 16-byte chunk and a 1-byte chunk
     std::string err = captured_err.text();
     int more = 0, last = 0;
     std::regex byte_line("sent 0x[0-9a-f]+ clock_cnt=[0-9]+ ([ :])");
@@ -120,7 +109,7 @@ TEST_F(PassThrough, ChunksEndWithTheEndFlagAndLandInThe24c16)
     EXPECT_EQ(last, 2);
     for (int i = 0; i < 17; ++i)
         EXPECT_EQ(chip().eeprom().byte_at(0x100 + i), bytes[i]);
-    EXPECT_EQ(prog_w, 17);
+    EXPECT_EQ(prog.prog_w, 17);
 }
 
 TEST_F(PassThrough, ReadStopsAtTheEndOfThe24c16)
@@ -144,7 +133,7 @@ TEST_F(PassThrough, ALoaderThatNeverAnswersEndsTheTransfer)
     start("chip = 16f84\n");
     std::uint8_t byte = 1;
     support::CapturedStream captured_err(stderr);
-    EXPECT_THROW(programEEWrThru(0, 1, &byte), LoaderSilent);
+    EXPECT_THROW(programEEWrThru(prog, 0, 1, &byte), LoaderSilent);
     EXPECT_NE(captured_err.text().find("the loader in the PIC does not answer: no handshake within 32767 clock pulses"),
               std::string::npos);
 }
@@ -155,12 +144,12 @@ TEST_F(PassThrough, TracesOfOneByte)
     const std::uint8_t byte = 0x5A;
     verbose = 1;
     support::CapturedStream quiet_trace(stderr);
-    programEEWrThru(0x10, 1, &byte);
+    programEEWrThru(prog, 0x10, 1, &byte);
     EXPECT_EQ(quiet_trace.text(), ":\n");
 
     verbose = 3;
     support::CapturedStream full_trace(stderr);
-    programEEWrThru(0x11, 1, &byte);
+    programEEWrThru(prog, 0x11, 1, &byte);
     std::string err = full_trace.text();
     EXPECT_EQ(err.rfind("[wr:  0011 5a\n", 0), 0u) << err.substr(0, 80);
     EXPECT_NE(err.find("W0{"), std::string::npos);

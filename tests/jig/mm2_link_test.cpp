@@ -19,7 +19,7 @@ protected:
     {
         configure(board);
         support::CapturedStream captured_err(stderr);
-        progSetup();
+        progSetup(prog);
         captured_err.text();
         // The target runs its program: powered, MCLR released.
         set_line(p_mclr, 0);
