@@ -22,9 +22,9 @@ void BM_Load2kInto24c16(benchmark::State& state)
         bytes[i] = static_cast<std::uint8_t>(i * 151);
     double board_s = 0, least_s = 0;
     for (auto _ : state) {
-        bench_board::configure(dir);
-        bench_board::Quiet quiet;
         Programmer prog;
+        bench_board::configure(dir, prog.wiring);
+        bench_board::Quiet quiet;
         progSetup(prog);
         sim::Board* board = sim::active_board();
         board->clear_wire_log();

@@ -31,9 +31,9 @@ void BM_FtdiFullChip(benchmark::State& state)
     double board_s = 0;
     for (auto _ : state) {
         std::remove(dir.file("chip.img").c_str());
-        bench_board::configure(dir);
-        bench_board::Quiet quiet;
         Programmer prog;
+        bench_board::configure(dir, prog.wiring);
+        bench_board::Quiet quiet;
         programInit(prog);
         auto& ftdi = dynamic_cast<host::FtdiBackend&>(host::io_backend());
         std::FILE* f = std::fopen(dir.file("image.hex").c_str(), "r");

@@ -33,9 +33,9 @@ RunStats seen_by(const sim::Board& board)
 // One cobrin -y run: open, program the file, close.
 RunStats run_once(const support::ScratchDir& dir)
 {
-    bench_board::configure(dir);
-    bench_board::Quiet quiet;
     Programmer prog;
+    bench_board::configure(dir, prog.wiring);
+    bench_board::Quiet quiet;
     programInit(prog);
     sim::Board* board = sim::active_board();
     board->record_lines();
@@ -94,9 +94,9 @@ void BM_SameImageAgain(benchmark::State& state) { on_a_programmed_chip(state, ru
 // lorrix -a: program memory, configuration area and data EEPROM, as hex8.
 RunStats read_all(const support::ScratchDir& dir)
 {
-    bench_board::configure(dir);
-    bench_board::Quiet quiet;
     Programmer prog;
+    bench_board::configure(dir, prog.wiring);
+    bench_board::Quiet quiet;
     progSetup(prog);
     sim::Board* board = sim::active_board();
     board->record_lines();

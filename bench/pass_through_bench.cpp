@@ -28,9 +28,9 @@ void run(benchmark::State& state, Transfer transfer)
     dir.write("board", "chip = passthrough\n");
     double board_s = 0, per_byte = 0;
     for (auto _ : state) {
-        bench_board::configure(dir);
-        bench_board::Quiet quiet;
         Programmer prog;
+        bench_board::configure(dir, prog.wiring);
+        bench_board::Quiet quiet;
         progSetup(prog);
         prog.EEWrThru = 1;
         sim::Board* board = sim::active_board();
@@ -56,7 +56,7 @@ void BM_LoadThrough(benchmark::State& state)
 void BM_DumpThrough(benchmark::State& state)
 {
     std::vector<std::uint8_t> bytes(2048);
-    run(state, [&](Programmer&) { ReadThru(0, bytes.data(), 2048); });
+    run(state, [&](Programmer& prog) { ReadThru(prog, 0, bytes.data(), 2048); });
 }
 
 BENCHMARK(BM_LoadThrough)->Unit(benchmark::kMillisecond)->Iterations(2);

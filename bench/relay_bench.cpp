@@ -21,10 +21,10 @@ void BM_RelayAt57600(benchmark::State& state)
     dir.write("rx.bin", std::string(bytes, 'x'));
     double board_s = 0;
     for (auto _ : state) {
-        bench_board::configure(dir);
+        Programmer prog;
+        bench_board::configure(dir, prog.wiring);
         reset_serial_relay();
         bench_board::Quiet quiet;
-        Programmer prog;
         progSetup(prog);
         sim::Board* board = sim::active_board();
         program_uart(com1, 2);

@@ -181,9 +181,8 @@ int main(int argc, char* argv[])
     check_standard_input(scan);
     check_numbers(scan);
     verbose = 0;
-    set_progpath(command);
-
     Programmer prog;
+    set_progpath(command, prog.wiring);
     take_modifiers(prog, scan);
     Failures failed;
     int option;

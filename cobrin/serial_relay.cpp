@@ -81,7 +81,7 @@ int handleSerial(Programmer& prog, std::int16_t speed)
 {
     programInit(prog);
     int base = lpb.base & 0xFFFF;
-    std::optional<host::BackendChoice> port = host::intended_backend(port_setting(), base);
+    std::optional<host::BackendChoice> port = host::intended_backend(prog.wiring.port, base);
     if (!is_com_port(base) || (port && !host::has_uart_registers(port->kind))) {
         std::fprintf(stderr, "Sorry, no serial port connected\n");
         return 0;

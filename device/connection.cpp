@@ -29,39 +29,42 @@ constexpr unsigned long leave_programming_us = 10000;
 
 // Boards that keep a 24Cxx off the power line (no_power_C4C8) give it neither
 // supply nor MCLR.
-bool unpowered_eeprom(const Programmer& p) { return chips[p.chiptype].type == chip_i2c_eeprom && p_no_power_C4C8 > 0; }
+bool unpowered_eeprom(const Programmer& p)
+{
+    return chips[p.chiptype].type == chip_i2c_eeprom && p.wiring.no_power_C4C8 > 0;
+}
 
 }  // namespace
 
 void power_and_reset(Programmer& p, const PowerUp& how)
 {
-    set_line(p_mclr, 0);
-    set_line(p_power, 0);
-    set_line(p_clock, 1);
-    set_line(p_data, 0);
+    set_line(p.wiring.mclr, 0);
+    set_line(p.wiring.power, 0);
+    set_line(p.wiring.clock, 1);
+    set_line(p.wiring.data, 0);
     flush_lines();
     host::usleep(power_off_us);
 
-    set_line(p_mclr, 0);
+    set_line(p.wiring.mclr, 0);
     if (unpowered_eeprom(p)) {
-        set_line(p_power, 0);
+        set_line(p.wiring.power, 0);
         if (p.device_verbose && how.traced)
             std::fprintf(stderr, "BR875: Vpp=0\n");
     } else {
-        set_line(p_power, 1);
+        set_line(p.wiring.power, 1);
     }
-    set_line(p_clock, 0);
-    set_line(p_data, 0);
+    set_line(p.wiring.clock, 0);
+    set_line(p.wiring.data, 0);
     flush_lines();
     if (p.device_verbose && how.traced)
         std::fprintf(stderr, "Charging capacitor (2 sec.)...\n");
     host::sleep_seconds(charge_seconds);
 
-    set_line(p_mclr, 0);
+    set_line(p.wiring.mclr, 0);
     flush_lines();
     host::usleep(reset_hold_us);
     if (!unpowered_eeprom(p)) {
-        set_line(p_mclr, 1);
+        set_line(p.wiring.mclr, 1);
         flush_lines();
         host::usleep(how.entry_hold_us);
     }
@@ -70,8 +73,8 @@ void power_and_reset(Programmer& p, const PowerUp& how)
 void progSetup(Programmer& p, LoopbackFailure on_failure)
 {
     if (p.device_verbose)
-        lpb_dump_names(config_dump_count, config_names);
-    open_io();
+        lpb_dump_names(p.wiring);
+    open_io(p.wiring);
     guard_connection(p);
     int tested = testHW(p);
     if (tested == self_test_missing_pins ||
@@ -81,23 +84,23 @@ void progSetup(Programmer& p, LoopbackFailure on_failure)
     }
     // lp_cfg's extra wait per I2C step (0 unless set) holds for the detection
     // too, so that a part made for 100 kHz is found.
-    p.i2cdelay = static_cast<std::uint16_t>(p_i2cdelay);
+    p.i2cdelay = static_cast<std::uint16_t>(p.wiring.i2cdelay);
     p.chiptype = static_cast<std::int16_t>(test_chip(p, p.chiptype));
 }
 
-void lines_down(Programmer&, bool rewrite_all)
+void lines_down(Programmer& p, bool rewrite_all)
 {
     auto push = [rewrite_all] {
         if (rewrite_all)
             lpb_forget(&lpb);
         flush_lines();
     };
-    set_line(p_mclr, 0);
+    set_line(p.wiring.mclr, 0);
     push();
     host::usleep(leave_programming_us);
-    set_line(p_power, 0);
-    set_line(p_clock, 0);
-    set_line(p_data, 0);
+    set_line(p.wiring.power, 0);
+    set_line(p.wiring.clock, 0);
+    set_line(p.wiring.data, 0);
     push();
 }
 

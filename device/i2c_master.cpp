@@ -46,8 +46,8 @@ std::uint8_t control_byte(const Programmer& p, std::uint8_t com, std::uint16_t a
 
 void i2c_out(Programmer& p, std::uint16_t c, std::uint16_t d)
 {
-    set_line(p_clock, c);
-    set_line(p_data, d != 0);
+    set_line(p.wiring.clock, c);
+    set_line(p.wiring.data, d != 0);
     flush_lines();
     host::sleep100ns(fast_mode_step_100ns);
     if (p.i2cdelay)
@@ -89,7 +89,7 @@ PinSample ack_clock(Programmer& p, int ack)
     i2c_out(p, 0, a);
     i2c_out(p, 1, a);
     lpb_refresh(&lpb);
-    PinSample level = sample_line(p_data_f);
+    PinSample level = sample_line(p.wiring.data_f);
     i2c_out(p, 0, a);
     return level;
 }
@@ -129,7 +129,7 @@ ReadByte read_byte(Programmer& p, int ack)
     for (int bit = 7; bit >= 0; --bit) {
         i2c_out(p, 1, 1);
         lpb_refresh(&lpb);
-        read.bits.push_back(sample_line(p_data_f));
+        read.bits.push_back(sample_line(p.wiring.data_f));
         i2c_out(p, 0, 1);
     }
     read.ack = ack_clock(p, ack);

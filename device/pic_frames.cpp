@@ -26,20 +26,20 @@ struct ClockedFrame {
 
 // Data changes while the clock is high; the sense input is sampled after the
 // falling edge. Gathered: the caller ends the frame.
-ClockedFrame clock_frame(Programmer&, std::uint16_t bits, int count)
+ClockedFrame clock_frame(Programmer& p, std::uint16_t bits, int count)
 {
     ClockedFrame frame{bits, {}};
     begin_frame();
     for (int bit = 0; bit < count; ++bit) {
-        set_line(p_clock, 1);
-        set_line(p_data, bits & 1);
+        set_line(p.wiring.clock, 1);
+        set_line(p.wiring.data, bits & 1);
         flush_lines();
-        set_line(p_clock, 0);
+        set_line(p.wiring.clock, 0);
         flush_lines();
-        frame.samples.push_back(sample_line(p_data_f));
+        frame.samples.push_back(sample_line(p.wiring.data_f));
         bits = static_cast<std::uint16_t>(bits >> 1);
     }
-    set_line(p_data, 1);
+    set_line(p.wiring.data, 1);
     flush_lines();
     return frame;
 }

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "device/chip_table.h"
+#include "pins/wiring.h"
 
 constexpr int verify_force = 1;
 constexpr int verify_readback = 2;
@@ -19,6 +20,8 @@ struct PicSession {
 };
 
 struct Programmer {
+    Wiring wiring;  // as lp_cfg describes the board
+
     std::int16_t chiptype = 0;          // index of the selected row
     const chip_info* chip_p = nullptr;  // the selected row, once the connection is open
 

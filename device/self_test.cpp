@@ -31,34 +31,34 @@ constexpr Diagnosis diagnoses[] = {
     {0x2222, 0x2222, "data_f stuck high?\n"},
 };
 
-bool required_pins_assigned()
+bool required_pins_assigned(const Wiring& w)
 {
-    return p_power != -1 && p_mclr != -1 && p_clock != -1 && p_data != -1 && p_data_f != -1;
+    return w.power != -1 && w.mclr != -1 && w.clock != -1 && w.data != -1 && w.data_f != -1;
 }
 
 // Drives clock = bit 0 and data = bit 1 of `step`; the sensed data in bit 1 and
 // clock in bit 0 (the driven clock when the board cannot read it back).
-std::uint16_t loopback_step(int step)
+std::uint16_t loopback_step(const Programmer& p, int step)
 {
-    set_line(p_clock, step & 1);
-    set_line(p_data, step & 2);
+    set_line(p.wiring.clock, step & 1);
+    set_line(p.wiring.data, step & 2);
     flush_lines();
     host::usleep(100);
-    std::uint16_t sensed = line_is_high(p_data_f) ? 2 : 0;
-    if (p_clock_f != -1)
-        sensed += line_is_high(p_clock_f) ? 1 : 0;
+    std::uint16_t sensed = line_is_high(p.wiring.data_f) ? 2 : 0;
+    if (p.wiring.clock_f != -1)
+        sensed += line_is_high(p.wiring.clock_f) ? 1 : 0;
     else
         sensed += step & 1;
     return sensed;
 }
 
-void report(const std::uint16_t ret[4], std::uint16_t m)
+void report(const Wiring& w, const std::uint16_t ret[4], std::uint16_t m)
 {
     std::fprintf(stderr, "Bad test results!\n  [data, clock]->[data_f, clock_f]:");
     for (int i = 0; i < 4; ++i)
         std::fprintf(stderr, " %d%d->%d%d", (i >> 1) & 1, i & 1, (ret[i] >> 1) & 1, ret[i] & 1);
     std::fprintf(stderr, "\n");
-    if (p_clock_f == -1)
+    if (w.clock_f == -1)
         std::fprintf(stderr, "(clock_f simulated since I don't actually have it)\n");
     for (const Diagnosis& d : diagnoses)
         if ((m & d.mask) == d.value)
@@ -91,7 +91,7 @@ int probe_eeprom(Programmer& p, int chtp)
 int testHW(Programmer& p)
 {
     power_and_reset(p);
-    if (!required_pins_assigned()) {
+    if (!required_pins_assigned(p.wiring)) {
         std::fprintf(stderr,
                      "Error: I need control over power, MCLR, clock, and data,\n"
                      "       and I need to be able to read data back.\n");
@@ -103,9 +103,9 @@ int testHW(Programmer& p)
     }
     std::uint16_t ret[4];
     for (int i = 0; i < 4; ++i)
-        ret[i] = loopback_step(i);
-    set_line(p_clock, 0);
-    set_line(p_data, 0);
+        ret[i] = loopback_step(p, i);
+    set_line(p.wiring.clock, 0);
+    set_line(p.wiring.data, 0);
     flush_lines();
     if (p.device_verbose)
         std::fprintf(stderr, "  ]\n");
@@ -113,15 +113,15 @@ int testHW(Programmer& p)
     auto m = static_cast<std::uint16_t>((ret[3] << 12) | (ret[2] << 8) | (ret[1] << 4) | ret[0]);
     if (m == loopback_good)
         return self_test_passed;
-    report(ret, m);
+    report(p.wiring, ret, m);
     return self_test_loopback_failed;
 }
 
 int test_chip(Programmer& p, int chtp)
 {
     bool eeprom_requested = chips[chtp].type == chip_i2c_eeprom;
-    if (eeprom_requested && p_no_power_C4C8 > 0) {
-        set_line(p_power, 0);
+    if (eeprom_requested && p.wiring.no_power_C4C8 > 0) {
+        set_line(p.wiring.power, 0);
         flush_lines();
     }
     int chiptp = chtp;

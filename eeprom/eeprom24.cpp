@@ -194,7 +194,7 @@ int programEEIntel(Programmer& p, std::FILE* fp, int, const std::string& name)
     }
     host::progress_end();
     if (p.EEWrThru)
-        failed += verify_thru(wanted);
+        failed += verify_thru(p, wanted);
     return failed;
 }
 
@@ -208,7 +208,7 @@ void dumphexEEData(Programmer& p, std::uint16_t min_addr, std::uint16_t max_addr
     host::progress_begin("reading", length, "bytes");
     if (length > 0) {
         if (p.EEWrThru)
-            ReadThru(min_addr, bbuf.data(), length);
+            ReadThru(p, min_addr, bbuf.data(), length);
         else
             seqread_in_steps(p, min_addr, bbuf.data(), length);
     }

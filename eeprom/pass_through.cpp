@@ -25,20 +25,20 @@ constexpr int control_read = 0xA1;
 using namespace thru_pulses;
 
 // One pulse of the clock, and what data in read while the clock was high.
-PinSample pulse_sampled()
+PinSample pulse_sampled(Programmer& p)
 {
-    set_line(p_clock, 1);
+    set_line(p.wiring.clock, 1);
     flush_lines();
-    PinSample level = sample_line(p_data_f);
-    set_line(p_clock, 0);
+    PinSample level = sample_line(p.wiring.data_f);
+    set_line(p.wiring.clock, 0);
     flush_lines();
     return level;
 }
 
-int pulse()
+int pulse(Programmer& p)
 {
     begin_frame();
-    PinSample level = pulse_sampled();
+    PinSample level = pulse_sampled(p);
     end_frame();
     return level_of(level);
 }
@@ -50,23 +50,23 @@ void trace_text(std::string text)
     after_frame([text = std::move(text)] { std::fputs(text.c_str(), stderr); });
 }
 
-void data_out(int level)
+void data_out(Programmer& p, int level)
 {
-    set_line(p_data, level);
+    set_line(p.wiring.data, level);
     flush_lines();
 }
 
 // Pulses until data in reads `dcmp`; `answered` tells whether it did.
-int handshake_count(int dcmp, bool& answered)
+int handshake_count(Programmer& p, int dcmp, bool& answered)
 {
-    set_line(p_clock, 0);
+    set_line(p.wiring.clock, 0);
     flush_lines();
     if (verbose > 2)
         std::fputs("(", stderr);
     int n = 0;
     int level;
     do {
-        level = pulse();
+        level = pulse(p);
         ++n;
         if (verbose > 2)
             std::fprintf(stderr, "%d", level);
@@ -79,10 +79,10 @@ int handshake_count(int dcmp, bool& answered)
 
 // A transfer's handshake: a loader that never answers ends the transfer, instead
 // of it going on for minutes of pulses and reporting success.
-int handshake()
+int handshake(Programmer& p)
 {
     bool answered = false;
-    int n = handshake_count(0, answered);
+    int n = handshake_count(p, 0, answered);
     if (!answered) {
         host::progress_pause();
         std::fprintf(stderr,
@@ -95,23 +95,23 @@ int handshake()
 }
 
 // The end of a byte sent: its burst, data released, the handshake.
-int byte_sent()
+int byte_sent(Programmer& p)
 {
-    clock_burst(after_byte, "--");
-    data_out(1);
-    return handshake();
+    clock_burst(p, after_byte, "--");
+    data_out(p, 1);
+    return handshake(p);
 }
 
-void send_chunk(int adr, const std::uint8_t* bytes, int cnt)
+void send_chunk(Programmer& p, int adr, const std::uint8_t* bytes, int cnt)
 {
     if (verbose > 2)
         write_ver_errEE("[wr: ", bytes, static_cast<std::uint16_t>(adr), static_cast<std::uint16_t>(cnt));
-    ThruSendaddr(control_write, adr);
-    clock_burst(before_byte, "--");
+    ThruSendaddr(p, control_write, adr);
+    clock_burst(p, before_byte, "--");
     for (int j = 0; j < cnt; ++j) {
         bool last = j == cnt - 1;
-        SendData(bytes[j], !last, bit_clocks);
-        int n = byte_sent();
+        SendData(p, bytes[j], !last, bit_clocks);
+        int n = byte_sent(p);
         char mark = last ? ':' : (verbose > 1 ? ' ' : '.');
         if (verbose > 1) {
             std::fprintf(stderr, "sent 0x%x clock_cnt=%d %c\n", bytes[j], n, mark);
@@ -129,12 +129,12 @@ void send_chunk(int adr, const std::uint8_t* bytes, int cnt)
 const chip_info& eeprom_behind_the_pic() { return chips[chip_row(2416)]; }
 
 // The bursts are gathered: nothing in them depends on what data in reads.
-void clock_burst(int pulses, const char* label)
+void clock_burst(Programmer& p, int pulses, const char* label)
 {
     begin_frame();
     std::vector<PinSample> levels;
     for (int k = 0; k < pulses; ++k)
-        levels.push_back(pulse_sampled());
+        levels.push_back(pulse_sampled(p));
     if (verbose >= 2)
         after_frame([levels, open = std::string(label)] {
             if (verbose > 2)
@@ -155,41 +155,41 @@ void clock_burst(int pulses, const char* label)
     end_frame();
 }
 
-int GetAck(int dcmp)
+int GetAck(Programmer& p, int dcmp)
 {
     bool answered = false;
-    return handshake_count(dcmp, answered);
+    return handshake_count(p, dcmp, answered);
 }
 
-void SendData(int val, int contdata, int nclks)
+void SendData(Programmer& p, int val, int contdata, int nclks)
 {
     begin_frame();
     for (int bit = 0; bit < 8; ++bit) {
-        clock_burst(nclks + 1, "");
+        clock_burst(p, nclks + 1, "");
         int b = (val >> bit) & 1;
         if (verbose > 2)
             trace_text(b ? "W1" : "W0");
-        data_out(b);
+        data_out(p, b);
     }
-    clock_burst(nclks - 3, "");  // the end flag's burst is 4 pulses shorter than a bit's
+    clock_burst(p, nclks - 3, "");  // the end flag's burst is 4 pulses shorter than a bit's
     int end = contdata ? 0 : 1;
     if (verbose > 2)
         trace_text(end ? "END=1" : "END=0");
-    data_out(end);
+    data_out(p, end);
     end_frame();
 }
 
 // Each bit is the level data in showed before its burst.
-int RecvData(int nclks)
+int RecvData(Programmer& p, int nclks)
 {
     begin_frame();
     std::vector<PinSample> bits;
     for (int bit = 0; bit < 8; ++bit) {
-        PinSample b = sample_line(p_data_f);
+        PinSample b = sample_line(p.wiring.data_f);
         bits.push_back(b);
         if (verbose > 2)
             after_frame([b] { std::fprintf(stderr, "R%d", level_of(b) ? 1 : 0); });
-        clock_burst(nclks + 1, "");
+        clock_burst(p, nclks + 1, "");
     }
     end_frame();
     int byte = 0;
@@ -198,33 +198,33 @@ int RecvData(int nclks)
     return byte;
 }
 
-void ThruPower()
+void ThruPower(Programmer& p)
 {
-    set_line(p_mclr, 0);
+    set_line(p.wiring.mclr, 0);
     flush_lines();
     host::usleep(reset_hold_us);
-    set_line(p_power, 1);
-    set_line(p_data, 1);
-    set_line(p_clock, 0);
+    set_line(p.wiring.power, 1);
+    set_line(p.wiring.data, 1);
+    set_line(p.wiring.clock, 0);
     flush_lines();
 }
 
-void ThruSendaddr(int comm, int addr)
+void ThruSendaddr(Programmer& p, int comm, int addr)
 {
-    ThruPower();
-    int n = handshake();
+    ThruPower(p);
+    int n = handshake(p);
     if (verbose > 1)
         std::fprintf(stderr, "wait ACK: clock_cnt=%d\n", n);
-    data_out(1);
-    clock_burst(before_control, "--");
+    data_out(p, 1);
+    clock_burst(p, before_control, "--");
     int ctrl = comm | ((addr >> 7) & eeprom_behind_the_pic().i2c.block_bits);
-    SendData(ctrl, 1, bit_clocks);
-    n = byte_sent();
+    SendData(p, ctrl, 1, bit_clocks);
+    n = byte_sent(p);
     if (verbose > 1)
         std::fprintf(stderr, "sent 0x%0x, clock_cnt=%d\n", ctrl, n);
-    clock_burst(before_byte, "--");
-    SendData(addr & 0xFF, 1, bit_clocks);
-    n = byte_sent();
+    clock_burst(p, before_byte, "--");
+    SendData(p, addr & 0xFF, 1, bit_clocks);
+    n = byte_sent(p);
     if (verbose > 1)
         std::fprintf(stderr, "sent 0x%02x, clock_cnt=%d\n", addr & 0xFF, n);
     if (verbose == 1 && addr % 16 != 0)
@@ -241,25 +241,25 @@ void programEEWrThru(Programmer& p, int addr, int count, const std::uint8_t* ibu
     for (int i = addr; i < addr + count;) {
         int cnt = std::min({addr + count - i, page, page - i % page});
         if (i < limit)
-            send_chunk(i, ibuf + (i - addr), cnt);
+            send_chunk(p, i, ibuf + (i - addr), cnt);
         i += cnt;
         host::progress_advance(cnt);
     }
     p.prog_w += count;
 }
 
-void ReadThru(std::uint16_t adr, std::uint8_t* data, int len)
+void ReadThru(Programmer& p, std::uint16_t adr, std::uint8_t* data, int len)
 {
     len = std::min<int>(len, eeprom_behind_the_pic().eeprom_size);
-    ThruSendaddr(control_read, adr);
+    ThruSendaddr(p, control_read, adr);
     for (unsigned i = adr; i < static_cast<unsigned>(adr) + static_cast<unsigned>(len); ++i) {
         if (verbose == 1 && i % 16 == 0)
             std::fprintf(stderr, "\nAddress=0x%04x ", i);
-        clock_burst(before_read, "--");
-        int byte = RecvData(bit_clocks);
-        clock_burst(after_read, "--");
-        data_out(1);
-        int n = handshake();
+        clock_burst(p, before_read, "--");
+        int byte = RecvData(p, bit_clocks);
+        clock_burst(p, after_read, "--");
+        data_out(p, 1);
+        int n = handshake(p);
         data[i - adr] = static_cast<std::uint8_t>(byte);
         host::progress_advance();
         if (verbose == 1)

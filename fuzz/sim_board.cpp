@@ -24,11 +24,11 @@ namespace {
 const std::string lp_cfg_text = support::parallel_lp_cfg + "loop = 0\n";
 
 // Every process-wide setting as a program starts with it, then the lp_cfg read.
-void configure()
+void configure(Wiring& wiring)
 {
     support::reset_settings();
     write_file("lp_cfg", lp_cfg_text);
-    FUZZ_REQUIRE(support::read_lp_cfg(scratch()) == 0, "cannot read %s/lp_cfg", scratch().c_str());
+    FUZZ_REQUIRE(support::read_lp_cfg(scratch(), wiring) == 0, "cannot read %s/lp_cfg", scratch().c_str());
 }
 
 void open_connection(Programmer& prog)
@@ -62,7 +62,7 @@ SimBoard::SimBoard(const std::string& chip, std::size_t image_size)
     write_file("board", board);
     std::remove((scratch() + "/chip.img").c_str());
     std::remove((scratch() + "/behind.img").c_str());
-    configure();
+    configure(prog_.wiring);
     open_connection(prog_);  // makes the image files
     if (image_size)
         images_.push_back(map_image("chip.img", image_size));

@@ -46,14 +46,14 @@ void doSimple(const char* name, int bit, const char* buf)
 bool single_letter(Console& c, const char* line)
 {
     switch (line[0]) {
-    case 'p': doSimple("power", p_power, line + 1); return true;
-    case 'm': doSimple("mclr", p_mclr, line + 1); return true;
-    case 'c': doSimple("clock", p_clock, line + 1); return true;
-    case 'd': doSimple("data", p_data, line + 1); return true;
+    case 'p': doSimple("power", c.prog.wiring.power, line + 1); return true;
+    case 'm': doSimple("mclr", c.prog.wiring.mclr, line + 1); return true;
+    case 'c': doSimple("clock", c.prog.wiring.clock, line + 1); return true;
+    case 'd': doSimple("data", c.prog.wiring.data, line + 1); return true;
     case 'q': c.quit = true; return true;
     case 'r':
         lpb_refresh(&lpb);
-        show_senses();
+        show_senses(c.prog);
         return true;
     default: return false;
     }

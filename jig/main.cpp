@@ -24,8 +24,8 @@ int main(int argc, char* argv[])
         argv[1] = const_cast<char*>("--help");
     host::answer_long_options(argc, argv, usage_text);
     verbose = 1;
-    set_progpath(argv[0]);
     Programmer prog;
+    set_progpath(argv[0], prog.wiring);
     progSetup(prog, LoopbackFailure::is_reported);
     jig(prog);
     progShutdown(prog);

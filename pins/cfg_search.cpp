@@ -9,6 +9,7 @@
 #include "host/fail.h"
 #include "pins/example_cfg.h"
 #include "pins/lp_cfg.h"
+#include "pins/lp_io.h"
 #include "pins/port_pins.h"
 #include "pins/ppdev_pins.h"
 
@@ -91,7 +92,7 @@ namespace {
 
 }  // namespace
 
-void set_progpath(const char* p)
+void set_progpath(const char* p, Wiring& wiring)
 {
     if (const char* slash = std::strrchr(p, '/'))
         progpath.assign(p, slash + 1);
@@ -101,10 +102,11 @@ void set_progpath(const char* p)
             cfg_file = place;
             break;
         }
-    if (lpb_cfg_read(cfg_file.c_str(), config_name_count, config_names) != 0)
+    if (lpb_cfg_read(cfg_file.c_str(), wiring) != 0)
         no_cfg_file(places);
-    refuse_pins_the_port_lacks(cfg_file);
-    refuse_pins_ppdev_cannot_reach(cfg_file);
+    refuse_pins_the_port_lacks(wiring, cfg_file);
+    refuse_pins_ppdev_cannot_reach(wiring, cfg_file);
+    use_wiring(wiring);
 }
 
 std::string cfg_folder() { return folder_of(cfg_file); }

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "pins/wiring.h"
+
 extern std::string cfg_file;  // the file read: "lp_cfg" or the path of the one found
 extern std::string progpath;  // the program's folder with its final "/", or empty
 
@@ -22,9 +24,9 @@ CfgEnvironment this_environment();
 // PATH), $XDG_CONFIG_HOME/pickwire (~/.config/pickwire), SYSCONFDIR/pickwire.
 std::vector<std::string> cfg_places(const char* argv0, const CfgEnvironment& env);
 
-// Locates and reads lp_cfg; a file that cannot be read, or pins its port cannot
-// reach, end the program (status 1).
-void set_progpath(const char* p);
+// Locates and reads lp_cfg into `wiring`; a file that cannot be read, or pins
+// its port cannot reach, end the program (status 1).
+void set_progpath(const char* p, Wiring& wiring);
 // The folder of cfg_file with its final "/" (empty: the current folder): a board
 // file named by "port = sim:FILE" is looked up from there.
 std::string cfg_folder();

@@ -4,12 +4,12 @@
 #include <vector>
 
 #include "host/backend.h"
+#include "host/delay.h"
 #include "host/fail.h"
 #include "host/interrupt.h"
 #include "host/io_ports.h"
 #include "host/register_slots.h"
 #include "host/sequence.h"
-#include "pins/lp_cfg.h"
 
 lp_io lpb = {};
 
@@ -29,14 +29,11 @@ bool in_use(const lp_io* lpb, int slot) { return (lpb->ports_in_use >> slot) & 1
 int port_of(const lp_io* lpb, int slot) { return (lpb->base & 0xFFFF) + slot; }
 bool owed(const lp_io* lpb, int slot) { return (lpb->owed >> slot) & 1; }
 
-bool sensed_on(int slot)
-{
-    return (p_data_f >= 0 && slot_of(p_data_f) == slot) || (p_clock_f >= 0 && slot_of(p_clock_f) == slot);
-}
+bool sensed_on(const lp_io* lpb, int slot) { return (lpb->sensed >> slot) & 1; }
 
 bool read_by_refresh(const lp_io* lpb, int slot)
 {
-    return in_use(lpb, slot) && (slot != lines_slot || sensed_on(slot));
+    return in_use(lpb, slot) && (slot != lines_slot || sensed_on(lpb, slot));
 }
 
 // The shadow whose refresh is owed (only one at a time), settled by the port layer
@@ -302,4 +299,15 @@ void reset_lpb()
     }
     gathered = {};
     lpb = {};
+}
+
+void use_wiring(const Wiring& wiring)
+{
+    lpb.base = wiring.base;
+    lpb.ports_in_use = wiring.ports_in_use;
+    lpb.sensed = 0;
+    for (std::int16_t pin : {wiring.data_f, wiring.clock_f})
+        if (pin >= 0)
+            lpb.sensed = static_cast<std::int16_t>(lpb.sensed | (1 << slot_of(pin)));
+    p_loopcnt = wiring.loopcnt;
 }

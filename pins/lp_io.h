@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "pins/pin_number.h"
+#include "pins/wiring.h"
 
 // The registers the shadow keeps: slots 0 to 6.
 constexpr int register_slots = 7;
@@ -15,6 +16,7 @@ struct lp_io {
     std::uint16_t wanted[register_slots];  // byte each register should hold
     std::int16_t ports_in_use;             // bit i: slot i is accessed by flush and refresh
     std::int16_t owed;                     // bit i: a refresh of input slot i not read yet
+    std::int16_t sensed;                   // bit i: a sense pin is in slot i
 };
 
 extern lp_io lpb;
@@ -62,3 +64,7 @@ void lpb_abandon();
 
 // All fields back to 0 (tests).
 void reset_lpb();
+
+// The shadow of the port `wiring` describes: its base, the slots its pins are
+// in and those it senses on; the delays' loop count too.
+void use_wiring(const Wiring& wiring);

@@ -4,8 +4,6 @@
 #include "host/fail.h"
 #include "host/sequence.h"
 #include "pins/cfg_search.h"
-#include "pins/lp_cfg.h"
-#include "pins/lp_io.h"
 #include "port/backend_table.h"
 
 namespace {
@@ -14,16 +12,16 @@ std::string board_path(const std::string& file) { return !file.empty() && file[0
 
 }  // namespace
 
-void open_io()
+void open_io(const Wiring& wiring)
 {
     // Opening again while open keeps the port: cobrin -P opens the connection
     // twice, and a second open of an exclusive device would be refused.
     if (host::backend_installed())
         return;
-    int base = lpb.base & 0xFFFF;
-    host::BackendChoice choice = host::choose_backend(port_setting(), base);
+    int base = wiring.base & 0xFFFF;
+    host::BackendChoice choice = host::choose_backend(wiring.port, base);
     const port::BackendRow& row = port::backend_row(choice.kind);
-    port::Opening opening{choice, board_path(choice.device)};
+    port::Opening opening{choice, board_path(choice.device), wiring};
     host::PortLock lock = row.lock(opening);
     std::unique_ptr<host::PortBackend> backend = row.open(opening);
     backend->keep(std::move(lock));

@@ -3,8 +3,10 @@
 // the interface of host/backend.h.
 #pragma once
 
+#include "pins/wiring.h"
+
 // Installs the backend; a port that cannot be opened ends the program (status 1).
-void open_io();
+void open_io(const Wiring& wiring);
 // Closes and removes it; a file of its own it could not write (the simulated
 // board's trace) then ends the program (status 2).
 void close_io();

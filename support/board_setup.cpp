@@ -10,17 +10,19 @@ namespace support {
 
 void reset_settings()
 {
-    reset_config();
     reset_lpb();
     reset_cfg_search();
     host::reset_delays();
     verbose = 0;
 }
 
-int read_lp_cfg(const std::string& folder)
+int read_lp_cfg(const std::string& folder, Wiring& wiring)
 {
     cfg_file = folder + "/lp_cfg";
-    return lpb_cfg_read(cfg_file.c_str(), config_name_count, config_names);
+    int read = lpb_cfg_read(cfg_file.c_str(), wiring);
+    if (read == 0)
+        use_wiring(wiring);
+    return read;
 }
 
 }  // namespace support

@@ -5,14 +5,17 @@
 
 #include <string>
 
+#include "pins/wiring.h"
+
 namespace support {
 
-// lp_cfg's, the register shadow's, the search's and the delays' settings back
-// to their start values; verbose 0. The device core's are a Programmer's.
+// The register shadow's, the search's and the delays' settings back to their
+// start values; verbose 0. lp_cfg's and the device core's are a Programmer's.
 void reset_settings();
 
-// Reads `folder`/lp_cfg as cfg_file, so that a board file it names ("port =
-// sim:board") is found in `folder`. The result of lpb_cfg_read: 0 when read.
-int read_lp_cfg(const std::string& folder);
+// Reads `folder`/lp_cfg into `wiring` as cfg_file, so that a board file it
+// names ("port = sim:board") is found in `folder`, and sets the register shadow
+// up for it. The result of lpb_cfg_read: 0 when read.
+int read_lp_cfg(const std::string& folder, Wiring& wiring);
 
 }  // namespace support

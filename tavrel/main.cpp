@@ -59,7 +59,7 @@ void open_connection(Programmer& prog)
     if (startsetup)
         return;
     // Only the board needs lp_cfg: -h, -V and the addresses answer in any folder.
-    set_progpath(command.c_str());
+    set_progpath(command.c_str(), prog.wiring);
     host::usleep(1000);
     progSetup(prog);
     startsetup = 1;

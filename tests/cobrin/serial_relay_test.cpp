@@ -47,7 +47,6 @@ protected:
     }
     static void reset_all()
     {
-        reset_config();
         reset_lpb();
         reset_serial_relay();
         host::reset_delays();

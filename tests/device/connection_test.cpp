@@ -245,7 +245,7 @@ TEST_F(DeviceTest, RequestedPicSendsNothingOnTheBus)
 TEST_F(DeviceTest, RequestedEepromOnAnUnpoweredBoardDropsPowerBeforeTheProbe)
 {
     Board& board = open("chip = 24c16\n", device_test::parallel_cfg + "no_power_C4C8 = 1\n");
-    lpb_write(&lpb, p_power, 1);
+    lpb_write(&lpb, prog.wiring.power, 1);
     lpb_flush(&lpb);
     ASSERT_TRUE(board.lines().power);
     support::CapturedStream captured_err(stderr);

@@ -41,7 +41,7 @@ protected:
         dir.write("lp_cfg", lp_cfg);
         dir.write("board", board);
         support::CapturedStream captured_err(stderr);
-        support::read_lp_cfg(dir.path());
+        support::read_lp_cfg(dir.path(), prog.wiring);
         std::string messages = captured_err.text();
         ASSERT_EQ(messages, "");
     }
@@ -50,7 +50,7 @@ protected:
     sim::Board& open(const std::string& board, const std::string& lp_cfg = parallel_cfg)
     {
         configure(board, lp_cfg);
-        open_io();
+        open_io(prog.wiring);
         return *sim::active_board();
     }
 

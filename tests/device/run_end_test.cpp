@@ -45,11 +45,11 @@ void run_until_the_port_is_lost()
     static TellingKernel calls;
     static Programmer prog;
     open_four_line_board(prog, host::open_ppdev("/dev/parport0", 0x378, calls).backend);
-    set_line(p_power, 1);
-    set_line(p_mclr, 1);
+    set_line(prog.wiring.power, 1);
+    set_line(prog.wiring.mclr, 1);
     flush_lines();
     calls.errors["PPWDATA"] = EIO;
-    set_line(p_clock, 1);
+    set_line(prog.wiring.clock, 1);
     flush_lines();
 }
 

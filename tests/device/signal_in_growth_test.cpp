@@ -48,13 +48,13 @@ void clock_a_frame_and_get_a_signal_as_it_grows()
 {
     static Programmer prog;
     open_four_line_board(prog, std::make_unique<TellingPort>());
-    set_line(p_power, 1);
-    set_line(p_mclr, 1);
+    set_line(prog.wiring.power, 1);
+    set_line(prog.wiring.mclr, 1);
     flush_lines();
     lpb_gather_begin(&lpb);
     raise_after_next_free(SIGINT);
     for (int i = 0; i < 8; ++i) {
-        set_line(p_clock, i % 2 == 0);
+        set_line(prog.wiring.clock, i % 2 == 0);
         flush_lines();
     }
     lpb_gather_end(&lpb);

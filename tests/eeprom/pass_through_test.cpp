@@ -48,12 +48,12 @@ TEST_F(PassThrough, BurstsGiveTheirPulses)
     sim::Board& board = start();
     for (int pulses : {0, 1, 41, 96}) {
         board.record_lines();
-        clock_burst(pulses, "--");
+        clock_burst(prog, pulses, "--");
         EXPECT_EQ(data_at_pulses(0).size(), static_cast<std::size_t>(pulses));
     }
     for (int clks : {0, 40}) {
         board.record_lines();
-        ClockPulses(clks, "--");
+        ClockPulses(prog, clks, "--");
         EXPECT_EQ(data_at_pulses(0).size(), static_cast<std::size_t>(clks + 1));
     }
 }
@@ -61,11 +61,11 @@ TEST_F(PassThrough, BurstsGiveTheirPulses)
 TEST_F(PassThrough, ByteOutBitsLeastSignificantFirstThenTheEndFlag)
 {
     sim::Board& board = start();
-    set_line(p_data, 1);
+    set_line(prog.wiring.data, 1);
     flush_lines();
     board.record_lines();
-    SendData(0xA5, 1, 28);
-    clock_burst(1, "");  // one more pulse shows the end flag
+    SendData(prog, 0xA5, 1, 28);
+    clock_burst(prog, 1, "");  // one more pulse shows the end flag
     std::vector<bool> levels = data_at_pulses(0);
     ASSERT_EQ(levels.size(), 8u * 29 + 25 + 1);
     const bool bits[8] = {1, 0, 1, 0, 0, 1, 0, 1};
@@ -84,7 +84,7 @@ TEST_F(PassThrough, AddressFrameSendsControlAndAddressBytes)
     start();
     verbose = 2;
     support::CapturedStream captured_err(stderr);
-    ThruSendaddr(0xA0, 0x5F3);
+    ThruSendaddr(prog, 0xA0, 0x5F3);
     std::string err = captured_err.text();
     EXPECT_NE(err.find("wait ACK: clock_cnt=1\n"), std::string::npos) << err;
     EXPECT_NE(err.find("sent 0xaa, clock_cnt=1\n"), std::string::npos) << err;
@@ -116,7 +116,7 @@ TEST_F(PassThrough, ReadStopsAtTheEndOfThe24c16)
 {
     start();
     std::vector<std::uint8_t> data(3000, 0xAA);
-    ReadThru(0, data.data(), 3000);
+    ReadThru(prog, 0, data.data(), 3000);
     EXPECT_EQ(data[2047], 0xFF);
     EXPECT_EQ(data[2048], 0xAA) << "only 2048 bytes are read";
 }
@@ -124,8 +124,8 @@ TEST_F(PassThrough, ReadStopsAtTheEndOfThe24c16)
 TEST_F(PassThrough, NoLoaderNoHandshake)
 {
     start("chip = 16f84\n");
-    ThruPower();
-    EXPECT_EQ(GetAck(0), 32767);
+    ThruPower(prog);
+    EXPECT_EQ(GetAck(prog, 0), 32767);
 }
 
 TEST_F(PassThrough, ALoaderThatNeverAnswersEndsTheTransfer)
@@ -163,31 +163,31 @@ TEST_F(PassThrough, TracesOfOneByte)
 TEST_F(PassThrough, AWrongPulseCountHangsTheLoader)
 {
     start();
-    ThruPower();
-    ASSERT_EQ(GetAck(0), 1);
-    set_line(p_data, 1);
+    ThruPower(prog);
+    ASSERT_EQ(GetAck(prog, 0), 1);
+    set_line(prog.wiring.data, 1);
     flush_lines();
-    clock_burst(thru_pulses::before_control + 1, "--");  // 10 pulses where 9 belong
-    SendData(0xA0, 1, thru_pulses::bit_clocks);
-    clock_burst(thru_pulses::after_byte, "--");
-    set_line(p_data, 1);
+    clock_burst(prog, thru_pulses::before_control + 1, "--");  // 10 pulses where 9 belong
+    SendData(prog, 0xA0, 1, thru_pulses::bit_clocks);
+    clock_burst(prog, thru_pulses::after_byte, "--");
+    set_line(prog.wiring.data, 1);
     flush_lines();
-    EXPECT_EQ(GetAck(0), 32767);
+    EXPECT_EQ(GetAck(prog, 0), 32767);
     EXPECT_TRUE(chip().loader().hung());
 }
 
 TEST_F(PassThrough, AMissingEndFlagWritesNothing)
 {
     start();
-    ThruSendaddr(0xA0, 0x40);
-    clock_burst(thru_pulses::before_byte, "--");
-    SendData(0x12, 1, thru_pulses::bit_clocks);  // the last byte, sent as if more followed
-    clock_burst(thru_pulses::after_byte, "--");
-    set_line(p_data, 1);
+    ThruSendaddr(prog, 0xA0, 0x40);
+    clock_burst(prog, thru_pulses::before_byte, "--");
+    SendData(prog, 0x12, 1, thru_pulses::bit_clocks);  // the last byte, sent as if more followed
+    clock_burst(prog, thru_pulses::after_byte, "--");
+    set_line(prog.wiring.data, 1);
     flush_lines();
-    GetAck(0);
+    GetAck(prog, 0);
     std::uint8_t back = 0;
-    ReadThru(0x40, &back, 1);
+    ReadThru(prog, 0x40, &back, 1);
     EXPECT_EQ(back, 0xFF);
     EXPECT_EQ(chip().eeprom().byte_at(0x40), 0xFF);
 }

@@ -151,7 +151,8 @@ TEST(BackendChoiceDeathTest, NoPortAtAllIsRefused)
 {
     FakeKernel kernel = three_ports();
     host::BackendChoice choice = host::choose_backend("", 0, kernel);
-    EXPECT_EXIT(port::backend_row(choice.kind).open({choice, ""}), testing::ExitedWithCode(1), "no port configured");
+    EXPECT_EXIT(port::backend_row(choice.kind).open({choice, "", Wiring{}}), testing::ExitedWithCode(1),
+                "no port configured");
 }
 
 }  // namespace

@@ -22,8 +22,8 @@ protected:
         progSetup(prog);
         captured_err.text();
         // The target runs its program: powered, MCLR released.
-        set_line(p_mclr, 0);
-        set_line(p_power, 1);
+        set_line(prog.wiring.mclr, 0);
+        set_line(prog.wiring.power, 1);
         flush_lines();
         board_ = sim::active_board();
         board_->clear_wire_log();
@@ -66,7 +66,7 @@ TEST_F(Mm2, FrameLevelsCellByCell)
         reset_all();
         sim::Board& board = start("chip = none\n");
         board.record_lines();
-        TxDataMM2(r.val, 3);
+        TxDataMM2(prog, r.val, 3);
         std::vector<int> levels = data_at_pulses();
         ASSERT_EQ(levels.size(), 121u + 10 * 4 + 7) << r.val;
         for (int k = 0; k < 10; ++k)
@@ -81,7 +81,7 @@ TEST_F(Mm2, TraceAtVerbosityOne)
     start("chip = none\n");
     verbose = 1;
     support::CapturedStream captured_out(stdout);
-    TxDataMM2(0x41, 0);
+    TxDataMM2(prog, 0x41, 0);
     EXPECT_EQ(captured_out.text(), "send val=41 (17d)  0  1  0  1  1  1  1  1  0  1 \n");
 }
 
@@ -89,17 +89,17 @@ TEST_F(Mm2, DelayZeroMakesEveryCellOnePulse)
 {
     sim::Board& board = start("chip = none\n");
     board.record_lines();
-    TxDataMM2(0x41, 0);
+    TxDataMM2(prog, 0x41, 0);
     EXPECT_EQ(data_at_pulses().size(), 121u + 10 + 1);
 }
 
 TEST_F(Mm2, TheTargetTakesEveryFrameAndSendsItBack)
 {
     start();
-    TxDataMM2(0x41, 396);
-    TxDataMM2(0x42, 396);
-    int first = RecvDataMM2(396);
-    int second = RecvDataMM2(396);
+    TxDataMM2(prog, 0x41, 396);
+    TxDataMM2(prog, 0x42, 396);
+    int first = RecvDataMM2(prog, 396);
+    int second = RecvDataMM2(prog, 396);
     EXPECT_EQ(first, 0x41);
     EXPECT_EQ(second, 0x42);
     using K = WireEvent::Kind;
@@ -111,11 +111,11 @@ TEST_F(Mm2, TheTargetTakesEveryFrameAndSendsItBack)
 TEST_F(Mm2, ReceiverSamplesEveryCell)
 {
     start();
-    TxDataMM2(0x41, 396);
+    TxDataMM2(prog, 0x41, 396);
     verbose = 3;
     support::CapturedStream captured_out(stdout);
     support::CapturedStream captured_err(stderr);
-    int byte = RecvDataMM2(396);
+    int byte = RecvDataMM2(prog, 396);
     captured_err.text();
     std::string out = captured_out.text();
     EXPECT_EQ(byte, 0x41);
@@ -125,7 +125,7 @@ TEST_F(Mm2, ReceiverSamplesEveryCell)
 TEST_F(Mm2, NoStartBitReadsZero)
 {
     start("chip = none\n");
-    EXPECT_EQ(RecvDataMM2(396), 0);
+    EXPECT_EQ(RecvDataMM2(prog, 396), 0);
 }
 
 }  // namespace

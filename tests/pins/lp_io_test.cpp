@@ -162,7 +162,7 @@ TEST_F(ShadowTest, LinesSlotIsReadOnlyWithASensePinOnIt)
     EXPECT_EQ(backend->log, (Log{wrote(5, 0x01)}));
 
     backend->log.clear();
-    p_data_f = 42;
+    lpb.sensed = 1 << 5;  // data_f = 42, in the lines slot
     lpb_refresh(&lpb);
     lpb_write(&lpb, 41, 1);
     lpb_flush(&lpb);
@@ -170,7 +170,6 @@ TEST_F(ShadowTest, LinesSlotIsReadOnlyWithASensePinOnIt)
     EXPECT_EQ(lpb_test(&lpb, 42), 1);
     EXPECT_EQ(lpb_test(&lpb, 0x40 | 42), 0);
     EXPECT_EQ(backend->log, (Log{wrote(5, 0x03), read(5, 0x04)}));
-    reset_config();
 }
 
 // A PCI card's base is above 0x7FFF: lp_cfg's 16-bit number, a negative field.

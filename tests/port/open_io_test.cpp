@@ -15,24 +15,20 @@ using support::ScratchDir;
 
 class OpenIo : public testing::Test {
 protected:
-    void SetUp() override
-    {
-        reset_config();
-        reset_lpb();
-    }
+    void SetUp() override { reset_lpb(); }
     void TearDown() override
     {
         close_io();
-        reset_config();
         reset_lpb();
         reset_cfg_search();
     }
     void configure(const std::string& lp_cfg)
     {
         dir.write("cfg/lp_cfg", lp_cfg);
-        ASSERT_EQ(support::read_lp_cfg(dir.file("cfg")), 0);
+        ASSERT_EQ(support::read_lp_cfg(dir.file("cfg"), wiring), 0);
     }
     ScratchDir dir;
+    Wiring wiring;
 };
 
 // The board file is found beside the lp_cfg, and takes its wiring from it.
@@ -40,14 +36,14 @@ TEST_F(OpenIo, SimulatedBoardFromLpCfg)
 {
     dir.write("cfg/boards/one", "chip = none\n");
     configure("port = sim:boards/one\nbase = 0x278\nclock = c1\nclock_f = ack\n");
-    open_io();
+    open_io(wiring);
     sim::Board* board = sim::active_board();
     ASSERT_NE(board, nullptr);
-    lpb_write(&lpb, p_clock, 1);
+    lpb_write(&lpb, wiring.clock, 1);
     lpb_flush(&lpb);
     lpb_refresh(&lpb);
     EXPECT_TRUE(board->lines().clock);
-    EXPECT_EQ(lpb_test(&lpb, p_clock_f), 1);
+    EXPECT_EQ(lpb_test(&lpb, wiring.clock_f), 1);
     close_io();
     EXPECT_EQ(sim::active_board(), nullptr);
 }
@@ -55,13 +51,13 @@ TEST_F(OpenIo, SimulatedBoardFromLpCfg)
 TEST_F(OpenIo, MissingBoardFileSaysWhich)
 {
     configure("port = sim:nowhere\n");
-    EXPECT_EXIT(open_io(), testing::ExitedWithCode(1), "cannot read the board file .*cfg/nowhere");
+    EXPECT_EXIT(open_io(wiring), testing::ExitedWithCode(1), "cannot read the board file .*cfg/nowhere");
 }
 
 TEST_F(OpenIo, ADeviceThatCannotBeOpenedSaysWhichAndWhy)
 {
     configure("port = /dev/parportNoSuchPort\n");
-    EXPECT_EXIT(open_io(), testing::ExitedWithCode(1), "cannot open /dev/parportNoSuchPort: no such device");
+    EXPECT_EXIT(open_io(wiring), testing::ExitedWithCode(1), "cannot open /dev/parportNoSuchPort: no such device");
 }
 
 // cobrin -P opens the connection twice; the port stays the one opened first.
@@ -69,9 +65,9 @@ TEST_F(OpenIo, OpeningAgainKeepsThePort)
 {
     dir.write("cfg/board", "chip = none\n");
     configure("port = sim:board\nbase = 0x378\nclock = c1\n");
-    open_io();
+    open_io(wiring);
     sim::Board* first = sim::active_board();
-    open_io();
+    open_io(wiring);
     EXPECT_EQ(sim::active_board(), first);
     close_io();
     EXPECT_EQ(sim::active_board(), nullptr);

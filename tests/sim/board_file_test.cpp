@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include "pins/gpio_pins.h"
 #include "support/board_host.h"
 #include "support/scratch_dir.h"
 
@@ -110,17 +109,20 @@ TEST(BoardFile, EveryKey)
 // a line the host never requests.
 TEST(BoardFile, GpioLinesAreTheBitsLpCfgGaveThem)
 {
-    reset_gpio_lines();
-    gpio_bit(22);
-    gpio_bit(27);
     ScratchDir dir;
-    sim::HostSetup host{.power = -1, .mclr = -1, .clock = 41, .data = 40, .clock_f = -1, .data_f = 40};
+    sim::HostSetup host{.power = -1,
+                        .mclr = -1,
+                        .clock = 41,
+                        .data = 40,
+                        .clock_f = -1,
+                        .data_f = 40,
+                        .no_power_C4C8 = false,
+                        .gpio_lines = {22, 27}};
     BoardConfig c = read(dir, "data = !gpio27\ndata_f = gpio22\n", host);
     EXPECT_EQ(c.wiring.data, (Wire{Wire::Kind::pin, 0x40 | 41}));
     EXPECT_EQ(c.wiring.data_f, (Wire{Wire::Kind::pin, 40}));
     EXPECT_EXIT(read(dir, "clock = gpio5\n", host), testing::ExitedWithCode(1),
                 "line 1: bad value \"gpio5\" for clock \\(gpio5 is none of the gpio lines lp_cfg names\\)");
-    reset_gpio_lines();
 }
 
 TEST(BoardFileDeathTest, UnknownKeysAndBadValuesNameFileLineAndKey)
