@@ -26,7 +26,7 @@ void check_numbers(const host::FirstScan& scan);
 void take_modifiers(Programmer& prog, const host::FirstScan& scan);
 bool only_modifiers(const host::FirstScan& scan);
 
-// The -T number at loptarg, refused unless the chip table knows it: "-T 16f84"
+// The -T number at `arg`, refused unless the chip table knows it: "-T 16f84"
 // names no chip, where reading its 16 would fall back to detection unseen.
 // Negative numbers give -1 (list the chips).
-std::int32_t chip_number();
+std::int32_t chip_number(const char*& arg);

@@ -70,10 +70,10 @@ void require_pic(const Programmer& prog, const char* refusal)
         usage(1, refusal);
 }
 
-void load_hex(Programmer& prog, int format, Failures& failed)
+void load_hex(Programmer& prog, const char*& arg, int format, Failures& failed)
 {
-    std::FILE* f = shiftFile(hex_file);
-    const std::string name = host::input_name(loptarg);
+    std::FILE* f = shiftFile(arg, hex_file);
+    const std::string name = host::input_name(arg);
     if (!is_eeprom(prog)) {
         failed.cells += programIntel(prog, f, format, name);
     } else if (format == format_hex8) {
@@ -84,20 +84,20 @@ void load_hex(Programmer& prog, int format, Failures& failed)
     host::close_input_file(f);
 }
 
-void load_pictools(Programmer& prog, Failures& failed)
+void load_pictools(Programmer& prog, const char*& arg, Failures& failed)
 {
     require_pic(prog, "No pictools format for eeprom :(, only Intel hex :)");
-    std::FILE* f = shiftFile("pictools format file");
-    failed.cells += programPicTools(prog, f, host::input_name(loptarg));
+    std::FILE* f = shiftFile(arg, "pictools format file");
+    failed.cells += programPicTools(prog, f, host::input_name(arg));
     host::close_input_file(f);
 }
 
-int program_ids(Programmer& prog)
+int program_ids(Programmer& prog, const char*& arg)
 {
     require_pic(prog, "No program id in eeprom");
     std::int32_t typed[4];
     for (std::int32_t& word : typed)
-        word = shiftNum("id number");
+        word = shiftNum(arg, "id number");
     std::uint16_t id[4];
     for (int i = 0; i < 4; ++i)
         id[i] = pic_word(typed[i], "id number");
@@ -122,9 +122,9 @@ void clear_chip(Programmer& prog, Failures& failed)
 // The chip row came from the probe: no -T named one before the connection opened.
 bool chip_probed = true;
 
-void select_chip(Programmer& prog)
+void select_chip(Programmer& prog, const char*& arg)
 {
-    prog.chiptype = static_cast<std::int16_t>(set_chiptype(chip_number()));
+    prog.chiptype = static_cast<std::int16_t>(set_chiptype(chip_number(arg)));
     if (prog.chiptype < 0)
         usage(0, "no chiptype requested ");
     if (!prog.pic.progUp)
@@ -132,29 +132,30 @@ void select_chip(Programmer& prog)
     programInit(prog);
 }
 
-void handle(Programmer& prog, int option, Failures& failed)
+void handle(Programmer& prog, const host::OptionScanner& options, int option, Failures& failed)
 {
+    const char* arg = options.optarg;  // the option's numbers are read from here on
     switch (option) {
-    case 'x': load_hex(prog, format_hex8, failed); break;
-    case 'y': load_hex(prog, format_hex16, failed); break;
-    case 'p': load_pictools(prog, failed); break;
-    case 'i': failed.cells += program_ids(prog); break;
+    case 'x': load_hex(prog, arg, format_hex8, failed); break;
+    case 'y': load_hex(prog, arg, format_hex16, failed); break;
+    case 'p': load_pictools(prog, arg, failed); break;
+    case 'i': failed.cells += program_ids(prog, arg); break;
     case 'c':
         require_pic(prog, "No fuses in eeprom");
-        failed.cells += program_fuses(prog, pic_word(shiftNum(fuses_what), "configuration word"));
+        failed.cells += program_fuses(prog, pic_word(shiftNum(arg, fuses_what), "configuration word"));
         break;
     case 'C':
         require_pic(prog, "No fuses in eeprom");
-        failed.cells += program_fuses(prog, shiftFuses(fuses_what));
+        failed.cells += program_fuses(prog, shiftFuses(arg, fuses_what));
         break;
     case 'z': clear_chip(prog, failed); break;
     case 'Z':
-        failed.pages += fill_eeprom(prog, static_cast<std::uint16_t>(shiftNum("eeprom reset value")), chip_probed);
+        failed.pages += fill_eeprom(prog, static_cast<std::uint16_t>(shiftNum(arg, "eeprom reset value")), chip_probed);
         break;
-    case 'T': select_chip(prog); break;
+    case 'T': select_chip(prog, arg); break;
     case 'P':
         progSetup(prog);
-        handleSerial(prog, static_cast<std::int16_t>(shiftNum("serial port rate (bps)")));
+        handleSerial(prog, static_cast<std::int16_t>(shiftNum(arg, "serial port rate (bps)")));
         break;
     case 'Q':
         programInit(prog);
@@ -166,7 +167,7 @@ void handle(Programmer& prog, int option, Failures& failed)
     case 'v':
     case 'V': break;  // taken from the first scan
     case 'h': usage(1, nullptr);
-    default: usage(1, std::string("unknown option \"") + static_cast<char>(host::optopt) + "\"\n");
+    default: usage(1, std::string("unknown option \"") + static_cast<char>(options.optopt) + "\"\n");
     }
 }
 
@@ -185,14 +186,14 @@ int main(int argc, char* argv[])
     set_progpath(command, prog.wiring);
     take_modifiers(prog, scan);
     Failures failed;
+    host::OptionScanner options;
     int option;
-    while ((option = host::getopt(argc, argv, option_letters)) != -1) {
+    while ((option = options.getopt(argc, argv, option_letters)) != -1) {
         if (prog.comparing_only())
             refuse_writing(option);
         if (!prog.pic.progUp && needs_chip(option))
             programInit(prog);
-        loptarg = host::optarg;
-        handle(prog, option, failed);
+        handle(prog, options, option, failed);
     }
 
     if (argc < 2)

@@ -42,8 +42,9 @@ int main(int argc, char* argv[])
 
     // Seconds of the last calibration run; none before the first.
     int last_seconds = 0;
+    host::OptionScanner options;
     int option;
-    while ((option = host::getopt(argc, argv, "acvsuhl:")) != -1) {
+    while ((option = options.getopt(argc, argv, "acvsuhl:")) != -1) {
         switch (option) {
         case 'a':
         case 'c':
@@ -56,8 +57,8 @@ int main(int argc, char* argv[])
         case 'h': std::printf(usage_text, argv[0]); return 0;
         case 'l': {
             if (verbose > 1)
-                std::printf(" [ %c %s] \n", option, host::optarg);
-            unsigned n = loop_count_argument(host::optarg);
+                std::printf(" [ %c %s] \n", option, options.optarg);
+            unsigned n = loop_count_argument(options.optarg);
             host::loopcnt = static_cast<std::uint16_t>(n);
             p_loopcnt = static_cast<std::int16_t>(n);
             final_test(last_seconds);

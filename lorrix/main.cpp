@@ -166,8 +166,9 @@ int main(int argc, char* argv[])
 
     Requests want;
     long long length = 0;
+    host::OptionScanner options;
     int option;
-    while ((option = host::getopt(argc, argv, option_letters)) != -1) {
+    while ((option = options.getopt(argc, argv, option_letters)) != -1) {
         switch (option) {
         case 'p': want.prog = true; break;
         case 'd': want.data = true; break;
@@ -178,17 +179,17 @@ int main(int argc, char* argv[])
         case 'y': format = format_hex16; break;
         case 't': format = format_pictools; break;
         case 'l':
-            length = number(host::optarg);
+            length = number(options.optarg);
             if (length < 0)
-                usage(1, "length " + std::string(host::optarg) + " is below 0: give 0 (the whole chip) up to 0x1000");
+                usage(1, "length " + std::string(options.optarg) + " is below 0: give 0 (the whole chip) up to 0x1000");
             if (length > longest)
                 usage(1, "length > 0x1000");
             break;
-        case 'T': select_chip(prog, host::optarg); break;
+        case 'T': select_chip(prog, options.optarg); break;
         case 'v': break;  // taken from the first scan
         case 'V': std::printf("%s: Version %s\n", command.c_str(), host::suite_version); return 0;
         case 'h': usage(1, "");
-        default: usage(1, std::string("unknown option \"") + static_cast<char>(host::optopt) + "\"\n");
+        default: usage(1, std::string("unknown option \"") + static_cast<char>(options.optopt) + "\"\n");
         }
     }
     if (!want.any()) {

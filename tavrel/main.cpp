@@ -146,10 +146,11 @@ int run_options(Programmer& prog, int argc, char* argv[])
     int failed_pages = 0;
     std::uint16_t beg = 0, end = last_address;
     int format = 0;
+    host::OptionScanner options;
     int option;
-    while ((option = host::getopt(argc, argv, option_letters)) != -1) {
+    while ((option = options.getopt(argc, argv, option_letters)) != -1) {
         switch (option) {
-        case 'x': failed_pages += load(prog, host::optarg); break;
+        case 'x': failed_pages += load(prog, options.optarg); break;
         case 'd':
             format = 0;
             dump(prog, beg, end, format);
@@ -158,12 +159,12 @@ int run_options(Programmer& prog, int argc, char* argv[])
             format = 1;
             dump(prog, beg, end, format);
             break;
-        case 'b': beg = address(prog, host::optarg, begin_refusal); break;
-        case 'e': end = address(prog, host::optarg, end_refusal); break;
+        case 'b': beg = address(prog, options.optarg, begin_refusal); break;
+        case 'e': end = address(prog, options.optarg, end_refusal); break;
         case 'v': break;  // taken from the first scan
         case 'h': usage(prog, "");
         case 'V': std::printf("%s: Version %s\n", command.c_str(), host::suite_version); break;
-        default: usage(prog, std::string("unknown option \"") + static_cast<char>(host::optopt) + "\"\n");
+        default: usage(prog, std::string("unknown option \"") + static_cast<char>(options.optopt) + "\"\n");
         }
     }
     return failed_pages;
