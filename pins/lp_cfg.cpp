@@ -299,6 +299,8 @@ int lpb_cfg_read(const char* filename, Wiring& wiring, int namec, const lp_name 
 {
     wiring = {};
     wiring.ports_in_use = 1;
+    if (const char* slash = std::strrchr(filename, '/'))
+        wiring.folder.assign(filename, slash + 1);
     // Closed also when a refusal unwinds through here (host::end_run's hook).
     std::unique_ptr<std::FILE, int (*)(std::FILE*)> f(std::fopen(filename, "r"), std::fclose);
     if (!f) {

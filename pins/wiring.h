@@ -24,6 +24,9 @@ struct Wiring {
     // Extra microseconds per I2C line change, for a slow (100 kHz) 24Cxx; 0: none.
     std::int16_t i2cdelay = 0;
     std::string port;  // the "port" row's value, trimmed (empty: chosen from the base)
+    // The folder of the lp_cfg read, with its final "/" (empty: the current
+    // folder): a board file named by "port = sim:FILE" is looked up from there.
+    std::string folder;
 
     std::int16_t ports_in_use = 0;  // bit i: a pin is in register slot i
     // Whether a pin text named an FTDI chip's bit-bang pin (D0-D7, TXD ...): those

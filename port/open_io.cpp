@@ -3,12 +3,14 @@
 #include "host/backend_choice.h"
 #include "host/fail.h"
 #include "host/sequence.h"
-#include "pins/cfg_search.h"
 #include "port/backend_table.h"
 
 namespace {
 
-std::string board_path(const std::string& file) { return !file.empty() && file[0] == '/' ? file : cfg_folder() + file; }
+std::string board_path(const Wiring& wiring, const std::string& file)
+{
+    return !file.empty() && file[0] == '/' ? file : wiring.folder + file;
+}
 
 }  // namespace
 
@@ -21,7 +23,7 @@ void open_io(const Wiring& wiring)
     int base = wiring.base & 0xFFFF;
     host::BackendChoice choice = host::choose_backend(wiring.port, base);
     const port::BackendRow& row = port::backend_row(choice.kind);
-    port::Opening opening{choice, board_path(choice.device), wiring};
+    port::Opening opening{choice, board_path(wiring, choice.device), wiring};
     host::PortLock lock = row.lock(opening);
     std::unique_ptr<host::PortBackend> backend = row.open(opening);
     backend->keep(std::move(lock));

@@ -2,7 +2,6 @@
 
 #include "host/delay.h"
 #include "host/verbose.h"
-#include "pins/cfg_search.h"
 #include "pins/lp_cfg.h"
 #include "pins/lp_io.h"
 
@@ -11,15 +10,13 @@ namespace support {
 void reset_settings()
 {
     reset_lpb();
-    reset_cfg_search();
     host::reset_delays();
     verbose = 0;
 }
 
 int read_lp_cfg(const std::string& folder, Wiring& wiring)
 {
-    cfg_file = folder + "/lp_cfg";
-    int read = lpb_cfg_read(cfg_file.c_str(), wiring);
+    int read = lpb_cfg_read((folder + "/lp_cfg").c_str(), wiring);
     if (read == 0)
         use_wiring(wiring);
     return read;

@@ -9,13 +9,12 @@
 
 namespace support {
 
-// The register shadow's, the search's and the delays' settings back to their
-// start values; verbose 0. lp_cfg's and the device core's are a Programmer's.
+// The register shadow's and the delays' settings back to their start values; verbose 0. lp_cfg's and the device core's
+// are a Programmer's.
 void reset_settings();
 
-// Reads `folder`/lp_cfg into `wiring` as cfg_file, so that a board file it
-// names ("port = sim:board") is found in `folder`, and sets the register shadow
-// up for it. The result of lpb_cfg_read: 0 when read.
+// Reads `folder`/lp_cfg into `wiring`, so that a board file it names ("port = sim:board") is found in `folder`, and
+// sets the register shadow up for it. The result of lpb_cfg_read: 0 when read.
 int read_lp_cfg(const std::string& folder, Wiring& wiring);
 
 }  // namespace support

@@ -395,12 +395,7 @@ TEST(LpCfgDump, ShowsNumbersPinsAndVariants)
 
 class CfgSearchTest : public testing::Test {
 protected:
-    void SetUp() override
-    {
-        reset_cfg_search();
-        dir.write("bin/lp_cfg", "base = 2\n");
-    }
-    void TearDown() override { reset_cfg_search(); }
+    void SetUp() override { dir.write("bin/lp_cfg", "base = 2\n"); }
     ScratchDir dir;
     Wiring wiring;
 };
@@ -409,20 +404,20 @@ TEST_F(CfgSearchTest, CurrentFolderWinsOverProgramFolder)
 {
     dir.write("work/lp_cfg", "base = 1\n");
     InFolder here(dir.file("work"));
-    set_progpath((dir.file("bin") + "/cobrin").c_str(), wiring);
+    CfgFound found = set_progpath((dir.file("bin") + "/cobrin").c_str(), wiring);
     EXPECT_EQ(wiring.base, 1);
-    EXPECT_EQ(cfg_file, "lp_cfg");
-    EXPECT_EQ(progpath, dir.file("bin") + "/");
+    EXPECT_EQ(found.cfg_file, "lp_cfg");
+    EXPECT_EQ(found.progpath, dir.file("bin") + "/");
 }
 
 TEST_F(CfgSearchTest, ProgramFolderWhenCurrentHasNone)
 {
     dir.write("work/other", "");
     InFolder here(dir.file("work"));
-    set_progpath((dir.file("bin") + "/cobrin").c_str(), wiring);
+    CfgFound found = set_progpath((dir.file("bin") + "/cobrin").c_str(), wiring);
     EXPECT_EQ(wiring.base, 2);
-    EXPECT_EQ(cfg_file, dir.file("bin") + "/lp_cfg");
-    EXPECT_EQ(cfg_folder(), dir.file("bin") + "/");
+    EXPECT_EQ(found.cfg_file, dir.file("bin") + "/lp_cfg");
+    EXPECT_EQ(wiring.folder, dir.file("bin") + "/");
 }
 
 TEST_F(CfgSearchTest, NameWithoutSlashLooksOnlyHere)
@@ -431,7 +426,6 @@ TEST_F(CfgSearchTest, NameWithoutSlashLooksOnlyHere)
     InFolder here(dir.file("work"));
     EXPECT_EXIT(set_progpath("cobrin", wiring), testing::ExitedWithCode(1),
                 "lp_cfg: No such file or directory\nerror reading cfg file lp_cfg\n");
-    EXPECT_EQ(progpath, "");
 }
 
 // The places, in order; none twice.

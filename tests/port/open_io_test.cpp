@@ -20,7 +20,6 @@ protected:
     {
         close_io();
         reset_lpb();
-        reset_cfg_search();
     }
     void configure(const std::string& lp_cfg)
     {
