@@ -27,10 +27,10 @@ inline const std::string lp_cfg = support::parallel_lp_cfg + "loop = 0\n";
 inline void reset_everything() { support::reset_settings(); }
 
 // Reads the folder's lp_cfg afresh, as a new process would.
-inline void configure(const support::ScratchDir& dir, Wiring& wiring)
+inline void configure(const support::ScratchDir& dir, Wiring& wiring, lp_io& lines)
 {
     reset_everything();
-    support::read_lp_cfg(dir.path(), wiring);
+    support::read_lp_cfg(dir.path(), wiring, lines);
 }
 
 // Standard output and error go to /dev/null while it lives.

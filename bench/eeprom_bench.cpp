@@ -23,10 +23,10 @@ void BM_Load2kInto24c16(benchmark::State& state)
     double board_s = 0, least_s = 0;
     for (auto _ : state) {
         Programmer prog;
-        bench_board::configure(dir, prog.wiring);
+        bench_board::configure(dir, prog.wiring, prog.lines);
         bench_board::Quiet quiet;
         progSetup(prog);
-        sim::Board* board = sim::active_board();
+        sim::Board* board = sim::active_board(prog.lines.backend());
         board->clear_wire_log();
         sim::BoardTime begin = board->now();
         programEE(prog, 0, 2048, bytes.data());

@@ -32,16 +32,16 @@ void BM_FtdiFullChip(benchmark::State& state)
     for (auto _ : state) {
         std::remove(dir.file("chip.img").c_str());
         Programmer prog;
-        bench_board::configure(dir, prog.wiring);
+        bench_board::configure(dir, prog.wiring, prog.lines);
         bench_board::Quiet quiet;
         programInit(prog);
-        auto& ftdi = dynamic_cast<host::FtdiBackend&>(host::io_backend());
+        auto& ftdi = dynamic_cast<host::FtdiBackend&>(prog.lines.backend());
         std::FILE* f = std::fopen(dir.file("image.hex").c_str(), "r");
         programIntel(prog, f, format_hex16, "image.hex");
         std::fclose(f);
         auto& chip = dynamic_cast<sim::FakeFt232r&>(ftdi.calls());
         lines_down(prog, false);
-        host::run_gathered();
+        prog.lines.run_gathered();
         counts = ftdi.counts();
         board_s = static_cast<double>(chip.board().now()) * 1e-9;
         progShutdown(prog);

@@ -34,10 +34,10 @@ RunStats seen_by(const sim::Board& board)
 RunStats run_once(const support::ScratchDir& dir)
 {
     Programmer prog;
-    bench_board::configure(dir, prog.wiring);
+    bench_board::configure(dir, prog.wiring, prog.lines);
     bench_board::Quiet quiet;
     programInit(prog);
-    sim::Board* board = sim::active_board();
+    sim::Board* board = sim::active_board(prog.lines.backend());
     board->record_lines();
     std::FILE* f = std::fopen(dir.file("image.hex").c_str(), "r");
     programIntel(prog, f, format_hex16, "image.hex");
@@ -95,10 +95,10 @@ void BM_SameImageAgain(benchmark::State& state) { on_a_programmed_chip(state, ru
 RunStats read_all(const support::ScratchDir& dir)
 {
     Programmer prog;
-    bench_board::configure(dir, prog.wiring);
+    bench_board::configure(dir, prog.wiring, prog.lines);
     bench_board::Quiet quiet;
     progSetup(prog);
-    sim::Board* board = sim::active_board();
+    sim::Board* board = sim::active_board(prog.lines.backend());
     board->record_lines();
     dumphexProg(prog, 0, 1024);
     dumphexCfg(prog, true, true);

@@ -29,11 +29,11 @@ void run(benchmark::State& state, Transfer transfer)
     double board_s = 0, per_byte = 0;
     for (auto _ : state) {
         Programmer prog;
-        bench_board::configure(dir, prog.wiring);
+        bench_board::configure(dir, prog.wiring, prog.lines);
         bench_board::Quiet quiet;
         progSetup(prog);
         prog.EEWrThru = 1;
-        sim::Board* board = sim::active_board();
+        sim::Board* board = sim::active_board(prog.lines.backend());
         board->record_lines();
         sim::BoardTime begin = board->now();
         transfer(prog);

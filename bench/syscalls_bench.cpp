@@ -123,7 +123,7 @@ Counted program_through_gpio(Programmer& prog, const support::ScratchDir& dir)
                                  return std::move(opened.backend);
                              });
     sim::Board& board = owned->board();
-    host::install_backend(std::move(owned));
+    prog.lines.install(std::move(owned));
     bench_board::Quiet quiet;
     programInit(prog);
     board.record_lines();
@@ -141,7 +141,7 @@ Counted program_through(Port port, const support::ScratchDir& dir)
 {
     std::remove(dir.file("chip.img").c_str());
     Programmer prog;
-    bench_board::configure(dir, prog.wiring);
+    bench_board::configure(dir, prog.wiring, prog.lines);
     if (port == Port::gpio)
         return program_through_gpio(prog, dir);
     const Wiring& w = prog.wiring;
@@ -152,7 +152,7 @@ Counted program_through(Port port, const support::ScratchDir& dir)
     host::OpenResult opened = port == Port::ppdev
                                   ? host::open_ppdev("/dev/parport0", base, kernel)
                                   : host::open_tty("/dev/ttyUSB0", base, {.drives_txd = true, .sense_us = 0}, kernel);
-    host::install_backend(std::make_unique<KernelPort>(std::move(opened.backend), *board));
+    prog.lines.install(std::make_unique<KernelPort>(std::move(opened.backend), *board));
     bench_board::Quiet quiet;
     programInit(prog);
     board->record_lines();

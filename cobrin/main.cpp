@@ -184,6 +184,7 @@ int main(int argc, char* argv[])
     verbose = 0;
     Programmer prog;
     set_progpath(command, prog.wiring);
+    use_wiring(&prog.lines, prog.wiring);
     take_modifiers(prog, scan);
     Failures failed;
     host::OptionScanner options;

@@ -51,11 +51,11 @@ void stop_on_interrupt()
     sigaction(SIGTERM, &action, nullptr);
 }
 
-void show(int base, std::uint8_t c)
+void show(host::Port& port, int base, std::uint8_t c)
 {
     char text[2] = {shown_as_character(c) ? static_cast<char>(c) : '\0', '\0'};
     if (verbose) {
-        std::fprintf(stderr, "rx [%6d] [0x%02x] 0x%02x %s\n", cycle, in_byte(base + uart::lsr), c, text);
+        std::fprintf(stderr, "rx [%6d] [0x%02x] 0x%02x %s\n", cycle, in_byte(port, base + uart::lsr), c, text);
     } else if (text[0]) {
         std::fputc(text[0], stderr);
         line_open = text[0] != '\n';
@@ -80,7 +80,7 @@ void show(int base, std::uint8_t c)
 int handleSerial(Programmer& prog, std::int16_t speed)
 {
     programInit(prog);
-    int base = lpb.base & 0xFFFF;
+    int base = prog.lines.base & 0xFFFF;
     std::optional<host::BackendChoice> port = host::intended_backend(prog.wiring.port, base);
     if (!is_com_port(base) || (port && !host::has_uart_registers(port->kind))) {
         std::fprintf(stderr, "Sorry, no serial port connected\n");
@@ -92,31 +92,31 @@ int handleSerial(Programmer& prog, std::int16_t speed)
         std::fprintf(stderr, "sorry, unsupported speed\n");
         return 0;
     }
-    program_uart(base, d);
+    program_uart(prog.lines, base, d);
     stop_on_interrupt();
-    while (relay_byte(base)) {
+    while (relay_byte(prog.lines, base)) {
     }
     end_relay(prog);
 }
 
 // Straight to the port, past the register shadow: DTR on, RTS off, no break,
 // whatever the shadow holds.
-void program_uart(int base, std::int32_t d)
+void program_uart(host::Port& port, int base, std::int32_t d)
 {
-    out_byte(base + uart::mcr, uart::mcr_dtr);
-    out_byte(base + uart::lcr, uart::lcr_dlab | uart::lcr_8n1);
-    out_byte(base + uart::dll, static_cast<unsigned char>(d & 0xFF));
-    out_byte(base + uart::dlm, static_cast<unsigned char>((d >> 8) & 0xFF));
-    out_byte(base + uart::lcr, uart::lcr_8n1);
+    out_byte(port, base + uart::mcr, uart::mcr_dtr);
+    out_byte(port, base + uart::lcr, uart::lcr_dlab | uart::lcr_8n1);
+    out_byte(port, base + uart::dll, static_cast<unsigned char>(d & 0xFF));
+    out_byte(port, base + uart::dlm, static_cast<unsigned char>((d >> 8) & 0xFF));
+    out_byte(port, base + uart::lcr, uart::lcr_8n1);
 }
 
-bool relay_byte(int base)
+bool relay_byte(host::Port& port, int base)
 {
     while (!stop_asked) {
-        if (in_byte(base + uart::lsr) & uart::lsr_data_ready) {
-            std::uint8_t c = in_byte(base + uart::rbr);
+        if (in_byte(port, base + uart::lsr) & uart::lsr_data_ready) {
+            std::uint8_t c = in_byte(port, base + uart::rbr);
             cycle = static_cast<std::int16_t>(cycle + 1);
-            show(base, c);
+            show(port, base, c);
             return true;
         }
     }

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "device/pic_driver.h"
+#include "host/port.h"
 
 // Returns 0 when there is no serial port or the speed is unusable; once the
 // UART is set up it relays until SIGINT or SIGTERM, then powers the target
@@ -13,8 +14,8 @@ int handleSerial(Programmer& prog, std::int16_t speed);
 
 // The relay's steps, for tests: the UART written for divisor `d`, and the next
 // byte received and shown (false when a stop was asked for first).
-void program_uart(int base, std::int32_t d);
-bool relay_byte(int base);
+void program_uart(host::Port& port, int base, std::int32_t d);
+bool relay_byte(host::Port& port, int base);
 
 // The byte counter and the stop request back to the start values (tests).
 void reset_serial_relay();

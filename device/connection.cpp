@@ -38,35 +38,35 @@ bool unpowered_eeprom(const Programmer& p)
 
 void power_and_reset(Programmer& p, const PowerUp& how)
 {
-    set_line(p.wiring.mclr, 0);
-    set_line(p.wiring.power, 0);
-    set_line(p.wiring.clock, 1);
-    set_line(p.wiring.data, 0);
-    flush_lines();
-    host::usleep(power_off_us);
+    set_line(p, p.wiring.mclr, 0);
+    set_line(p, p.wiring.power, 0);
+    set_line(p, p.wiring.clock, 1);
+    set_line(p, p.wiring.data, 0);
+    flush_lines(p);
+    host::usleep(p.lines, power_off_us);
 
-    set_line(p.wiring.mclr, 0);
+    set_line(p, p.wiring.mclr, 0);
     if (unpowered_eeprom(p)) {
-        set_line(p.wiring.power, 0);
+        set_line(p, p.wiring.power, 0);
         if (p.device_verbose && how.traced)
             std::fprintf(stderr, "BR875: Vpp=0\n");
     } else {
-        set_line(p.wiring.power, 1);
+        set_line(p, p.wiring.power, 1);
     }
-    set_line(p.wiring.clock, 0);
-    set_line(p.wiring.data, 0);
-    flush_lines();
+    set_line(p, p.wiring.clock, 0);
+    set_line(p, p.wiring.data, 0);
+    flush_lines(p);
     if (p.device_verbose && how.traced)
         std::fprintf(stderr, "Charging capacitor (2 sec.)...\n");
-    host::sleep_seconds(charge_seconds);
+    host::sleep_seconds(p.lines, charge_seconds);
 
-    set_line(p.wiring.mclr, 0);
-    flush_lines();
-    host::usleep(reset_hold_us);
+    set_line(p, p.wiring.mclr, 0);
+    flush_lines(p);
+    host::usleep(p.lines, reset_hold_us);
     if (!unpowered_eeprom(p)) {
-        set_line(p.wiring.mclr, 1);
-        flush_lines();
-        host::usleep(how.entry_hold_us);
+        set_line(p, p.wiring.mclr, 1);
+        flush_lines(p);
+        host::usleep(p.lines, how.entry_hold_us);
     }
 }
 
@@ -74,7 +74,7 @@ void progSetup(Programmer& p, LoopbackFailure on_failure)
 {
     if (p.device_verbose)
         lpb_dump_names(p.wiring);
-    open_io(p.wiring);
+    open_io(p.lines, p.wiring);
     guard_connection(p);
     int tested = testHW(p);
     if (tested == self_test_missing_pins ||
@@ -90,17 +90,17 @@ void progSetup(Programmer& p, LoopbackFailure on_failure)
 
 void lines_down(Programmer& p, bool rewrite_all)
 {
-    auto push = [rewrite_all] {
+    auto push = [&p, rewrite_all] {
         if (rewrite_all)
-            lpb_forget(&lpb);
-        flush_lines();
+            lpb_forget(&p.lines);
+        flush_lines(p);
     };
-    set_line(p.wiring.mclr, 0);
+    set_line(p, p.wiring.mclr, 0);
     push();
-    host::usleep(leave_programming_us);
-    set_line(p.wiring.power, 0);
-    set_line(p.wiring.clock, 0);
-    set_line(p.wiring.data, 0);
+    host::usleep(p.lines, leave_programming_us);
+    set_line(p, p.wiring.power, 0);
+    set_line(p, p.wiring.clock, 0);
+    set_line(p, p.wiring.data, 0);
     push();
 }
 
@@ -110,6 +110,6 @@ void progShutdown(Programmer& p)
         std::fprintf(stderr, "...closing\n");
     lines_down(p, false);
     host::hold_interrupts();
-    close_io();
+    close_io(p.lines);
     connection_closed(p);
 }

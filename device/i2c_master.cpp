@@ -23,7 +23,7 @@ constexpr unsigned fast_mode_step_100ns = 13;
 // The compiler checks every trace's arguments against its format. A trace is
 // printed once what came before it on the lines has run, so that it keeps its
 // place among the traces that show sampled levels.
-[[gnu::format(printf, 2, 3)]] void trace(const Programmer& p, const char* format, ...)
+[[gnu::format(printf, 2, 3)]] void trace(Programmer& p, const char* format, ...)
 {
     if (!p.i2c_debug)
         return;
@@ -32,7 +32,7 @@ constexpr unsigned fast_mode_step_100ns = 13;
     va_start(args, format);
     std::vsnprintf(text, sizeof text, format, args);
     va_end(args);
-    after_frame([line = std::string(text)] { std::fputs(line.c_str(), stderr); });
+    after_frame(p, [line = std::string(text)] { std::fputs(line.c_str(), stderr); });
 }
 
 // Address bits 8 and up ride in bits 3-1 of the control byte where the
@@ -46,12 +46,12 @@ std::uint8_t control_byte(const Programmer& p, std::uint8_t com, std::uint16_t a
 
 void i2c_out(Programmer& p, std::uint16_t c, std::uint16_t d)
 {
-    set_line(p.wiring.clock, c);
-    set_line(p.wiring.data, d != 0);
-    flush_lines();
-    host::sleep100ns(fast_mode_step_100ns);
+    set_line(p, p.wiring.clock, c);
+    set_line(p, p.wiring.data, d != 0);
+    flush_lines(p);
+    host::sleep100ns(p.lines, fast_mode_step_100ns);
     if (p.i2cdelay)
-        host::usleep(p.i2cdelay);
+        host::usleep(p.lines, p.i2cdelay);
 }
 
 void i2c_start(Programmer& p)
@@ -88,8 +88,8 @@ PinSample ack_clock(Programmer& p, int ack)
     std::uint16_t a = ack != 0;
     i2c_out(p, 0, a);
     i2c_out(p, 1, a);
-    lpb_refresh(&lpb);
-    PinSample level = sample_line(p.wiring.data_f);
+    lpb_refresh(&p.lines);
+    PinSample level = sample_line(p, p.wiring.data_f);
     i2c_out(p, 0, a);
     return level;
 }
@@ -97,14 +97,14 @@ PinSample ack_clock(Programmer& p, int ack)
 // A byte sent; the acknowledge is looked at only by those who need it.
 PinSample send_byte(Programmer& p, std::uint8_t dat)
 {
-    begin_frame();
+    begin_frame(p);
     i2c_out(p, 0, 0);
     for (int bit = 7; bit >= 0; --bit)
         i2c_data(p, (dat >> bit) & 1);
     PinSample ack = ack_clock(p, 1);
     if (p.i2c_debug)
-        after_frame([dat, ack] { std::fprintf(stderr, " %02x%c ", dat, level_of(ack) ? '-' : '+'); });
-    end_frame();
+        after_frame(p, [&p, dat, ack] { std::fprintf(stderr, " %02x%c ", dat, level_of(p, ack) ? '-' : '+'); });
+    end_frame(p);
     return ack;
 }
 
@@ -113,31 +113,31 @@ struct ReadByte {
     PinSample ack;
 };
 
-std::uint8_t byte_of(const ReadByte& read)
+std::uint8_t byte_of(Programmer& p, const ReadByte& read)
 {
     std::uint8_t byte = 0;
     for (const PinSample& bit : read.bits)
-        byte = static_cast<std::uint8_t>(byte << 1 | (level_of(bit) ? 1 : 0));
+        byte = static_cast<std::uint8_t>(byte << 1 | (level_of(p, bit) ? 1 : 0));
     return byte;
 }
 
 ReadByte read_byte(Programmer& p, int ack)
 {
-    begin_frame();
+    begin_frame(p);
     ReadByte read;
     i2c_out(p, 0, 1);
     for (int bit = 7; bit >= 0; --bit) {
         i2c_out(p, 1, 1);
-        lpb_refresh(&lpb);
-        read.bits.push_back(sample_line(p.wiring.data_f));
+        lpb_refresh(&p.lines);
+        read.bits.push_back(sample_line(p, p.wiring.data_f));
         i2c_out(p, 0, 1);
     }
     read.ack = ack_clock(p, ack);
     if (p.i2c_debug)
-        after_frame([read, ack] {
-            std::fprintf(stderr, "=%02x%c%c ", byte_of(read), ack ? '+' : '-', level_of(read.ack) ? '-' : '+');
+        after_frame(p, [&p, read, ack] {
+            std::fprintf(stderr, "=%02x%c%c ", byte_of(p, read), ack ? '+' : '-', level_of(p, read.ack) ? '-' : '+');
         });
-    end_frame();
+    end_frame(p);
     return read;
 }
 
@@ -145,15 +145,15 @@ ReadByte read_byte(Programmer& p, int ack)
 
 int i2c_ack(Programmer& p, int ack)
 {
-    begin_frame();
+    begin_frame(p);
     PinSample level = ack_clock(p, ack);
-    end_frame();
-    return level_of(level) ? 0 : 1;
+    end_frame(p);
+    return level_of(p, level) ? 0 : 1;
 }
 
-int i2c_sendbyte(Programmer& p, std::uint8_t dat) { return level_of(send_byte(p, dat)) ? 0 : 1; }
+int i2c_sendbyte(Programmer& p, std::uint8_t dat) { return level_of(p, send_byte(p, dat)) ? 0 : 1; }
 
-std::uint8_t i2c_readbyte(Programmer& p, int ack) { return byte_of(read_byte(p, ack)); }
+std::uint8_t i2c_readbyte(Programmer& p, int ack) { return byte_of(p, read_byte(p, ack)); }
 
 void i2c_sendctrl(Programmer& p, std::uint8_t com, std::uint16_t adr) { send_byte(p, control_byte(p, com, adr)); }
 
@@ -168,7 +168,7 @@ bool i2c_wait_ready(Programmer& p, std::uint16_t t)
 {
     int polls = t ? (t + poll_wait_us - 1) / poll_wait_us : 1000;
     for (int i = 0; i < polls; ++i) {
-        host::usleep(poll_wait_us);
+        host::usleep(p.lines, poll_wait_us);
         i2c_start(p);
         if (i2c_sendbyte(p, control_read)) {
             i2c_readbyte(p, 1);
@@ -181,20 +181,20 @@ bool i2c_wait_ready(Programmer& p, std::uint16_t t)
 
 void i2c_sendaddr(Programmer& p, std::uint16_t adr)
 {
-    begin_frame();
+    begin_frame(p);
     i2c_sendctrl(p, control_write, adr);
     const chip_info& chip = p.selected_chip();
     if (chip.i2c.address_bytes == 2)  // the high byte holds the bits the chip's size needs
         send_byte(p, static_cast<std::uint8_t>((adr & (chip.eeprom_size - 1)) >> 8));
     send_byte(p, static_cast<std::uint8_t>(adr & 0xFF));
     trace(p, " sendaddr=%04x ", adr);
-    end_frame();
+    end_frame(p);
 }
 
 // A whole transfer is one frame: the bytes read are taken once it has run.
 void i2c_seqread(Programmer& p, std::uint16_t adr, std::uint8_t* data, int len)
 {
-    begin_frame();
+    begin_frame(p);
     i2c_start(p);
     i2c_sendaddr(p, adr);
     i2c_start(p);
@@ -204,45 +204,45 @@ void i2c_seqread(Programmer& p, std::uint16_t adr, std::uint8_t* data, int len)
         reads.push_back(read_byte(p, 0));
     reads.push_back(read_byte(p, 1));
     i2c_stop(p);
-    end_frame();
+    end_frame(p);
     for (int i = 0; i < len; ++i)
-        data[i] = byte_of(reads[static_cast<std::size_t>(i)]);
+        data[i] = byte_of(p, reads[static_cast<std::size_t>(i)]);
 }
 
 std::uint8_t i2c_read(Programmer& p, std::uint16_t adr)
 {
-    begin_frame();
+    begin_frame(p);
     i2c_start(p);
     i2c_sendaddr(p, adr);
     i2c_start(p);
     i2c_sendctrl(p, control_read, adr);
     ReadByte read = read_byte(p, 1);
-    after_frame([&p, read] {
+    after_frame(p, [&p, read] {
         if (p.i2c_debug)
-            std::fprintf(stderr, " data=%02x ", byte_of(read));
+            std::fprintf(stderr, " data=%02x ", byte_of(p, read));
     });
     i2c_stop(p);
-    end_frame();
-    return byte_of(read);
+    end_frame(p);
+    return byte_of(p, read);
 }
 
 void i2c_pagewrite(Programmer& p, std::uint16_t adr, const std::uint8_t* dat, std::uint16_t PageSize)
 {
-    begin_frame();
+    begin_frame(p);
     i2c_start(p);
     i2c_sendaddr(p, adr);
     for (int i = 0; i < PageSize; ++i)
         send_byte(p, dat[i]);
     i2c_stop(p);
-    end_frame();
+    end_frame(p);
 }
 
 void i2c_write(Programmer& p, std::uint16_t adr, std::uint16_t data)
 {
-    begin_frame();
+    begin_frame(p);
     i2c_start(p);
     i2c_sendaddr(p, adr);
     send_byte(p, static_cast<std::uint8_t>(data & 0xFF));
     i2c_stop(p);
-    end_frame();
+    end_frame(p);
 }

@@ -33,7 +33,7 @@ void increment(Programmer& p)
 void begin_and_wait(Programmer& p, unsigned long wait_us)
 {
     xPipeBits(p, begin_programming, pic_cmd::bits);
-    host::usleep(wait_us);
+    host::usleep(p.lines, wait_us);
     ++p.prog_w;
 }
 
@@ -114,7 +114,7 @@ Cell program_cell(Programmer& p, const CellArea& area, std::uint16_t want, std::
 // read-back of a cell goes with the Increment Address and the read of the next
 // one: a read-back that fails resets the chip anyway, and the next cell's read
 // is then sent again. Other ports keep to one cell at a time.
-bool reads_ahead(const Programmer& p) { return host::io_backend().gathers() && !p.comparing_only(); }
+bool reads_ahead(const Programmer& p) { return p.lines.backend().gathers() && !p.comparing_only(); }
 
 void report_worn(std::int32_t address, std::uint16_t want, std::uint16_t have)
 {

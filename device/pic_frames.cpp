@@ -29,26 +29,26 @@ struct ClockedFrame {
 ClockedFrame clock_frame(Programmer& p, std::uint16_t bits, int count)
 {
     ClockedFrame frame{bits, {}};
-    begin_frame();
+    begin_frame(p);
     for (int bit = 0; bit < count; ++bit) {
-        set_line(p.wiring.clock, 1);
-        set_line(p.wiring.data, bits & 1);
-        flush_lines();
-        set_line(p.wiring.clock, 0);
-        flush_lines();
-        frame.samples.push_back(sample_line(p.wiring.data_f));
+        set_line(p, p.wiring.clock, 1);
+        set_line(p, p.wiring.data, bits & 1);
+        flush_lines(p);
+        set_line(p, p.wiring.clock, 0);
+        flush_lines(p);
+        frame.samples.push_back(sample_line(p, p.wiring.data_f));
         bits = static_cast<std::uint16_t>(bits >> 1);
     }
-    set_line(p.wiring.data, 1);
-    flush_lines();
+    set_line(p, p.wiring.data, 1);
+    flush_lines(p);
     return frame;
 }
 
-std::uint16_t received(const Programmer& p, const ClockedFrame& frame)
+std::uint16_t received(Programmer& p, const ClockedFrame& frame)
 {
     std::uint16_t got = 0;
     for (std::size_t bit = 0; bit < frame.samples.size(); ++bit) {
-        int sample = level_of(frame.samples[bit]) ? 1 : 0;
+        int sample = level_of(p, frame.samples[bit]) ? 1 : 0;
         got = static_cast<std::uint16_t>(got | (sample << bit));
         if (p.device_verbose >= 2)
             std::fprintf(stderr, ". bit %2d: send %d get %d\n", static_cast<int>(bit), (frame.sent >> bit) & 1, sample);
@@ -76,7 +76,7 @@ void check_echo(Programmer& p, const ClockedFrame& frame)
 std::uint16_t pipeBits(Programmer& p, std::uint16_t bits, int count)
 {
     ClockedFrame frame = clock_frame(p, bits, count);
-    end_frame();
+    end_frame(p);
     return received(p, frame);
 }
 
@@ -85,8 +85,8 @@ std::uint16_t pipeBits(Programmer& p, std::uint16_t bits, int count)
 void xPipeBits(Programmer& p, std::uint16_t bits, int count)
 {
     ClockedFrame frame = clock_frame(p, bits, count);
-    after_frame([&p, frame] { check_echo(p, frame); });
-    end_frame();
+    after_frame(p, [&p, frame] { check_echo(p, frame); });
+    end_frame(p);
 }
 
 void genericWrite(Programmer& p, int cmd, std::uint16_t data)
@@ -101,7 +101,7 @@ PendingWord genericReadLater(Programmer& p, int cmd)
 {
     xPipeBits(p, static_cast<std::uint16_t>(cmd), pic_cmd::bits);
     ClockedFrame frame = clock_frame(p, data_frame_mask, data_frame_bits);
-    end_frame();
+    end_frame(p);
     return {std::move(frame.samples)};
 }
 

@@ -91,5 +91,5 @@ void step_program(Programmer& p, std::uint16_t word, unsigned long settle_us)
 {
     genericWrite(p, pic_cmd::load_program, word);
     pipeBits(p, pic_cmd::begin_programming, pic_cmd::bits);
-    host::usleep(settle_us);
+    host::usleep(p.lines, settle_us);
 }

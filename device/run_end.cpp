@@ -7,7 +7,6 @@
 #include "host/backend.h"
 #include "host/fail.h"
 #include "host/interrupt.h"
-#include "host/sequence.h"
 #include "host/verbose.h"
 #include "pins/lp_io.h"
 
@@ -26,10 +25,10 @@ void power_down(Programmer& p)
     verbose = 0;
     p.device_verbose = 0;
     p.i2c_debug = 0;
-    lpb_abandon();
+    lpb_abandon(&p.lines);
     lines_down(p, true);
-    host::run_gathered();
-    host::io_backend().close();
+    p.lines.run_gathered();
+    p.lines.backend().close();
 }
 
 void power_down_now()
@@ -41,17 +40,20 @@ void power_down_now()
 
 void power_down_at_exit()
 {
-    bool any = false;
-    for (auto& slot : open_connections)
-        any = any || slot.load() != nullptr;
-    if (!any)
-        return;
-    host::powering_down();
-    power_down_now();
-    // The run ends with its own status; a trace it could not write is still said.
-    std::string unwritten = host::io_backend().close_failure();
-    if (!unwritten.empty())
-        host::note(unwritten);
+    bool powering_down = false;
+    for (auto& slot : open_connections) {
+        Programmer* p = slot.exchange(nullptr);
+        if (!p)
+            continue;
+        if (!powering_down)
+            host::powering_down();
+        powering_down = true;
+        power_down(*p);
+        // The run ends with its own status; a trace it could not write is still said.
+        std::string unwritten = p->lines.backend().close_failure();
+        if (!unwritten.empty())
+            host::note(unwritten);
+    }
 }
 
 void forget(Programmer& p)
@@ -63,6 +65,8 @@ void forget(Programmer& p)
 }
 
 }  // namespace
+
+Programmer::~Programmer() { forget(*this); }
 
 void guard_connection(Programmer& p)
 {

@@ -38,15 +38,15 @@ bool required_pins_assigned(const Wiring& w)
 
 // Drives clock = bit 0 and data = bit 1 of `step`; the sensed data in bit 1 and
 // clock in bit 0 (the driven clock when the board cannot read it back).
-std::uint16_t loopback_step(const Programmer& p, int step)
+std::uint16_t loopback_step(Programmer& p, int step)
 {
-    set_line(p.wiring.clock, step & 1);
-    set_line(p.wiring.data, step & 2);
-    flush_lines();
-    host::usleep(100);
-    std::uint16_t sensed = line_is_high(p.wiring.data_f) ? 2 : 0;
+    set_line(p, p.wiring.clock, step & 1);
+    set_line(p, p.wiring.data, step & 2);
+    flush_lines(p);
+    host::usleep(p.lines, 100);
+    std::uint16_t sensed = line_is_high(p, p.wiring.data_f) ? 2 : 0;
     if (p.wiring.clock_f != -1)
-        sensed += line_is_high(p.wiring.clock_f) ? 1 : 0;
+        sensed += line_is_high(p, p.wiring.clock_f) ? 1 : 0;
     else
         sensed += step & 1;
     return sensed;
@@ -104,9 +104,9 @@ int testHW(Programmer& p)
     std::uint16_t ret[4];
     for (int i = 0; i < 4; ++i)
         ret[i] = loopback_step(p, i);
-    set_line(p.wiring.clock, 0);
-    set_line(p.wiring.data, 0);
-    flush_lines();
+    set_line(p, p.wiring.clock, 0);
+    set_line(p, p.wiring.data, 0);
+    flush_lines(p);
     if (p.device_verbose)
         std::fprintf(stderr, "  ]\n");
 
@@ -121,8 +121,8 @@ int test_chip(Programmer& p, int chtp)
 {
     bool eeprom_requested = chips[chtp].type == chip_i2c_eeprom;
     if (eeprom_requested && p.wiring.no_power_C4C8 > 0) {
-        set_line(p.wiring.power, 0);
-        flush_lines();
+        set_line(p, p.wiring.power, 0);
+        flush_lines(p);
     }
     int chiptp = chtp;
     if (chtp == 0 || eeprom_requested)

@@ -27,40 +27,40 @@ using namespace thru_pulses;
 // One pulse of the clock, and what data in read while the clock was high.
 PinSample pulse_sampled(Programmer& p)
 {
-    set_line(p.wiring.clock, 1);
-    flush_lines();
-    PinSample level = sample_line(p.wiring.data_f);
-    set_line(p.wiring.clock, 0);
-    flush_lines();
+    set_line(p, p.wiring.clock, 1);
+    flush_lines(p);
+    PinSample level = sample_line(p, p.wiring.data_f);
+    set_line(p, p.wiring.clock, 0);
+    flush_lines(p);
     return level;
 }
 
 int pulse(Programmer& p)
 {
-    begin_frame();
+    begin_frame(p);
     PinSample level = pulse_sampled(p);
-    end_frame();
-    return level_of(level);
+    end_frame(p);
+    return level_of(p, level);
 }
 
 // Traces wait for the lines gathered before them, so that they keep their order
 // with those that show sampled levels.
-void trace_text(std::string text)
+void trace_text(Programmer& p, std::string text)
 {
-    after_frame([text = std::move(text)] { std::fputs(text.c_str(), stderr); });
+    after_frame(p, [text = std::move(text)] { std::fputs(text.c_str(), stderr); });
 }
 
 void data_out(Programmer& p, int level)
 {
-    set_line(p.wiring.data, level);
-    flush_lines();
+    set_line(p, p.wiring.data, level);
+    flush_lines(p);
 }
 
 // Pulses until data in reads `dcmp`; `answered` tells whether it did.
 int handshake_count(Programmer& p, int dcmp, bool& answered)
 {
-    set_line(p.wiring.clock, 0);
-    flush_lines();
+    set_line(p, p.wiring.clock, 0);
+    flush_lines(p);
     if (verbose > 2)
         std::fputs("(", stderr);
     int n = 0;
@@ -131,12 +131,12 @@ const chip_info& eeprom_behind_the_pic() { return chips[chip_row(2416)]; }
 // The bursts are gathered: nothing in them depends on what data in reads.
 void clock_burst(Programmer& p, int pulses, const char* label)
 {
-    begin_frame();
+    begin_frame(p);
     std::vector<PinSample> levels;
     for (int k = 0; k < pulses; ++k)
         levels.push_back(pulse_sampled(p));
     if (verbose >= 2)
-        after_frame([levels, open = std::string(label)] {
+        after_frame(p, [&p, levels, open = std::string(label)] {
             if (verbose > 2)
                 std::fprintf(stderr, "%s{", open.c_str());
             // Each pulse shows the level read at the one before it. At verbose 2
@@ -147,12 +147,12 @@ void clock_burst(Programmer& p, int pulses, const char* label)
                     std::fprintf(stderr, "%d", level);
                 else if (verbose == 2 && (levels.size() - 1 - k) % 10 == 2)
                     std::fputc('.', stderr);
-                level = level_of(levels[k]);
+                level = level_of(p, levels[k]);
             }
             if (verbose > 2)
                 std::fputs("}\n", stderr);
         });
-    end_frame();
+    end_frame(p);
 }
 
 int GetAck(Programmer& p, int dcmp)
@@ -163,50 +163,50 @@ int GetAck(Programmer& p, int dcmp)
 
 void SendData(Programmer& p, int val, int contdata, int nclks)
 {
-    begin_frame();
+    begin_frame(p);
     for (int bit = 0; bit < 8; ++bit) {
         clock_burst(p, nclks + 1, "");
         int b = (val >> bit) & 1;
         if (verbose > 2)
-            trace_text(b ? "W1" : "W0");
+            trace_text(p, b ? "W1" : "W0");
         data_out(p, b);
     }
     clock_burst(p, nclks - 3, "");  // the end flag's burst is 4 pulses shorter than a bit's
     int end = contdata ? 0 : 1;
     if (verbose > 2)
-        trace_text(end ? "END=1" : "END=0");
+        trace_text(p, end ? "END=1" : "END=0");
     data_out(p, end);
-    end_frame();
+    end_frame(p);
 }
 
 // Each bit is the level data in showed before its burst.
 int RecvData(Programmer& p, int nclks)
 {
-    begin_frame();
+    begin_frame(p);
     std::vector<PinSample> bits;
     for (int bit = 0; bit < 8; ++bit) {
-        PinSample b = sample_line(p.wiring.data_f);
+        PinSample b = sample_line(p, p.wiring.data_f);
         bits.push_back(b);
         if (verbose > 2)
-            after_frame([b] { std::fprintf(stderr, "R%d", level_of(b) ? 1 : 0); });
+            after_frame(p, [&p, b] { std::fprintf(stderr, "R%d", level_of(p, b) ? 1 : 0); });
         clock_burst(p, nclks + 1, "");
     }
-    end_frame();
+    end_frame(p);
     int byte = 0;
     for (int bit = 0; bit < 8; ++bit)
-        byte |= (level_of(bits[static_cast<std::size_t>(bit)]) ? 1 : 0) << bit;
+        byte |= (level_of(p, bits[static_cast<std::size_t>(bit)]) ? 1 : 0) << bit;
     return byte;
 }
 
 void ThruPower(Programmer& p)
 {
-    set_line(p.wiring.mclr, 0);
-    flush_lines();
-    host::usleep(reset_hold_us);
-    set_line(p.wiring.power, 1);
-    set_line(p.wiring.data, 1);
-    set_line(p.wiring.clock, 0);
-    flush_lines();
+    set_line(p, p.wiring.mclr, 0);
+    flush_lines(p);
+    host::usleep(p.lines, reset_hold_us);
+    set_line(p, p.wiring.power, 1);
+    set_line(p, p.wiring.data, 1);
+    set_line(p, p.wiring.clock, 0);
+    flush_lines(p);
 }
 
 void ThruSendaddr(Programmer& p, int comm, int addr)

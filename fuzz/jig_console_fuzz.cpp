@@ -93,6 +93,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     int status = fuzz::ending_of([&board] { jig(board.programmer()); });
     FUZZ_REQUIRE(status == -1 || status == 2, "the console ended the run with status %d", status);
     if (status == 2)
-        FUZZ_REQUIRE(!host::backend_installed(), "a wire error ended the run but left the connection open");
+        FUZZ_REQUIRE(!board.programmer().lines.installed(), "a wire error ended the run but left the connection open");
     return 0;
 }

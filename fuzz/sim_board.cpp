@@ -24,11 +24,12 @@ namespace {
 const std::string lp_cfg_text = support::parallel_lp_cfg + "loop = 0\n";
 
 // Every process-wide setting as a program starts with it, then the lp_cfg read.
-void configure(Wiring& wiring)
+void configure(Programmer& prog)
 {
     support::reset_settings();
     write_file("lp_cfg", lp_cfg_text);
-    FUZZ_REQUIRE(support::read_lp_cfg(scratch(), wiring) == 0, "cannot read %s/lp_cfg", scratch().c_str());
+    FUZZ_REQUIRE(support::read_lp_cfg(scratch(), prog.wiring, prog.lines) == 0, "cannot read %s/lp_cfg",
+                 scratch().c_str());
 }
 
 void open_connection(Programmer& prog)
@@ -62,7 +63,7 @@ SimBoard::SimBoard(const std::string& chip, std::size_t image_size)
     write_file("board", board);
     std::remove((scratch() + "/chip.img").c_str());
     std::remove((scratch() + "/behind.img").c_str());
-    configure(prog_.wiring);
+    configure(prog_);
     open_connection(prog_);  // makes the image files
     if (image_size)
         images_.push_back(map_image("chip.img", image_size));
@@ -72,7 +73,7 @@ SimBoard::SimBoard(const std::string& chip, std::size_t image_size)
 
 SimBoard::~SimBoard()
 {
-    if (host::backend_installed())
+    if (prog_.lines.installed())
         progShutdown(prog_);
     for (std::span<std::uint8_t> image : images_)
         munmap(image.data(), image.size());
@@ -80,14 +81,14 @@ SimBoard::~SimBoard()
 
 void SimBoard::begin_input(std::span<const std::uint8_t> start)
 {
-    if (!host::backend_installed())
+    if (!prog_.lines.installed())
         open_connection(prog_);
     lines_down(prog_, false);
     for (std::span<std::uint8_t> image : images_)
         std::fill(image.begin(), image.end(), 0xFF);
     if (!images_.empty())
         std::copy_n(start.begin(), std::min(start.size(), images_[0].size()), images_[0].begin());
-    sim::active_board()->clear_wire_log();
+    sim::active_board(prog_.lines.backend())->clear_wire_log();
     prog_.read_w = prog_.prog_w = prog_.errors = prog_.verify = 0;
     prog_.pic = {};
     verbose = 0;  // the last input may have raised it (jig's "ver"), and traces print

@@ -30,4 +30,4 @@ std::span<const Command> common_commands();
 // Long enough for a step's programming cycle to end before the next line.
 constexpr unsigned long settle_us = 20000;
 
-void show_senses(const Programmer& p);
+void show_senses(Programmer& p);

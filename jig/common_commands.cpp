@@ -38,13 +38,13 @@ void send_single(Console& c, const char* line)
     const char* stop;
     unsigned long a = prefixed(from(line, 5), &stop);
     unsigned long b = prefixed(after(stop));
-    set_line(c.prog.wiring.data, 1);
-    set_line(c.prog.wiring.clock, 0);
-    flush_lines();
+    set_line(c.prog, c.prog.wiring.data, 1);
+    set_line(c.prog, c.prog.wiring.clock, 0);
+    flush_lines(c.prog);
     clock_burst(c.prog, thru_pulses::before_control, "--");
     SendData(c.prog, static_cast<int>(a), static_cast<int>(b), thru_pulses::bit_clocks);
     clock_burst(c.prog, thru_pulses::after_byte, "--");
-    set_line(c.prog.wiring.data, 1);  // goes out with the next flush
+    set_line(c.prog, c.prog.wiring.data, 1);  // goes out with the next flush
     std::printf("sent 0x%x (%d)\n", static_cast<unsigned>(a), static_cast<int>(b));
 }
 
@@ -59,7 +59,7 @@ void write_through(Console& c, const char* line)
     byte_list(after(stop), [&c](unsigned long value, bool more) {
         SendData(c.prog, static_cast<int>(value & 0xFF), more, thru_pulses::bit_clocks);
         clock_burst(c.prog, thru_pulses::after_byte, "--");
-        set_line(c.prog.wiring.data, 1);
+        set_line(c.prog, c.prog.wiring.data, 1);
         std::printf("set 0x%x clock_cnt=%d\n", static_cast<unsigned>(value), GetAck(c.prog, 0));
     });
 }
@@ -74,7 +74,7 @@ int read_through(Console& c)
 int after_read(Console& c)
 {
     clock_burst(c.prog, thru_pulses::after_read, "--");
-    set_line(c.prog.wiring.data, 1);
+    set_line(c.prog, c.prog.wiring.data, 1);
     return GetAck(c.prog, 0);
 }
 
@@ -104,7 +104,7 @@ void wait_ack(Console& c, const char* at)
     if (refused_unless_whole(at, 1, 10))
         return;
     unsigned level = scanned_unsigned(at, 0);
-    set_line(c.prog.wiring.data, 1);
+    set_line(c.prog, c.prog.wiring.data, 1);
     std::printf("clock_cnt=%d\n", GetAck(c.prog, static_cast<int>(level)));
 }
 
@@ -122,7 +122,7 @@ void clock_pulses(Console& c, const char* line)
         return;
     }
     clock_burst(c.prog, static_cast<int>(n) + 1, "..");  // cp N gives N+1, as the help says
-    lpb_refresh(&lpb);
+    lpb_refresh(&c.prog.lines);
     show_senses(c.prog);
 }
 
@@ -162,7 +162,7 @@ constexpr Command table[] = {{"ver", cycle_verbose},   {"del", set_delay},      
 
 std::span<const Command> common_commands() { return table; }
 
-void show_senses(const Programmer& p)
+void show_senses(Programmer& p)
 {
-    std::printf("clock=%d data=%d\n", lpb_test(&lpb, p.wiring.clock_f), lpb_test(&lpb, p.wiring.data_f));
+    std::printf("clock=%d data=%d\n", lpb_test(&p.lines, p.wiring.clock_f), lpb_test(&p.lines, p.wiring.data_f));
 }

@@ -33,26 +33,26 @@ bool dispatch(std::span<const Command> table, Console& c, const char* line)
 }
 
 // One line, a decimal number after its letter: nonzero switches it on.
-void doSimple(const char* name, int bit, const char* buf)
+void doSimple(Console& c, const char* name, int bit, const char* buf)
 {
     if (refused_unless_whole(buf, 1, 10))
         return;
     int on = std::strtol(buf, nullptr, 10) != 0;
-    lpb_write(&lpb, bit, on);
+    lpb_write(&c.prog.lines, bit, on);
     std::printf("%s O%s\n", name, on ? "N" : "FF");
-    lpb_flush(&lpb);
+    lpb_flush(&c.prog.lines);
 }
 
 bool single_letter(Console& c, const char* line)
 {
     switch (line[0]) {
-    case 'p': doSimple("power", c.prog.wiring.power, line + 1); return true;
-    case 'm': doSimple("mclr", c.prog.wiring.mclr, line + 1); return true;
-    case 'c': doSimple("clock", c.prog.wiring.clock, line + 1); return true;
-    case 'd': doSimple("data", c.prog.wiring.data, line + 1); return true;
+    case 'p': doSimple(c, "power", c.prog.wiring.power, line + 1); return true;
+    case 'm': doSimple(c, "mclr", c.prog.wiring.mclr, line + 1); return true;
+    case 'c': doSimple(c, "clock", c.prog.wiring.clock, line + 1); return true;
+    case 'd': doSimple(c, "data", c.prog.wiring.data, line + 1); return true;
     case 'q': c.quit = true; return true;
     case 'r':
-        lpb_refresh(&lpb);
+        lpb_refresh(&c.prog.lines);
         show_senses(c.prog);
         return true;
     default: return false;
@@ -100,9 +100,9 @@ void run_keeping_the_session(Console& c, const char* line)
 }
 
 // A person types the next line; the board's clock moves on meanwhile.
-bool next_line(char (&line)[line_buffer])
+bool next_line(Console& c, char (&line)[line_buffer])
 {
-    host::wait_for_person();
+    host::wait_for_person(c.prog.lines);
     return host::awaited_gets(line, sizeof line, stdin) != nullptr;
 }
 
@@ -113,7 +113,7 @@ void jig(Programmer& prog)
     Console c{prog};
     print_help(pic_mode(c));
     char line[line_buffer];
-    while (!c.quit && next_line(line)) {
+    while (!c.quit && next_line(c, line)) {
         if (line[0] == '\0')
             return;
         if (line[0] == 'h')

@@ -48,7 +48,7 @@ void bus_read(Console& c, const char* line)
         return;
     unsigned long n = prefixed(from(line, 6));
     std::uint8_t byte = i2c_readbyte(c.prog, static_cast<int>(n));
-    host::usleep(settle_us);
+    host::usleep(c.prog.lines, settle_us);
     std::printf("read(ack=0x%02lx)=0x%0x\n", n & 0xFFFFFFFFul, byte);
 }
 
@@ -58,7 +58,7 @@ void bus_write(Console& c, const char* line)
         return;
     unsigned long n = prefixed(from(line, 7));
     int ack = i2c_sendbyte(c.prog, static_cast<std::uint8_t>(n & 0xFF));
-    host::usleep(settle_us);
+    host::usleep(c.prog.lines, settle_us);
     std::printf("write(0x%02lx) ack=%d\n", n & 0xFFFFFFFFul, ack);
 }
 

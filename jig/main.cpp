@@ -26,6 +26,7 @@ int main(int argc, char* argv[])
     verbose = 1;
     Programmer prog;
     set_progpath(argv[0], prog.wiring);
+    use_wiring(&prog.lines, prog.wiring);
     progSetup(prog, LoopbackFailure::is_reported);
     jig(prog);
     progShutdown(prog);

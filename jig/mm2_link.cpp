@@ -13,11 +13,11 @@ namespace {
 constexpr std::uint16_t first_cell = 0x200;
 constexpr int cells = 10;
 
-void idle_lines(const Programmer& p)
+void idle_lines(Programmer& p)
 {
-    set_line(p.wiring.data, 1);
-    set_line(p.wiring.clock, 0);
-    flush_lines();
+    set_line(p, p.wiring.data, 1);
+    set_line(p, p.wiring.clock, 0);
+    flush_lines(p);
 }
 
 }  // namespace
@@ -37,7 +37,7 @@ void TxDataMM2(Programmer& p, int val, int nclks)
         else if (verbose)
             std::printf(" %d ", level);
         // Not flushed: the level goes out with the first clock rise of the cell.
-        lpb_write(&lpb, p.wiring.data, level);
+        lpb_write(&p.lines, p.wiring.data, level);
         mask = static_cast<std::uint16_t>(mask / 2);
         clock_burst(p, nclks + 1, "");
     }
@@ -57,7 +57,7 @@ int RecvDataMM2(Programmer& p, int nclks)
         std::printf("got d=0, clock_cnt=%d\n", count);
     clock_burst(p, 51, "");
     for (int cnt = 0; cnt < cells; ++cnt) {
-        if (!lpb_test(&lpb, p.wiring.data_f))
+        if (!lpb_test(&p.lines, p.wiring.data_f))
             d = static_cast<std::uint16_t>(d | mask);
         if (verbose > 2)
             std::printf("R%d", (d & mask) ? 1 : 0);

@@ -9,7 +9,6 @@
 #include "host/fail.h"
 #include "pins/example_cfg.h"
 #include "pins/lp_cfg.h"
-#include "pins/lp_io.h"
 #include "pins/port_pins.h"
 #include "pins/ppdev_pins.h"
 
@@ -104,6 +103,5 @@ CfgFound set_progpath(const char* p, Wiring& wiring)
         no_cfg_file(found.cfg_file, places);
     refuse_pins_the_port_lacks(wiring, found.cfg_file);
     refuse_pins_ppdev_cannot_reach(wiring, found.cfg_file);
-    use_wiring(wiring);
     return found;
 }

@@ -54,7 +54,7 @@ public:
 
     void out(int port, std::uint8_t byte) override;
     std::uint8_t in(int port) override;
-    Samples run(const Sequence& sequence) override;
+    Samples run(const Sequence& sequence, const LoopCalibration& loop) override;
     bool gathers() const override { return true; }
     bool busy_wait(std::uint64_t ns) override;
     void wait_ms(unsigned ms) override;

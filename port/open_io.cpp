@@ -2,7 +2,6 @@
 
 #include "host/backend_choice.h"
 #include "host/fail.h"
-#include "host/sequence.h"
 #include "port/backend_table.h"
 
 namespace {
@@ -14,11 +13,11 @@ std::string board_path(const Wiring& wiring, const std::string& file)
 
 }  // namespace
 
-void open_io(const Wiring& wiring)
+void open_io(host::Port& port, const Wiring& wiring)
 {
     // Opening again while open keeps the port: cobrin -P opens the connection
     // twice, and a second open of an exclusive device would be refused.
-    if (host::backend_installed())
+    if (port.installed())
         return;
     int base = wiring.base & 0xFFFF;
     host::BackendChoice choice = host::choose_backend(wiring.port, base);
@@ -27,15 +26,15 @@ void open_io(const Wiring& wiring)
     host::PortLock lock = row.lock(opening);
     std::unique_ptr<host::PortBackend> backend = row.open(opening);
     backend->keep(std::move(lock));
-    host::install_backend(std::move(backend));
+    port.install(std::move(backend));
 }
 
-void close_io()
+void close_io(host::Port& port)
 {
-    host::run_gathered();
-    host::io_backend().close();
-    std::string unwritten = host::io_backend().close_failure();
-    host::remove_backend();
+    port.run_gathered();
+    port.backend().close();
+    std::string unwritten = port.backend().close_failure();
+    port.remove();
     if (!unwritten.empty())
         host::fail(2, unwritten);  // the target is down, as after a dump that cannot be written
 }

@@ -10,11 +10,11 @@ std::unique_ptr<Board> open_board(const std::string& board_file, const HostSetup
     return std::make_unique<Board>(read_board_file(board_file, host), base);
 }
 
-Board* active_board()
+Board* active_board(host::PortBackend& backend)
 {
-    if (auto* gpio = dynamic_cast<GpioSimBoard*>(&host::io_backend()))
+    if (auto* gpio = dynamic_cast<GpioSimBoard*>(&backend))
         return &gpio->board();
-    return dynamic_cast<Board*>(&host::io_backend());
+    return dynamic_cast<Board*>(&backend);
 }
 
 }  // namespace sim

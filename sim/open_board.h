@@ -10,8 +10,8 @@ namespace sim {
 
 std::unique_ptr<Board> open_board(const std::string& board_file, const HostSetup& host, int base);
 
-// The board in use (also behind gpio-sim's fake chip), or null when the port
-// layer talks to something else.
-Board* active_board();
+// The board `backend` is (also behind gpio-sim's fake chip), or null when it is
+// something else.
+Board* active_board(host::PortBackend& backend);
 
 }  // namespace sim

@@ -5,16 +5,17 @@
 
 #include <string>
 
+#include "pins/lp_io.h"
 #include "pins/wiring.h"
 
 namespace support {
 
-// The register shadow's and the delays' settings back to their start values; verbose 0. lp_cfg's and the device core's
-// are a Programmer's.
+// verbose 0: the rest of a run's settings are a Programmer's, made afresh.
 void reset_settings();
 
-// Reads `folder`/lp_cfg into `wiring`, so that a board file it names ("port = sim:board") is found in `folder`, and
-// sets the register shadow up for it. The result of lpb_cfg_read: 0 when read.
-int read_lp_cfg(const std::string& folder, Wiring& wiring);
+// Reads `folder`/lp_cfg into `wiring`, so that a board file it names ("port =
+// sim:board") is found in `folder`, and sets the line state `lines` up for it.
+// The result of lpb_cfg_read: 0 when read.
+int read_lp_cfg(const std::string& folder, Wiring& wiring, lp_io& lines);
 
 }  // namespace support

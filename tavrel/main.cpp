@@ -60,7 +60,8 @@ void open_connection(Programmer& prog)
         return;
     // Only the board needs lp_cfg: -h, -V and the addresses answer in any folder.
     set_progpath(command.c_str(), prog.wiring);
-    host::usleep(1000);
+    use_wiring(&prog.lines, prog.wiring);
+    host::usleep(prog.lines, 1000);
     progSetup(prog);
     startsetup = 1;
     if (prog.chiptype != chip_row(1684))

@@ -37,19 +37,17 @@ protected:
         auto owned = std::make_unique<RecordingBackend>();
         backend = owned.get();
         backend->spend_busy_waits = false;
-        host::install_backend(std::move(owned));
+        prog.lines.install(std::move(owned));
         prog.pic.progUp = true;  // no pins configured: the reset writes nothing
     }
     void TearDown() override
     {
-        host::remove_backend();
+        prog.lines.remove();
         reset_all();
     }
     static void reset_all()
     {
-        reset_lpb();
         reset_serial_relay();
-        host::reset_delays();
         verbose = 0;
     }
     RecordingBackend* backend = nullptr;
@@ -58,12 +56,12 @@ protected:
 
 TEST_F(RelayTest, ProgramsTheUartStraightToThePort)
 {
-    program_uart(com1, 12);
+    program_uart(prog.lines, com1, 12);
     EXPECT_EQ(backend->log,
               (std::vector<PortAccess>{wrote(com1 + 4, 0x01), wrote(com1 + 3, 0x83), wrote(com1 + 0, 0x0C),
                                        wrote(com1 + 1, 0x00), wrote(com1 + 3, 0x03)}));
     backend->log.clear();
-    program_uart(com1, 57600);
+    program_uart(prog.lines, com1, 57600);
     EXPECT_EQ(backend->log[2], wrote(com1 + 0, 0x00));
     EXPECT_EQ(backend->log[3], wrote(com1 + 1, 0xE1));
 }
@@ -83,7 +81,7 @@ TEST_F(RelayTest, RefusalsTouchNoUart)
         {0x2F8, -15872, "Serial port at -15872 baud (0xfff9)\nsorry, unsupported speed\n"},
     };
     for (const Row& r : rows) {
-        lpb.base = static_cast<std::int16_t>(r.base);
+        prog.lines.base = static_cast<std::int16_t>(r.base);
         backend->log.clear();
         support::CapturedStream captured_err(stderr);
         EXPECT_EQ(handleSerial(prog, r.speed), 0);
@@ -148,13 +146,13 @@ protected:
         ASSERT_GE(observer, 0);
         host::OpenResult opened = host::open_tty(port, com1, {}, calls);
         ASSERT_TRUE(opened.backend) << opened.refusal;
-        host::install_backend(std::move(opened.backend));
+        prog.lines.install(std::move(opened.backend));
         alarm(20);  // a relay that never sees the bytes ends the test instead of hanging it
     }
     void TearDown() override
     {
         alarm(0);
-        close_io();
+        close_io(prog.lines);
         ::close(observer);
         ::close(target);
         reset_serial_relay();
@@ -170,11 +168,11 @@ protected:
     {
         ASSERT_EQ(::write(target, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
     }
-    std::string relayed(int count) const
+    std::string relayed(int count)
     {
         support::CapturedStream captured_err(stderr);
         for (int i = 0; i < count; ++i)
-            relay_byte(com1);
+            relay_byte(prog.lines, com1);
         return captured_err.text();
     }
 
@@ -182,11 +180,12 @@ protected:
     int target = -1;    // the target's end
     int observer = -1;  // the port's end, beside the relay's
     std::string port;
+    Programmer prog;
 };
 
 TEST_F(RelayOnAPty, SetsTheSpeedAndShowsWhatArrives)
 {
-    program_uart(com1, 12);
+    program_uart(prog.lines, com1, 12);
     termios2 t = port_settings();
     EXPECT_EQ(t.c_cflag & CBAUD, unsigned(B9600));
     EXPECT_EQ(t.c_cflag & (CSIZE | PARENB | CSTOPB | CRTSCTS), unsigned(CS8));
@@ -203,7 +202,7 @@ TEST_F(RelayOnAPty, SetsTheSpeedAndShowsWhatArrives)
 TEST_F(RelayOnAPty, ARateWithoutANameIsSetAsAskedWithANote)
 {
     support::CapturedStream captured_err(stderr);
-    program_uart(com1, 115);
+    program_uart(prog.lines, com1, 115);
     EXPECT_EQ(captured_err.text(), std::string(program_invocation_short_name) +
                                        ": note: the divisor 115 asks for 1002 bit/s, not a "
                                        "standard rate; " +

@@ -56,10 +56,10 @@ TEST_F(DeviceTest, TheHoldAfterMclrCoversTheVppRise)
         power_and_reset(prog);
         genericWrite(prog, pic_cmd::load_program, 0x0357);
         xPipeBits(prog, pic_cmd::begin_programming, pic_cmd::bits);
-        host::usleep(15000);
-        auto* pic = dynamic_cast<sim::Pic16x84*>(sim::active_board()->chip());
+        host::usleep(prog.lines, 15000);
+        auto* pic = dynamic_cast<sim::Pic16x84*>(sim::active_board(prog.lines.backend())->chip());
         EXPECT_EQ(pic->stored_word(0), r.programmed ? 0x0357 : 0x3FFF) << r.rise_us << " us";
-        close_io();
+        close_io(prog.lines);
     }
 }
 
@@ -90,7 +90,7 @@ TEST_F(DeviceTest, PowerAndResetKeepsAnEepromOffItsPowerLineWhenAsked)
         }
         EXPECT_EQ(power, r.powered) << r.cfg_extra;
         EXPECT_EQ(mclr, r.powered) << r.cfg_extra;
-        close_io();
+        close_io(prog.lines);
     }
 }
 
@@ -101,7 +101,7 @@ TEST_F(DeviceTest, ShutdownLeavesEveryLineLow)
     support::CapturedStream captured_err(stderr);
     progShutdown(prog);
     EXPECT_EQ(captured_err.text(), "");
-    EXPECT_EQ(sim::active_board(), nullptr);
+    EXPECT_EQ(sim::active_board(prog.lines.backend()), nullptr);
     (void)board;
 }
 
@@ -222,7 +222,7 @@ TEST_F(DeviceTest, LpCfgsI2cDelayHoldsForTheDetectionAndAfter)
     progSetup(prog);
     captured_err.text();
     EXPECT_EQ(prog.i2cdelay, 7);
-    const sim::WireLog& log = sim::active_board()->wire_log();
+    const sim::WireLog& log = sim::active_board(prog.lines.backend())->wire_log();
     ASSERT_GE(log.size(), 2u);
     ASSERT_EQ(log[1].kind, sim::WireEvent::Kind::i2c_byte);
     // 28 steps from the START to the byte's acknowledge, each 7 us longer.
@@ -245,8 +245,8 @@ TEST_F(DeviceTest, RequestedPicSendsNothingOnTheBus)
 TEST_F(DeviceTest, RequestedEepromOnAnUnpoweredBoardDropsPowerBeforeTheProbe)
 {
     Board& board = open("chip = 24c16\n", device_test::parallel_cfg + "no_power_C4C8 = 1\n");
-    lpb_write(&lpb, prog.wiring.power, 1);
-    lpb_flush(&lpb);
+    lpb_write(&prog.lines, prog.wiring.power, 1);
+    lpb_flush(&prog.lines);
     ASSERT_TRUE(board.lines().power);
     support::CapturedStream captured_err(stderr);
     test_chip(prog, 3);
@@ -290,7 +290,7 @@ TEST_P(SerialBoards, OpenAndTalkToAPic)
     power_and_reset(prog);
     genericWrite(prog, pic_cmd::load_program, 0x0357);
     xPipeBits(prog, pic_cmd::begin_programming, pic_cmd::bits);
-    host::usleep(15000);
+    host::usleep(prog.lines, 15000);
     power_and_reset(prog);
     EXPECT_EQ(genericRead(prog, pic_cmd::read_program), 0x0357);
     progShutdown(prog);

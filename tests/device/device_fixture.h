@@ -31,7 +31,7 @@ protected:
     void SetUp() override { reset_all(); }
     void TearDown() override
     {
-        close_io();
+        close_io(prog.lines);
         reset_all();
     }
 
@@ -41,7 +41,7 @@ protected:
         dir.write("lp_cfg", lp_cfg);
         dir.write("board", board);
         support::CapturedStream captured_err(stderr);
-        support::read_lp_cfg(dir.path(), prog.wiring);
+        support::read_lp_cfg(dir.path(), prog.wiring, prog.lines);
         std::string messages = captured_err.text();
         ASSERT_EQ(messages, "");
     }
@@ -50,11 +50,13 @@ protected:
     sim::Board& open(const std::string& board, const std::string& lp_cfg = parallel_cfg)
     {
         configure(board, lp_cfg);
-        open_io(prog.wiring);
-        return *sim::active_board();
+        open_io(prog.lines, prog.wiring);
+        return *sim_board();
     }
 
     static void reset_all() { support::reset_settings(); }
+    // The simulated board behind the run's port, if that is what it is.
+    sim::Board* sim_board() { return sim::active_board(prog.lines.backend()); }
 
     support::ScratchDir dir;
     Programmer prog;  // the run's own: every test starts from a fresh one

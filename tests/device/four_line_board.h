@@ -14,12 +14,10 @@
 
 inline void open_four_line_board(Programmer& prog, std::unique_ptr<host::PortBackend> backend)
 {
-    reset_lpb();
-    host::reset_delays();
-    p_loopcnt = 0;
+    prog.lines.loop.asked = 0;
     prog.wiring.power = 0, prog.wiring.mclr = 1, prog.wiring.clock = 2, prog.wiring.data = 3;
-    lpb.base = 0x378;
-    lpb.ports_in_use = 1;
-    host::install_backend(std::move(backend));
+    prog.lines.base = 0x378;
+    prog.lines.ports_in_use = 1;
+    prog.lines.install(std::move(backend));
     guard_connection(prog);
 }

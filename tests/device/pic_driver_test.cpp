@@ -24,7 +24,7 @@ protected:
         support::CapturedStream captured_err(stderr);
         programInit(prog);
         captured_err.text();
-        board_ = sim::active_board();
+        board_ = sim::active_board(prog.lines.backend());
         board_->clear_wire_log();
         board_->record_lines();
         return *board_;
@@ -202,7 +202,7 @@ TEST_F(PicProgram, DataBytesWaitLongerThanProgramWords)
         auto next = std::find_if(begin + 1, log.end(), [](const WireEvent& e) { return e.kind == Kind::pic_command; });
         ASSERT_NE(next, log.end());
         EXPECT_GE(next->t - begin->t, r.at_least_ns) << std::hex << r.address;
-        close_io();
+        close_io(prog.lines);
     }
 }
 
@@ -230,7 +230,7 @@ TEST_F(PicProgram, FusesCompareTheirLowFiveBits)
         EXPECT_EQ(captured_err.text(), r.messages);
         EXPECT_EQ(prog.prog_w, r.programmed);
         EXPECT_EQ(prog.pic.picPC, 0x2007);
-        close_io();
+        close_io(prog.lines);
     }
 }
 
@@ -301,7 +301,7 @@ TEST_F(PicProgram, FullClearLeavesAnErasedChip)
             EXPECT_EQ(chip().data_byte(j), 0xFF) << r.erase_data << r.protect << " byte " << j;
         EXPECT_EQ(prog.read_w - read_before, 64);
         EXPECT_EQ(prog.prog_w - programmed_before, r.programmed);
-        close_io();
+        close_io(prog.lines);
     }
 }
 

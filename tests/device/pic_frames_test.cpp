@@ -36,7 +36,7 @@ protected:
     {
         genericWrite(prog, pic_cmd::load_program, word);
         xPipeBits(prog, pic_cmd::begin_programming, pic_cmd::bits);
-        host::usleep(15000);
+        host::usleep(prog.lines, 15000);
     }
 };
 

@@ -43,14 +43,15 @@ private:
 void run_until_the_port_is_lost()
 {
     static TellingKernel calls;
-    static Programmer prog;
+    // Never destroyed: the power-down at exit still finds it.
+    static Programmer& prog = *new Programmer;
     open_four_line_board(prog, host::open_ppdev("/dev/parport0", 0x378, calls).backend);
-    set_line(prog.wiring.power, 1);
-    set_line(prog.wiring.mclr, 1);
-    flush_lines();
+    set_line(prog, prog.wiring.power, 1);
+    set_line(prog, prog.wiring.mclr, 1);
+    flush_lines(prog);
     calls.errors["PPWDATA"] = EIO;
-    set_line(prog.wiring.clock, 1);
-    flush_lines();
+    set_line(prog, prog.wiring.clock, 1);
+    flush_lines(prog);
 }
 
 TEST(RunEndDeathTest, ALostPortIsStillTriedOnTheWayOutAndReleased)

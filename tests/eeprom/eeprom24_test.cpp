@@ -27,7 +27,7 @@ protected:
         progSetup(prog);
         power_and_reset(prog);
         captured_err.text();
-        board_ = sim::active_board();
+        board_ = sim::active_board(prog.lines.backend());
         board_->clear_wire_log();
         return *board_;
     }
@@ -146,7 +146,7 @@ TEST_F(Eeprom, PollingEndsWithTheWriteCycle)
         EXPECT_EQ(programEE(prog, 0x300, 256, bytes), 0) << time;
         for (unsigned i = 0; i < 256; ++i)
             ASSERT_EQ(chip().byte_at(0x300 + i), bytes[i]) << time << " " << i;
-        close_io();
+        close_io(prog.lines);
     }
 }
 

@@ -24,7 +24,7 @@ protected:
         progSetup(prog);
         captured_err.text();
         prog.EEWrThru = 1;
-        board_ = sim::active_board();
+        board_ = sim::active_board(prog.lines.backend());
         return *board_;
     }
     sim::PassThroughChip& chip() { return *dynamic_cast<sim::PassThroughChip*>(board_->chip()); }
@@ -61,8 +61,8 @@ TEST_F(PassThrough, BurstsGiveTheirPulses)
 TEST_F(PassThrough, ByteOutBitsLeastSignificantFirstThenTheEndFlag)
 {
     sim::Board& board = start();
-    set_line(prog.wiring.data, 1);
-    flush_lines();
+    set_line(prog, prog.wiring.data, 1);
+    flush_lines(prog);
     board.record_lines();
     SendData(prog, 0xA5, 1, 28);
     clock_burst(prog, 1, "");  // one more pulse shows the end flag
@@ -165,13 +165,13 @@ TEST_F(PassThrough, AWrongPulseCountHangsTheLoader)
     start();
     ThruPower(prog);
     ASSERT_EQ(GetAck(prog, 0), 1);
-    set_line(prog.wiring.data, 1);
-    flush_lines();
+    set_line(prog, prog.wiring.data, 1);
+    flush_lines(prog);
     clock_burst(prog, thru_pulses::before_control + 1, "--");  // 10 pulses where 9 belong
     SendData(prog, 0xA0, 1, thru_pulses::bit_clocks);
     clock_burst(prog, thru_pulses::after_byte, "--");
-    set_line(prog.wiring.data, 1);
-    flush_lines();
+    set_line(prog, prog.wiring.data, 1);
+    flush_lines(prog);
     EXPECT_EQ(GetAck(prog, 0), 32767);
     EXPECT_TRUE(chip().loader().hung());
 }
@@ -183,8 +183,8 @@ TEST_F(PassThrough, AMissingEndFlagWritesNothing)
     clock_burst(prog, thru_pulses::before_byte, "--");
     SendData(prog, 0x12, 1, thru_pulses::bit_clocks);  // the last byte, sent as if more followed
     clock_burst(prog, thru_pulses::after_byte, "--");
-    set_line(prog.wiring.data, 1);
-    flush_lines();
+    set_line(prog, prog.wiring.data, 1);
+    flush_lines(prog);
     GetAck(prog, 0);
     std::uint8_t back = 0;
     ReadThru(prog, 0x40, &back, 1);

@@ -22,10 +22,10 @@ protected:
         progSetup(prog);
         captured_err.text();
         // The target runs its program: powered, MCLR released.
-        set_line(prog.wiring.mclr, 0);
-        set_line(prog.wiring.power, 1);
-        flush_lines();
-        board_ = sim::active_board();
+        set_line(prog, prog.wiring.mclr, 0);
+        set_line(prog, prog.wiring.power, 1);
+        flush_lines(prog);
+        board_ = sim::active_board(prog.lines.backend());
         board_->clear_wire_log();
         verbose = 0;
         return *board_;
@@ -72,7 +72,7 @@ TEST_F(Mm2, FrameLevelsCellByCell)
         for (int k = 0; k < 10; ++k)
             for (int p = 0; p < 4; ++p)
                 EXPECT_EQ(levels[121 + 4 * k + p], r.cells[k]) << r.val << " cell " << k;
-        close_io();
+        close_io(prog.lines);
     }
 }
 
