@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <mutex>
 
 #include "device/connection.h"
 #include "host/backend.h"
@@ -16,6 +17,9 @@ namespace {
 // powers down. Slots, not a container, so that the handler reads them as they are.
 constexpr int open_slots = 8;
 std::atomic<Programmer*> open_connections[open_slots];
+// Runs on other threads open and close their connections at the same time; the
+// handlers are armed and disarmed by one at a time.
+std::mutex arming;
 
 // May run inside a signal handler: no traces, and the port is closed (settings
 // restored, device released, the board's trace complete) but its backend is not
@@ -70,6 +74,7 @@ Programmer::~Programmer() { forget(*this); }
 
 void guard_connection(Programmer& p)
 {
+    std::lock_guard lock(arming);
     static const bool registered = std::atexit(power_down_at_exit) == 0;
     (void)registered;
     forget(p);
@@ -83,6 +88,7 @@ void guard_connection(Programmer& p)
 
 void connection_closed(Programmer& p)
 {
+    std::lock_guard lock(arming);
     forget(p);
     for (auto& slot : open_connections)
         if (slot.load() != nullptr)
