@@ -100,9 +100,10 @@ RunStats read_all(const support::ScratchDir& dir)
     progSetup(prog);
     sim::Board* board = sim::active_board(prog.lines.backend());
     board->record_lines();
-    dumphexProg(prog, 0, 1024);
-    dumphexCfg(prog, true, true);
-    dumphexData(prog, 0);
+    DumpWriter writer;
+    dumphexProg(prog, writer, 0, 1024);
+    dumphexCfg(prog, writer, true, true);
+    dumphexData(prog, writer, 0);
     RunStats stats = seen_by(*board);
     progShutdown(prog);
     return stats;

@@ -122,16 +122,17 @@ Dumped read_pictools(const std::string& text, unsigned fuses)
 
 void dump(Programmer& prog, int format, std::uint16_t words)
 {
-    ::format = static_cast<std::int16_t>(format);
+    DumpWriter w;
+    w.format = static_cast<std::int16_t>(format);
     if (format == format_pictools) {
         dumpCfg(prog);
-        dumpData(prog, 0, 64);
-        dumpProg(prog, 0, words);
+        dumpData(prog, w, 0, 64);
+        dumpProg(prog, w, 0, words);
         return;
     }
-    dumphexProg(prog, 0, words);
-    dumphexCfg(prog, true, true);
-    dumphexData(prog, 0);
+    dumphexProg(prog, w, 0, words);
+    dumphexCfg(prog, w, true, true);
+    dumphexData(prog, w, 0);
     std::printf(":00000001FF\n");
 }
 

@@ -8,38 +8,38 @@
 #include "eeprom/intel_hex.h"
 #include "host/progress.h"
 
-std::int16_t format = 0;
-std::uint16_t buf[16];
 const char* const xtal_names[4] = {"LP oscillator", "XT Oscillator", "HS Oscillator", "RC Oscillator"};
 
 namespace {
 
 constexpr int per_line = 8;
 
-// Gathers each group the driver reads in `buf`, for the writers.
-TakeWords into_buf(const std::function<void(std::uint16_t)>& emit, std::uint16_t mask)
+// Gathers each group the driver reads in the writer's `buf`.
+TakeWords into_buf(DumpWriter& w, const std::function<void(std::uint16_t)>& emit, std::uint16_t mask)
 {
-    return [emit, mask](const std::uint16_t* words, int count) {
+    return [&w, emit, mask](const std::uint16_t* words, int count) {
         for (int i = 0; i < count; ++i)
-            buf[i] = words[i] & mask;
+            w.buf[i] = words[i] & mask;
         emit(static_cast<std::uint16_t>(count));
     };
 }
 
-void pictools_area(Programmer& prog, char letter, PicArea area, std::uint16_t start, std::uint16_t end)
+void pictools_area(Programmer& prog, DumpWriter& w, char letter, PicArea area, std::uint16_t start, std::uint16_t end)
 {
     std::printf("%c%04x\n", letter, start);
-    read_area(prog, area, start, end, per_line, into_buf(dump_buf, 0xFFFF));
+    read_area(prog, area, start, end, per_line,
+              into_buf(
+                  w, [&w](std::uint16_t n) { dump_buf(w, n); }, 0xFFFF));
 }
 
-void hex_area(Programmer& prog, PicArea area, std::uint16_t mask, std::uint16_t address, std::uint16_t start,
-              std::uint16_t end)
+void hex_area(Programmer& prog, DumpWriter& w, PicArea area, std::uint16_t mask, std::uint16_t address,
+              std::uint16_t start, std::uint16_t end)
 {
     auto emit = [&](std::uint16_t n) {
-        write_hex_record(stdout, n, address, buf, format);
+        write_hex_record(stdout, n, address, w.buf, w.format);
         address = static_cast<std::uint16_t>(address + n);
     };
-    read_area(prog, area, start, end, per_line, into_buf(emit, mask));
+    read_area(prog, area, start, end, per_line, into_buf(w, emit, mask));
 }
 
 const char* bit_text(std::uint16_t word, std::uint16_t bit, const char* set, const char* clear)
@@ -49,32 +49,32 @@ const char* bit_text(std::uint16_t word, std::uint16_t bit, const char* set, con
 
 }  // namespace
 
-void dump_buf(std::uint16_t count)
+void dump_buf(const DumpWriter& w, std::uint16_t count)
 {
     std::printf("D%d", count);
     for (std::uint16_t i = 0; i < count; ++i)
-        std::printf(" %04x", buf[i]);
+        std::printf(" %04x", w.buf[i]);
     std::printf("\n");
 }
 
-void dumpProg(Programmer& prog, std::uint16_t start, std::uint16_t end)
+void dumpProg(Programmer& prog, DumpWriter& w, std::uint16_t start, std::uint16_t end)
 {
-    pictools_area(prog, 'A', PicArea::program, start, end);
+    pictools_area(prog, w, 'A', PicArea::program, start, end);
 }
 
-void dumpData(Programmer& prog, std::uint16_t start, std::uint16_t end)
+void dumpData(Programmer& prog, DumpWriter& w, std::uint16_t start, std::uint16_t end)
 {
-    pictools_area(prog, 'B', PicArea::data, start, end);
+    pictools_area(prog, w, 'B', PicArea::data, start, end);
 }
 
-void dumphexProg(Programmer& prog, std::uint16_t start, std::uint16_t end)
+void dumphexProg(Programmer& prog, DumpWriter& w, std::uint16_t start, std::uint16_t end)
 {
-    hex_area(prog, PicArea::program, 0xFFFF, start, start, end);
+    hex_area(prog, w, PicArea::program, 0xFFFF, start, start, end);
 }
 
-void dumphexData(Programmer& prog, std::uint16_t start)
+void dumphexData(Programmer& prog, DumpWriter& w, std::uint16_t start)
 {
-    hex_area(prog, PicArea::data, 0xFF, static_cast<std::uint16_t>(prog.chip_p->pic.data_address + start), start,
+    hex_area(prog, w, PicArea::data, 0xFF, static_cast<std::uint16_t>(prog.chip_p->pic.data_address + start), start,
              prog.chip_p->eeprom_size);
 }
 
@@ -90,11 +90,11 @@ void dumpCfg(Programmer& prog)
                 xtal_names[c.fuses & 3]);
 }
 
-void dumphexCfg(Programmer& prog, bool ids, bool fuses)
+void dumphexCfg(Programmer& prog, const DumpWriter& w, bool ids, bool fuses)
 {
     PicConfiguration c = read_configuration(prog);
     if (ids)
-        write_hex_record(stdout, 4, prog.chip_p->pic.id_address, c.id, format);
+        write_hex_record(stdout, 4, prog.chip_p->pic.id_address, c.id, w.format);
     if (fuses)
-        write_hex_record(stdout, 1, prog.chip_p->pic.config_address, &c.fuses, format);
+        write_hex_record(stdout, 1, prog.chip_p->pic.config_address, &c.fuses, w.format);
 }

@@ -93,29 +93,29 @@ void select_chip(Programmer& prog, const char* arg)
     std::fprintf(stderr, " %s\n", chips[prog.chiptype].name);
 }
 
-void dump_pic_hex(Programmer& prog, const Requests& r, std::uint16_t length)
+void dump_pic_hex(Programmer& prog, DumpWriter& w, const Requests& r, std::uint16_t length)
 {
     if (r.prog)
-        dumphexProg(prog, 0, length);
+        dumphexProg(prog, w, 0, length);
     if (r.ids || r.fuses)
-        dumphexCfg(prog, r.ids, r.fuses);
+        dumphexCfg(prog, w, r.ids, r.fuses);
     if (r.data)
-        dumphexData(prog, 0);
+        dumphexData(prog, w, 0);
     std::printf(":00000001FF\n");
 }
 
-void dump_pic_pictools(Programmer& prog, const Requests& r, std::uint16_t length)
+void dump_pic_pictools(Programmer& prog, DumpWriter& w, const Requests& r, std::uint16_t length)
 {
     std::printf("# pictools format dump file\n# created by %s on %s", command.c_str(), local_date().c_str());
     if (r.ids || r.fuses)
         dumpCfg(prog);
     if (r.data)
-        dumpData(prog, 0, 64);
+        dumpData(prog, w, 0, 64);
     if (r.prog)
-        dumpProg(prog, 0, length);
+        dumpProg(prog, w, 0, length);
 }
 
-void dump(Programmer& prog, const Requests& r, std::uint16_t length)
+void dump(Programmer& prog, DumpWriter& w, const Requests& r, std::uint16_t length)
 {
     host::progress_dumps_to_stdout();
     bool eeprom = prog.chip_p->type != chip_pic;
@@ -125,14 +125,14 @@ void dump(Programmer& prog, const Requests& r, std::uint16_t length)
     // The EEPROM dump keeps a line of its own.
     if (!eeprom)
         host::progress_begin("reading", (r.prog ? length : 0) + (r.data ? prog.chip_p->eeprom_size : 0), "cells");
-    if (format != format_pictools && !eeprom) {
-        dump_pic_hex(prog, r, length);
-    } else if (format != format_pictools) {
+    if (w.format != format_pictools && !eeprom) {
+        dump_pic_hex(prog, w, r, length);
+    } else if (w.format != format_pictools) {
         if (r.data)
-            dumphexEEData(prog, 0, length, format);
+            dumphexEEData(prog, 0, length, w.format);
         std::printf(":00000001FF\n");
     } else if (!eeprom) {
-        dump_pic_pictools(prog, r, length);
+        dump_pic_pictools(prog, w, r, length);
     } else {
         std::fprintf(stderr, "Only Intel hex-file for eeprom's\n");
         std::printf("#Only Intel hex-file for eeprom's\n");
@@ -159,7 +159,7 @@ int main(int argc, char* argv[])
 {
     host::answer_long_options(argc, argv, usage_text);
     verbose = 0;
-    format = 0;
+    DumpWriter writer;
     command = argv[0];
     Programmer prog;
     first_look(prog, argc, argv);
@@ -175,9 +175,9 @@ int main(int argc, char* argv[])
         case 'f': want.fuses = true; break;
         case 'i': want.ids = true; break;
         case 'a': want.prog = want.data = want.fuses = want.ids = true; break;
-        case 'x': format = format_hex8; break;
-        case 'y': format = format_hex16; break;
-        case 't': format = format_pictools; break;
+        case 'x': writer.format = format_hex8; break;
+        case 'y': writer.format = format_hex16; break;
+        case 't': writer.format = format_pictools; break;
         case 'l':
             length = number(options.optarg);
             if (length < 0)
@@ -212,7 +212,7 @@ int main(int argc, char* argv[])
     }
     if (verbose)
         std::fprintf(stderr, "dump last_addr=0x%04x %4x\n", limit, size);
-    dump(prog, want, limit);
+    dump(prog, writer, want, limit);
     host::dump_written();
     progShutdown(prog);
     host::dump_closed();
