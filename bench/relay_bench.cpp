@@ -22,15 +22,15 @@ void BM_RelayAt57600(benchmark::State& state)
     double board_s = 0;
     for (auto _ : state) {
         Programmer prog;
+        RelayState relay;
         bench_board::configure(dir, prog.wiring, prog.lines);
-        reset_serial_relay();
         bench_board::Quiet quiet;
         progSetup(prog);
         sim::Board* board = sim::active_board(prog.lines.backend());
         program_uart(prog.lines, com1, 2);
         sim::BoardTime begin = board->now();
         for (int i = 0; i < bytes; ++i)
-            relay_byte(prog.lines, com1);
+            relay_byte(prog.lines, com1, relay);
         board_s = static_cast<double>(board->now() - begin) / 1e9;
         progShutdown(prog);
     }

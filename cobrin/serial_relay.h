@@ -12,10 +12,13 @@
 // down and ends the program with status 0.
 int handleSerial(Programmer& prog, std::int16_t speed);
 
+// What the relay keeps between the bytes it shows.
+struct RelayState {
+    std::int16_t cycle = 0;  // bytes received in this run; wraps like the 16-bit count it is
+    bool line_open = false;  // the last character shown did not end a line
+};
+
 // The relay's steps, for tests: the UART written for divisor `d`, and the next
 // byte received and shown (false when a stop was asked for first).
 void program_uart(host::Port& port, int base, std::int32_t d);
-bool relay_byte(host::Port& port, int base);
-
-// The byte counter and the stop request back to the start values (tests).
-void reset_serial_relay();
+bool relay_byte(host::Port& port, int base, RelayState& relay);

@@ -45,11 +45,7 @@ protected:
         prog.lines.remove();
         reset_all();
     }
-    static void reset_all()
-    {
-        reset_serial_relay();
-        verbose = 0;
-    }
+    static void reset_all() { verbose = 0; }
     RecordingBackend* backend = nullptr;
     Programmer prog;
 };
@@ -134,7 +130,6 @@ class RelayOnAPty : public testing::Test {
 protected:
     void SetUp() override
     {
-        reset_serial_relay();
         verbose = 0;
         target = posix_openpt(O_RDWR | O_NOCTTY);
         ASSERT_GE(target, 0);
@@ -155,7 +150,6 @@ protected:
         close_io(prog.lines);
         ::close(observer);
         ::close(target);
-        reset_serial_relay();
         verbose = 0;
     }
     termios2 port_settings() const
@@ -172,7 +166,7 @@ protected:
     {
         support::CapturedStream captured_err(stderr);
         for (int i = 0; i < count; ++i)
-            relay_byte(prog.lines, com1);
+            relay_byte(prog.lines, com1, relay);
         return captured_err.text();
     }
 
@@ -181,6 +175,7 @@ protected:
     int observer = -1;  // the port's end, beside the relay's
     std::string port;
     Programmer prog;
+    RelayState relay;
 };
 
 TEST_F(RelayOnAPty, SetsTheSpeedAndShowsWhatArrives)
