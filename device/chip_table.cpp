@@ -19,13 +19,13 @@ constexpr Eeprom24Facts c24c65{16, 2, 0x00, 10000};
 }  // namespace
 
 const chip_info chips[chip_rows] = {
-    {"NONE ", 0, 0, chip_pic, 0, 0, {}},
+    {"NONE ", 0, 0, chip_pic, 0, 0, {}, {}},
     {"16x84", 1684, 1, chip_pic, 1024, 64, pic16x84_family, {}},
     {"16x64", 1664, 2, chip_pic, 2048, 64, pic16x84_family, {}},
     {"24c16", 2416, 3, chip_i2c_eeprom, 0, 2048, {}, c24c16},
     {"24c08", 2408, 4, chip_i2c_eeprom, 0, 1024, {}, c24c08},
     {"24c65", 2465, 5, chip_i2c_eeprom, 0, 8192, {}, c24c65},
-    {"NONE ", 0, 0, chip_pic, 0, 0, {}},
+    {"NONE ", 0, 0, chip_pic, 0, 0, {}, {}},
 };
 
 int chip_row(int number)
