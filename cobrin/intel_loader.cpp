@@ -8,7 +8,6 @@
 #include "device/chip_table.h"
 #include "device/pic_driver.h"
 #include "host/progress.h"
-#include "host/verbose.h"
 
 namespace {
 
@@ -118,25 +117,25 @@ int sort_record(Programmer& prog, const WordRecord& w, FileState& file)
     const unsigned picprogmax = prog.chip_p->prog_size;
     std::size_t len = w.words.size();
     if (w.base < picprogmax) {
-        if (verbose)
+        if (prog.verbose())
             std::fprintf(stderr, "(p) Writing %d words at addr 0x%04x\n", static_cast<int>(len), w.base);
         return in_parts(prog, programProg, w.base, w.words, len);
     } else if (w.base == prog.chip_p->pic.id_address) {
         file.id_words = static_cast<int>(std::min<std::size_t>(len, 4));
         for (int i = 0; i < file.id_words; ++i)
             file.id[i] = w.words[i];
-        if (verbose)
+        if (prog.verbose())
             std::fprintf(stderr, "(id) 0x%02x 0x%02x 0x%02x 0x%02x\n", file.id[0], file.id[1], file.id[2], file.id[3]);
         file.have_id = len != 0;
     } else if (w.base == prog.chip_p->pic.config_address) {
         if (len != 0) {
             file.fuses = w.words[0];
-            if (verbose)
+            if (prog.verbose())
                 std::fprintf(stderr, "(fuses) 0x%04x\n", file.fuses);
             file.have_fuses = true;
         }
     } else if (w.base >= prog.chip_p->pic.data_address) {
-        if (verbose)
+        if (prog.verbose())
             std::fprintf(stderr, "(d) Writing %d words at addr 0x%04x\n", static_cast<int>(len), w.base);
         return in_parts(prog, programData, w.base, w.bytes, len);
     }
@@ -163,11 +162,11 @@ int programIntel(Programmer& prog, std::FILE* fp, int format, const std::string&
 {
     std::vector<HexLine> lines = read_hex_file(fp, name, format == format_hex16 ? 2 : 1);
     check_areas(*prog.chip_p, lines, format, name);
-    host::progress_begin("programming", cells_of(*prog.chip_p, lines, format), "cells");
+    host::progress_begin("programming", cells_of(*prog.chip_p, lines, format), "cells", prog.verbose());
     FileState file;
     int failed = 0;
     for (const HexLine& line : lines) {
-        if (verbose)
+        if (prog.verbose())
             std::fprintf(stderr, "--- read <%s>\n", line.text.c_str());
         // Extended address records (zero upper address, checked) and start
         // addresses change nothing here.

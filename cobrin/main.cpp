@@ -19,7 +19,6 @@
 #include "host/getopt.h"
 #include "host/input_file.h"
 #include "host/long_options.h"
-#include "host/verbose.h"
 #include "pins/cfg_search.h"
 
 namespace {
@@ -181,7 +180,6 @@ int main(int argc, char* argv[])
     answer_before_lp_cfg(scan);
     check_standard_input(scan);
     check_numbers(scan);
-    verbose = 0;
     Programmer prog;
     set_progpath(command, prog.wiring);
     use_wiring(&prog.lines, prog.wiring);

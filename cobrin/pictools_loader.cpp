@@ -260,7 +260,7 @@ int programPicTools(Programmer& prog, std::FILE* fp, const std::string& name)
     long cells = 0;
     for (const PicToolsLine& line : lines)
         cells += line.kind == 'D' ? static_cast<long>(line.words.size()) : 0;
-    host::progress_begin("programming", cells, "cells");
+    host::progress_begin("programming", cells, "cells", prog.verbose());
     Loader loader{prog};
     for (const PicToolsLine& line : lines)
         loader.run(line);

@@ -12,7 +12,6 @@
 #include "host/fail.h"
 #include "host/io_ports.h"
 #include "host/uart_registers.h"
-#include "host/verbose.h"
 #include "pins/lp_cfg.h"
 #include "pins/lp_io.h"
 
@@ -54,7 +53,7 @@ void stop_on_interrupt()
 void show(host::Port& port, int base, RelayState& relay, std::uint8_t c)
 {
     char text[2] = {shown_as_character(c) ? static_cast<char>(c) : '\0', '\0'};
-    if (verbose) {
+    if (port.verbose) {
         std::fprintf(stderr, "rx [%6d] [0x%02x] 0x%02x %s\n", relay.cycle, in_byte(port, base + uart::lsr), c, text);
     } else if (text[0]) {
         std::fputc(text[0], stderr);

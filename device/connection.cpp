@@ -10,7 +10,6 @@
 #include "host/delay.h"
 #include "host/fail.h"
 #include "host/interrupt.h"
-#include "host/verbose.h"
 #include "pins/lp_cfg.h"
 #include "port/open_io.h"
 
@@ -106,7 +105,7 @@ void lines_down(Programmer& p, bool rewrite_all)
 
 void progShutdown(Programmer& p)
 {
-    if (verbose)
+    if (p.verbose())
         std::fprintf(stderr, "...closing\n");
     lines_down(p, false);
     host::hold_interrupts();

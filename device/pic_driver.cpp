@@ -12,7 +12,6 @@
 #include "host/backend.h"
 #include "host/delay.h"
 #include "host/progress.h"
-#include "host/verbose.h"
 
 namespace {
 
@@ -37,9 +36,9 @@ void begin_and_wait(Programmer& p, unsigned long wait_us)
     ++p.prog_w;
 }
 
-void progress(char mark)
+void progress(const Programmer& p, char mark)
 {
-    if (verbose) {
+    if (p.verbose()) {
         std::fputc(mark, stderr);
         std::fflush(stderr);
     }
@@ -96,13 +95,13 @@ Cell program_cell(Programmer& p, const CellArea& area, std::uint16_t want, std::
         return Cell::differs;
     }
     if (have != want || (p.verify & verify_force)) {
-        if (area.data && verbose)
+        if (area.data && p.verbose())
             std::fprintf(stderr, "0x%04x: want 0x%02x have 0x%02x\n", p.pic.picPC, want, have);
         genericWrite(p, area.load_command, want);
         begin_and_wait(p, area.wait_us);
         mark = '.';
     }
-    progress(mark);
+    progress(p, mark);
     PendingWord check = genericReadLater(p, area.read_command);
     if (send_ahead)
         send_ahead();
@@ -135,7 +134,7 @@ int program_cells(Programmer& p, const CellArea& area, std::uint16_t addr, int c
     while (again) {
         again = false;
         jumpTo(p, static_cast<std::uint16_t>(addr + done));
-        if (verbose) {
+        if (p.verbose()) {
             std::fprintf(stderr, area.header, count - done, addr + done);
             std::fflush(stderr);
         }
@@ -172,7 +171,7 @@ int program_cells(Programmer& p, const CellArea& area, std::uint16_t addr, int c
             host::progress_advance();
         }
     }
-    if (verbose)
+    if (p.verbose())
         std::fputs("]\n", stderr);
     return failed;
 }
@@ -242,7 +241,7 @@ int programID(Programmer& p, const std::uint16_t id[4], int known)
     const PicFacts& pic = facts(p);
     int failed = 0;
     jumpTo(p, pic.id_address);
-    if (verbose) {
+    if (p.verbose()) {
         std::fputs("writing config [", stderr);
         std::fflush(stderr);
     }
@@ -271,14 +270,14 @@ int programID(Programmer& p, const std::uint16_t id[4], int known)
                 ++failed;
             }
         }
-        progress(mark);
+        progress(p, mark);
         if (i < 3) {
-            if (verbose)
+            if (p.verbose())
                 std::fflush(stderr);
             incrementAddress(p);
         }
     }
-    if (verbose)
+    if (p.verbose())
         std::fputs("]\n", stderr);
     p.pic.picPC = pic.id_address + 3;
     return failed;
@@ -289,10 +288,10 @@ int programFuse(Programmer& p, std::uint16_t f)
     const PicFacts& pic = facts(p);
     jumpTo(p, pic.config_address);
     std::uint16_t have = genericRead(p, read_program);
-    if (verbose)
+    if (p.verbose())
         std::fprintf(stderr, "writing fuses 0x%04x\n", f);
     if ((have & pic.config_bits) == (f & pic.config_bits)) {
-        if (verbose)
+        if (p.verbose())
             std::fputs("fuses not changed; not re-programmed\n", stderr);
         return 0;
     }
@@ -300,7 +299,7 @@ int programFuse(Programmer& p, std::uint16_t f)
         report_difference(pic.config_address, f, have);
         return 1;
     }
-    if (verbose)
+    if (p.verbose())
         std::fprintf(stderr, "writing fuses 0x%04x\n", f);
     genericWrite(p, load_program, f);
     begin_and_wait(p, pic.program_wait_us);

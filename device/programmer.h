@@ -50,6 +50,10 @@ struct Programmer {
 
     PicSession pic;
 
+    // The front end's verbosity (the number of -v); the port's waits trace by it.
+    std::int16_t& verbose() { return lines.verbose; }
+    std::int16_t verbose() const { return lines.verbose; }
+
     // The row `chiptype` selects; the "none" row while none is.
     const chip_info& selected_chip() const { return chips[chiptype > 0 && chiptype < chip_rows ? chiptype : 0]; }
     // A cell or page that does not hold what the file asks, in a compare-only

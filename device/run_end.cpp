@@ -8,7 +8,6 @@
 #include "host/backend.h"
 #include "host/fail.h"
 #include "host/interrupt.h"
-#include "host/verbose.h"
 #include "pins/lp_io.h"
 
 namespace {
@@ -26,7 +25,7 @@ std::mutex arming;
 // freed.
 void power_down(Programmer& p)
 {
-    verbose = 0;
+    p.verbose() = 0;
     p.device_verbose = 0;
     p.i2c_debug = 0;
     lpb_abandon(&p.lines);

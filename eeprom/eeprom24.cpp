@@ -12,7 +12,6 @@
 #include "eeprom/pass_through.h"
 #include "eeprom/pass_through_readback.h"
 #include "host/progress.h"
-#include "host/verbose.h"
 
 namespace {
 
@@ -94,7 +93,7 @@ int fill_eeprom24(Programmer& p, std::uint16_t val)
     for (int k = 0; k < page; ++k)
         ibuf[static_cast<std::size_t>(k)] = static_cast<std::uint8_t>(val <= 0xFF ? val : k);
     unsigned i = 0;
-    host::progress_begin("filling", p.chip_p->eeprom_size, "bytes");
+    host::progress_begin("filling", p.chip_p->eeprom_size, "bytes", p.verbose());
     for (; i < p.chip_p->eeprom_size; i += page, host::progress_advance(page)) {
         if (val > 0xFF) {
             ibuf[0] = static_cast<std::uint8_t>(i >> 8);
@@ -121,10 +120,10 @@ int programEE(Programmer& p, int addr, int count, const std::uint8_t* ibuf)
             p.read_w += cnt;
             failed += !verify_page(p, i, chunk, cnt);
         } else if (static_cast<unsigned>(i) < p.chip_p->eeprom_size) {
-            if (verbose > 1)
+            if (p.verbose() > 1)
                 write_ver_errEE("[wr: ", chunk, static_cast<std::uint16_t>(i), static_cast<std::uint16_t>(cnt));
             bool good = write_and_verify(p, i, chunk, cnt);
-            if (good && verbose > 1)
+            if (good && p.verbose() > 1)
                 write_ver_errEE("[rd: ", chunk, static_cast<std::uint16_t>(i), static_cast<std::uint16_t>(cnt));
             failed += !good;
         }
@@ -176,16 +175,16 @@ int programEEIntel(Programmer& p, std::FILE* fp, int, const std::string& name)
     long bytes = 0;
     for (const HexLine& line : lines)
         bytes += line.record && line.record->type == HexType::data ? line.record->length : 0;
-    host::progress_begin("loading", bytes, "bytes");
+    host::progress_begin("loading", bytes, "bytes", p.verbose());
     for (const HexLine& line : lines) {
-        if (verbose)
+        if (p.verbose())
             std::fprintf(stderr, "--- read <%s>\n", line.text.c_str());
         if (!line.record || line.record->type != HexType::data)
             continue;
         const HexRecord& r = *line.record;
         if (r.address >= addrmax)
             continue;
-        if (verbose)
+        if (p.verbose())
             std::fprintf(stderr, "(p) Writing %d words at addr 0x%04x\n", r.length, r.address);
         int count = std::min<int>(r.length, static_cast<int>(addrmax - r.address));
         if (count == 0)
@@ -205,7 +204,7 @@ void dumphexEEData(Programmer& p, std::uint16_t min_addr, std::uint16_t max_addr
         max_addr = static_cast<std::uint16_t>((max_addr & ~1u) + 2);
     const int length = max_addr - min_addr;
     std::vector<std::uint8_t> bbuf(static_cast<std::size_t>(length) + 1, 0);
-    host::progress_begin("reading", length, "bytes");
+    host::progress_begin("reading", length, "bytes", p.verbose());
     if (length > 0) {
         if (p.EEWrThru)
             ReadThru(p, min_addr, bbuf.data(), length);

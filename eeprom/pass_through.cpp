@@ -13,7 +13,6 @@
 #include "eeprom/eeprom24.h"
 #include "host/delay.h"
 #include "host/progress.h"
-#include "host/verbose.h"
 #include "pins/lp_cfg.h"
 
 namespace {
@@ -61,17 +60,17 @@ int handshake_count(Programmer& p, int dcmp, bool& answered)
 {
     set_line(p, p.wiring.clock, 0);
     flush_lines(p);
-    if (verbose > 2)
+    if (p.verbose() > 2)
         std::fputs("(", stderr);
     int n = 0;
     int level;
     do {
         level = pulse(p);
         ++n;
-        if (verbose > 2)
+        if (p.verbose() > 2)
             std::fprintf(stderr, "%d", level);
     } while (level != dcmp && n < most_pulses);
-    if (verbose > 2)
+    if (p.verbose() > 2)
         std::fputs(")\n", stderr);
     answered = level == dcmp;
     return n;
@@ -104,7 +103,7 @@ int byte_sent(Programmer& p)
 
 void send_chunk(Programmer& p, int adr, const std::uint8_t* bytes, int cnt)
 {
-    if (verbose > 2)
+    if (p.verbose() > 2)
         write_ver_errEE("[wr: ", bytes, static_cast<std::uint16_t>(adr), static_cast<std::uint16_t>(cnt));
     ThruSendaddr(p, control_write, adr);
     clock_burst(p, before_byte, "--");
@@ -112,15 +111,15 @@ void send_chunk(Programmer& p, int adr, const std::uint8_t* bytes, int cnt)
         bool last = j == cnt - 1;
         SendData(p, bytes[j], !last, bit_clocks);
         int n = byte_sent(p);
-        char mark = last ? ':' : (verbose > 1 ? ' ' : '.');
-        if (verbose > 1) {
+        char mark = last ? ':' : (p.verbose() > 1 ? ' ' : '.');
+        if (p.verbose() > 1) {
             std::fprintf(stderr, "sent 0x%x clock_cnt=%d %c\n", bytes[j], n, mark);
-        } else if (verbose == 1) {
+        } else if (p.verbose() == 1) {
             std::fprintf(stderr, "%c", mark);
             std::fflush(stderr);
         }
     }
-    if (verbose == 1)
+    if (p.verbose() == 1)
         std::fputs("\n", stderr);
 }
 
@@ -135,21 +134,21 @@ void clock_burst(Programmer& p, int pulses, const char* label)
     std::vector<PinSample> levels;
     for (int k = 0; k < pulses; ++k)
         levels.push_back(pulse_sampled(p));
-    if (verbose >= 2)
+    if (p.verbose() >= 2)
         after_frame(p, [&p, levels, open = std::string(label)] {
-            if (verbose > 2)
+            if (p.verbose() > 2)
                 std::fprintf(stderr, "%s{", open.c_str());
             // Each pulse shows the level read at the one before it. At verbose 2
             // a dot marks the pulses with 2, 12, 22 ... more to come.
             int level = 0;
             for (std::size_t k = 0; k < levels.size(); ++k) {
-                if (verbose > 2)
+                if (p.verbose() > 2)
                     std::fprintf(stderr, "%d", level);
-                else if (verbose == 2 && (levels.size() - 1 - k) % 10 == 2)
+                else if (p.verbose() == 2 && (levels.size() - 1 - k) % 10 == 2)
                     std::fputc('.', stderr);
                 level = level_of(p, levels[k]);
             }
-            if (verbose > 2)
+            if (p.verbose() > 2)
                 std::fputs("}\n", stderr);
         });
     end_frame(p);
@@ -167,13 +166,13 @@ void SendData(Programmer& p, int val, int contdata, int nclks)
     for (int bit = 0; bit < 8; ++bit) {
         clock_burst(p, nclks + 1, "");
         int b = (val >> bit) & 1;
-        if (verbose > 2)
+        if (p.verbose() > 2)
             trace_text(p, b ? "W1" : "W0");
         data_out(p, b);
     }
     clock_burst(p, nclks - 3, "");  // the end flag's burst is 4 pulses shorter than a bit's
     int end = contdata ? 0 : 1;
-    if (verbose > 2)
+    if (p.verbose() > 2)
         trace_text(p, end ? "END=1" : "END=0");
     data_out(p, end);
     end_frame(p);
@@ -187,7 +186,7 @@ int RecvData(Programmer& p, int nclks)
     for (int bit = 0; bit < 8; ++bit) {
         PinSample b = sample_line(p, p.wiring.data_f);
         bits.push_back(b);
-        if (verbose > 2)
+        if (p.verbose() > 2)
             after_frame(p, [&p, b] { std::fprintf(stderr, "R%d", level_of(p, b) ? 1 : 0); });
         clock_burst(p, nclks + 1, "");
     }
@@ -213,21 +212,21 @@ void ThruSendaddr(Programmer& p, int comm, int addr)
 {
     ThruPower(p);
     int n = handshake(p);
-    if (verbose > 1)
+    if (p.verbose() > 1)
         std::fprintf(stderr, "wait ACK: clock_cnt=%d\n", n);
     data_out(p, 1);
     clock_burst(p, before_control, "--");
     int ctrl = comm | ((addr >> 7) & eeprom_behind_the_pic().i2c.block_bits);
     SendData(p, ctrl, 1, bit_clocks);
     n = byte_sent(p);
-    if (verbose > 1)
+    if (p.verbose() > 1)
         std::fprintf(stderr, "sent 0x%0x, clock_cnt=%d\n", ctrl, n);
     clock_burst(p, before_byte, "--");
     SendData(p, addr & 0xFF, 1, bit_clocks);
     n = byte_sent(p);
-    if (verbose > 1)
+    if (p.verbose() > 1)
         std::fprintf(stderr, "sent 0x%02x, clock_cnt=%d\n", addr & 0xFF, n);
-    if (verbose == 1 && addr % 16 != 0)
+    if (p.verbose() == 1 && addr % 16 != 0)
         std::fprintf(stderr, "Address=0x%04x ", addr);
 }
 
@@ -253,7 +252,7 @@ void ReadThru(Programmer& p, std::uint16_t adr, std::uint8_t* data, int len)
     len = std::min<int>(len, eeprom_behind_the_pic().eeprom_size);
     ThruSendaddr(p, control_read, adr);
     for (unsigned i = adr; i < static_cast<unsigned>(adr) + static_cast<unsigned>(len); ++i) {
-        if (verbose == 1 && i % 16 == 0)
+        if (p.verbose() == 1 && i % 16 == 0)
             std::fprintf(stderr, "\nAddress=0x%04x ", i);
         clock_burst(p, before_read, "--");
         int byte = RecvData(p, bit_clocks);
@@ -262,11 +261,11 @@ void ReadThru(Programmer& p, std::uint16_t adr, std::uint8_t* data, int len)
         int n = handshake(p);
         data[i - adr] = static_cast<std::uint8_t>(byte);
         host::progress_advance();
-        if (verbose == 1)
+        if (p.verbose() == 1)
             std::fprintf(stderr, " %02x", byte);
-        if (verbose > 1)
+        if (p.verbose() > 1)
             std::fprintf(stderr, "read[0x%04x]=0x%02x clkcnt=%d\n", i, byte, n);
     }
-    if (verbose == 1)
+    if (p.verbose() == 1)
         std::fputs("\n", stderr);
 }

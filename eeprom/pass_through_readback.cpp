@@ -62,7 +62,7 @@ int verify_thru(Programmer& p, const WantedBytes& wanted)
     const int from = static_cast<int>(first - wanted.begin());
     const int count = static_cast<int>(last - first);
     std::vector<std::uint8_t> read(static_cast<std::size_t>(count));
-    host::progress_begin("reading back", count, "bytes");
+    host::progress_begin("reading back", count, "bytes", p.verbose());
     ReadThru(p, static_cast<std::uint16_t>(from), read.data(), count);
     host::progress_end();
     int failed = 0;

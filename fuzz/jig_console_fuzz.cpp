@@ -13,7 +13,6 @@
 #include "fuzz/sim_board.h"
 #include "fuzz/support.h"
 #include "host/backend.h"
-#include "host/verbose.h"
 #include "jig/console.h"
 
 namespace {
@@ -87,7 +86,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string_view input = fuzz::as_text(data, size);
     fuzz::SimBoard& board = board_for(chip_asked(input));
     board.begin_input({});
-    verbose = 1;  // as jig's main sets it
+    board.programmer().verbose() = 1;  // as jig's main sets it
 
     Console console(input);
     int status = fuzz::ending_of([&board] { jig(board.programmer()); });

@@ -11,7 +11,6 @@
 #include "eeprom/eeprom24.h"
 #include "fuzz/support.h"
 #include "host/backend.h"
-#include "host/verbose.h"
 #include "sim/open_board.h"
 #include "support/board_setup.h"
 #include "support/parallel_board.h"
@@ -26,7 +25,6 @@ const std::string lp_cfg_text = support::parallel_lp_cfg + "loop = 0\n";
 // Every process-wide setting as a program starts with it, then the lp_cfg read.
 void configure(Programmer& prog)
 {
-    support::reset_settings();
     write_file("lp_cfg", lp_cfg_text);
     FUZZ_REQUIRE(support::read_lp_cfg(scratch(), prog.wiring, prog.lines) == 0, "cannot read %s/lp_cfg",
                  scratch().c_str());
@@ -91,7 +89,7 @@ void SimBoard::begin_input(std::span<const std::uint8_t> start)
     sim::active_board(prog_.lines.backend())->clear_wire_log();
     prog_.read_w = prog_.prog_w = prog_.errors = prog_.verify = 0;
     prog_.pic = {};
-    verbose = 0;  // the last input may have raised it (jig's "ver"), and traces print
+    prog_.verbose() = 0;  // the last input may have raised it (jig's "ver"), and traces print
     power_and_reset(prog_);
 }
 

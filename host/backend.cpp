@@ -18,7 +18,7 @@ void PortBackend::wait_s(unsigned s) { wait_until(monotonic_ns() + s * 1'000'000
 
 // A read still owed when the sequence was handed over comes after all of it: no
 // wait of the sequence may make it early, so they are the backend's own.
-Samples PortBackend::run(const Sequence& sequence, const LoopCalibration& loop)
+Samples PortBackend::run(const Sequence& sequence, const LoopCalibration& loop, int verbose)
 {
     Samples samples(static_cast<std::size_t>(sequence.samples()));
     using Kind = Sequence::Step::Kind;
@@ -31,7 +31,7 @@ Samples PortBackend::run(const Sequence& sequence, const LoopCalibration& loop)
             if (rewrites(step, samples))
                 out(step.port, step.byte);
             break;
-        case Kind::wait: busy_sleep100ns(*this, loop, step.units); break;
+        case Kind::wait: busy_sleep100ns(*this, loop, verbose, step.units); break;
         case Kind::wait_ms: wait_ms(step.units); break;
         case Kind::wait_s: wait_s(step.units); break;
         }
@@ -52,6 +52,7 @@ Port::~Port() = default;
 Port& Port::operator=(Port&& other) noexcept
 {
     loop = other.loop;
+    verbose = other.verbose;
     install(std::move(other.installed_));
     other.current_ = &other.idle_;
     return *this;

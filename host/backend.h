@@ -33,8 +33,8 @@ public:
 
     // Runs a gathered sequence and returns its samples. Unless the backend says
     // otherwise, step by step through out() and in() and the waits (with the busy
-    // loop of `loop`), each step as it would have come on its own.
-    virtual Samples run(const Sequence& sequence, const LoopCalibration& loop);
+    // loop of `loop`, traced at `verbose`), each step as it would have come on its own.
+    virtual Samples run(const Sequence& sequence, const LoopCalibration& loop, int verbose);
     // Whether line changes should be gathered until a sample is needed, rather
     // than run frame by frame: a backend for which each run costs a transfer.
     virtual bool gathers() const { return false; }

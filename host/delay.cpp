@@ -6,7 +6,6 @@
 #include "host/interrupt.h"
 #include "host/real_time.h"
 #include "host/sequence.h"
-#include "host/verbose.h"
 
 namespace host {
 
@@ -25,7 +24,7 @@ void one_pass(unsigned u, DelayStats& ran)
     ran.steps += static_cast<std::uint16_t>(i - 2);
 }
 
-void trace_sleep(const LoopCalibration& loop, unsigned u)
+void trace_sleep(const LoopCalibration& loop, int verbose, unsigned u)
 {
     if (verbose > 1)
         std::printf(" {sleep %u00ns %u} ", u, loop.loopcnt);
@@ -57,7 +56,7 @@ bool spends_real_time(PortBackend& backend, std::uint64_t nominal_ns)
 }
 
 // Detects the processor class at the first wait, and takes the loop count then.
-void calibrate_once(LoopCalibration& loop)
+void calibrate_once(LoopCalibration& loop, int verbose)
 {
     if (loop.ucpu >= 0)
         return;
@@ -66,7 +65,7 @@ void calibrate_once(LoopCalibration& loop)
     loop.ucpu = static_cast<std::int16_t>(cputype());
     if (verbose)
         std::fprintf(stderr, "detected cpu%c=80%d\n", loop.ucpu >= class486 ? '>' : '=', loop.ucpu);
-    set_loopcnt(loop);
+    set_loopcnt(loop, verbose);
 }
 
 }  // namespace
@@ -75,7 +74,7 @@ void calibrate_once(LoopCalibration& loop)
 // the default loop count was chosen for.
 int cputype() { return class486; }
 
-void set_loopcnt(LoopCalibration& loop)
+void set_loopcnt(LoopCalibration& loop, int verbose)
 {
     if (loop.asked < 0)
         loop.loopcnt = loop.ucpu >= class486 ? 12 : 0;
@@ -95,12 +94,12 @@ DelayStats sleep100ns(Port& port, unsigned u)
         gathering->wait(Sequence::Step::Kind::wait, u);
         return {};
     }
-    return busy_sleep100ns(port.backend(), port.loop, u);
+    return busy_sleep100ns(port.backend(), port.loop, port.verbose, u);
 }
 
-DelayStats busy_sleep100ns(PortBackend& backend, const LoopCalibration& loop, unsigned u)
+DelayStats busy_sleep100ns(PortBackend& backend, const LoopCalibration& loop, int verbose, unsigned u)
 {
-    trace_sleep(loop, u);
+    trace_sleep(loop, verbose, u);
     std::uint64_t nominal_ns = static_cast<std::uint64_t>(u) * 100;
     if (!spends_real_time(backend, nominal_ns))
         return {};
@@ -111,15 +110,16 @@ DelayStats busy_sleep100ns(PortBackend& backend, const LoopCalibration& loop, un
     return ran;
 }
 
-DelayStats loop100ns(const LoopCalibration& loop, unsigned u)
+DelayStats loop100ns(const LoopCalibration& loop, int verbose, unsigned u)
 {
-    trace_sleep(loop, u);
+    trace_sleep(loop, verbose, u);
     return run_passes(loop.loopcnt, u);
 }
 
 void usleep(Port& port, unsigned long usec)
 {
-    calibrate_once(port.loop);
+    const int verbose = port.verbose;
+    calibrate_once(port.loop, verbose);
     const std::int16_t ucpu = port.loop.ucpu;
     if (verbose > 2)
         std::fprintf(stderr, "usleep=%lu", usec);

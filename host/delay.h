@@ -16,15 +16,15 @@ struct DelayStats {
 };
 
 int cputype();
-// The loop count lp_cfg asked for, or the processor class's.
-void set_loopcnt(LoopCalibration& loop);
+// The loop count lp_cfg asked for, or the processor class's; said at -vv.
+void set_loopcnt(LoopCalibration& loop, int verbose);
 // Waits at least u x 100 ns: the busy loop, then the clock for what it left.
 // Returns what the loop ran (nothing on a board with a virtual clock).
 DelayStats sleep100ns(Port& port, unsigned u);
 // The same on `backend`, with nothing gathered or owed: a sequence's own wait.
-DelayStats busy_sleep100ns(PortBackend& backend, const LoopCalibration& loop, unsigned u);
+DelayStats busy_sleep100ns(PortBackend& backend, const LoopCalibration& loop, int verbose, unsigned u);
 // The busy loop alone, as loopcal times it: its length is the machine's.
-DelayStats loop100ns(const LoopCalibration& loop, unsigned u);
+DelayStats loop100ns(const LoopCalibration& loop, int verbose, unsigned u);
 void usleep(Port& port, unsigned long usec);
 
 // Millisecond and whole-second waits of the standard library, through the backend.

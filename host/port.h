@@ -45,6 +45,9 @@ public:
     bool installed() const { return installed_ != nullptr; }
 
     LoopCalibration loop;
+    // The front end's verbosity (the number of -v; the bench console cycles it 0
+    // to 3): the waits trace by it.
+    std::int16_t verbose = 0;
 
     // The sequence being gathered, if any: port accesses and waits join it
     // instead of reaching the backend.

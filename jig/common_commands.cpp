@@ -5,7 +5,6 @@
 
 #include "device/lines.h"
 #include "eeprom/pass_through.h"
-#include "host/verbose.h"
 #include "jig/line_numbers.h"
 #include "jig/mm2_link.h"
 #include "pins/lp_cfg.h"
@@ -17,10 +16,10 @@ namespace {
 constexpr unsigned most_pulses = 10000;
 constexpr unsigned long most_bytes = 256;
 
-void cycle_verbose(Console&, const char*)
+void cycle_verbose(Console& c, const char*)
 {
-    verbose = static_cast<std::int16_t>((verbose + 1) % 4);
-    std::printf("verbose=%d %s\n", verbose, verbose >= 2 ? "on" : "off");
+    c.prog.verbose() = static_cast<std::int16_t>((c.prog.verbose() + 1) % 4);
+    std::printf("verbose=%d %s\n", c.prog.verbose(), c.prog.verbose() >= 2 ? "on" : "off");
 }
 
 void set_delay(Console& c, const char* line)

@@ -5,7 +5,6 @@
 
 #include "device/lines.h"
 #include "eeprom/pass_through.h"
-#include "host/verbose.h"
 #include "pins/lp_cfg.h"
 
 namespace {
@@ -28,13 +27,13 @@ void TxDataMM2(Programmer& p, int val, int nclks)
     idle_lines(p);
     clock_burst(p, 121, "");
     auto d = static_cast<std::uint16_t>(~(val * 2) | 1) & 0x1FF;
-    if (verbose)
+    if (p.verbose())
         std::printf("send val=%02x (%03x) ", val, d);
     for (int cnt = 0; cnt < cells; ++cnt) {
         int level = (d & mask) != 0;
-        if (verbose > 1)
+        if (p.verbose() > 1)
             std::printf(" %02x ", d & mask);
-        else if (verbose)
+        else if (p.verbose())
             std::printf(" %d ", level);
         // Not flushed: the level goes out with the first clock rise of the cell.
         lpb_write(&p.lines, p.wiring.data, level);
@@ -43,7 +42,7 @@ void TxDataMM2(Programmer& p, int val, int nclks)
     }
     idle_lines(p);
     clock_burst(p, 2 * nclks + 1, "");
-    if (verbose)
+    if (p.verbose())
         std::printf("\n");
 }
 
@@ -53,13 +52,13 @@ int RecvDataMM2(Programmer& p, int nclks)
     std::uint16_t mask = first_cell;
     idle_lines(p);
     int count = GetAck(p, 0);
-    if (verbose > 1)
+    if (p.verbose() > 1)
         std::printf("got d=0, clock_cnt=%d\n", count);
     clock_burst(p, 51, "");
     for (int cnt = 0; cnt < cells; ++cnt) {
         if (!lpb_test(&p.lines, p.wiring.data_f))
             d = static_cast<std::uint16_t>(d | mask);
-        if (verbose > 2)
+        if (p.verbose() > 2)
             std::printf("R%d", (d & mask) ? 1 : 0);
         mask = static_cast<std::uint16_t>(mask / 2);
         clock_burst(p, nclks + 1, "");

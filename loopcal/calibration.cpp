@@ -4,7 +4,6 @@
 #include <cstdio>
 
 #include "host/delay.h"
-#include "host/verbose.h"
 #include "loopcal/rtc_clock.h"
 
 int looptest1(host::Port& port, unsigned looptst)
@@ -14,12 +13,12 @@ int looptest1(host::Port& port, unsigned looptst)
     // The bare loop: the waits of the device programs add the clock's floor,
     // which would hide what the loop itself lasts.
     for (int i = 0; i < 1000; ++i)
-        host::loop100ns(port.loop, 10000);
+        host::loop100ns(port.loop, port.verbose, 10000);
     unsigned long s2 = rtcclk();
     int s = elapsed_seconds(s1, s2);
     if (s >= 1)
         port.loop.loopcnt = static_cast<std::uint16_t>(looptst / static_cast<unsigned>(s));
-    if (verbose > 1)
+    if (port.verbose > 1)
         std::printf("  ::   rtc clock: %d -> %d= %d  (loopcnt old=%u new=%u)\n", static_cast<int>(s1),
                     static_cast<int>(s2), s, looptst, port.loop.loopcnt);
     return s;
@@ -48,7 +47,7 @@ int calibrate(host::Port& port)
 void final_test(host::Port& port, int last_seconds)
 {
     unsigned L = port.loop.loopcnt;
-    if (verbose)
+    if (port.verbose)
         std::printf(" loopcnt=%u\n", L);
     std::printf(" Mesured %d seconds, so final test should be approx. 10 seconds...\n", last_seconds);
     int s = looptest1(port, static_cast<std::uint16_t>(L * 10));
@@ -58,7 +57,7 @@ void final_test(host::Port& port, int last_seconds)
 
 void loop_test(host::Port& port)
 {
-    host::set_loopcnt(port.loop);
+    host::set_loopcnt(port.loop, port.verbose);
     unsigned long s1 = rtcclk();
     unsigned L = port.loop.loopcnt;
     for (int i = 0; i < 10; ++i)
@@ -69,7 +68,7 @@ void loop_test(host::Port& port)
 
 void wait_test(host::Port& port)
 {
-    host::set_loopcnt(port.loop);
+    host::set_loopcnt(port.loop, port.verbose);
     unsigned long s1 = rtcclk();
     for (int i = 0; i < 500; ++i)
         host::usleep(port, 10000);

@@ -5,7 +5,6 @@
 #include "host/delay.h"
 #include "host/getopt.h"
 #include "host/long_options.h"
-#include "host/verbose.h"
 #include "loopcal/calibration.h"
 
 namespace {
@@ -52,12 +51,12 @@ int main(int argc, char* argv[])
             last_seconds = calibrate(port);
             final_test(port, last_seconds);
             break;
-        case 'v': verbose += 1; break;
+        case 'v': port.verbose += 1; break;
         case 's': loop_test(port); break;
         case 'u': wait_test(port); break;
         case 'h': std::printf(usage_text, argv[0]); return 0;
         case 'l': {
-            if (verbose > 1)
+            if (port.verbose > 1)
                 std::printf(" [ %c %s] \n", option, options.optarg);
             unsigned n = loop_count_argument(options.optarg);
             port.loop.loopcnt = static_cast<std::uint16_t>(n);

@@ -20,7 +20,6 @@
 #include "host/long_options.h"
 #include "host/number_text.h"
 #include "host/progress.h"
-#include "host/verbose.h"
 #include "host/version.h"
 #include "lorrix/dump_writers.h"
 #include "lorrix/protection_note.h"
@@ -124,7 +123,8 @@ void dump(Programmer& prog, DumpWriter& w, const Requests& r, std::uint16_t leng
         note_code_protection(prog);
     // The EEPROM dump keeps a line of its own.
     if (!eeprom)
-        host::progress_begin("reading", (r.prog ? length : 0) + (r.data ? prog.chip_p->eeprom_size : 0), "cells");
+        host::progress_begin("reading", (r.prog ? length : 0) + (r.data ? prog.chip_p->eeprom_size : 0), "cells",
+                             prog.verbose());
     if (w.format != format_pictools && !eeprom) {
         dump_pic_hex(prog, w, r, length);
     } else if (w.format != format_pictools) {
@@ -158,7 +158,6 @@ void first_look(Programmer& prog, int argc, char* argv[])
 int main(int argc, char* argv[])
 {
     host::answer_long_options(argc, argv, usage_text);
-    verbose = 0;
     DumpWriter writer;
     command = argv[0];
     Programmer prog;
@@ -210,7 +209,7 @@ int main(int argc, char* argv[])
         std::snprintf(message, sizeof message, "length > 0x%x", size);
         usage(1, message);
     }
-    if (verbose)
+    if (prog.verbose())
         std::fprintf(stderr, "dump last_addr=0x%04x %4x\n", limit, size);
     dump(prog, writer, want, limit);
     host::dump_written();

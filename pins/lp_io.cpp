@@ -207,7 +207,7 @@ void lpb_run(lp_io* lpb)
     gathered.active = false;
     {
         host::PortCall call;
-        gathered.ran = sequence.empty() ? host::Samples{} : lpb->backend().run(sequence, lpb->loop);
+        gathered.ran = sequence.empty() ? host::Samples{} : lpb->backend().run(sequence, lpb->loop, lpb->verbose);
     }
     ++gathered.run;
     for (int slot = 0; slot < register_slots; ++slot) {

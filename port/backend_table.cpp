@@ -144,14 +144,14 @@ Backend open_gpio_sim(const Opening& o)
 Backend open_ftdi(const Opening& o)
 {
     return opened(host::open_ftdi(*host::read_ftdi_port(o.choice.device), o.choice.device, o.choice.base,
-                                  ftdi_outputs(o.wiring), host::libftdi_calls(), ftdi_rest(o.wiring)));
+                                  ftdi_outputs(o.wiring), host::libftdi_calls(), ftdi_rest(o.wiring), o.verbose));
 }
 
 Backend open_ftdi_sim(const Opening& o)
 {
     return opened(host::open_ftdi(*host::read_ftdi_port("ftdi"), o.wiring.port, o.choice.base, ftdi_outputs(o.wiring),
                                   sim::open_fake_ft232r(o.board, host_setup(o.wiring), o.choice.base),
-                                  ftdi_rest(o.wiring)));
+                                  ftdi_rest(o.wiring), o.verbose));
 }
 
 // In the order of the kinds, which backend_row counts on.

@@ -16,6 +16,7 @@ struct Opening {
     host::BackendChoice choice;
     std::string board;  // the board file's path, for the kinds that simulate a board
     const Wiring& wiring;
+    int verbose = 0;  // the run's -v: opening a chip that detaches a driver says so
 };
 
 struct BackendRow {

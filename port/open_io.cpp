@@ -20,9 +20,9 @@ void open_io(host::Port& port, const Wiring& wiring)
     if (port.installed())
         return;
     int base = wiring.base & 0xFFFF;
-    host::BackendChoice choice = host::choose_backend(wiring.port, base);
+    host::BackendChoice choice = host::choose_backend(wiring.port, base, host::system_calls(), port.verbose);
     const port::BackendRow& row = port::backend_row(choice.kind);
-    port::Opening opening{choice, board_path(wiring, choice.device), wiring};
+    port::Opening opening{choice, board_path(wiring, choice.device), wiring, port.verbose};
     host::PortLock lock = row.lock(opening);
     std::unique_ptr<host::PortBackend> backend = row.open(opening);
     backend->keep(std::move(lock));

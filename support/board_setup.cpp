@@ -1,12 +1,9 @@
 #include "support/board_setup.h"
 
-#include "host/verbose.h"
 #include "pins/lp_cfg.h"
 #include "pins/lp_io.h"
 
 namespace support {
-
-void reset_settings() { verbose = 0; }
 
 int read_lp_cfg(const std::string& folder, Wiring& wiring, lp_io& lines)
 {

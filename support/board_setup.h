@@ -1,6 +1,5 @@
-// The simulated board set up in-process, the way a program starts: every
-// process-wide setting at its start value, then the lp_cfg of a folder read as
-// set_progpath would have read it there.
+// The simulated board set up in-process, the way a program starts: the lp_cfg
+// of a folder read as set_progpath would have read it there, into a fresh run.
 #pragma once
 
 #include <string>
@@ -9,9 +8,6 @@
 #include "pins/wiring.h"
 
 namespace support {
-
-// verbose 0: the rest of a run's settings are a Programmer's, made afresh.
-void reset_settings();
 
 // Reads `folder`/lp_cfg into `wiring`, so that a board file it names ("port =
 // sim:board") is found in `folder`, and sets the line state `lines` up for it.

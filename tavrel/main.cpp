@@ -22,7 +22,6 @@
 #include "host/long_options.h"
 #include "host/number_text.h"
 #include "host/progress.h"
-#include "host/verbose.h"
 #include "host/version.h"
 #include "pins/cfg_search.h"
 

@@ -13,7 +13,6 @@
 
 #include "device/pic_driver.h"
 #include "host/delay.h"
-#include "host/verbose.h"
 #include "pins/lp_cfg.h"
 #include "pins/lp_io.h"
 #include "port/open_io.h"
@@ -33,19 +32,13 @@ class RelayTest : public testing::Test {
 protected:
     void SetUp() override
     {
-        reset_all();
         auto owned = std::make_unique<RecordingBackend>();
         backend = owned.get();
         backend->spend_busy_waits = false;
         prog.lines.install(std::move(owned));
         prog.pic.progUp = true;  // no pins configured: the reset writes nothing
     }
-    void TearDown() override
-    {
-        prog.lines.remove();
-        reset_all();
-    }
-    static void reset_all() { verbose = 0; }
+    void TearDown() override { prog.lines.remove(); }
     RecordingBackend* backend = nullptr;
     Programmer prog;
 };
@@ -130,7 +123,6 @@ class RelayOnAPty : public testing::Test {
 protected:
     void SetUp() override
     {
-        verbose = 0;
         target = posix_openpt(O_RDWR | O_NOCTTY);
         ASSERT_GE(target, 0);
         ASSERT_EQ(grantpt(target), 0);
@@ -150,7 +142,6 @@ protected:
         close_io(prog.lines);
         ::close(observer);
         ::close(target);
-        verbose = 0;
     }
     termios2 port_settings() const
     {
@@ -189,7 +180,7 @@ TEST_F(RelayOnAPty, SetsTheSpeedAndShowsWhatArrives)
 
     target_sends("hi%\x01\n");
     EXPECT_EQ(relayed(5), "hi%\n");
-    verbose = 1;
+    prog.verbose() = 1;
     target_sends("A");
     EXPECT_EQ(relayed(1), "rx [     6] [0x60] 0x41 A\n");
 }

@@ -51,7 +51,6 @@ TEST_F(DeviceTest, TheHoldAfterMclrCoversTheVppRise)
         bool programmed;
     };
     for (const Row& r : {Row{0, true}, Row{8, true}, Row{200, false}}) {
-        reset_all();
         open("chip = 16f84\nvpp_rise_us = " + std::to_string(r.rise_us) + "\n");
         power_and_reset(prog);
         genericWrite(prog, pic_cmd::load_program, 0x0357);
@@ -75,7 +74,6 @@ TEST_F(DeviceTest, PowerAndResetKeepsAnEepromOffItsPowerLineWhenAsked)
         {"", true, "Charging capacitor (2 sec.)...\n"},
     };
     for (const Row& r : rows) {
-        reset_all();
         Board& board = open("chip = 24c16\n", device_test::parallel_cfg + r.cfg_extra);
         board.record_lines();
         prog.chiptype = static_cast<std::int16_t>(chip_row(2416));

@@ -10,7 +10,6 @@
 #include "device/connection.h"
 #include "device/programmer.h"
 #include "host/delay.h"
-#include "host/verbose.h"
 #include "pins/cfg_search.h"
 #include "pins/lp_cfg.h"
 #include "pins/lp_io.h"
@@ -28,12 +27,7 @@ inline const std::string& parallel_cfg = support::parallel_lp_cfg;
 
 class DeviceTest : public testing::Test {
 protected:
-    void SetUp() override { reset_all(); }
-    void TearDown() override
-    {
-        close_io(prog.lines);
-        reset_all();
-    }
+    void TearDown() override { close_io(prog.lines); }
 
     // Writes lp_cfg and the board file, and reads lp_cfg.
     void configure(const std::string& board, const std::string& lp_cfg = parallel_cfg)
@@ -54,7 +48,6 @@ protected:
         return *sim_board();
     }
 
-    static void reset_all() { support::reset_settings(); }
     // The simulated board behind the run's port, if that is what it is.
     sim::Board* sim_board() { return sim::active_board(prog.lines.backend()); }
 

@@ -171,7 +171,7 @@ TEST_F(PicProgram, DataCellsCompareTheirLowEightBits)
 {
     start("chip = 16f84\ndata_upper_bits = 0x2A\n");
     const std::uint16_t bytes[] = {0xFF, 0x12};
-    verbose = 1;
+    prog.verbose() = 1;
     support::CapturedStream captured_err(stderr);
     programData(prog, 0x2100, 2, bytes);
     EXPECT_EQ(captured_err.text(), "2 words at data offset 0x2100 [ 0x2101: want 0x12 have 0xff\n.]\n");
@@ -187,7 +187,6 @@ TEST_F(PicProgram, DataBytesWaitLongerThanProgramWords)
         sim::BoardTime at_least_ns;
     };
     for (const Row& r : {Row{0x0000, 15'000'000}, Row{0x2100, 20'000'000}}) {
-        reset_all();
         prog = {};
         start();
         const std::uint16_t value = 0x12;
@@ -220,11 +219,10 @@ TEST_F(PicProgram, FusesCompareTheirLowFiveBits)
         {0, 0x3FF1, 1, "writing fuses 0x3ff1\nwriting fuses 0x3ff1\n"},
     };
     for (const Row& r : rows) {
-        reset_all();
         prog = {};
         start();
         prog.verify = r.verify_bits;
-        verbose = 1;
+        prog.verbose() = 1;
         support::CapturedStream captured_err(stderr);
         programFuse(prog, r.f);
         EXPECT_EQ(captured_err.text(), r.messages);
@@ -282,7 +280,6 @@ TEST_F(PicProgram, FullClearLeavesAnErasedChip)
     const Row rows[] = {
         {"unprotecting", false, 1 + 2}, {"unprotecting", true, 1}, {"always", false, 1}, {"always", true, 1}};
     for (const Row& r : rows) {
-        reset_all();
         prog = {};
         start(std::string("chip = 16f84\nerase_data = ") + r.erase_data + "\n");
         const std::uint16_t words[] = {0x1111, 0x2222};

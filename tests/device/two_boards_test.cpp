@@ -53,7 +53,6 @@ std::vector<std::uint16_t> image_words(const BoardRun& run)
 
 TEST(TwoBoards, EachRunProgramsItsOwnBoardAtOnce)
 {
-    support::reset_settings();
     BoardRun a, b;
     for (int i = 0; i < words; ++i) {
         a.want.push_back(static_cast<std::uint16_t>(0x1000 + i));

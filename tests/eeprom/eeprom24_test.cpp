@@ -138,7 +138,6 @@ TEST_F(Eeprom, AWriteCycleThatNeverEndsFailsThePage)
 TEST_F(Eeprom, PollingEndsWithTheWriteCycle)
 {
     for (const char* time : {"5000", "10000"}) {
-        reset_all();
         start(std::string("chip = 24c16\nwrite_time_us = ") + time + "\n", 2416);
         std::uint8_t bytes[256];
         for (int i = 0; i < 256; ++i)

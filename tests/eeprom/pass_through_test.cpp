@@ -82,7 +82,7 @@ TEST_F(PassThrough, ByteOutBitsLeastSignificantFirstThenTheEndFlag)
 TEST_F(PassThrough, AddressFrameSendsControlAndAddressBytes)
 {
     start();
-    verbose = 2;
+    prog.verbose() = 2;
     support::CapturedStream captured_err(stderr);
     ThruSendaddr(prog, 0xA0, 0x5F3);
     std::string err = captured_err.text();
@@ -97,7 +97,7 @@ TEST_F(PassThrough, ChunksEndWithTheEndFlagAndLandInThe24c16)
     std::uint8_t bytes[17];
     for (int i = 0; i < 17; ++i)
         bytes[i] = static_cast<std::uint8_t>(0x30 + i);
-    verbose = 2;
+    prog.verbose() = 2;
     support::CapturedStream captured_err(stderr);
     programEEWrThru(prog, 0x100, 17, bytes);  // a 16-byte chunk and a 1-byte chunk
     std::string err = captured_err.text();
@@ -142,12 +142,12 @@ TEST_F(PassThrough, TracesOfOneByte)
 {
     start();
     const std::uint8_t byte = 0x5A;
-    verbose = 1;
+    prog.verbose() = 1;
     support::CapturedStream quiet_trace(stderr);
     programEEWrThru(prog, 0x10, 1, &byte);
     EXPECT_EQ(quiet_trace.text(), ":\n");
 
-    verbose = 3;
+    prog.verbose() = 3;
     support::CapturedStream full_trace(stderr);
     programEEWrThru(prog, 0x11, 1, &byte);
     std::string err = full_trace.text();

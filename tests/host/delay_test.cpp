@@ -5,7 +5,6 @@
 #include <memory>
 
 #include "host/real_time.h"
-#include "host/verbose.h"
 #include "support/captured_stream.h"
 #include "support/recording_backend.h"
 
@@ -17,18 +16,16 @@ class DelayTest : public testing::Test {
 protected:
     void SetUp() override
     {
-        verbose = 0;
         auto owned = std::make_unique<RecordingBackend>();
         backend = owned.get();
         port.install(std::move(owned));
     }
-    void TearDown() override { verbose = 0; }
     // Fixes the processor class and loop count as the first usleep would.
     void machine(int cpu, int cfg_loop)
     {
         port.loop.ucpu = static_cast<std::int16_t>(cpu);
         port.loop.asked = static_cast<std::int16_t>(cfg_loop);
-        host::set_loopcnt(port.loop);
+        host::set_loopcnt(port.loop, port.verbose);
     }
     host::Port port;
     RecordingBackend* backend = nullptr;
@@ -109,7 +106,7 @@ TEST_F(DelayTest, UsleepChoosesTheWait)
 
 TEST_F(DelayTest, FirstUsleepDetectsOnceAndFixesLoopCount)
 {
-    verbose = 1;
+    port.verbose = 1;
     support::CapturedStream captured_err(stderr);
     host::usleep(port, 10);
     host::usleep(port, 10);
@@ -121,7 +118,7 @@ TEST_F(DelayTest, FirstUsleepDetectsOnceAndFixesLoopCount)
 TEST_F(DelayTest, TracesUnderVerbosity)
 {
     port.loop.ucpu = 486;
-    verbose = 3;
+    port.verbose = 3;
     support::CapturedStream captured_out(stdout);
     support::CapturedStream captured_err(stderr);
     host::usleep(port, 60000);
@@ -153,7 +150,7 @@ TEST(RealWaits, NeverEndBeforeTheirNominalTime)
         host::Port port;
         port.loop.ucpu = 486;
         port.loop.asked = static_cast<std::int16_t>(r.loop);
-        host::set_loopcnt(port.loop);
+        host::set_loopcnt(port.loop, port.verbose);
         std::uint64_t start = host::monotonic_ns();
         r.wait(port);
         EXPECT_GE(host::monotonic_ns() - start, r.at_least_ns) << r.what;

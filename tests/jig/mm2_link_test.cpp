@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include "device/lines.h"
-#include "host/verbose.h"
 #include "pins/lp_cfg.h"
 #include "support/captured_stream.h"
 #include "tests/device/device_fixture.h"
@@ -27,7 +26,7 @@ protected:
         flush_lines(prog);
         board_ = sim::active_board(prog.lines.backend());
         board_->clear_wire_log();
-        verbose = 0;
+        prog.verbose() = 0;
         return *board_;
     }
     // The data line's level at each rising clock edge since recording began.
@@ -63,7 +62,6 @@ TEST_F(Mm2, FrameLevelsCellByCell)
         {0xFF, {0, 0, 0, 0, 0, 0, 0, 0, 0, 1}},
     };
     for (const Row& r : rows) {
-        reset_all();
         sim::Board& board = start("chip = none\n");
         board.record_lines();
         TxDataMM2(prog, r.val, 3);
@@ -79,7 +77,7 @@ TEST_F(Mm2, FrameLevelsCellByCell)
 TEST_F(Mm2, TraceAtVerbosityOne)
 {
     start("chip = none\n");
-    verbose = 1;
+    prog.verbose() = 1;
     support::CapturedStream captured_out(stdout);
     TxDataMM2(prog, 0x41, 0);
     EXPECT_EQ(captured_out.text(), "send val=41 (17d)  0  1  0  1  1  1  1  1  0  1 \n");
@@ -112,7 +110,7 @@ TEST_F(Mm2, ReceiverSamplesEveryCell)
 {
     start();
     TxDataMM2(prog, 0x41, 396);
-    verbose = 3;
+    prog.verbose() = 3;
     support::CapturedStream captured_out(stdout);
     support::CapturedStream captured_err(stderr);
     int byte = RecvDataMM2(prog, 396);

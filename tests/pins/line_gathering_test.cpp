@@ -27,10 +27,10 @@ public:
     std::uint8_t in(int port) override { return inner.in(port); }
     bool busy_wait(std::uint64_t ns) override { return inner.busy_wait(ns); }
     bool gathers() const override { return true; }
-    host::Samples run(const host::Sequence& sequence, const host::LoopCalibration& loop) override
+    host::Samples run(const host::Sequence& sequence, const host::LoopCalibration& loop, int verbose) override
     {
         ++runs;
-        return PortBackend::run(sequence, loop);
+        return PortBackend::run(sequence, loop, verbose);
     }
     RecordingBackend inner;
     int runs = 0;
