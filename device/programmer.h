@@ -1,6 +1,7 @@
-// One run of one board: what the device and EEPROM code knows of the chip it
-// drives, how much it tells, what it counts. The program's main owns it and
-// hands it down; two of them drive two boards at once.
+// One run of one board: the wiring lp_cfg describes, the line state and its
+// port, what the device and EEPROM code knows of the chip it drives, how much
+// it tells, what it counts. The program's main owns it and hands it down; two
+// of them drive two boards at once.
 #pragma once
 
 #include <cstdint>
