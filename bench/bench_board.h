@@ -9,7 +9,6 @@
 #include "device/pic_driver.h"
 #include "eeprom/eeprom24.h"
 #include "host/delay.h"
-#include "host/verbose.h"
 #include "pins/cfg_search.h"
 #include "pins/lp_cfg.h"
 #include "pins/lp_io.h"
@@ -24,17 +23,10 @@ namespace bench_board {
 // The parallel-port board, with no busy loop: the board's clock is virtual anyway.
 inline const std::string lp_cfg = support::parallel_lp_cfg + "loop = 0\n";
 
-inline void reset_everything()
-{
-    support::reset_settings();
-    reset_counters();
-}
-
 // Reads the folder's lp_cfg afresh, as a new process would.
-inline void configure(const support::ScratchDir& dir)
+inline void configure(const support::ScratchDir& dir, Wiring& wiring, lp_io& lines)
 {
-    reset_everything();
-    support::read_lp_cfg(dir.path());
+    support::read_lp_cfg(dir.path(), wiring, lines);
 }
 
 // Standard output and error go to /dev/null while it lives.

@@ -22,13 +22,14 @@ void BM_Load2kInto24c16(benchmark::State& state)
         bytes[i] = static_cast<std::uint8_t>(i * 151);
     double board_s = 0, least_s = 0;
     for (auto _ : state) {
-        bench_board::configure(dir);
+        Programmer prog;
+        bench_board::configure(dir, prog.wiring, prog.lines);
         bench_board::Quiet quiet;
-        progSetup();
-        sim::Board* board = sim::active_board();
+        progSetup(prog);
+        sim::Board* board = sim::active_board(prog.lines.backend());
         board->clear_wire_log();
         sim::BoardTime begin = board->now();
-        programEE(0, 2048, bytes.data());
+        programEE(prog, 0, 2048, bytes.data());
         board_s = static_cast<double>(board->now() - begin) / 1e9;
         // A page write's own transfer, from its start condition (a control byte
         // that writes) to its stop; a read-back is the one with a repeated start,
@@ -47,7 +48,7 @@ void BM_Load2kInto24c16(benchmark::State& state)
             if (j < log.size() && j - i > 10)
                 least_s += static_cast<double>(log[j].t - log[i].t) / 1e9 + (read_back ? 0 : write_cycle_s);
         }
-        progShutdown();
+        progShutdown(prog);
     }
     state.counters["board_s"] = board_s;
     state.counters["least_s"] = least_s;

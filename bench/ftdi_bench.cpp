@@ -31,20 +31,20 @@ void BM_FtdiFullChip(benchmark::State& state)
     double board_s = 0;
     for (auto _ : state) {
         std::remove(dir.file("chip.img").c_str());
-        bench_board::configure(dir);
+        Programmer prog;
+        bench_board::configure(dir, prog.wiring, prog.lines);
         bench_board::Quiet quiet;
-        PicSession pic;
-        programInit(pic);
-        auto& ftdi = dynamic_cast<host::FtdiBackend&>(host::io_backend());
+        programInit(prog);
+        auto& ftdi = dynamic_cast<host::FtdiBackend&>(prog.lines.backend());
         std::FILE* f = std::fopen(dir.file("image.hex").c_str(), "r");
-        programIntel(pic, f, format_hex16, "image.hex");
+        programIntel(prog, f, format_hex16, "image.hex");
         std::fclose(f);
         auto& chip = dynamic_cast<sim::FakeFt232r&>(ftdi.calls());
-        lines_down(false);
-        host::run_gathered();
+        lines_down(prog, false);
+        prog.lines.run_gathered();
         counts = ftdi.counts();
         board_s = static_cast<double>(chip.board().now()) * 1e-9;
-        progShutdown();
+        progShutdown(prog);
     }
     double clocked_s = static_cast<double>(counts.bytes_written) * static_cast<double>(host::byte_ns) * 1e-9;
     double waits_s = board_s - clocked_s;

@@ -33,17 +33,17 @@ RunStats seen_by(const sim::Board& board)
 // One cobrin -y run: open, program the file, close.
 RunStats run_once(const support::ScratchDir& dir)
 {
-    bench_board::configure(dir);
+    Programmer prog;
+    bench_board::configure(dir, prog.wiring, prog.lines);
     bench_board::Quiet quiet;
-    PicSession pic;
-    programInit(pic);
-    sim::Board* board = sim::active_board();
+    programInit(prog);
+    sim::Board* board = sim::active_board(prog.lines.backend());
     board->record_lines();
     std::FILE* f = std::fopen(dir.file("image.hex").c_str(), "r");
-    programIntel(pic, f, format_hex16, "image.hex");
+    programIntel(prog, f, format_hex16, "image.hex");
     std::fclose(f);
     RunStats stats = seen_by(*board);
-    progShutdown();
+    progShutdown(prog);
     return stats;
 }
 
@@ -94,17 +94,18 @@ void BM_SameImageAgain(benchmark::State& state) { on_a_programmed_chip(state, ru
 // lorrix -a: program memory, configuration area and data EEPROM, as hex8.
 RunStats read_all(const support::ScratchDir& dir)
 {
-    bench_board::configure(dir);
+    Programmer prog;
+    bench_board::configure(dir, prog.wiring, prog.lines);
     bench_board::Quiet quiet;
-    progSetup();
-    sim::Board* board = sim::active_board();
+    progSetup(prog);
+    sim::Board* board = sim::active_board(prog.lines.backend());
     board->record_lines();
-    PicSession pic;
-    dumphexProg(pic, 0, 1024);
-    dumphexCfg(pic, true, true);
-    dumphexData(pic, 0);
+    DumpWriter writer;
+    dumphexProg(prog, writer, 0, 1024);
+    dumphexCfg(prog, writer, true, true);
+    dumphexData(prog, writer, 0);
     RunStats stats = seen_by(*board);
-    progShutdown();
+    progShutdown(prog);
     return stats;
 }
 

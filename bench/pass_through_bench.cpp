@@ -28,17 +28,18 @@ void run(benchmark::State& state, Transfer transfer)
     dir.write("board", "chip = passthrough\n");
     double board_s = 0, per_byte = 0;
     for (auto _ : state) {
-        bench_board::configure(dir);
+        Programmer prog;
+        bench_board::configure(dir, prog.wiring, prog.lines);
         bench_board::Quiet quiet;
-        progSetup();
-        EEWrThru = 1;
-        sim::Board* board = sim::active_board();
+        progSetup(prog);
+        prog.EEWrThru = 1;
+        sim::Board* board = sim::active_board(prog.lines.backend());
         board->record_lines();
         sim::BoardTime begin = board->now();
-        transfer();
+        transfer(prog);
         board_s = static_cast<double>(board->now() - begin) / 1e9;
         per_byte = pulses(*board) / 2048;
-        progShutdown();
+        progShutdown(prog);
     }
     state.counters["board_s"] = board_s;
     state.counters["pulses_per_byte"] = per_byte;
@@ -49,13 +50,13 @@ void BM_LoadThrough(benchmark::State& state)
     std::vector<std::uint8_t> bytes(2048);
     for (std::size_t i = 0; i < bytes.size(); ++i)
         bytes[i] = static_cast<std::uint8_t>(i * 97);
-    run(state, [&] { programEEWrThru(0, 2048, bytes.data()); });
+    run(state, [&](Programmer& prog) { programEEWrThru(prog, 0, 2048, bytes.data()); });
 }
 
 void BM_DumpThrough(benchmark::State& state)
 {
     std::vector<std::uint8_t> bytes(2048);
-    run(state, [&] { ReadThru(0, bytes.data(), 2048); });
+    run(state, [&](Programmer& prog) { ReadThru(prog, 0, bytes.data(), 2048); });
 }
 
 BENCHMARK(BM_LoadThrough)->Unit(benchmark::kMillisecond)->Iterations(2);

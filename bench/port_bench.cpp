@@ -29,8 +29,8 @@ void BM_OneBitOfTraffic(benchmark::State& state)
 {
     auto owned = std::make_unique<CountingBackend>();
     CountingBackend* backend = owned.get();
-    host::install_backend(std::move(owned));
-    reset_lpb();
+    lp_io lpb;
+    lpb.install(std::move(owned));
     lpb.base = 0x378;
     lpb.ports_in_use = 0x03;  // data out, status in: a parallel-port board
     const int clock = 2, data = 3, data_f = 15;
@@ -48,7 +48,6 @@ void BM_OneBitOfTraffic(benchmark::State& state)
     }
     state.counters["ns_per_access"] = benchmark::Counter(static_cast<double>(backend->accesses),
                                                          benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-    host::remove_backend();
 }
 
 BENCHMARK(BM_OneBitOfTraffic);

@@ -21,17 +21,18 @@ void BM_RelayAt57600(benchmark::State& state)
     dir.write("rx.bin", std::string(bytes, 'x'));
     double board_s = 0;
     for (auto _ : state) {
-        bench_board::configure(dir);
-        reset_serial_relay();
+        Programmer prog;
+        RelayState relay;
+        bench_board::configure(dir, prog.wiring, prog.lines);
         bench_board::Quiet quiet;
-        progSetup();
-        sim::Board* board = sim::active_board();
-        program_uart(com1, 2);
+        progSetup(prog);
+        sim::Board* board = sim::active_board(prog.lines.backend());
+        program_uart(prog.lines, com1, 2);
         sim::BoardTime begin = board->now();
         for (int i = 0; i < bytes; ++i)
-            relay_byte(com1);
+            relay_byte(prog.lines, com1, relay);
         board_s = static_cast<double>(board->now() - begin) / 1e9;
-        progShutdown();
+        progShutdown(prog);
     }
     state.SetItemsProcessed(state.iterations() * bytes);
     state.counters["bytes_per_s"] =

@@ -108,31 +108,31 @@ struct Counted {
 };
 
 // One run over the GPIO backend on the fake gpiochip, which lives in the backend.
-Counted program_through_gpio(const support::ScratchDir& dir)
+Counted program_through_gpio(Programmer& prog, const support::ScratchDir& dir)
 {
-    int base = lpb.base & 0xFFFF;
-    sim::HostSetup wiring{p_power, p_mclr, p_clock, p_data, p_clock_f, p_data_f, false};
+    const Wiring& w = prog.wiring;
+    int base = w.base & 0xFFFF;
+    sim::HostSetup wiring{w.power, w.mclr, w.clock, w.data, w.clock_f, w.data_f, false, w.gpio_lines};
     std::unique_ptr<sim::GpioSimBoard> owned =
-        *sim::open_gpio_board(dir.file("board"), wiring, base, gpio_line_use(),
-                              [base](const std::string& device, std::unique_ptr<host::GpioCalls> chip) {
+        *sim::open_gpio_board(dir.file("board"), wiring, base, gpio_line_use(w),
+                              [base, &w](const std::string& device, std::unique_ptr<host::GpioCalls> chip) {
                                   host::OpenResult opened =
-                                      host::open_gpio(device, base, gpio_line_use(), std::move(chip));
+                                      host::open_gpio(device, base, gpio_line_use(w), std::move(chip));
                                   if (!opened.backend)
                                       host::fail(1, opened.refusal);
                                   return std::move(opened.backend);
                               });
     sim::Board& board = owned->board();
-    host::install_backend(std::move(owned));
+    prog.lines.install(std::move(owned));
     bench_board::Quiet quiet;
-    PicSession pic;
-    programInit(pic);
+    programInit(prog);
     board.record_lines();
     std::uint64_t before = board.port_accesses();
     std::FILE* f = std::fopen(dir.file("image.hex").c_str(), "r");
-    programIntel(pic, f, format_hex16, "image.hex");
+    programIntel(prog, f, format_hex16, "image.hex");
     std::fclose(f);
     Counted counted{static_cast<double>(board.port_accesses() - before), static_cast<double>(clock_pulses(board))};
-    progShutdown();
+    progShutdown(prog);
     return counted;
 }
 
@@ -140,27 +140,28 @@ Counted program_through_gpio(const support::ScratchDir& dir)
 Counted program_through(Port port, const support::ScratchDir& dir)
 {
     std::remove(dir.file("chip.img").c_str());
-    bench_board::configure(dir);
+    Programmer prog;
+    bench_board::configure(dir, prog.wiring, prog.lines);
     if (port == Port::gpio)
-        return program_through_gpio(dir);
-    int base = lpb.base & 0xFFFF;
-    sim::HostSetup wiring{p_power, p_mclr, p_clock, p_data, p_clock_f, p_data_f, false};
+        return program_through_gpio(prog, dir);
+    const Wiring& w = prog.wiring;
+    int base = w.base & 0xFFFF;
+    sim::HostSetup wiring{w.power, w.mclr, w.clock, w.data, w.clock_f, w.data_f, false, w.gpio_lines};
     std::unique_ptr<sim::Board> board = *sim::open_board(dir.file("board"), wiring, base);
     BoardKernel kernel(*board, base);
     host::OpenResult opened = port == Port::ppdev
                                   ? host::open_ppdev("/dev/parport0", base, kernel)
                                   : host::open_tty("/dev/ttyUSB0", base, {.drives_txd = true, .sense_us = 0}, kernel);
-    host::install_backend(std::make_unique<KernelPort>(std::move(opened.backend), *board));
+    prog.lines.install(std::make_unique<KernelPort>(std::move(opened.backend), *board));
     bench_board::Quiet quiet;
-    PicSession pic;
-    programInit(pic);
+    programInit(prog);
     board->record_lines();
     kernel.ioctls = 0;
     std::FILE* f = std::fopen(dir.file("image.hex").c_str(), "r");
-    programIntel(pic, f, format_hex16, "image.hex");
+    programIntel(prog, f, format_hex16, "image.hex");
     std::fclose(f);
     Counted counted{static_cast<double>(kernel.ioctls), static_cast<double>(clock_pulses(*board))};
-    progShutdown();
+    progShutdown(prog);
     return counted;
 }
 

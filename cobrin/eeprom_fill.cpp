@@ -15,9 +15,9 @@ constexpr const char* probe_missed =
 
 }  // namespace
 
-int fill_eeprom(std::uint16_t value, bool probed)
+int fill_eeprom(Programmer& prog, std::uint16_t value, bool probed)
 {
-    if (chip_p->type == chip_pic)
+    if (prog.chip_p->type == chip_pic)
         host::fail(1, std::string(on_a_pic) + (probed ? probe_missed : ""));
-    return fill_eeprom24(value);
+    return fill_eeprom24(prog, value);
 }

@@ -9,7 +9,7 @@
 #include "cobrin/options.h"
 #include "cobrin/usage.h"
 #include "device/chip_choice.h"
-#include "device/counters.h"
+#include "device/programmer.h"
 #include "device/verbosity.h"
 #include "host/fail.h"
 #include "host/input_file.h"
@@ -56,43 +56,42 @@ void check_standard_input(const host::FirstScan& scan)
 void check_numbers(const host::FirstScan& scan)
 {
     for (const host::ScannedOption& option : scan.options) {
-        loptarg = option.argument;
+        const char* arg = option.argument;
         switch (option.letter) {
         case 'i':
             for (int i = 0; i < 4; ++i)
-                shiftNum("id number");
+                shiftNum(arg, "id number");
             break;
-        case 'c': shiftOnlyNum("configuration word / fuses"); break;
-        case 'Z': shiftOnlyNum("eeprom reset value"); break;
-        case 'P': shiftOnlyNum("serial port rate (bps)"); break;
-        case 'T': chip_number(); break;
+        case 'c': shiftOnlyNum(arg, "configuration word / fuses"); break;
+        case 'Z': shiftOnlyNum(arg, "eeprom reset value"); break;
+        case 'P': shiftOnlyNum(arg, "serial port rate (bps)"); break;
+        case 'T': chip_number(arg); break;
         default: break;
         }
     }
-    loptarg = nullptr;
 }
 
-void take_modifiers(const host::FirstScan& scan)
+void take_modifiers(Programmer& prog, const host::FirstScan& scan)
 {
     if (scan.has('n'))
-        verify |= verify_compare_only;
+        prog.verify |= verify_compare_only;
     if (scan.has('a'))
-        verify |= verify_readback;
+        prog.verify |= verify_readback;
     if (scan.has('F'))
-        verify |= verify_force;
+        prog.verify |= verify_force;
     for (int i = scan.count('v'); i > 0; --i)
-        more_verbose();
+        more_verbose(prog);
 }
 
 bool only_modifiers(const host::FirstScan& scan) { return !scan.any_but(modifiers); }
 
-std::int32_t chip_number()
+std::int32_t chip_number(const char*& arg)
 {
-    const char* typed = loptarg;
+    const char* typed = arg;
     bool digits_first = typed && std::isdigit(static_cast<unsigned char>(*typed));
     if (digits_first && !host::whole_number(typed))
         usage(1, unknown_chip(typed));
-    std::int32_t number = shiftOnlyNum("chip type");
+    std::int32_t number = shiftOnlyNum(arg, "chip type");
     if (!known_chip_number(number))
         usage(1, unknown_chip(typed));
     return number < 0 ? -1 : number;

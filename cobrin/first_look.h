@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "device/programmer.h"
 #include "host/getopt_scan.h"
 
 // -h, a word that is not an option (a usage error: nothing may be written), and
@@ -22,10 +23,10 @@ void check_numbers(const host::FirstScan& scan);
 
 // -a, -F, -n and -v: `-x img.hex -a` verifies the image too, and with -n
 // anywhere nothing may be written.
-void take_modifiers(const host::FirstScan& scan);
+void take_modifiers(Programmer& prog, const host::FirstScan& scan);
 bool only_modifiers(const host::FirstScan& scan);
 
-// The -T number at loptarg, refused unless the chip table knows it: "-T 16f84"
+// The -T number at `arg`, refused unless the chip table knows it: "-T 16f84"
 // names no chip, where reading its 16 would fall back to detection unseen.
 // Negative numbers give -1 (list the chips).
-std::int32_t chip_number();
+std::int32_t chip_number(const char*& arg);

@@ -8,7 +8,6 @@
 #include "device/chip_table.h"
 #include "device/pic_driver.h"
 #include "host/progress.h"
-#include "host/verbose.h"
 
 namespace {
 
@@ -45,18 +44,18 @@ std::string hex4(unsigned v)
 // Program words past the chip's program memory would wrap onto its first words
 // (or go nowhere), data EEPROM records past its end onto its first bytes: the
 // file is refused before anything is programmed.
-std::string past_the_chip(const WordRecord& w)
+std::string past_the_chip(const chip_info& chip, const WordRecord& w)
 {
-    const unsigned words = chip_p->prog_size;
+    const unsigned words = chip.prog_size;
     unsigned last = w.base + static_cast<unsigned>(w.words.size()) - 1;
-    if (w.base < chip_p->pic.id_address && last >= words) {
+    if (w.base < chip.pic.id_address && last >= words) {
         std::string hint = last < 2048 && words < 2048 ? " (a 2K-word image needs -T 1664)" : "";
         return "program words up to " + hex4(last) + ", but the chip's program memory ends at " + hex4(words - 1) +
                hint;
     }
-    if (w.base >= chip_p->pic.data_address && last - chip_p->pic.data_address >= chip_p->eeprom_size)
-        return "data EEPROM record reaches byte " + std::to_string(last - chip_p->pic.data_address) +
-               ", but the chip has " + std::to_string(chip_p->eeprom_size);
+    if (w.base >= chip.pic.data_address && last - chip.pic.data_address >= chip.eeprom_size)
+        return "data EEPROM record reaches byte " + std::to_string(last - chip.pic.data_address) +
+               ", but the chip has " + std::to_string(chip.eeprom_size);
     return "";
 }
 
@@ -76,7 +75,7 @@ std::string half_words(const HexRecord& r, int format)
     return "";
 }
 
-void check_areas(const std::vector<HexLine>& lines, int format, const std::string& name)
+void check_areas(const chip_info& chip, const std::vector<HexLine>& lines, int format, const std::string& name)
 {
     for (const HexLine& line : lines) {
         if (!line.record || line.record->type != HexType::data)
@@ -86,20 +85,20 @@ void check_areas(const std::vector<HexLine>& lines, int format, const std::strin
         WordRecord w = to_words(*line.record, format);
         if (w.words.empty())
             continue;
-        if (std::string fault = past_the_chip(w); !fault.empty())
+        if (std::string fault = past_the_chip(chip, w); !fault.empty())
             refuse_input(name, line.number, fault);
     }
 }
 
 // Hands a block to the cell programmer in parts that fit its buffer.
 // Returns the cells that failed.
-int in_parts(PicSession& pic, int (*program)(PicSession&, std::uint16_t, int, const std::uint16_t*), std::uint16_t base,
-             const std::vector<std::uint16_t>& cells, std::size_t count)
+int in_parts(Programmer& prog, int (*program)(Programmer&, std::uint16_t, int, const std::uint16_t*),
+             std::uint16_t base, const std::vector<std::uint16_t>& cells, std::size_t count)
 {
     int failed = 0;
     for (std::size_t done = 0; done < count; done += max_words) {
         int part = static_cast<int>(std::min<std::size_t>(max_words, count - done));
-        failed += program(pic, static_cast<std::uint16_t>(base + done), part, cells.data() + done);
+        failed += program(prog, static_cast<std::uint16_t>(base + done), part, cells.data() + done);
     }
     return failed;
 }
@@ -113,45 +112,45 @@ struct FileState {
 };
 
 // Program words and data bytes are programmed at once: returns the cells that failed.
-int sort_record(PicSession& pic, const WordRecord& w, FileState& file)
+int sort_record(Programmer& prog, const WordRecord& w, FileState& file)
 {
-    const unsigned picprogmax = chip_p->prog_size;
+    const unsigned picprogmax = prog.chip_p->prog_size;
     std::size_t len = w.words.size();
     if (w.base < picprogmax) {
-        if (verbose)
+        if (prog.verbose())
             std::fprintf(stderr, "(p) Writing %d words at addr 0x%04x\n", static_cast<int>(len), w.base);
-        return in_parts(pic, programProg, w.base, w.words, len);
-    } else if (w.base == chip_p->pic.id_address) {
+        return in_parts(prog, programProg, w.base, w.words, len);
+    } else if (w.base == prog.chip_p->pic.id_address) {
         file.id_words = static_cast<int>(std::min<std::size_t>(len, 4));
         for (int i = 0; i < file.id_words; ++i)
             file.id[i] = w.words[i];
-        if (verbose)
+        if (prog.verbose())
             std::fprintf(stderr, "(id) 0x%02x 0x%02x 0x%02x 0x%02x\n", file.id[0], file.id[1], file.id[2], file.id[3]);
         file.have_id = len != 0;
-    } else if (w.base == chip_p->pic.config_address) {
+    } else if (w.base == prog.chip_p->pic.config_address) {
         if (len != 0) {
             file.fuses = w.words[0];
-            if (verbose)
+            if (prog.verbose())
                 std::fprintf(stderr, "(fuses) 0x%04x\n", file.fuses);
             file.have_fuses = true;
         }
-    } else if (w.base >= chip_p->pic.data_address) {
-        if (verbose)
+    } else if (w.base >= prog.chip_p->pic.data_address) {
+        if (prog.verbose())
             std::fprintf(stderr, "(d) Writing %d words at addr 0x%04x\n", static_cast<int>(len), w.base);
-        return in_parts(pic, programData, w.base, w.bytes, len);
+        return in_parts(prog, programData, w.base, w.bytes, len);
     }
     return 0;
 }
 
 // Program words and data bytes: the cells a run goes through one by one.
-long cells_of(const std::vector<HexLine>& lines, int format)
+long cells_of(const chip_info& chip, const std::vector<HexLine>& lines, int format)
 {
     long cells = 0;
     for (const HexLine& line : lines) {
         if (!line.record || line.record->type != HexType::data)
             continue;
         WordRecord w = to_words(*line.record, format);
-        if (w.base < chip_p->pic.id_address || w.base >= chip_p->pic.data_address)
+        if (w.base < chip.pic.id_address || w.base >= chip.pic.data_address)
             cells += static_cast<long>(w.words.size());
     }
     return cells;
@@ -159,26 +158,26 @@ long cells_of(const std::vector<HexLine>& lines, int format)
 
 }  // namespace
 
-int programIntel(PicSession& pic, std::FILE* fp, int format, const std::string& name)
+int programIntel(Programmer& prog, std::FILE* fp, int format, const std::string& name)
 {
     std::vector<HexLine> lines = read_hex_file(fp, name, format == format_hex16 ? 2 : 1);
-    check_areas(lines, format, name);
-    host::progress_begin("programming", cells_of(lines, format), "cells");
+    check_areas(*prog.chip_p, lines, format, name);
+    host::progress_begin("programming", cells_of(*prog.chip_p, lines, format), "cells", prog.verbose());
     FileState file;
     int failed = 0;
     for (const HexLine& line : lines) {
-        if (verbose)
+        if (prog.verbose())
             std::fprintf(stderr, "--- read <%s>\n", line.text.c_str());
         // Extended address records (zero upper address, checked) and start
         // addresses change nothing here.
         bool sorted = line.record && (line.record->type == HexType::data || line.record->type == HexType::end);
         if (sorted)
-            failed += sort_record(pic, to_words(*line.record, format), file);
+            failed += sort_record(prog, to_words(*line.record, format), file);
     }
     host::progress_end();
     if (file.have_id)
-        failed += programID(pic, file.id, file.id_words);
-    if (file.have_fuses && !pic.fuses_done)
-        failed += programFuse(pic, file.fuses);
+        failed += programID(prog, file.id, file.id_words);
+    if (file.have_fuses && !prog.pic.fuses_done)
+        failed += programFuse(prog, file.fuses);
     return failed;
 }

@@ -10,5 +10,5 @@
 
 // `name`: the file as the user named it, for messages about its content. Each
 // returns the cells it left not holding what the file asks.
-int programIntel(PicSession& pic, std::FILE* f, int format, const std::string& name);
-int programPicTools(PicSession& pic, std::FILE* f, const std::string& name);
+int programIntel(Programmer& prog, std::FILE* f, int format, const std::string& name);
+int programPicTools(Programmer& prog, std::FILE* f, const std::string& name);

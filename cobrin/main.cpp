@@ -19,7 +19,6 @@
 #include "host/getopt.h"
 #include "host/input_file.h"
 #include "host/long_options.h"
-#include "host/verbose.h"
 #include "pins/cfg_search.h"
 
 namespace {
@@ -28,7 +27,7 @@ constexpr const char* option_letters = "x:y:p:i:c:C:zZ:T:P:QaFnvVh";
 constexpr const char* hex_file = "hex intel format file";
 constexpr const char* fuses_what = "configuration word / fuses";
 
-bool is_eeprom() { return chip_p->type != chip_pic; }
+bool is_eeprom(const Programmer& prog) { return prog.chip_p->type != chip_pic; }
 
 constexpr std::int32_t largest_word = 0x3FFF;  // a PIC's words have 14 bits
 
@@ -64,101 +63,102 @@ struct Failures {
     int pages = 0;  // 24Cxx
 };
 
-void require_pic(const char* refusal)
+void require_pic(const Programmer& prog, const char* refusal)
 {
-    if (is_eeprom())
+    if (is_eeprom(prog))
         usage(1, refusal);
 }
 
-void load_hex(PicSession& pic, int format, Failures& failed)
+void load_hex(Programmer& prog, const char*& arg, int format, Failures& failed)
 {
-    std::FILE* f = shiftFile(hex_file);
-    const std::string name = host::input_name(loptarg);
-    if (!is_eeprom()) {
-        failed.cells += programIntel(pic, f, format, name);
+    std::FILE* f = shiftFile(arg, hex_file);
+    const std::string name = host::input_name(arg);
+    if (!is_eeprom(prog)) {
+        failed.cells += programIntel(prog, f, format, name);
     } else if (format == format_hex8) {
-        failed.pages += programEEIntel(f, format, name);
+        failed.pages += programEEIntel(prog, f, format, name);
     } else {
         usage(1, "No intel hex-16 format for eeprom :(, only Intel hex8 :)");
     }
     host::close_input_file(f);
 }
 
-void load_pictools(PicSession& pic, Failures& failed)
+void load_pictools(Programmer& prog, const char*& arg, Failures& failed)
 {
-    require_pic("No pictools format for eeprom :(, only Intel hex :)");
-    std::FILE* f = shiftFile("pictools format file");
-    failed.cells += programPicTools(pic, f, host::input_name(loptarg));
+    require_pic(prog, "No pictools format for eeprom :(, only Intel hex :)");
+    std::FILE* f = shiftFile(arg, "pictools format file");
+    failed.cells += programPicTools(prog, f, host::input_name(arg));
     host::close_input_file(f);
 }
 
-int program_ids(PicSession& pic)
+int program_ids(Programmer& prog, const char*& arg)
 {
-    require_pic("No program id in eeprom");
+    require_pic(prog, "No program id in eeprom");
     std::int32_t typed[4];
     for (std::int32_t& word : typed)
-        word = shiftNum("id number");
+        word = shiftNum(arg, "id number");
     std::uint16_t id[4];
     for (int i = 0; i < 4; ++i)
         id[i] = pic_word(typed[i], "id number");
-    return programID(pic, id);
+    return programID(prog, id);
 }
 
-int program_fuses(PicSession& pic, std::int32_t word)
+int program_fuses(Programmer& prog, std::int32_t word)
 {
-    int failed = programFuse(pic, static_cast<std::uint16_t>(word));
-    pic.fuses_done = true;
+    int failed = programFuse(prog, static_cast<std::uint16_t>(word));
+    prog.pic.fuses_done = true;
     return failed;
 }
 
-void clear_chip(PicSession& pic, Failures& failed)
+void clear_chip(Programmer& prog, Failures& failed)
 {
-    if (is_eeprom())
-        failed.pages += fill_eeprom24(0);
+    if (is_eeprom(prog))
+        failed.pages += fill_eeprom24(prog, 0);
     else
-        failed.cells += erase_chip(pic);
+        failed.cells += erase_chip(prog);
 }
 
 // The chip row came from the probe: no -T named one before the connection opened.
 bool chip_probed = true;
 
-void select_chip(PicSession& pic)
+void select_chip(Programmer& prog, const char*& arg)
 {
-    chiptype = static_cast<std::int16_t>(set_chiptype(chip_number()));
-    if (chiptype < 0)
+    prog.chiptype = static_cast<std::int16_t>(set_chiptype(chip_number(arg)));
+    if (prog.chiptype < 0)
         usage(0, "no chiptype requested ");
-    if (!pic.progUp)
-        chip_probed = chiptype == 0;
-    programInit(pic);
+    if (!prog.pic.progUp)
+        chip_probed = prog.chiptype == 0;
+    programInit(prog);
 }
 
-void handle(PicSession& pic, int option, Failures& failed)
+void handle(Programmer& prog, const host::OptionScanner& options, int option, Failures& failed)
 {
+    const char* arg = options.optarg;  // the option's numbers are read from here on
     switch (option) {
-    case 'x': load_hex(pic, format_hex8, failed); break;
-    case 'y': load_hex(pic, format_hex16, failed); break;
-    case 'p': load_pictools(pic, failed); break;
-    case 'i': failed.cells += program_ids(pic); break;
+    case 'x': load_hex(prog, arg, format_hex8, failed); break;
+    case 'y': load_hex(prog, arg, format_hex16, failed); break;
+    case 'p': load_pictools(prog, arg, failed); break;
+    case 'i': failed.cells += program_ids(prog, arg); break;
     case 'c':
-        require_pic("No fuses in eeprom");
-        failed.cells += program_fuses(pic, pic_word(shiftNum(fuses_what), "configuration word"));
+        require_pic(prog, "No fuses in eeprom");
+        failed.cells += program_fuses(prog, pic_word(shiftNum(arg, fuses_what), "configuration word"));
         break;
     case 'C':
-        require_pic("No fuses in eeprom");
-        failed.cells += program_fuses(pic, shiftFuses(fuses_what));
+        require_pic(prog, "No fuses in eeprom");
+        failed.cells += program_fuses(prog, shiftFuses(arg, fuses_what));
         break;
-    case 'z': clear_chip(pic, failed); break;
+    case 'z': clear_chip(prog, failed); break;
     case 'Z':
-        failed.pages += fill_eeprom(static_cast<std::uint16_t>(shiftNum("eeprom reset value")), chip_probed);
+        failed.pages += fill_eeprom(prog, static_cast<std::uint16_t>(shiftNum(arg, "eeprom reset value")), chip_probed);
         break;
-    case 'T': select_chip(pic); break;
+    case 'T': select_chip(prog, arg); break;
     case 'P':
-        progSetup();
-        handleSerial(pic, static_cast<std::int16_t>(shiftNum("serial port rate (bps)")));
+        progSetup(prog);
+        handleSerial(prog, static_cast<std::int16_t>(shiftNum(arg, "serial port rate (bps)")));
         break;
     case 'Q':
-        programInit(pic);
-        progShutdown();
+        programInit(prog);
+        progShutdown(prog);
         std::exit(0);
     case 'a':
     case 'F':
@@ -166,7 +166,7 @@ void handle(PicSession& pic, int option, Failures& failed)
     case 'v':
     case 'V': break;  // taken from the first scan
     case 'h': usage(1, nullptr);
-    default: usage(1, std::string("unknown option \"") + static_cast<char>(host::optopt) + "\"\n");
+    default: usage(1, std::string("unknown option \"") + static_cast<char>(options.optopt) + "\"\n");
     }
 }
 
@@ -180,22 +180,19 @@ int main(int argc, char* argv[])
     answer_before_lp_cfg(scan);
     check_standard_input(scan);
     check_numbers(scan);
-    verbose = 0;
-    set_progpath(command);
-    read_w = 0;
-    prog_w = 0;
-
-    take_modifiers(scan);
+    Programmer prog;
+    set_progpath(command, prog.wiring);
+    use_wiring(&prog.lines, prog.wiring);
+    take_modifiers(prog, scan);
     Failures failed;
-    PicSession pic;
+    host::OptionScanner options;
     int option;
-    while ((option = host::getopt(argc, argv, option_letters)) != -1) {
-        if (comparing_only())
+    while ((option = options.getopt(argc, argv, option_letters)) != -1) {
+        if (prog.comparing_only())
             refuse_writing(option);
-        if (!pic.progUp && needs_chip(option))
-            programInit(pic);
-        loptarg = host::optarg;
-        handle(pic, option, failed);
+        if (!prog.pic.progUp && needs_chip(option))
+            programInit(prog);
+        handle(prog, options, option, failed);
     }
 
     if (argc < 2)
@@ -203,9 +200,9 @@ int main(int argc, char* argv[])
     if (only_modifiers(scan))
         std::fprintf(stderr, "%s: nothing to do: give -x, -y or -p with a file, or -i, -c, -C, -z, -Z, -T, -P or -Q\n",
                      command);
-    if (pic.progUp) {
-        progShutdown();
-        std::fprintf(stderr, "Read %d cells, programmed %d\n", read_w, prog_w);
+    if (prog.pic.progUp) {
+        progShutdown(prog);
+        std::fprintf(stderr, "Read %d cells, programmed %d\n", prog.read_w, prog.prog_w);
     }
     if (failed.cells)
         std::fprintf(stderr, "Failed %d cells: they do not hold what was asked\n", failed.cells);

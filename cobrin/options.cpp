@@ -14,8 +14,6 @@
 #include "host/input_file.h"
 #include "host/number_text.h"
 
-const char* loptarg = nullptr;
-
 namespace {
 
 // A 32-bit long's range: out-of-range values saturate, as the standard long
@@ -59,40 +57,40 @@ constexpr FuseLetter fuse_letters[] = {
 
 }  // namespace
 
-std::int32_t shiftNum(const char* what)
+std::int32_t shiftNum(const char*& arg, const char* what)
 {
-    if (loptarg) {
-        loptarg += std::strspn(loptarg, " ");
-        if (*loptarg == ',')
-            loptarg += 1 + std::strspn(loptarg + 1, " ");
+    if (arg) {
+        arg += std::strspn(arg, " ");
+        if (*arg == ',')
+            arg += 1 + std::strspn(arg + 1, " ");
     }
-    if (!loptarg || !*loptarg)
+    if (!arg || !*arg)
         usage(1, "arglist ends abruptly\n");
-    std::string_view part(loptarg, part_length(loptarg));
+    std::string_view part(arg, part_length(arg));
     if (!takes_a_digit(part))
-        usage(1, std::string("expecting ") + what + ", got \"" + loptarg + "\"");
+        usage(1, std::string("expecting ") + what + ", got \"" + arg + "\"");
     std::optional<long long> value = host::whole_number(part);
     if (!value)
         usage(1, host::not_a_number(part));
-    loptarg += part.size();
+    arg += part.size();
     return to_long32(*value);
 }
 
-std::int32_t shiftOnlyNum(const char* what)
+std::int32_t shiftOnlyNum(const char*& arg, const char* what)
 {
-    const char* argument = loptarg;
-    std::int32_t value = shiftNum(what);
-    if (loptarg[std::strspn(loptarg, " ")] != '\0')
+    const char* argument = arg;
+    std::int32_t value = shiftNum(arg, what);
+    if (arg[std::strspn(arg, " ")] != '\0')
         usage(1, std::string("expecting one ") + what + ", got \"" + argument + "\"");
     return value;
 }
 
-std::int32_t shiftFuses(const char*)
+std::int32_t shiftFuses(const char*& arg, const char*)
 {
-    if (!loptarg || !*loptarg)
+    if (!arg || !*arg)
         usage(1, "arglist ends abruptly");
     std::int32_t word = fuses_default;
-    for (const char* p = loptarg; *p; ++p) {
+    for (const char* p = arg; *p; ++p) {
         char c = static_cast<char>(std::tolower(static_cast<unsigned char>(*p)));
         for (const FuseLetter& f : fuse_letters)
             if (f.letter == c)
@@ -101,12 +99,12 @@ std::int32_t shiftFuses(const char*)
     return word;
 }
 
-std::FILE* shiftFile(const char* what)
+std::FILE* shiftFile(const char*& arg, const char* what)
 {
-    if (!loptarg || !*loptarg)
+    if (!arg || !*arg)
         usage(1, "arglist ends abruptly");
-    std::FILE* f = host::open_named_input(loptarg);
+    std::FILE* f = host::open_named_input(arg);
     if (!f)
-        usage(2, std::string("can't open ") + what + " " + host::input_name(loptarg) + ": " + std::strerror(errno));
+        usage(2, std::string("can't open ") + what + " " + host::input_name(arg) + ": " + std::strerror(errno));
     return f;
 }

@@ -4,16 +4,16 @@
 #include <cstdint>
 #include <cstdio>
 
-// Cursor into the argument of the option being handled; shiftNum advances it.
-extern const char* loptarg;
-
+// Each takes `arg`, the cursor into the argument of the option being handled;
+// shiftNum advances it.
+//
 // The next number of a list ("1,2,3,4" or "1 2 3 4"); each must be whole up to
 // its comma, blank or the end ("3FF1" is refused, not read as 3).
-std::int32_t shiftNum(const char* what);
+std::int32_t shiftNum(const char*& arg, const char* what);
 // The argument's one number: anything after it is refused too.
-std::int32_t shiftOnlyNum(const char* what);
-std::int32_t shiftFuses(const char* what);
-// Opens the file the argument names ("-": standard input); loptarg stays on the
+std::int32_t shiftOnlyNum(const char*& arg, const char* what);
+std::int32_t shiftFuses(const char*& arg, const char* what);
+// Opens the file the argument names ("-": standard input); `arg` stays on the
 // name, which the loaders take (as host::input_name gives it) for their messages
 // about the content. host::close_input_file closes it.
-std::FILE* shiftFile(const char* what);
+std::FILE* shiftFile(const char*& arg, const char* what);

@@ -151,9 +151,9 @@ std::string hex_text(long v)
 // D lines go to program memory from the last A address, or to the data EEPROM
 // from the last B address: every word must land inside the chip. Anything else
 // would wrap onto other cells (A2007 would reach the configuration word).
-void check_sections(const std::vector<PicToolsLine>& lines)
+void check_sections(const chip_info& chip, const std::vector<PicToolsLine>& lines)
 {
-    const long words = chip_p->prog_size, bytes = chip_p->eeprom_size;
+    const long words = chip.prog_size, bytes = chip.eeprom_size;
     bool data = false;
     long addr = 0;
     for (const PicToolsLine& line : lines) {
@@ -178,7 +178,7 @@ void check_sections(const std::vector<PicToolsLine>& lines)
 }
 
 struct Loader {
-    PicSession& pic;
+    Programmer& prog;
     std::uint16_t code_addr = 0;
     bool data_section = false;
     std::uint16_t data_addr = 0;
@@ -205,12 +205,12 @@ struct Loader {
             for (std::uint16_t v : w)
                 bytes.push_back(v & 0xFF);
             if (count)
-                failed += programData(pic, static_cast<std::uint16_t>(chip_p->pic.data_address + data_addr), count,
-                                      bytes.data());
+                failed += programData(prog, static_cast<std::uint16_t>(prog.chip_p->pic.data_address + data_addr),
+                                      count, bytes.data());
             data_addr = static_cast<std::uint16_t>(data_addr + count);
         } else {
             if (count)
-                failed += programProg(pic, code_addr, count, w.data());
+                failed += programProg(prog, code_addr, count, w.data());
             code_addr = static_cast<std::uint16_t>(code_addr + count);
         }
     }
@@ -252,22 +252,22 @@ struct Loader {
 
 }  // namespace
 
-int programPicTools(PicSession& pic, std::FILE* fp, const std::string& name)
+int programPicTools(Programmer& prog, std::FILE* fp, const std::string& name)
 {
     std::vector<PicToolsLine> lines = read_file(fp, name);
     check_some_pictools(lines, name);
-    check_sections(lines);
+    check_sections(*prog.chip_p, lines);
     long cells = 0;
     for (const PicToolsLine& line : lines)
         cells += line.kind == 'D' ? static_cast<long>(line.words.size()) : 0;
-    host::progress_begin("programming", cells, "cells");
-    Loader loader{pic};
+    host::progress_begin("programming", cells, "cells", prog.verbose());
+    Loader loader{prog};
     for (const PicToolsLine& line : lines)
         loader.run(line);
     host::progress_end();
     if (loader.have_id)
-        loader.failed += programID(pic, loader.id);
-    if (loader.have_fuses && !pic.fuses_done)
-        loader.failed += programFuse(pic, loader.fuses);
+        loader.failed += programID(prog, loader.id);
+    if (loader.have_fuses && !prog.pic.fuses_done)
+        loader.failed += programFuse(prog, loader.fuses);
     return loader.failed;
 }

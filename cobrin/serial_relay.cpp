@@ -12,7 +12,6 @@
 #include "host/fail.h"
 #include "host/io_ports.h"
 #include "host/uart_registers.h"
-#include "host/verbose.h"
 #include "pins/lp_cfg.h"
 #include "pins/lp_io.h"
 
@@ -21,9 +20,8 @@ namespace {
 constexpr int com_bases[] = {0x3F8, 0x2F8, 0x3E8, 0x2E8};
 constexpr std::int32_t largest_divisor = 65535;
 
-std::int16_t cycle = 0;  // bytes received in this run; wraps like the 16-bit count it is
+// Set by the relay's own SIGINT and SIGTERM handler, which may reach nothing else.
 volatile std::sig_atomic_t stop_asked = 0;
-bool line_open = false;  // the last character shown did not end a line
 
 bool is_com_port(int base)
 {
@@ -43,6 +41,7 @@ void ask_to_stop(int) { stop_asked = 1; }
 // Writes to the error stream carry on across the signal; the poll loop sees the flag.
 void stop_on_interrupt()
 {
+    stop_asked = 0;
     struct sigaction action {};
     action.sa_handler = ask_to_stop;
     sigemptyset(&action.sa_mask);
@@ -51,25 +50,25 @@ void stop_on_interrupt()
     sigaction(SIGTERM, &action, nullptr);
 }
 
-void show(int base, std::uint8_t c)
+void show(host::Port& port, int base, RelayState& relay, std::uint8_t c)
 {
     char text[2] = {shown_as_character(c) ? static_cast<char>(c) : '\0', '\0'};
-    if (verbose) {
-        std::fprintf(stderr, "rx [%6d] [0x%02x] 0x%02x %s\n", cycle, in_byte(base + uart::lsr), c, text);
+    if (port.verbose) {
+        std::fprintf(stderr, "rx [%6d] [0x%02x] 0x%02x %s\n", relay.cycle, in_byte(port, base + uart::lsr), c, text);
     } else if (text[0]) {
         std::fputc(text[0], stderr);
-        line_open = text[0] != '\n';
+        relay.line_open = text[0] != '\n';
     }
     std::fflush(stderr);
 }
 
 // The run ends here rather than back in the option loop: the options after
 // -P were never meant to run.
-[[noreturn]] void end_relay()
+[[noreturn]] void end_relay(Programmer& prog, const RelayState& relay)
 {
-    if (line_open)
+    if (relay.line_open)
         std::fputc('\n', stderr);
-    progShutdown();
+    progShutdown(prog);
     host::note("serial relay stopped; target powered down");
     std::fflush(stderr);
     std::exit(0);
@@ -77,11 +76,11 @@ void show(int base, std::uint8_t c)
 
 }  // namespace
 
-int handleSerial(PicSession& pic, std::int16_t speed)
+int handleSerial(Programmer& prog, std::int16_t speed)
 {
-    programInit(pic);
-    int base = lpb.base & 0xFFFF;
-    std::optional<host::BackendChoice> port = host::intended_backend(port_setting(), base);
+    programInit(prog);
+    int base = prog.lines.base & 0xFFFF;
+    std::optional<host::BackendChoice> port = host::intended_backend(prog.wiring.port, base);
     if (!is_com_port(base) || (port && !host::has_uart_registers(port->kind))) {
         std::fprintf(stderr, "Sorry, no serial port connected\n");
         return 0;
@@ -92,40 +91,34 @@ int handleSerial(PicSession& pic, std::int16_t speed)
         std::fprintf(stderr, "sorry, unsupported speed\n");
         return 0;
     }
-    program_uart(base, d);
+    program_uart(prog.lines, base, d);
     stop_on_interrupt();
-    while (relay_byte(base)) {
+    RelayState relay;
+    while (relay_byte(prog.lines, base, relay)) {
     }
-    end_relay();
+    end_relay(prog, relay);
 }
 
 // Straight to the port, past the register shadow: DTR on, RTS off, no break,
 // whatever the shadow holds.
-void program_uart(int base, std::int32_t d)
+void program_uart(host::Port& port, int base, std::int32_t d)
 {
-    out_byte(base + uart::mcr, uart::mcr_dtr);
-    out_byte(base + uart::lcr, uart::lcr_dlab | uart::lcr_8n1);
-    out_byte(base + uart::dll, static_cast<unsigned char>(d & 0xFF));
-    out_byte(base + uart::dlm, static_cast<unsigned char>((d >> 8) & 0xFF));
-    out_byte(base + uart::lcr, uart::lcr_8n1);
+    out_byte(port, base + uart::mcr, uart::mcr_dtr);
+    out_byte(port, base + uart::lcr, uart::lcr_dlab | uart::lcr_8n1);
+    out_byte(port, base + uart::dll, static_cast<unsigned char>(d & 0xFF));
+    out_byte(port, base + uart::dlm, static_cast<unsigned char>((d >> 8) & 0xFF));
+    out_byte(port, base + uart::lcr, uart::lcr_8n1);
 }
 
-bool relay_byte(int base)
+bool relay_byte(host::Port& port, int base, RelayState& relay)
 {
     while (!stop_asked) {
-        if (in_byte(base + uart::lsr) & uart::lsr_data_ready) {
-            std::uint8_t c = in_byte(base + uart::rbr);
-            cycle = static_cast<std::int16_t>(cycle + 1);
-            show(base, c);
+        if (in_byte(port, base + uart::lsr) & uart::lsr_data_ready) {
+            std::uint8_t c = in_byte(port, base + uart::rbr);
+            relay.cycle = static_cast<std::int16_t>(relay.cycle + 1);
+            show(port, base, relay, c);
             return true;
         }
     }
     return false;
-}
-
-void reset_serial_relay()
-{
-    cycle = 0;
-    stop_asked = 0;
-    line_open = false;
 }

@@ -5,16 +5,20 @@
 #include <cstdint>
 
 #include "device/pic_driver.h"
+#include "host/port.h"
 
 // Returns 0 when there is no serial port or the speed is unusable; once the
 // UART is set up it relays until SIGINT or SIGTERM, then powers the target
 // down and ends the program with status 0.
-int handleSerial(PicSession& pic, std::int16_t speed);
+int handleSerial(Programmer& prog, std::int16_t speed);
+
+// What the relay keeps between the bytes it shows.
+struct RelayState {
+    std::int16_t cycle = 0;  // bytes received in this run; wraps like the 16-bit count it is
+    bool line_open = false;  // the last character shown did not end a line
+};
 
 // The relay's steps, for tests: the UART written for divisor `d`, and the next
 // byte received and shown (false when a stop was asked for first).
-void program_uart(int base, std::int32_t d);
-bool relay_byte(int base);
-
-// The byte counter and the stop request back to the start values (tests).
-void reset_serial_relay();
+void program_uart(host::Port& port, int base, std::int32_t d);
+bool relay_byte(host::Port& port, int base, RelayState& relay);

@@ -6,7 +6,7 @@
 
 const char* command = "cobrin";
 
-const char* usagetxt =
+const char* const usagetxt =
     "Usage: %s [options]\n"
     "\t-x filename      read hex intel file & program\n"
     "\t-p filename      read pictools format file & program\n"

@@ -3,8 +3,8 @@
 
 #include <string>
 
-extern const char* command;   // the invocation name
-extern const char* usagetxt;  // format with one %s: the invocation name
+extern const char* command;         // the invocation name
+extern const char* const usagetxt;  // format with one %s: the invocation name
 
 // "<command>: <s>" (when s is given), the usage text (for a usage error, status
 // 1: a file that cannot be opened is no fault of the command line), then the run

@@ -28,11 +28,6 @@ const chip_info chips[chip_rows] = {
     {"NONE ", 0, 0, chip_pic, 0, 0, {}, {}},
 };
 
-std::int16_t chiptype = 0;
-const chip_info* chip_p = nullptr;
-
-const chip_info& selected_chip() { return chips[chiptype > 0 && chiptype < chip_rows ? chiptype : 0]; }
-
 int chip_row(int number)
 {
     int i = 1;

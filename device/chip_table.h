@@ -43,12 +43,6 @@ constexpr std::int8_t chip_i2c_eeprom = 1;
 constexpr int chip_rows = 7;
 extern const chip_info chips[chip_rows];
 
-extern std::int16_t chiptype;    // index of the selected row
-extern const chip_info* chip_p;  // the selected row, once the connection is open
-
-// The row `chiptype` selects; the "none" row while none is.
-const chip_info& selected_chip();
-
 // The row of the chip whose -T number is `number`: chip_row(2416) is the
 // 24C16's. 0, the "none" row, when no row has it.
 int chip_row(int number);

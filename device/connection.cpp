@@ -10,11 +10,8 @@
 #include "host/delay.h"
 #include "host/fail.h"
 #include "host/interrupt.h"
-#include "host/verbose.h"
 #include "pins/lp_cfg.h"
 #include "port/open_io.h"
-
-std::int16_t device_verbose = 0;
 
 namespace {
 
@@ -31,51 +28,54 @@ constexpr unsigned long leave_programming_us = 10000;
 
 // Boards that keep a 24Cxx off the power line (no_power_C4C8) give it neither
 // supply nor MCLR.
-bool unpowered_eeprom() { return chips[chiptype].type == chip_i2c_eeprom && p_no_power_C4C8 > 0; }
+bool unpowered_eeprom(const Programmer& p)
+{
+    return chips[p.chiptype].type == chip_i2c_eeprom && p.wiring.no_power_C4C8 > 0;
+}
 
 }  // namespace
 
-void power_and_reset(const PowerUp& how)
+void power_and_reset(Programmer& p, const PowerUp& how)
 {
-    set_line(p_mclr, 0);
-    set_line(p_power, 0);
-    set_line(p_clock, 1);
-    set_line(p_data, 0);
-    flush_lines();
-    host::usleep(power_off_us);
+    set_line(p, p.wiring.mclr, 0);
+    set_line(p, p.wiring.power, 0);
+    set_line(p, p.wiring.clock, 1);
+    set_line(p, p.wiring.data, 0);
+    flush_lines(p);
+    host::usleep(p.lines, power_off_us);
 
-    set_line(p_mclr, 0);
-    if (unpowered_eeprom()) {
-        set_line(p_power, 0);
-        if (device_verbose && how.traced)
+    set_line(p, p.wiring.mclr, 0);
+    if (unpowered_eeprom(p)) {
+        set_line(p, p.wiring.power, 0);
+        if (p.device_verbose && how.traced)
             std::fprintf(stderr, "BR875: Vpp=0\n");
     } else {
-        set_line(p_power, 1);
+        set_line(p, p.wiring.power, 1);
     }
-    set_line(p_clock, 0);
-    set_line(p_data, 0);
-    flush_lines();
-    if (device_verbose && how.traced)
+    set_line(p, p.wiring.clock, 0);
+    set_line(p, p.wiring.data, 0);
+    flush_lines(p);
+    if (p.device_verbose && how.traced)
         std::fprintf(stderr, "Charging capacitor (2 sec.)...\n");
-    host::sleep_seconds(charge_seconds);
+    host::sleep_seconds(p.lines, charge_seconds);
 
-    set_line(p_mclr, 0);
-    flush_lines();
-    host::usleep(reset_hold_us);
-    if (!unpowered_eeprom()) {
-        set_line(p_mclr, 1);
-        flush_lines();
-        host::usleep(how.entry_hold_us);
+    set_line(p, p.wiring.mclr, 0);
+    flush_lines(p);
+    host::usleep(p.lines, reset_hold_us);
+    if (!unpowered_eeprom(p)) {
+        set_line(p, p.wiring.mclr, 1);
+        flush_lines(p);
+        host::usleep(p.lines, how.entry_hold_us);
     }
 }
 
-void progSetup(LoopbackFailure on_failure)
+void progSetup(Programmer& p, LoopbackFailure on_failure)
 {
-    if (device_verbose)
-        lpb_dump_names(config_dump_count, config_names);
-    open_io();
-    guard_connection();
-    int tested = testHW();
+    if (p.device_verbose)
+        lpb_dump_names(p.wiring);
+    open_io(p.lines, p.wiring);
+    guard_connection(p);
+    int tested = testHW(p);
     if (tested == self_test_missing_pins ||
         (tested == self_test_loopback_failed && on_failure == LoopbackFailure::ends_the_run)) {
         std::fprintf(stderr, "\nProgrammer is not responding, aborting.\n");
@@ -83,41 +83,32 @@ void progSetup(LoopbackFailure on_failure)
     }
     // lp_cfg's extra wait per I2C step (0 unless set) holds for the detection
     // too, so that a part made for 100 kHz is found.
-    i2cdelay = static_cast<std::uint16_t>(p_i2cdelay);
-    chiptype = static_cast<std::int16_t>(test_chip(chiptype));
+    p.i2cdelay = static_cast<std::uint16_t>(p.wiring.i2cdelay);
+    p.chiptype = static_cast<std::int16_t>(test_chip(p, p.chiptype));
 }
 
-void lines_down(bool rewrite_all)
+void lines_down(Programmer& p, bool rewrite_all)
 {
-    auto push = [rewrite_all] {
+    auto push = [&p, rewrite_all] {
         if (rewrite_all)
-            lpb_forget(&lpb);
-        flush_lines();
+            lpb_forget(&p.lines);
+        flush_lines(p);
     };
-    set_line(p_mclr, 0);
+    set_line(p, p.wiring.mclr, 0);
     push();
-    host::usleep(leave_programming_us);
-    set_line(p_power, 0);
-    set_line(p_clock, 0);
-    set_line(p_data, 0);
+    host::usleep(p.lines, leave_programming_us);
+    set_line(p, p.wiring.power, 0);
+    set_line(p, p.wiring.clock, 0);
+    set_line(p, p.wiring.data, 0);
     push();
 }
 
-void progShutdown()
+void progShutdown(Programmer& p)
 {
-    if (verbose)
+    if (p.verbose())
         std::fprintf(stderr, "...closing\n");
-    lines_down(false);
+    lines_down(p, false);
     host::hold_interrupts();
-    close_io();
-    connection_closed();
-}
-
-void reset_device_state()
-{
-    device_verbose = 0;
-    i2c_debug = 0;
-    i2cdelay = 0;
-    chiptype = 0;
-    chip_p = nullptr;
+    close_io(p.lines);
+    connection_closed(p);
 }

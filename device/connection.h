@@ -3,9 +3,7 @@
 
 #include <cstdint>
 
-extern std::int16_t device_verbose;  // device-core traces: 1 connection, 2 per bit
-// The name the traces have always been known by.
-inline std::int16_t& cobrin_verbose = device_verbose;
+#include "device/programmer.h"
 
 // How a power-up ends once MCLR rises. Into programming mode, clock and data stay
 // low 100 us before anything clocks: the chip needs them low for 5 us once Vpp has
@@ -22,19 +20,16 @@ inline constexpr PowerUp before_pass_through{50000, false};
 
 // Supply off, on again, and MCLR raised: the chip enters programming mode with its
 // address counter at 0.
-void power_and_reset(const PowerUp& how = into_programming);
+void power_and_reset(Programmer& p, const PowerUp& how = into_programming);
 
 // A board whose lines do not read back as driven would program nothing, or a
 // phantom chip: it ends the run, except at the bench console, which is there
 // to find out why.
 enum class LoopbackFailure { ends_the_run, is_reported };
-void progSetup(LoopbackFailure on_failure = LoopbackFailure::ends_the_run);
-void progShutdown();
+void progSetup(Programmer& p, LoopbackFailure on_failure = LoopbackFailure::ends_the_run);
+void progShutdown(Programmer& p);
 
 // MCLR low, a wait, then supply, clock and data low: the chip leaves programming
 // mode before it loses power. `rewrite_all` writes every register whatever the
 // shadow believes, for a run cut off at any point.
-void lines_down(bool rewrite_all);
-
-// The device core's state back to the start values (tests).
-void reset_device_state();
+void lines_down(Programmer& p, bool rewrite_all);

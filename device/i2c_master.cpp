@@ -10,9 +10,6 @@
 #include "host/delay.h"
 #include "pins/lp_cfg.h"
 
-std::int16_t i2c_debug = 0;
-std::uint16_t i2cdelay = 0;
-
 namespace {
 
 constexpr std::uint8_t control_write = 0xA0;
@@ -26,88 +23,88 @@ constexpr unsigned fast_mode_step_100ns = 13;
 // The compiler checks every trace's arguments against its format. A trace is
 // printed once what came before it on the lines has run, so that it keeps its
 // place among the traces that show sampled levels.
-[[gnu::format(printf, 1, 2)]] void trace(const char* format, ...)
+[[gnu::format(printf, 2, 3)]] void trace(Programmer& p, const char* format, ...)
 {
-    if (!i2c_debug)
+    if (!p.i2c_debug)
         return;
     char text[96];
     va_list args;
     va_start(args, format);
     std::vsnprintf(text, sizeof text, format, args);
     va_end(args);
-    after_frame([line = std::string(text)] { std::fputs(line.c_str(), stderr); });
+    after_frame(p, [line = std::string(text)] { std::fputs(line.c_str(), stderr); });
 }
 
 // Address bits 8 and up ride in bits 3-1 of the control byte where the
 // selected chip has block bits there (24C08, 24C16).
-std::uint8_t control_byte(std::uint8_t com, std::uint16_t adr)
+std::uint8_t control_byte(const Programmer& p, std::uint8_t com, std::uint16_t adr)
 {
-    return static_cast<std::uint8_t>(com | ((adr >> 7) & selected_chip().i2c.block_bits));
+    return static_cast<std::uint8_t>(com | ((adr >> 7) & p.selected_chip().i2c.block_bits));
 }
 
 }  // namespace
 
-void i2c_out(std::uint16_t c, std::uint16_t d)
+void i2c_out(Programmer& p, std::uint16_t c, std::uint16_t d)
 {
-    set_line(p_clock, c);
-    set_line(p_data, d != 0);
-    flush_lines();
-    host::sleep100ns(fast_mode_step_100ns);
-    if (i2cdelay)
-        host::usleep(i2cdelay);
+    set_line(p, p.wiring.clock, c);
+    set_line(p, p.wiring.data, d != 0);
+    flush_lines(p);
+    host::sleep100ns(p.lines, fast_mode_step_100ns);
+    if (p.i2cdelay)
+        host::usleep(p.lines, p.i2cdelay);
 }
 
-void i2c_start()
+void i2c_start(Programmer& p)
 {
-    i2c_out(0, 1);
-    i2c_out(1, 1);
-    i2c_out(1, 0);
-    i2c_out(0, 0);
-    trace("i2c_start()\n");
+    i2c_out(p, 0, 1);
+    i2c_out(p, 1, 1);
+    i2c_out(p, 1, 0);
+    i2c_out(p, 0, 0);
+    trace(p, "i2c_start()\n");
 }
 
-void i2c_stop()
+void i2c_stop(Programmer& p)
 {
-    i2c_out(0, 0);
-    i2c_out(1, 0);
-    i2c_out(1, 1);
-    trace("i2c_stop()\n");
+    i2c_out(p, 0, 0);
+    i2c_out(p, 1, 0);
+    i2c_out(p, 1, 1);
+    trace(p, "i2c_stop()\n");
 }
 
-void i2c_data(std::uint16_t dat)
+void i2c_data(Programmer& p, std::uint16_t dat)
 {
     std::uint16_t d = dat != 0;
-    i2c_out(0, d);
-    i2c_out(1, d);
-    i2c_out(0, d);
+    i2c_out(p, 0, d);
+    i2c_out(p, 1, d);
+    i2c_out(p, 0, d);
 }
 
 namespace {
 
 // The ninth clock: the sender releases data (1) or pulls it low (0), and the
 // level read while the clock is high is the acknowledge.
-PinSample ack_clock(int ack)
+PinSample ack_clock(Programmer& p, int ack)
 {
     std::uint16_t a = ack != 0;
-    i2c_out(0, a);
-    i2c_out(1, a);
-    lpb_refresh(&lpb);
-    PinSample level = sample_line(p_data_f);
-    i2c_out(0, a);
+    i2c_out(p, 0, a);
+    i2c_out(p, 1, a);
+    lpb_refresh(&p.lines);
+    PinSample level = sample_line(p, p.wiring.data_f);
+    i2c_out(p, 0, a);
     return level;
 }
 
 // A byte sent; the acknowledge is looked at only by those who need it.
-PinSample send_byte(std::uint8_t dat)
+PinSample send_byte(Programmer& p, std::uint8_t dat)
 {
-    begin_frame();
-    i2c_out(0, 0);
+    begin_frame(p);
+    i2c_out(p, 0, 0);
     for (int bit = 7; bit >= 0; --bit)
-        i2c_data((dat >> bit) & 1);
-    PinSample ack = ack_clock(1);
-    if (i2c_debug)
-        after_frame([dat, ack] { std::fprintf(stderr, " %02x%c ", dat, level_of(ack) ? '-' : '+'); });
-    end_frame();
+        i2c_data(p, (dat >> bit) & 1);
+    PinSample ack = ack_clock(p, 1);
+    if (p.i2c_debug)
+        after_frame(p, [&p, dat, ack] { std::fprintf(stderr, " %02x%c ", dat, level_of(p, ack) ? '-' : '+'); });
+    end_frame(p);
     return ack;
 }
 
@@ -116,49 +113,49 @@ struct ReadByte {
     PinSample ack;
 };
 
-std::uint8_t byte_of(const ReadByte& read)
+std::uint8_t byte_of(Programmer& p, const ReadByte& read)
 {
     std::uint8_t byte = 0;
     for (const PinSample& bit : read.bits)
-        byte = static_cast<std::uint8_t>(byte << 1 | (level_of(bit) ? 1 : 0));
+        byte = static_cast<std::uint8_t>(byte << 1 | (level_of(p, bit) ? 1 : 0));
     return byte;
 }
 
-ReadByte read_byte(int ack)
+ReadByte read_byte(Programmer& p, int ack)
 {
-    begin_frame();
+    begin_frame(p);
     ReadByte read;
-    i2c_out(0, 1);
+    i2c_out(p, 0, 1);
     for (int bit = 7; bit >= 0; --bit) {
-        i2c_out(1, 1);
-        lpb_refresh(&lpb);
-        read.bits.push_back(sample_line(p_data_f));
-        i2c_out(0, 1);
+        i2c_out(p, 1, 1);
+        lpb_refresh(&p.lines);
+        read.bits.push_back(sample_line(p, p.wiring.data_f));
+        i2c_out(p, 0, 1);
     }
-    read.ack = ack_clock(ack);
-    if (i2c_debug)
-        after_frame([read, ack] {
-            std::fprintf(stderr, "=%02x%c%c ", byte_of(read), ack ? '+' : '-', level_of(read.ack) ? '-' : '+');
+    read.ack = ack_clock(p, ack);
+    if (p.i2c_debug)
+        after_frame(p, [&p, read, ack] {
+            std::fprintf(stderr, "=%02x%c%c ", byte_of(p, read), ack ? '+' : '-', level_of(p, read.ack) ? '-' : '+');
         });
-    end_frame();
+    end_frame(p);
     return read;
 }
 
 }  // namespace
 
-int i2c_ack(int ack)
+int i2c_ack(Programmer& p, int ack)
 {
-    begin_frame();
-    PinSample level = ack_clock(ack);
-    end_frame();
-    return level_of(level) ? 0 : 1;
+    begin_frame(p);
+    PinSample level = ack_clock(p, ack);
+    end_frame(p);
+    return level_of(p, level) ? 0 : 1;
 }
 
-int i2c_sendbyte(std::uint8_t dat) { return level_of(send_byte(dat)) ? 0 : 1; }
+int i2c_sendbyte(Programmer& p, std::uint8_t dat) { return level_of(p, send_byte(p, dat)) ? 0 : 1; }
 
-std::uint8_t i2c_readbyte(int ack) { return byte_of(read_byte(ack)); }
+std::uint8_t i2c_readbyte(Programmer& p, int ack) { return byte_of(p, read_byte(p, ack)); }
 
-void i2c_sendctrl(std::uint8_t com, std::uint16_t adr) { send_byte(control_byte(com, adr)); }
+void i2c_sendctrl(Programmer& p, std::uint8_t com, std::uint16_t adr) { send_byte(p, control_byte(p, com, adr)); }
 
 // Polls until the chip acknowledges, for at least `t` microseconds of waiting
 // (10 us per poll): a 24Cxx write cycle lasts up to 5 ms, and a page sent before
@@ -167,85 +164,85 @@ void i2c_sendctrl(std::uint8_t com, std::uint16_t adr) { send_byte(control_byte(
 // The poll is a read: once the chip acknowledges it, it drives its first data
 // bit, and a 0 there would hold SDA low through the next start condition. So the
 // read is ended as a read ends, one byte without acknowledge and a stop.
-bool i2c_wait_ready(std::uint16_t t)
+bool i2c_wait_ready(Programmer& p, std::uint16_t t)
 {
     int polls = t ? (t + poll_wait_us - 1) / poll_wait_us : 1000;
     for (int i = 0; i < polls; ++i) {
-        host::usleep(poll_wait_us);
-        i2c_start();
-        if (i2c_sendbyte(control_read)) {
-            i2c_readbyte(1);
-            i2c_stop();
+        host::usleep(p.lines, poll_wait_us);
+        i2c_start(p);
+        if (i2c_sendbyte(p, control_read)) {
+            i2c_readbyte(p, 1);
+            i2c_stop(p);
             return true;
         }
     }
     return false;
 }
 
-void i2c_sendaddr(std::uint16_t adr)
+void i2c_sendaddr(Programmer& p, std::uint16_t adr)
 {
-    begin_frame();
-    i2c_sendctrl(control_write, adr);
-    const chip_info& chip = selected_chip();
+    begin_frame(p);
+    i2c_sendctrl(p, control_write, adr);
+    const chip_info& chip = p.selected_chip();
     if (chip.i2c.address_bytes == 2)  // the high byte holds the bits the chip's size needs
-        send_byte(static_cast<std::uint8_t>((adr & (chip.eeprom_size - 1)) >> 8));
-    send_byte(static_cast<std::uint8_t>(adr & 0xFF));
-    trace(" sendaddr=%04x ", adr);
-    end_frame();
+        send_byte(p, static_cast<std::uint8_t>((adr & (chip.eeprom_size - 1)) >> 8));
+    send_byte(p, static_cast<std::uint8_t>(adr & 0xFF));
+    trace(p, " sendaddr=%04x ", adr);
+    end_frame(p);
 }
 
 // A whole transfer is one frame: the bytes read are taken once it has run.
-void i2c_seqread(std::uint16_t adr, std::uint8_t* data, int len)
+void i2c_seqread(Programmer& p, std::uint16_t adr, std::uint8_t* data, int len)
 {
-    begin_frame();
-    i2c_start();
-    i2c_sendaddr(adr);
-    i2c_start();
-    i2c_sendctrl(control_read, adr);
+    begin_frame(p);
+    i2c_start(p);
+    i2c_sendaddr(p, adr);
+    i2c_start(p);
+    i2c_sendctrl(p, control_read, adr);
     std::vector<ReadByte> reads;
     for (int i = 0; i < len - 1; ++i)
-        reads.push_back(read_byte(0));
-    reads.push_back(read_byte(1));
-    i2c_stop();
-    end_frame();
+        reads.push_back(read_byte(p, 0));
+    reads.push_back(read_byte(p, 1));
+    i2c_stop(p);
+    end_frame(p);
     for (int i = 0; i < len; ++i)
-        data[i] = byte_of(reads[static_cast<std::size_t>(i)]);
+        data[i] = byte_of(p, reads[static_cast<std::size_t>(i)]);
 }
 
-std::uint8_t i2c_read(std::uint16_t adr)
+std::uint8_t i2c_read(Programmer& p, std::uint16_t adr)
 {
-    begin_frame();
-    i2c_start();
-    i2c_sendaddr(adr);
-    i2c_start();
-    i2c_sendctrl(control_read, adr);
-    ReadByte read = read_byte(1);
-    after_frame([read] {
-        if (i2c_debug)
-            std::fprintf(stderr, " data=%02x ", byte_of(read));
+    begin_frame(p);
+    i2c_start(p);
+    i2c_sendaddr(p, adr);
+    i2c_start(p);
+    i2c_sendctrl(p, control_read, adr);
+    ReadByte read = read_byte(p, 1);
+    after_frame(p, [&p, read] {
+        if (p.i2c_debug)
+            std::fprintf(stderr, " data=%02x ", byte_of(p, read));
     });
-    i2c_stop();
-    end_frame();
-    return byte_of(read);
+    i2c_stop(p);
+    end_frame(p);
+    return byte_of(p, read);
 }
 
-void i2c_pagewrite(std::uint16_t adr, const std::uint8_t* dat, std::uint16_t PageSize)
+void i2c_pagewrite(Programmer& p, std::uint16_t adr, const std::uint8_t* dat, std::uint16_t PageSize)
 {
-    begin_frame();
-    i2c_start();
-    i2c_sendaddr(adr);
+    begin_frame(p);
+    i2c_start(p);
+    i2c_sendaddr(p, adr);
     for (int i = 0; i < PageSize; ++i)
-        send_byte(dat[i]);
-    i2c_stop();
-    end_frame();
+        send_byte(p, dat[i]);
+    i2c_stop(p);
+    end_frame(p);
 }
 
-void i2c_write(std::uint16_t adr, std::uint16_t data)
+void i2c_write(Programmer& p, std::uint16_t adr, std::uint16_t data)
 {
-    begin_frame();
-    i2c_start();
-    i2c_sendaddr(adr);
-    send_byte(static_cast<std::uint8_t>(data & 0xFF));
-    i2c_stop();
-    end_frame();
+    begin_frame(p);
+    i2c_start(p);
+    i2c_sendaddr(p, adr);
+    send_byte(p, static_cast<std::uint8_t>(data & 0xFF));
+    i2c_stop(p);
+    end_frame(p);
 }

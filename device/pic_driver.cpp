@@ -12,7 +12,6 @@
 #include "host/backend.h"
 #include "host/delay.h"
 #include "host/progress.h"
-#include "host/verbose.h"
 
 namespace {
 
@@ -22,24 +21,24 @@ using namespace pic_cmd;
 // A cell that still reads wrong after this many passes is reported and skipped.
 constexpr int cell_attempts = 3;
 
-const PicFacts& facts() { return chip_p->pic; }
+const PicFacts& facts(const Programmer& p) { return p.chip_p->pic; }
 
-void increment(PicSession& s)
+void increment(Programmer& p)
 {
-    incrementAddress();
-    ++s.picPC;
+    incrementAddress(p);
+    ++p.pic.picPC;
 }
 
-void begin_and_wait(unsigned long wait_us)
+void begin_and_wait(Programmer& p, unsigned long wait_us)
 {
-    xPipeBits(begin_programming, pic_cmd::bits);
-    host::usleep(wait_us);
-    ++prog_w;
+    xPipeBits(p, begin_programming, pic_cmd::bits);
+    host::usleep(p.lines, wait_us);
+    ++p.prog_w;
 }
 
-void progress(char mark)
+void progress(const Programmer& p, char mark)
 {
-    if (verbose) {
+    if (p.verbose()) {
         std::fputc(mark, stderr);
         std::fflush(stderr);
     }
@@ -55,15 +54,15 @@ struct CellArea {
     bool data;
 };
 
-CellArea program_area()
+CellArea program_area(const Programmer& p)
 {
-    return {"%2d words at offset %04x [", read_program, load_program, facts().word_bits,
-            facts().program_wait_us,      false};
+    return {"%2d words at offset %04x [", read_program, load_program, facts(p).word_bits,
+            facts(p).program_wait_us,     false};
 }
 
-CellArea data_area()
+CellArea data_area(const Programmer& p)
 {
-    return {"%d words at data offset 0x%04x [", read_data, load_data, 0xFF, facts().data_wait_us, true};
+    return {"%d words at data offset 0x%04x [", read_data, load_data, 0xFF, facts(p).data_wait_us, true};
 }
 
 // A compare-only run names each cell that differs; it counts as a failed cell.
@@ -82,31 +81,31 @@ using ReadAhead = std::optional<PendingWord>;
 // A compare-only run only reads it: it holds `want`, or differs. `ahead` is the
 // cell's read when it was sent already; `send_ahead`, when given, goes out with
 // the read-back, before it is looked at.
-Cell program_cell(PicSession& s, const CellArea& area, std::uint16_t want, std::uint16_t& have, ReadAhead& ahead,
+Cell program_cell(Programmer& p, const CellArea& area, std::uint16_t want, std::uint16_t& have, ReadAhead& ahead,
                   const std::function<void()>& send_ahead)
 {
     char mark = ' ';
-    have = static_cast<std::uint16_t>((ahead ? word_of(*ahead) : genericRead(area.read_command)) & area.compared);
+    have = static_cast<std::uint16_t>((ahead ? word_of(p, *ahead) : genericRead(p, area.read_command)) & area.compared);
     ahead.reset();
-    ++read_w;
-    if (comparing_only()) {
+    ++p.read_w;
+    if (p.comparing_only()) {
         if (have == want)
             return Cell::holds;
-        report_difference(static_cast<std::uint16_t>(s.picPC), want, have);
+        report_difference(static_cast<std::uint16_t>(p.pic.picPC), want, have);
         return Cell::differs;
     }
-    if (have != want || (verify & verify_force)) {
-        if (area.data && verbose)
-            std::fprintf(stderr, "0x%04x: want 0x%02x have 0x%02x\n", s.picPC, want, have);
-        genericWrite(area.load_command, want);
-        begin_and_wait(area.wait_us);
+    if (have != want || (p.verify & verify_force)) {
+        if (area.data && p.verbose())
+            std::fprintf(stderr, "0x%04x: want 0x%02x have 0x%02x\n", p.pic.picPC, want, have);
+        genericWrite(p, area.load_command, want);
+        begin_and_wait(p, area.wait_us);
         mark = '.';
     }
-    progress(mark);
-    PendingWord check = genericReadLater(area.read_command);
+    progress(p, mark);
+    PendingWord check = genericReadLater(p, area.read_command);
     if (send_ahead)
         send_ahead();
-    have = static_cast<std::uint16_t>(word_of(check) & area.compared);
+    have = static_cast<std::uint16_t>(word_of(p, check) & area.compared);
     return have == want ? Cell::holds : Cell::reads_wrong;
 }
 
@@ -114,7 +113,7 @@ Cell program_cell(PicSession& s, const CellArea& area, std::uint16_t want, std::
 // read-back of a cell goes with the Increment Address and the read of the next
 // one: a read-back that fails resets the chip anyway, and the next cell's read
 // is then sent again. Other ports keep to one cell at a time.
-bool reads_ahead() { return host::io_backend().gathers() && !comparing_only(); }
+bool reads_ahead(const Programmer& p) { return p.lines.backend().gathers() && !p.comparing_only(); }
 
 void report_worn(std::int32_t address, std::uint16_t want, std::uint16_t have)
 {
@@ -126,7 +125,7 @@ void report_worn(std::int32_t address, std::uint16_t want, std::uint16_t have)
 // Programs `count` cells from `addr`. A cell that reads back wrong is tried again
 // after a reset of the chip, from that cell on, a few times at most. Returns the
 // cells that failed.
-int program_cells(PicSession& s, const CellArea& area, std::uint16_t addr, int count, const std::uint16_t* buf)
+int program_cells(Programmer& p, const CellArea& area, std::uint16_t addr, int count, const std::uint16_t* buf)
 {
     int failed = 0;
     int done = 0;
@@ -134,8 +133,8 @@ int program_cells(PicSession& s, const CellArea& area, std::uint16_t addr, int c
     bool again = true;
     while (again) {
         again = false;
-        jumpTo(s, static_cast<std::uint16_t>(addr + done));
-        if (verbose) {
+        jumpTo(p, static_cast<std::uint16_t>(addr + done));
+        if (p.verbose()) {
             std::fprintf(stderr, area.header, count - done, addr + done);
             std::fflush(stderr);
         }
@@ -145,34 +144,34 @@ int program_cells(PicSession& s, const CellArea& area, std::uint16_t addr, int c
             std::uint16_t have = 0;
             bool moved_on = false;
             std::function<void()> send_ahead;
-            if (reads_ahead() && done + 1 < count)
+            if (reads_ahead(p) && done + 1 < count)
                 send_ahead = [&] {
-                    increment(s);
-                    ahead = genericReadLater(area.read_command);
+                    increment(p);
+                    ahead = genericReadLater(p, area.read_command);
                     moved_on = true;
                 };
-            Cell cell = program_cell(s, area, want, have, ahead, send_ahead);
+            Cell cell = program_cell(p, area, want, have, ahead, send_ahead);
             failed += cell == Cell::differs;
             if (cell == Cell::reads_wrong) {
                 host::progress_pause();
                 std::fputs("\bX", stderr);
                 std::fflush(stderr);
-                ++errors;
+                ++p.errors;
                 if (++attempts < cell_attempts) {
-                    programInit(s);
+                    programInit(p);
                     again = true;
                     break;
                 }
-                report_worn(moved_on ? s.picPC - 1 : s.picPC, want, have);
+                report_worn(moved_on ? p.pic.picPC - 1 : p.pic.picPC, want, have);
                 ++failed;
             }
             attempts = 0;
             if (!moved_on)
-                increment(s);
+                increment(p);
             host::progress_advance();
         }
     }
-    if (verbose)
+    if (p.verbose())
         std::fputs("]\n", stderr);
     return failed;
 }
@@ -180,147 +179,147 @@ int program_cells(PicSession& s, const CellArea& area, std::uint16_t addr, int c
 // Parts differ in what the erase sequence does to the data EEPROM: some erase
 // it only when the sequence turns code protection off. Every byte that does not
 // read erased is programmed to 0xFF, which works on each of them, the 16C84 too.
-int clear_data_eeprom(PicSession& s)
+int clear_data_eeprom(Programmer& p)
 {
-    std::vector<std::uint16_t> erased(chip_p->eeprom_size, 0xFF);
-    return program_cells(s, data_area(), facts().data_address, static_cast<int>(erased.size()), erased.data());
+    std::vector<std::uint16_t> erased(p.chip_p->eeprom_size, 0xFF);
+    return program_cells(p, data_area(p), facts(p).data_address, static_cast<int>(erased.size()), erased.data());
 }
 
 }  // namespace
 
-void programInit(PicSession& s)
+void programInit(Programmer& p)
 {
-    if (!s.progUp) {
-        progSetup();
-        s.progUp = true;
+    if (!p.pic.progUp) {
+        progSetup(p);
+        p.pic.progUp = true;
     }
-    restart(s);
+    restart(p);
 }
 
-void restart(PicSession& s)
+void restart(Programmer& p)
 {
-    power_and_reset();
-    s.picPC = 0;
+    power_and_reset(p);
+    p.pic.picPC = 0;
 }
 
-void jumpTo(PicSession& s, std::uint16_t addr)
+void jumpTo(Programmer& p, std::uint16_t addr)
 {
-    if (!s.progUp)
-        programInit(s);
-    const PicFacts& pic = facts();
-    bool into_data_eeprom = addr >= pic.data_address && s.picPC != 0 && s.picPC < pic.data_address;
-    if (addr < s.picPC || into_data_eeprom)
-        programInit(s);
-    if (addr >= pic.data_address && s.picPC == 0) {
-        s.picPC = pic.data_address;  // a fresh counter serves the data EEPROM
-    } else if (s.picPC < pic.id_address && addr >= pic.id_address) {
-        genericWrite(load_configuration, 0x3FFF);
-        s.picPC = pic.id_address;
+    if (!p.pic.progUp)
+        programInit(p);
+    const PicFacts& pic = facts(p);
+    bool into_data_eeprom = addr >= pic.data_address && p.pic.picPC != 0 && p.pic.picPC < pic.data_address;
+    if (addr < p.pic.picPC || into_data_eeprom)
+        programInit(p);
+    if (addr >= pic.data_address && p.pic.picPC == 0) {
+        p.pic.picPC = pic.data_address;  // a fresh counter serves the data EEPROM
+    } else if (p.pic.picPC < pic.id_address && addr >= pic.id_address) {
+        genericWrite(p, load_configuration, 0x3FFF);
+        p.pic.picPC = pic.id_address;
     }
-    while (s.picPC < addr)
-        increment(s);
+    while (p.pic.picPC < addr)
+        increment(p);
 }
 
 // The erase sequence begins with its own Load Configuration: the chip takes a
 // Begin Programming only after a load, so a counter already in the configuration
 // space (after -c or a file's fuses) is reset first.
-int erase_chip(PicSession& s)
+int erase_chip(Programmer& p)
 {
-    if (s.progUp && s.picPC >= facts().id_address)
-        programInit(s);
-    jumpTo(s, facts().config_address);
-    pipeBits(erase_step_1, pic_cmd::bits);
-    pipeBits(erase_step_2, pic_cmd::bits);
-    begin_and_wait(facts().program_wait_us);
-    pipeBits(erase_step_1, pic_cmd::bits);
-    pipeBits(erase_step_2, pic_cmd::bits);
-    return clear_data_eeprom(s);
+    if (p.pic.progUp && p.pic.picPC >= facts(p).id_address)
+        programInit(p);
+    jumpTo(p, facts(p).config_address);
+    pipeBits(p, erase_step_1, pic_cmd::bits);
+    pipeBits(p, erase_step_2, pic_cmd::bits);
+    begin_and_wait(p, facts(p).program_wait_us);
+    pipeBits(p, erase_step_1, pic_cmd::bits);
+    pipeBits(p, erase_step_2, pic_cmd::bits);
+    return clear_data_eeprom(p);
 }
 
-int programID(PicSession& s, const std::uint16_t id[4], int known)
+int programID(Programmer& p, const std::uint16_t id[4], int known)
 {
-    const PicFacts& pic = facts();
+    const PicFacts& pic = facts(p);
     int failed = 0;
-    jumpTo(s, pic.id_address);
-    if (verbose) {
+    jumpTo(p, pic.id_address);
+    if (p.verbose()) {
         std::fputs("writing config [", stderr);
         std::fflush(stderr);
     }
-    genericWrite(load_configuration, id[0]);
+    genericWrite(p, load_configuration, id[0]);
     for (int i = 0; i < 4; ++i) {
         char mark = ' ';
-        std::uint16_t have = genericRead(read_program);
-        ++read_w;
+        std::uint16_t have = genericRead(p, read_program);
+        ++p.read_w;
         // An ID word holds 14 bits, as a program word does: the file's upper bits are dropped.
         std::uint16_t want = i < known ? static_cast<std::uint16_t>(id[i] & pic.word_bits) : have;
         std::fprintf(stderr, "ID %d : have 0x%04x, want 0x%04x\n", i, have, want);
-        if (comparing_only()) {
+        if (p.comparing_only()) {
             if (have != want) {
                 report_difference(static_cast<std::uint16_t>(pic.id_address + i), want, have);
                 ++failed;
             }
-        } else if (have != want || (verify & verify_force)) {
-            genericWrite(load_program, want);
-            begin_and_wait(pic.program_wait_us);
+        } else if (have != want || (p.verify & verify_force)) {
+            genericWrite(p, load_program, want);
+            begin_and_wait(p, pic.program_wait_us);
             mark = '.';
             // Read back whatever -a says: a word that did not take its value
             // (a worn cell, a protected chip) must not pass for programmed.
-            if (genericRead(read_program) != want) {
+            if (genericRead(p, read_program) != want) {
                 mark = 'X';
-                ++errors;
+                ++p.errors;
                 ++failed;
             }
         }
-        progress(mark);
+        progress(p, mark);
         if (i < 3) {
-            if (verbose)
+            if (p.verbose())
                 std::fflush(stderr);
-            incrementAddress();
+            incrementAddress(p);
         }
     }
-    if (verbose)
+    if (p.verbose())
         std::fputs("]\n", stderr);
-    s.picPC = pic.id_address + 3;
+    p.pic.picPC = pic.id_address + 3;
     return failed;
 }
 
-int programFuse(PicSession& s, std::uint16_t f)
+int programFuse(Programmer& p, std::uint16_t f)
 {
-    const PicFacts& pic = facts();
-    jumpTo(s, pic.config_address);
-    std::uint16_t have = genericRead(read_program);
-    if (verbose)
+    const PicFacts& pic = facts(p);
+    jumpTo(p, pic.config_address);
+    std::uint16_t have = genericRead(p, read_program);
+    if (p.verbose())
         std::fprintf(stderr, "writing fuses 0x%04x\n", f);
     if ((have & pic.config_bits) == (f & pic.config_bits)) {
-        if (verbose)
+        if (p.verbose())
             std::fputs("fuses not changed; not re-programmed\n", stderr);
         return 0;
     }
-    if (comparing_only()) {
+    if (p.comparing_only()) {
         report_difference(pic.config_address, f, have);
         return 1;
     }
-    if (verbose)
+    if (p.verbose())
         std::fprintf(stderr, "writing fuses 0x%04x\n", f);
-    genericWrite(load_program, f);
-    begin_and_wait(pic.program_wait_us);
+    genericWrite(p, load_program, f);
+    begin_and_wait(p, pic.program_wait_us);
     // Read back whatever -a says: fuses that did not take (code protection on, a
     // worn cell) must not pass for programmed.
-    std::uint16_t got = genericRead(read_program);
+    std::uint16_t got = genericRead(p, read_program);
     if ((got & pic.config_bits) != (f & pic.config_bits)) {
         std::fprintf(stderr, "writing fuses: wrote %04x, verified as %04x\n", f, got);
-        ++errors;
+        ++p.errors;
         return 1;
     }
     return 0;
 }
 
-int programProg(PicSession& s, std::uint16_t addr, int count, const std::uint16_t* buf)
+int programProg(Programmer& p, std::uint16_t addr, int count, const std::uint16_t* buf)
 {
-    return program_cells(s, program_area(), addr, count, buf);
+    return program_cells(p, program_area(p), addr, count, buf);
 }
 
-int programData(PicSession& s, std::uint16_t addr, int count, const std::uint16_t* buf)
+int programData(Programmer& p, std::uint16_t addr, int count, const std::uint16_t* buf)
 {
-    return program_cells(s, data_area(), addr, count, buf);
+    return program_cells(p, data_area(p), addr, count, buf);
 }

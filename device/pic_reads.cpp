@@ -11,85 +11,85 @@
 
 namespace {
 
-void increment(PicSession& s)
+void increment(Programmer& p)
 {
-    incrementAddress();
-    ++s.picPC;
+    incrementAddress(p);
+    ++p.pic.picPC;
 }
 
 // From a fresh reset: Load Configuration, then the counter at the ID words.
-void to_configuration(PicSession& s)
+void to_configuration(Programmer& p)
 {
-    restart(s);
-    genericWrite(pic_cmd::load_configuration, 0x3FFF);
-    s.picPC = chip_p->pic.id_address;
+    restart(p);
+    genericWrite(p, pic_cmd::load_configuration, 0x3FFF);
+    p.pic.picPC = p.chip_p->pic.id_address;
 }
 
 }  // namespace
 
-void read_area(PicSession& s, PicArea area, std::uint16_t start, std::uint16_t end, int group, const TakeWords& take)
+void read_area(Programmer& p, PicArea area, std::uint16_t start, std::uint16_t end, int group, const TakeWords& take)
 {
     const int command = area == PicArea::program ? pic_cmd::read_program : pic_cmd::read_data;
-    restart(s);
-    while (s.picPC < start)
-        increment(s);
+    restart(p);
+    while (p.pic.picPC < start)
+        increment(p);
     std::vector<std::uint16_t> words;
     words.reserve(static_cast<std::size_t>(std::max(group, 0)));
     for (std::uint16_t at = start; at < end; ++at) {
-        words.push_back(genericRead(command));
+        words.push_back(genericRead(p, command));
         host::progress_advance();
         if (static_cast<int>(words.size()) == group) {
             take(words.data(), group);
             words.clear();
         }
-        increment(s);
+        increment(p);
     }
     if (!words.empty())
         take(words.data(), static_cast<int>(words.size()));
 }
 
-PicConfiguration read_configuration(PicSession& s)
+PicConfiguration read_configuration(Programmer& p)
 {
     PicConfiguration c{};
-    to_configuration(s);
+    to_configuration(p);
     const int ids = static_cast<int>(std::size(c.id));
-    while (s.picPC < chip_p->pic.config_address) {
-        int k = s.picPC - chip_p->pic.id_address;
+    while (p.pic.picPC < p.chip_p->pic.config_address) {
+        int k = p.pic.picPC - p.chip_p->pic.id_address;
         if (k < ids)
-            c.id[k] = genericRead(pic_cmd::read_program);
-        increment(s);
+            c.id[k] = genericRead(p, pic_cmd::read_program);
+        increment(p);
     }
-    c.fuses = genericRead(pic_cmd::read_program);
+    c.fuses = genericRead(p, pic_cmd::read_program);
     return c;
 }
 
-std::uint16_t read_fuses(PicSession& s)
+std::uint16_t read_fuses(Programmer& p)
 {
-    to_configuration(s);
-    while (s.picPC < chip_p->pic.config_address)
-        increment(s);
-    return genericRead(pic_cmd::read_program);
+    to_configuration(p);
+    while (p.pic.picPC < p.chip_p->pic.config_address)
+        increment(p);
+    return genericRead(p, pic_cmd::read_program);
 }
 
-std::uint16_t step_read(PicSession&) { return genericRead(pic_cmd::read_program); }
+std::uint16_t step_read(Programmer& p) { return genericRead(p, pic_cmd::read_program); }
 
-void step_next(PicSession& s)
+void step_next(Programmer& p)
 {
-    pipeBits(pic_cmd::increment_address, pic_cmd::bits);
-    ++s.picPC;
+    pipeBits(p, pic_cmd::increment_address, pic_cmd::bits);
+    ++p.pic.picPC;
 }
 
-std::uint16_t step_configuration(PicSession& s)
+std::uint16_t step_configuration(Programmer& p)
 {
-    genericWrite(pic_cmd::load_configuration, 0);
-    if (chip_p)
-        s.picPC = chip_p->pic.id_address;
-    return genericRead(pic_cmd::read_program);
+    genericWrite(p, pic_cmd::load_configuration, 0);
+    if (p.chip_p)
+        p.pic.picPC = p.chip_p->pic.id_address;
+    return genericRead(p, pic_cmd::read_program);
 }
 
-void step_program(PicSession&, std::uint16_t word, unsigned long settle_us)
+void step_program(Programmer& p, std::uint16_t word, unsigned long settle_us)
 {
-    genericWrite(pic_cmd::load_program, word);
-    pipeBits(pic_cmd::begin_programming, pic_cmd::bits);
-    host::usleep(settle_us);
+    genericWrite(p, pic_cmd::load_program, word);
+    pipeBits(p, pic_cmd::begin_programming, pic_cmd::bits);
+    host::usleep(p.lines, settle_us);
 }

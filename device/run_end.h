@@ -2,7 +2,9 @@
 // usage error, a lost port), the target is powered down first.
 #pragma once
 
-// The connection has opened: signals and every exit power the target down.
-void guard_connection();
-// progShutdown has powered the target down and closed the port.
-void connection_closed();
+#include "device/programmer.h"
+
+// The connection of `p` has opened: signals and every exit power its target down.
+void guard_connection(Programmer& p);
+// progShutdown has powered the target of `p` down and closed the port.
+void connection_closed(Programmer& p);

@@ -31,34 +31,34 @@ constexpr Diagnosis diagnoses[] = {
     {0x2222, 0x2222, "data_f stuck high?\n"},
 };
 
-bool required_pins_assigned()
+bool required_pins_assigned(const Wiring& w)
 {
-    return p_power != -1 && p_mclr != -1 && p_clock != -1 && p_data != -1 && p_data_f != -1;
+    return w.power != -1 && w.mclr != -1 && w.clock != -1 && w.data != -1 && w.data_f != -1;
 }
 
 // Drives clock = bit 0 and data = bit 1 of `step`; the sensed data in bit 1 and
 // clock in bit 0 (the driven clock when the board cannot read it back).
-std::uint16_t loopback_step(int step)
+std::uint16_t loopback_step(Programmer& p, int step)
 {
-    set_line(p_clock, step & 1);
-    set_line(p_data, step & 2);
-    flush_lines();
-    host::usleep(100);
-    std::uint16_t sensed = line_is_high(p_data_f) ? 2 : 0;
-    if (p_clock_f != -1)
-        sensed += line_is_high(p_clock_f) ? 1 : 0;
+    set_line(p, p.wiring.clock, step & 1);
+    set_line(p, p.wiring.data, step & 2);
+    flush_lines(p);
+    host::usleep(p.lines, 100);
+    std::uint16_t sensed = line_is_high(p, p.wiring.data_f) ? 2 : 0;
+    if (p.wiring.clock_f != -1)
+        sensed += line_is_high(p, p.wiring.clock_f) ? 1 : 0;
     else
         sensed += step & 1;
     return sensed;
 }
 
-void report(const std::uint16_t ret[4], std::uint16_t m)
+void report(const Wiring& w, const std::uint16_t ret[4], std::uint16_t m)
 {
     std::fprintf(stderr, "Bad test results!\n  [data, clock]->[data_f, clock_f]:");
     for (int i = 0; i < 4; ++i)
         std::fprintf(stderr, " %d%d->%d%d", (i >> 1) & 1, i & 1, (ret[i] >> 1) & 1, ret[i] & 1);
     std::fprintf(stderr, "\n");
-    if (p_clock_f == -1)
+    if (w.clock_f == -1)
         std::fprintf(stderr, "(clock_f simulated since I don't actually have it)\n");
     for (const Diagnosis& d : diagnoses)
         if ((m & d.mask) == d.value)
@@ -66,20 +66,20 @@ void report(const std::uint16_t ret[4], std::uint16_t m)
 }
 
 // Which 24Cxx answers on the bus, or `chtp` when none does.
-int probe_eeprom(int chtp)
+int probe_eeprom(Programmer& p, int chtp)
 {
-    i2c_start();
-    if (!i2c_sendbyte(0xA0)) {
+    i2c_start(p);
+    if (!i2c_sendbyte(p, 0xA0)) {
         std::fprintf(stderr, "\nno eeprom detected ");
         return chtp;
     }
     int found = 5;
-    i2c_start();
-    if (i2c_sendbyte(0xAE)) {
+    i2c_start(p);
+    if (i2c_sendbyte(p, 0xAE)) {
         found = 3;
     } else {
-        i2c_start();
-        if (i2c_sendbyte(0xA6))
+        i2c_start(p);
+        if (i2c_sendbyte(p, 0xA6))
             found = 4;
     }
     std::fprintf(stderr, "\ndetected eeprom %s ", chips[found].name);
@@ -88,51 +88,51 @@ int probe_eeprom(int chtp)
 
 }  // namespace
 
-int testHW()
+int testHW(Programmer& p)
 {
-    power_and_reset();
-    if (!required_pins_assigned()) {
+    power_and_reset(p);
+    if (!required_pins_assigned(p.wiring)) {
         std::fprintf(stderr,
                      "Error: I need control over power, MCLR, clock, and data,\n"
                      "       and I need to be able to read data back.\n");
         return self_test_missing_pins;
     }
-    if (device_verbose) {
+    if (p.device_verbose) {
         std::fprintf(stderr, "[testing loopback   ");
         std::fflush(stderr);
     }
     std::uint16_t ret[4];
     for (int i = 0; i < 4; ++i)
-        ret[i] = loopback_step(i);
-    set_line(p_clock, 0);
-    set_line(p_data, 0);
-    flush_lines();
-    if (device_verbose)
+        ret[i] = loopback_step(p, i);
+    set_line(p, p.wiring.clock, 0);
+    set_line(p, p.wiring.data, 0);
+    flush_lines(p);
+    if (p.device_verbose)
         std::fprintf(stderr, "  ]\n");
 
     auto m = static_cast<std::uint16_t>((ret[3] << 12) | (ret[2] << 8) | (ret[1] << 4) | ret[0]);
     if (m == loopback_good)
         return self_test_passed;
-    report(ret, m);
+    report(p.wiring, ret, m);
     return self_test_loopback_failed;
 }
 
-int test_chip(int chtp)
+int test_chip(Programmer& p, int chtp)
 {
     bool eeprom_requested = chips[chtp].type == chip_i2c_eeprom;
-    if (eeprom_requested && p_no_power_C4C8 > 0) {
-        set_line(p_power, 0);
-        flush_lines();
+    if (eeprom_requested && p.wiring.no_power_C4C8 > 0) {
+        set_line(p, p.wiring.power, 0);
+        flush_lines(p);
     }
     int chiptp = chtp;
     if (chtp == 0 || eeprom_requested)
-        chiptp = probe_eeprom(chtp);
+        chiptp = probe_eeprom(p, chtp);
     std::fprintf(stderr, "\n%s", chiptp ? "using" : "asuming");
     if (chtp != 0)
         chiptp = chtp;
     else if (chiptp == 0)
         chiptp = 1;
     std::fprintf(stderr, " %s (%u) chip\n", chips[chiptp].name, static_cast<unsigned>(chiptp));
-    chip_p = &chips[chiptp];
+    p.chip_p = &chips[chiptp];
     return chiptp;
 }

@@ -1,12 +1,14 @@
 // The hardware self-test and the chip detection that open every connection.
 #pragma once
 
+#include "device/programmer.h"
+
 constexpr int self_test_passed = 0;
 constexpr int self_test_missing_pins = 1;     // a pin the device code needs is not assigned
 constexpr int self_test_loopback_failed = 2;  // reported in words, with the likely cause
 
-int testHW();
+int testHW(Programmer& p);
 
 // The chip table row the connection uses (the request wins over the probe);
-// sets chip_p.
-int test_chip(int chtp);
+// sets p.chip_p.
+int test_chip(Programmer& p, int chtp);

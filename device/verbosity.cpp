@@ -1,14 +1,10 @@
 #include "device/verbosity.h"
 
-#include "device/connection.h"
-#include "device/i2c_master.h"
-#include "host/verbose.h"
-
-void more_verbose()
+void more_verbose(Programmer& p)
 {
-    verbose += 1;
-    if (verbose > 1) {
-        device_verbose += 1;
-        i2c_debug += 1;
+    p.verbose() += 1;
+    if (p.verbose() > 1) {
+        p.device_verbose += 1;
+        p.i2c_debug += 1;
     }
 }

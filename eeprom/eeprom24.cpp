@@ -6,33 +6,30 @@
 #include <vector>
 
 #include "device/chip_table.h"
-#include "device/counters.h"
 #include "device/i2c_master.h"
+#include "device/programmer.h"
 #include "eeprom/intel_hex.h"
 #include "eeprom/pass_through.h"
 #include "eeprom/pass_through_readback.h"
 #include "host/progress.h"
-#include "host/verbose.h"
-
-std::int16_t EEWrThru = 0;
 
 namespace {
 
 // Pages as the selected chip's row has them.
-int page_size() { return chip_p->i2c.page_size; }
+int page_size(const Programmer& p) { return p.chip_p->i2c.page_size; }
 
 // One page write and its wait; false when the chip never acknowledged again.
-bool write_page(int adr, const std::uint8_t* data, int count)
+bool write_page(Programmer& p, int adr, const std::uint8_t* data, int count)
 {
-    i2c_pagewrite(static_cast<std::uint16_t>(adr), data, static_cast<std::uint16_t>(count));
-    return i2c_wait_ready(chip_p->i2c.write_time_us);
+    i2c_pagewrite(p, static_cast<std::uint16_t>(adr), data, static_cast<std::uint16_t>(count));
+    return i2c_wait_ready(p, p.chip_p->i2c.write_time_us);
 }
 
 // Reads the page back; false, after the two verify lines, when it differs.
-bool verify_page(int adr, const std::uint8_t* want, int count)
+bool verify_page(Programmer& p, int adr, const std::uint8_t* want, int count)
 {
     std::vector<std::uint8_t> rbuf(static_cast<std::size_t>(count));
-    i2c_seqread(static_cast<std::uint16_t>(adr), rbuf.data(), count);
+    i2c_seqread(p, static_cast<std::uint16_t>(adr), rbuf.data(), count);
     if (std::equal(want, want + count, rbuf.begin()))
         return true;
     host::progress_pause();
@@ -49,28 +46,31 @@ void no_acknowledge(int adr)
 
 // Every page is read back after its write cycle: a chip whose WP pin is high
 // acknowledges a page write and keeps its old bytes.
-bool write_and_verify(int adr, const std::uint8_t* data, int count)
+bool write_and_verify(Programmer& p, int adr, const std::uint8_t* data, int count)
 {
-    bool good = write_page(adr, data, count);
+    bool good = write_page(p, adr, data, count);
     if (!good)
         no_acknowledge(adr);
-    return verify_page(adr, data, count) && good;
+    return verify_page(p, adr, data, count) && good;
 }
 
-unsigned load_limit() { return EEWrThru ? eeprom_behind_the_pic().eeprom_size : chip_p->eeprom_size; }
+unsigned load_limit(const Programmer& p)
+{
+    return p.EEWrThru ? eeprom_behind_the_pic().eeprom_size : p.chip_p->eeprom_size;
+}
 
 // One sequential read, as the whole dump has always been; on a terminal, in
 // parts that the progress line can follow.
-void seqread_in_steps(std::uint16_t adr, std::uint8_t* data, int len)
+void seqread_in_steps(Programmer& p, std::uint16_t adr, std::uint8_t* data, int len)
 {
     constexpr int step = 128;
     if (!host::progress_shown()) {
-        i2c_seqread(adr, data, len);
+        i2c_seqread(p, adr, data, len);
         return;
     }
     for (int done = 0; done < len; done += step) {
         int n = std::min(step, len - done);
-        i2c_seqread(static_cast<std::uint16_t>(adr + done), data + done, n);
+        i2c_seqread(p, static_cast<std::uint16_t>(adr + done), data + done, n);
         host::progress_advance(n);
     }
 }
@@ -85,53 +85,53 @@ void write_ver_errEE(const char* s, const std::uint8_t* buf, std::uint16_t adr, 
     std::fprintf(stderr, "\n");
 }
 
-int fill_eeprom24(std::uint16_t val)
+int fill_eeprom24(Programmer& p, std::uint16_t val)
 {
     int failed = 0;
-    const int page = page_size();
+    const int page = page_size(p);
     std::vector<std::uint8_t> ibuf(static_cast<std::size_t>(page));
     for (int k = 0; k < page; ++k)
         ibuf[static_cast<std::size_t>(k)] = static_cast<std::uint8_t>(val <= 0xFF ? val : k);
     unsigned i = 0;
-    host::progress_begin("filling", chip_p->eeprom_size, "bytes");
-    for (; i < chip_p->eeprom_size; i += page, host::progress_advance(page)) {
+    host::progress_begin("filling", p.chip_p->eeprom_size, "bytes", p.verbose());
+    for (; i < p.chip_p->eeprom_size; i += page, host::progress_advance(page)) {
         if (val > 0xFF) {
             ibuf[0] = static_cast<std::uint8_t>(i >> 8);
             ibuf[1] = static_cast<std::uint8_t>(i & 0xFF);
         }
-        failed += !write_and_verify(static_cast<int>(i), ibuf.data(), page);
+        failed += !write_and_verify(p, static_cast<int>(i), ibuf.data(), page);
     }
     host::progress_end();
-    prog_w += static_cast<int>(i);
+    p.prog_w += static_cast<int>(i);
     return failed;
 }
 
 // Chunks end at the chip's page boundaries: a write that crossed one would wrap
 // inside the page.
-int programEE(int addr, int count, const std::uint8_t* ibuf)
+int programEE(Programmer& p, int addr, int count, const std::uint8_t* ibuf)
 {
     int failed = 0;
-    const int page = page_size();
+    const int page = page_size(p);
     for (int i = addr; i < addr + count;) {
         int cnt = std::min({addr + count - i, page, page - i % page});
         const std::uint8_t* chunk = ibuf + (i - addr);
-        if (static_cast<unsigned>(i) < chip_p->eeprom_size && comparing_only()) {
+        if (static_cast<unsigned>(i) < p.chip_p->eeprom_size && p.comparing_only()) {
             // The page is read and shown as a verify shows it, and nothing is written.
-            read_w += cnt;
-            failed += !verify_page(i, chunk, cnt);
-        } else if (static_cast<unsigned>(i) < chip_p->eeprom_size) {
-            if (verbose > 1)
+            p.read_w += cnt;
+            failed += !verify_page(p, i, chunk, cnt);
+        } else if (static_cast<unsigned>(i) < p.chip_p->eeprom_size) {
+            if (p.verbose() > 1)
                 write_ver_errEE("[wr: ", chunk, static_cast<std::uint16_t>(i), static_cast<std::uint16_t>(cnt));
-            bool good = write_and_verify(i, chunk, cnt);
-            if (good && verbose > 1)
+            bool good = write_and_verify(p, i, chunk, cnt);
+            if (good && p.verbose() > 1)
                 write_ver_errEE("[rd: ", chunk, static_cast<std::uint16_t>(i), static_cast<std::uint16_t>(cnt));
             failed += !good;
         }
         i += cnt;
         host::progress_advance(cnt);
     }
-    if (!comparing_only())
-        prog_w += count;
+    if (!p.comparing_only())
+        p.prog_w += count;
     return failed;
 }
 
@@ -139,7 +139,7 @@ namespace {
 
 // Bytes past the chip would be dropped, or wrap onto its first bytes: the file is
 // refused before anything is written.
-void check_fits(const std::vector<HexLine>& lines, unsigned size, const std::string& name)
+void check_fits(const Programmer& p, const std::vector<HexLine>& lines, unsigned size, const std::string& name)
 {
     for (const HexLine& line : lines) {
         if (!line.record || line.record->type != HexType::data || line.record->length == 0)
@@ -148,68 +148,68 @@ void check_fits(const std::vector<HexLine>& lines, unsigned size, const std::str
         if (last >= size)
             refuse_input(name, line.number,
                          "bytes up to " + std::to_string(last) + ", but the " +
-                             (EEWrThru ? std::string("24C16 behind the PIC") : std::string(chip_p->name)) + " takes " +
-                             std::to_string(size));
+                             (p.EEWrThru ? std::string("24C16 behind the PIC") : std::string(p.chip_p->name)) +
+                             " takes " + std::to_string(size));
     }
 }
 
 // Over the pass-through link, the bytes are also noted for the read-back after the load.
-int write_record(const HexRecord& r, int count, WantedBytes& wanted)
+int write_record(Programmer& p, const HexRecord& r, int count, WantedBytes& wanted)
 {
-    if (!EEWrThru)
-        return programEE(r.address, count, r.data.data());
-    programEEWrThru(r.address, count, r.data.data());
+    if (!p.EEWrThru)
+        return programEE(p, r.address, count, r.data.data());
+    programEEWrThru(p, r.address, count, r.data.data());
     std::copy(r.data.begin(), r.data.begin() + count, wanted.begin() + r.address);
     return 0;
 }
 
 }  // namespace
 
-int programEEIntel(std::FILE* fp, int, const std::string& name)
+int programEEIntel(Programmer& p, std::FILE* fp, int, const std::string& name)
 {
     int failed = 0;
-    const unsigned addrmax = load_limit();
-    WantedBytes wanted(EEWrThru ? addrmax : 0, -1);
+    const unsigned addrmax = load_limit(p);
+    WantedBytes wanted(p.EEWrThru ? addrmax : 0, -1);
     std::vector<HexLine> lines = read_hex_file(fp, name, 1);
-    check_fits(lines, addrmax, name);
+    check_fits(p, lines, addrmax, name);
     long bytes = 0;
     for (const HexLine& line : lines)
         bytes += line.record && line.record->type == HexType::data ? line.record->length : 0;
-    host::progress_begin("loading", bytes, "bytes");
+    host::progress_begin("loading", bytes, "bytes", p.verbose());
     for (const HexLine& line : lines) {
-        if (verbose)
+        if (p.verbose())
             std::fprintf(stderr, "--- read <%s>\n", line.text.c_str());
         if (!line.record || line.record->type != HexType::data)
             continue;
         const HexRecord& r = *line.record;
         if (r.address >= addrmax)
             continue;
-        if (verbose)
+        if (p.verbose())
             std::fprintf(stderr, "(p) Writing %d words at addr 0x%04x\n", r.length, r.address);
         int count = std::min<int>(r.length, static_cast<int>(addrmax - r.address));
         if (count == 0)
             continue;
-        failed += write_record(r, count, wanted);
+        failed += write_record(p, r, count, wanted);
     }
     host::progress_end();
-    if (EEWrThru)
-        failed += verify_thru(wanted);
+    if (p.EEWrThru)
+        failed += verify_thru(p, wanted);
     return failed;
 }
 
-void dumphexEEData(std::uint16_t min_addr, std::uint16_t max_addr, int format)
+void dumphexEEData(Programmer& p, std::uint16_t min_addr, std::uint16_t max_addr, int format)
 {
     min_addr = static_cast<std::uint16_t>(min_addr & ~1u);
     if (max_addr & 1)
         max_addr = static_cast<std::uint16_t>((max_addr & ~1u) + 2);
     const int length = max_addr - min_addr;
     std::vector<std::uint8_t> bbuf(static_cast<std::size_t>(length) + 1, 0);
-    host::progress_begin("reading", length, "bytes");
+    host::progress_begin("reading", length, "bytes", p.verbose());
     if (length > 0) {
-        if (EEWrThru)
-            ReadThru(min_addr, bbuf.data(), length);
+        if (p.EEWrThru)
+            ReadThru(p, min_addr, bbuf.data(), length);
         else
-            seqread_in_steps(min_addr, bbuf.data(), length);
+            seqread_in_steps(p, min_addr, bbuf.data(), length);
     }
     host::progress_end();
     std::uint16_t words[8];
@@ -226,5 +226,3 @@ void dumphexEEData(std::uint16_t min_addr, std::uint16_t max_addr, int format)
     if (n)
         write_hex_record(stdout, n, beg_addr, words, format);
 }
-
-void reset_eeprom_state() { EEWrThru = 0; }

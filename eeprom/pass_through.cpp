@@ -8,12 +8,11 @@
 
 #include "device/chip_table.h"
 #include "device/connection.h"
-#include "device/counters.h"
 #include "device/lines.h"
+#include "device/programmer.h"
 #include "eeprom/eeprom24.h"
 #include "host/delay.h"
 #include "host/progress.h"
-#include "host/verbose.h"
 #include "pins/lp_cfg.h"
 
 namespace {
@@ -25,53 +24,53 @@ constexpr int control_read = 0xA1;
 using namespace thru_pulses;
 
 // One pulse of the clock, and what data in read while the clock was high.
-PinSample pulse_sampled()
+PinSample pulse_sampled(Programmer& p)
 {
-    set_line(p_clock, 1);
-    flush_lines();
-    PinSample level = sample_line(p_data_f);
-    set_line(p_clock, 0);
-    flush_lines();
+    set_line(p, p.wiring.clock, 1);
+    flush_lines(p);
+    PinSample level = sample_line(p, p.wiring.data_f);
+    set_line(p, p.wiring.clock, 0);
+    flush_lines(p);
     return level;
 }
 
-int pulse()
+int pulse(Programmer& p)
 {
-    begin_frame();
-    PinSample level = pulse_sampled();
-    end_frame();
-    return level_of(level);
+    begin_frame(p);
+    PinSample level = pulse_sampled(p);
+    end_frame(p);
+    return level_of(p, level);
 }
 
 // Traces wait for the lines gathered before them, so that they keep their order
 // with those that show sampled levels.
-void trace_text(std::string text)
+void trace_text(Programmer& p, std::string text)
 {
-    after_frame([text = std::move(text)] { std::fputs(text.c_str(), stderr); });
+    after_frame(p, [text = std::move(text)] { std::fputs(text.c_str(), stderr); });
 }
 
-void data_out(int level)
+void data_out(Programmer& p, int level)
 {
-    set_line(p_data, level);
-    flush_lines();
+    set_line(p, p.wiring.data, level);
+    flush_lines(p);
 }
 
 // Pulses until data in reads `dcmp`; `answered` tells whether it did.
-int handshake_count(int dcmp, bool& answered)
+int handshake_count(Programmer& p, int dcmp, bool& answered)
 {
-    set_line(p_clock, 0);
-    flush_lines();
-    if (verbose > 2)
+    set_line(p, p.wiring.clock, 0);
+    flush_lines(p);
+    if (p.verbose() > 2)
         std::fputs("(", stderr);
     int n = 0;
     int level;
     do {
-        level = pulse();
+        level = pulse(p);
         ++n;
-        if (verbose > 2)
+        if (p.verbose() > 2)
             std::fprintf(stderr, "%d", level);
     } while (level != dcmp && n < most_pulses);
-    if (verbose > 2)
+    if (p.verbose() > 2)
         std::fputs(")\n", stderr);
     answered = level == dcmp;
     return n;
@@ -79,10 +78,10 @@ int handshake_count(int dcmp, bool& answered)
 
 // A transfer's handshake: a loader that never answers ends the transfer, instead
 // of it going on for minutes of pulses and reporting success.
-int handshake()
+int handshake(Programmer& p)
 {
     bool answered = false;
-    int n = handshake_count(0, answered);
+    int n = handshake_count(p, 0, answered);
     if (!answered) {
         host::progress_pause();
         std::fprintf(stderr,
@@ -95,32 +94,32 @@ int handshake()
 }
 
 // The end of a byte sent: its burst, data released, the handshake.
-int byte_sent()
+int byte_sent(Programmer& p)
 {
-    clock_burst(after_byte, "--");
-    data_out(1);
-    return handshake();
+    clock_burst(p, after_byte, "--");
+    data_out(p, 1);
+    return handshake(p);
 }
 
-void send_chunk(int adr, const std::uint8_t* bytes, int cnt)
+void send_chunk(Programmer& p, int adr, const std::uint8_t* bytes, int cnt)
 {
-    if (verbose > 2)
+    if (p.verbose() > 2)
         write_ver_errEE("[wr: ", bytes, static_cast<std::uint16_t>(adr), static_cast<std::uint16_t>(cnt));
-    ThruSendaddr(control_write, adr);
-    clock_burst(before_byte, "--");
+    ThruSendaddr(p, control_write, adr);
+    clock_burst(p, before_byte, "--");
     for (int j = 0; j < cnt; ++j) {
         bool last = j == cnt - 1;
-        SendData(bytes[j], !last, bit_clocks);
-        int n = byte_sent();
-        char mark = last ? ':' : (verbose > 1 ? ' ' : '.');
-        if (verbose > 1) {
+        SendData(p, bytes[j], !last, bit_clocks);
+        int n = byte_sent(p);
+        char mark = last ? ':' : (p.verbose() > 1 ? ' ' : '.');
+        if (p.verbose() > 1) {
             std::fprintf(stderr, "sent 0x%x clock_cnt=%d %c\n", bytes[j], n, mark);
-        } else if (verbose == 1) {
+        } else if (p.verbose() == 1) {
             std::fprintf(stderr, "%c", mark);
             std::fflush(stderr);
         }
     }
-    if (verbose == 1)
+    if (p.verbose() == 1)
         std::fputs("\n", stderr);
 }
 
@@ -129,144 +128,144 @@ void send_chunk(int adr, const std::uint8_t* bytes, int cnt)
 const chip_info& eeprom_behind_the_pic() { return chips[chip_row(2416)]; }
 
 // The bursts are gathered: nothing in them depends on what data in reads.
-void clock_burst(int pulses, const char* label)
+void clock_burst(Programmer& p, int pulses, const char* label)
 {
-    begin_frame();
+    begin_frame(p);
     std::vector<PinSample> levels;
     for (int k = 0; k < pulses; ++k)
-        levels.push_back(pulse_sampled());
-    if (verbose >= 2)
-        after_frame([levels, open = std::string(label)] {
-            if (verbose > 2)
+        levels.push_back(pulse_sampled(p));
+    if (p.verbose() >= 2)
+        after_frame(p, [&p, levels, open = std::string(label)] {
+            if (p.verbose() > 2)
                 std::fprintf(stderr, "%s{", open.c_str());
             // Each pulse shows the level read at the one before it. At verbose 2
             // a dot marks the pulses with 2, 12, 22 ... more to come.
             int level = 0;
             for (std::size_t k = 0; k < levels.size(); ++k) {
-                if (verbose > 2)
+                if (p.verbose() > 2)
                     std::fprintf(stderr, "%d", level);
-                else if (verbose == 2 && (levels.size() - 1 - k) % 10 == 2)
+                else if (p.verbose() == 2 && (levels.size() - 1 - k) % 10 == 2)
                     std::fputc('.', stderr);
-                level = level_of(levels[k]);
+                level = level_of(p, levels[k]);
             }
-            if (verbose > 2)
+            if (p.verbose() > 2)
                 std::fputs("}\n", stderr);
         });
-    end_frame();
+    end_frame(p);
 }
 
-int GetAck(int dcmp)
+int GetAck(Programmer& p, int dcmp)
 {
     bool answered = false;
-    return handshake_count(dcmp, answered);
+    return handshake_count(p, dcmp, answered);
 }
 
-void SendData(int val, int contdata, int nclks)
+void SendData(Programmer& p, int val, int contdata, int nclks)
 {
-    begin_frame();
+    begin_frame(p);
     for (int bit = 0; bit < 8; ++bit) {
-        clock_burst(nclks + 1, "");
+        clock_burst(p, nclks + 1, "");
         int b = (val >> bit) & 1;
-        if (verbose > 2)
-            trace_text(b ? "W1" : "W0");
-        data_out(b);
+        if (p.verbose() > 2)
+            trace_text(p, b ? "W1" : "W0");
+        data_out(p, b);
     }
-    clock_burst(nclks - 3, "");  // the end flag's burst is 4 pulses shorter than a bit's
+    clock_burst(p, nclks - 3, "");  // the end flag's burst is 4 pulses shorter than a bit's
     int end = contdata ? 0 : 1;
-    if (verbose > 2)
-        trace_text(end ? "END=1" : "END=0");
-    data_out(end);
-    end_frame();
+    if (p.verbose() > 2)
+        trace_text(p, end ? "END=1" : "END=0");
+    data_out(p, end);
+    end_frame(p);
 }
 
 // Each bit is the level data in showed before its burst.
-int RecvData(int nclks)
+int RecvData(Programmer& p, int nclks)
 {
-    begin_frame();
+    begin_frame(p);
     std::vector<PinSample> bits;
     for (int bit = 0; bit < 8; ++bit) {
-        PinSample b = sample_line(p_data_f);
+        PinSample b = sample_line(p, p.wiring.data_f);
         bits.push_back(b);
-        if (verbose > 2)
-            after_frame([b] { std::fprintf(stderr, "R%d", level_of(b) ? 1 : 0); });
-        clock_burst(nclks + 1, "");
+        if (p.verbose() > 2)
+            after_frame(p, [&p, b] { std::fprintf(stderr, "R%d", level_of(p, b) ? 1 : 0); });
+        clock_burst(p, nclks + 1, "");
     }
-    end_frame();
+    end_frame(p);
     int byte = 0;
     for (int bit = 0; bit < 8; ++bit)
-        byte |= (level_of(bits[static_cast<std::size_t>(bit)]) ? 1 : 0) << bit;
+        byte |= (level_of(p, bits[static_cast<std::size_t>(bit)]) ? 1 : 0) << bit;
     return byte;
 }
 
-void ThruPower()
+void ThruPower(Programmer& p)
 {
-    set_line(p_mclr, 0);
-    flush_lines();
-    host::usleep(reset_hold_us);
-    set_line(p_power, 1);
-    set_line(p_data, 1);
-    set_line(p_clock, 0);
-    flush_lines();
+    set_line(p, p.wiring.mclr, 0);
+    flush_lines(p);
+    host::usleep(p.lines, reset_hold_us);
+    set_line(p, p.wiring.power, 1);
+    set_line(p, p.wiring.data, 1);
+    set_line(p, p.wiring.clock, 0);
+    flush_lines(p);
 }
 
-void ThruSendaddr(int comm, int addr)
+void ThruSendaddr(Programmer& p, int comm, int addr)
 {
-    ThruPower();
-    int n = handshake();
-    if (verbose > 1)
+    ThruPower(p);
+    int n = handshake(p);
+    if (p.verbose() > 1)
         std::fprintf(stderr, "wait ACK: clock_cnt=%d\n", n);
-    data_out(1);
-    clock_burst(before_control, "--");
+    data_out(p, 1);
+    clock_burst(p, before_control, "--");
     int ctrl = comm | ((addr >> 7) & eeprom_behind_the_pic().i2c.block_bits);
-    SendData(ctrl, 1, bit_clocks);
-    n = byte_sent();
-    if (verbose > 1)
+    SendData(p, ctrl, 1, bit_clocks);
+    n = byte_sent(p);
+    if (p.verbose() > 1)
         std::fprintf(stderr, "sent 0x%0x, clock_cnt=%d\n", ctrl, n);
-    clock_burst(before_byte, "--");
-    SendData(addr & 0xFF, 1, bit_clocks);
-    n = byte_sent();
-    if (verbose > 1)
+    clock_burst(p, before_byte, "--");
+    SendData(p, addr & 0xFF, 1, bit_clocks);
+    n = byte_sent(p);
+    if (p.verbose() > 1)
         std::fprintf(stderr, "sent 0x%02x, clock_cnt=%d\n", addr & 0xFF, n);
-    if (verbose == 1 && addr % 16 != 0)
+    if (p.verbose() == 1 && addr % 16 != 0)
         std::fprintf(stderr, "Address=0x%04x ", addr);
 }
 
 // Chunks end at the 24C16's 16-byte pages, as for the I2C load: the loader
 // writes each chunk as one page write.
-void programEEWrThru(int addr, int count, const std::uint8_t* ibuf)
+void programEEWrThru(Programmer& p, int addr, int count, const std::uint8_t* ibuf)
 {
     const chip_info& eeprom = eeprom_behind_the_pic();
-    const int limit = EEWrThru ? eeprom.eeprom_size : chip_p->eeprom_size;
+    const int limit = p.EEWrThru ? eeprom.eeprom_size : p.chip_p->eeprom_size;
     const int page = eeprom.i2c.page_size;
     for (int i = addr; i < addr + count;) {
         int cnt = std::min({addr + count - i, page, page - i % page});
         if (i < limit)
-            send_chunk(i, ibuf + (i - addr), cnt);
+            send_chunk(p, i, ibuf + (i - addr), cnt);
         i += cnt;
         host::progress_advance(cnt);
     }
-    prog_w += count;
+    p.prog_w += count;
 }
 
-void ReadThru(std::uint16_t adr, std::uint8_t* data, int len)
+void ReadThru(Programmer& p, std::uint16_t adr, std::uint8_t* data, int len)
 {
     len = std::min<int>(len, eeprom_behind_the_pic().eeprom_size);
-    ThruSendaddr(control_read, adr);
+    ThruSendaddr(p, control_read, adr);
     for (unsigned i = adr; i < static_cast<unsigned>(adr) + static_cast<unsigned>(len); ++i) {
-        if (verbose == 1 && i % 16 == 0)
+        if (p.verbose() == 1 && i % 16 == 0)
             std::fprintf(stderr, "\nAddress=0x%04x ", i);
-        clock_burst(before_read, "--");
-        int byte = RecvData(bit_clocks);
-        clock_burst(after_read, "--");
-        data_out(1);
-        int n = handshake();
+        clock_burst(p, before_read, "--");
+        int byte = RecvData(p, bit_clocks);
+        clock_burst(p, after_read, "--");
+        data_out(p, 1);
+        int n = handshake(p);
         data[i - adr] = static_cast<std::uint8_t>(byte);
         host::progress_advance();
-        if (verbose == 1)
+        if (p.verbose() == 1)
             std::fprintf(stderr, " %02x", byte);
-        if (verbose > 1)
+        if (p.verbose() > 1)
             std::fprintf(stderr, "read[0x%04x]=0x%02x clkcnt=%d\n", i, byte, n);
     }
-    if (verbose == 1)
+    if (p.verbose() == 1)
         std::fputs("\n", stderr);
 }

@@ -7,6 +7,7 @@
 #include <exception>
 
 #include "device/chip_table.h"
+#include "device/programmer.h"
 
 // The loader never answered a handshake; the message is already on the error
 // stream. tavrel ends its run on it (status 2); the bench console goes on.
@@ -29,12 +30,15 @@ constexpr int bit_clocks = 28;     // SendData's and RecvData's nclks: bursts of
 }  // namespace thru_pulses
 
 // `pulses` pulses of the clock; `label` opens the trace of the burst.
-void clock_burst(int pulses, const char* label);
-inline void ClockPulses(int clks, const char* s) { clock_burst(clks + 1, s); }  // its older form: clks + 1 pulses
-int GetAck(int dcmp);  // pulses until data in reads dcmp, at most 32767
-void SendData(int val, int contdata, int nclks);
-int RecvData(int nclks);
-void ThruPower();
-void ThruSendaddr(int comm, int addr);
-void programEEWrThru(int addr, int count, const std::uint8_t* ibuf);
-void ReadThru(std::uint16_t adr, std::uint8_t* data, int len);
+void clock_burst(Programmer& p, int pulses, const char* label);
+inline void ClockPulses(Programmer& p, int clks, const char* s)
+{
+    clock_burst(p, clks + 1, s);
+}  // its older form: clks + 1 pulses
+int GetAck(Programmer& p, int dcmp);  // pulses until data in reads dcmp, at most 32767
+void SendData(Programmer& p, int val, int contdata, int nclks);
+int RecvData(Programmer& p, int nclks);
+void ThruPower(Programmer& p);
+void ThruSendaddr(Programmer& p, int comm, int addr);
+void programEEWrThru(Programmer& p, int addr, int count, const std::uint8_t* ibuf);
+void ReadThru(Programmer& p, std::uint16_t adr, std::uint8_t* data, int len);

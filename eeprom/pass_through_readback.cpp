@@ -52,7 +52,7 @@ bool page_holds(const WantedBytes& wanted, const std::vector<std::uint8_t>& read
 
 }  // namespace
 
-int verify_thru(const WantedBytes& wanted)
+int verify_thru(Programmer& p, const WantedBytes& wanted)
 {
     auto written = [](int byte) { return byte >= 0; };
     auto first = std::find_if(wanted.begin(), wanted.end(), written);
@@ -62,8 +62,8 @@ int verify_thru(const WantedBytes& wanted)
     const int from = static_cast<int>(first - wanted.begin());
     const int count = static_cast<int>(last - first);
     std::vector<std::uint8_t> read(static_cast<std::size_t>(count));
-    host::progress_begin("reading back", count, "bytes");
-    ReadThru(static_cast<std::uint16_t>(from), read.data(), count);
+    host::progress_begin("reading back", count, "bytes", p.verbose());
+    ReadThru(p, static_cast<std::uint16_t>(from), read.data(), count);
     host::progress_end();
     int failed = 0;
     const int size = page_size();

@@ -6,9 +6,11 @@
 
 #include <vector>
 
+#include "device/programmer.h"
+
 // What a load asked of each byte of the 24C16 behind the PIC, by address: the
 // byte, or -1 for a byte it left alone.
 using WantedBytes = std::vector<int>;
 
 // Reads the written bytes back; returns the pages that do not hold them.
-int verify_thru(const WantedBytes& wanted);
+int verify_thru(Programmer& p, const WantedBytes& wanted);

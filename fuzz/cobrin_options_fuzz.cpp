@@ -51,21 +51,21 @@ private:
     std::vector<char*> argv_;
 };
 
-void read_numbers(const Words& words, int count)
+void read_numbers(const Words& words, const char* arg, int count)
 {
     int status = fuzz::ending_of([&] {
         for (int i = 0; i < count; ++i) {
-            shiftNum("number");
-            FUZZ_REQUIRE(words.inside(loptarg), "shiftNum left its text");
+            shiftNum(arg, "number");
+            FUZZ_REQUIRE(words.inside(arg), "shiftNum left its text");
         }
     });
     FUZZ_REQUIRE(status == -1 || status == 1, "shiftNum ended the run with status %d", status);
 }
 
-void read_fuses()
+void read_fuses(const char* arg)
 {
     std::int32_t word = 0;
-    int status = fuzz::ending_of([&] { word = shiftFuses("fuses"); });
+    int status = fuzz::ending_of([&] { word = shiftFuses(arg, "fuses"); });
     FUZZ_REQUIRE(status == -1 || status == 1, "shiftFuses ended the run with status %d", status);
     FUZZ_REQUIRE(status != -1 || (word >= 0 && word <= 0x3FFF), "fuse letters gave 0x%x", word);
 }
@@ -78,28 +78,27 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size > 4096)
         return 0;  // argc is 16 bits for the scanner; a command line is short
     Words words(fuzz::as_text(data, size));
-    host::reset_getopt();
+    host::OptionScanner scanner;
     // Each call moves on by at least one character or word.
     const std::size_t most_calls = size + static_cast<std::size_t>(words.argc()) + 2;
     std::size_t calls = 0;
     int option;
-    while ((option = host::getopt(words.argc(), words.argv(), option_letters)) != -1) {
+    while ((option = scanner.getopt(words.argc(), words.argv(), option_letters)) != -1) {
         FUZZ_REQUIRE(++calls <= most_calls, "the scanner does not end");
         FUZZ_REQUIRE(option == '?' || std::strchr(option_letters, option), "option %d is not one of cobrin's", option);
         if (option == '?')
             continue;
         const char* listed = std::strchr(option_letters, option);
-        loptarg = host::optarg;
         if (listed[1] != ':')
             continue;
-        FUZZ_REQUIRE(words.inside(host::optarg), "optarg of -%c lies outside every word", option);
+        FUZZ_REQUIRE(words.inside(scanner.optarg), "optarg of -%c lies outside every word", option);
         switch (option) {
-        case 'i': read_numbers(words, 4); break;
+        case 'i': read_numbers(words, scanner.optarg, 4); break;
         case 'c':
         case 'Z':
         case 'T':
-        case 'P': read_numbers(words, 1); break;
-        case 'C': read_fuses(); break;
+        case 'P': read_numbers(words, scanner.optarg, 1); break;
+        case 'C': read_fuses(scanner.optarg); break;
         default: break;
         }
     }

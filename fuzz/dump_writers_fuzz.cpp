@@ -120,19 +120,19 @@ Dumped read_pictools(const std::string& text, unsigned fuses)
     return dumped;
 }
 
-void dump(int format, std::uint16_t words)
+void dump(Programmer& prog, int format, std::uint16_t words)
 {
-    ::format = static_cast<std::int16_t>(format);
-    PicSession pic;
+    DumpWriter w;
+    w.format = static_cast<std::int16_t>(format);
     if (format == format_pictools) {
-        dumpCfg(pic);
-        dumpData(pic, 0, 64);
-        dumpProg(pic, 0, words);
+        dumpCfg(prog);
+        dumpData(prog, w, 0, 64);
+        dumpProg(prog, w, 0, words);
         return;
     }
-    dumphexProg(pic, 0, words);
-    dumphexCfg(pic, true, true);
-    dumphexData(pic, 0);
+    dumphexProg(prog, w, 0, words);
+    dumphexCfg(prog, w, true, true);
+    dumphexData(prog, w, 0);
     std::printf(":00000001FF\n");
 }
 
@@ -151,7 +151,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string text;
     {
         fuzz::CapturedStdout out;
-        int status = fuzz::ending_of([&] { dump(format, words); });
+        int status = fuzz::ending_of([&] { dump(board.programmer(), format, words); });
         FUZZ_REQUIRE(status == -1, "the dump ended the run with status %d", status);
         text = out.text();
     }

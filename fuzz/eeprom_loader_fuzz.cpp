@@ -60,12 +60,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     static fuzz::SimBoard board("24c16", fuzz::c24c16_size);
     static const std::vector<std::uint8_t> start = fuzz::patterned_eeprom_image(fuzz::c24c16_size);
-    FUZZ_REQUIRE(chip_p && chip_p->eeprom_size == fuzz::c24c16_size, "the board's 24C16 was not detected");
+    Programmer& prog = board.programmer();
+    FUZZ_REQUIRE(prog.chip_p && prog.chip_p->eeprom_size == fuzz::c24c16_size, "the board's 24C16 was not detected");
     std::string_view file = fuzz::as_text(data, size);
     board.begin_input(start);
 
-    fuzz::LoaderRun run = fuzz::run_loader(board, file, "programEEIntel",
-                                           [](std::FILE* f) { return programEEIntel(f, format_hex8, "input.hex"); });
+    fuzz::LoaderRun run = fuzz::run_loader(board, file, "programEEIntel", [&prog](std::FILE* f) {
+        return programEEIntel(prog, f, format_hex8, "input.hex");
+    });
     if (run.refused)
         return 0;
     check(named_by(file), run.before, run.after);

@@ -57,16 +57,16 @@ void load(fuzz::SimBoard& board, std::string_view file, int format)
 {
     static const std::vector<std::uint8_t> start = fuzz::patterned_pic_image();
     board.begin_input(start);
-    PicSession pic;
-    pic.progUp = true;
+    Programmer& prog = board.programmer();
+    prog.pic.progUp = true;
 
-    fuzz::LoaderRun run = fuzz::run_loader(board, file, "programIntel", [format, &pic](std::FILE* f) {
-        return programIntel(pic, f, format, "input.hex");
+    fuzz::LoaderRun run = fuzz::run_loader(board, file, "programIntel", [format, &prog](std::FILE* f) {
+        return programIntel(prog, f, format, "input.hex");
     });
     if (run.refused)
         return;
     named_by(file, format).check(run.before, run.after);
-    FUZZ_REQUIRE(run.failed == 0 && errors == 0, "%d cells failed (%d read-backs)", run.failed, errors);
+    FUZZ_REQUIRE(run.failed == 0 && prog.errors == 0, "%d cells failed (%d read-backs)", run.failed, prog.errors);
 }
 
 }  // namespace

@@ -13,7 +13,6 @@
 #include "fuzz/sim_board.h"
 #include "fuzz/support.h"
 #include "host/backend.h"
-#include "host/verbose.h"
 #include "jig/console.h"
 
 namespace {
@@ -87,12 +86,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string_view input = fuzz::as_text(data, size);
     fuzz::SimBoard& board = board_for(chip_asked(input));
     board.begin_input({});
-    verbose = 1;  // as jig's main sets it
+    board.programmer().verbose() = 1;  // as jig's main sets it
 
     Console console(input);
-    int status = fuzz::ending_of([] { jig(); });
+    int status = fuzz::ending_of([&board] { jig(board.programmer()); });
     FUZZ_REQUIRE(status == -1 || status == 2, "the console ended the run with status %d", status);
     if (status == 2)
-        FUZZ_REQUIRE(!host::backend_installed(), "a wire error ended the run but left the connection open");
+        FUZZ_REQUIRE(!board.programmer().lines.installed(), "a wire error ended the run but left the connection open");
     return 0;
 }

@@ -106,11 +106,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static const std::vector<std::uint8_t> start = fuzz::patterned_pic_image();
     std::string_view file = fuzz::as_text(data, size);
     board.begin_input(start);
-    PicSession pic;
-    pic.progUp = true;
+    Programmer& prog = board.programmer();
+    prog.pic.progUp = true;
 
     fuzz::LoaderRun run = fuzz::run_loader(board, file, "programPicTools",
-                                           [&pic](std::FILE* f) { return programPicTools(pic, f, "input.txt"); });
+                                           [&prog](std::FILE* f) { return programPicTools(prog, f, "input.txt"); });
     if (run.refused)
         return 0;
     Oracle oracle;
@@ -119,6 +119,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (oracle.have_fuses)
         oracle.named.add(0x2007, oracle.fuses, false);
     oracle.named.check(run.before, run.after);
-    FUZZ_REQUIRE(run.failed == 0 && errors == 0, "%d cells failed (%d read-backs)", run.failed, errors);
+    FUZZ_REQUIRE(run.failed == 0 && prog.errors == 0, "%d cells failed (%d read-backs)", run.failed, prog.errors);
     return 0;
 }

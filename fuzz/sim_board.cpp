@@ -7,11 +7,10 @@
 #include <unistd.h>
 
 #include "device/connection.h"
-#include "device/counters.h"
+#include "device/programmer.h"
 #include "eeprom/eeprom24.h"
 #include "fuzz/support.h"
 #include "host/backend.h"
-#include "host/verbose.h"
 #include "sim/open_board.h"
 #include "support/board_setup.h"
 #include "support/parallel_board.h"
@@ -24,16 +23,16 @@ namespace {
 const std::string lp_cfg_text = support::parallel_lp_cfg + "loop = 0\n";
 
 // Every process-wide setting as a program starts with it, then the lp_cfg read.
-void configure()
+void configure(Programmer& prog)
 {
-    support::reset_settings();
     write_file("lp_cfg", lp_cfg_text);
-    FUZZ_REQUIRE(support::read_lp_cfg(scratch()) == 0, "cannot read %s/lp_cfg", scratch().c_str());
+    FUZZ_REQUIRE(support::read_lp_cfg(scratch(), prog.wiring, prog.lines) == 0, "cannot read %s/lp_cfg",
+                 scratch().c_str());
 }
 
-void open_connection()
+void open_connection(Programmer& prog)
 {
-    int status = ending_of([] { progSetup(); });
+    int status = ending_of([&prog] { progSetup(prog); });
     FUZZ_REQUIRE(status == -1, "the simulated board did not open (status %d)", status);
 }
 
@@ -62,8 +61,8 @@ SimBoard::SimBoard(const std::string& chip, std::size_t image_size)
     write_file("board", board);
     std::remove((scratch() + "/chip.img").c_str());
     std::remove((scratch() + "/behind.img").c_str());
-    configure();
-    open_connection();  // makes the image files
+    configure(prog_);
+    open_connection(prog_);  // makes the image files
     if (image_size)
         images_.push_back(map_image("chip.img", image_size));
     if (behind)
@@ -72,25 +71,26 @@ SimBoard::SimBoard(const std::string& chip, std::size_t image_size)
 
 SimBoard::~SimBoard()
 {
-    if (host::backend_installed())
-        progShutdown();
+    if (prog_.lines.installed())
+        progShutdown(prog_);
     for (std::span<std::uint8_t> image : images_)
         munmap(image.data(), image.size());
 }
 
 void SimBoard::begin_input(std::span<const std::uint8_t> start)
 {
-    if (!host::backend_installed())
-        open_connection();
-    lines_down(false);
+    if (!prog_.lines.installed())
+        open_connection(prog_);
+    lines_down(prog_, false);
     for (std::span<std::uint8_t> image : images_)
         std::fill(image.begin(), image.end(), 0xFF);
     if (!images_.empty())
         std::copy_n(start.begin(), std::min(start.size(), images_[0].size()), images_[0].begin());
-    sim::active_board()->clear_wire_log();
-    reset_counters();
-    verbose = 0;  // the last input may have raised it (jig's "ver"), and traces print
-    power_and_reset();
+    sim::active_board(prog_.lines.backend())->clear_wire_log();
+    prog_.read_w = prog_.prog_w = prog_.errors = prog_.verify = 0;
+    prog_.pic = {};
+    prog_.verbose() = 0;  // the last input may have raised it (jig's "ver"), and traces print
+    power_and_reset(prog_);
 }
 
 std::vector<std::uint8_t> patterned_pic_image()

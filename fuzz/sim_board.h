@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "device/programmer.h"
 #include "fuzz/support.h"
 
 namespace fuzz {
@@ -28,7 +29,7 @@ public:
 
     // Before each input: the target powered down, the image set to `start` (the
     // rest, and the 24C16 behind a passthrough PIC, erased), the chip powered and
-    // reset into programming mode, the counters at 0. A connection that the last
+    // reset into programming mode, the counters and the PIC session at 0. A connection that the last
     // input closed (a wire error) is opened again.
     void begin_input(std::span<const std::uint8_t> start);
 
@@ -36,7 +37,11 @@ public:
     std::span<std::uint8_t> image() { return images_.empty() ? std::span<std::uint8_t>{} : images_[0]; }
     std::vector<std::uint8_t> image_copy() { return {image().begin(), image().end()}; }
 
+    // The run on this board: its chip row, counters and PIC session.
+    Programmer& programmer() { return prog_; }
+
 private:
+    Programmer prog_;
     std::vector<std::span<std::uint8_t>> images_;  // the chip's, then the one behind it
 };
 

@@ -5,7 +5,7 @@
 #include "host/delay.h"
 #include "host/fail.h"
 #include "host/interrupt.h"
-#include "host/owed_read.h"
+#include "host/port.h"
 #include "host/real_time.h"
 
 namespace host {
@@ -17,11 +17,9 @@ void PortBackend::wait_ms(unsigned ms) { wait_until(monotonic_ns() + ms * 1'000'
 void PortBackend::wait_s(unsigned s) { wait_until(monotonic_ns() + s * 1'000'000'000ull); }
 
 // A read still owed when the sequence was handed over comes after all of it: no
-// wait of the sequence may make it early.
-Samples PortBackend::run(const Sequence& sequence)
+// wait of the sequence may make it early, so they are the backend's own.
+Samples PortBackend::run(const Sequence& sequence, const LoopCalibration& loop, int verbose)
 {
-    OwedRead owed = owed_read;
-    owed_read = nullptr;
     Samples samples(static_cast<std::size_t>(sequence.samples()));
     using Kind = Sequence::Step::Kind;
     for (const Sequence::Step& step : sequence.steps()) {
@@ -33,12 +31,11 @@ Samples PortBackend::run(const Sequence& sequence)
             if (rewrites(step, samples))
                 out(step.port, step.byte);
             break;
-        case Kind::wait: sleep100ns(step.units); break;
-        case Kind::wait_ms: delay_ms(step.units); break;
-        case Kind::wait_s: sleep_seconds(step.units); break;
+        case Kind::wait: busy_sleep100ns(*this, loop, verbose, step.units); break;
+        case Kind::wait_ms: wait_ms(step.units); break;
+        case Kind::wait_s: wait_s(step.units); break;
         }
     }
-    owed_read = owed;
     return samples;
 }
 
@@ -50,34 +47,22 @@ void no_such_register(const std::string& backend, int port, int base, int regist
     fail(1, text);
 }
 
-namespace {
+Port::~Port() = default;
 
-// No connection open: nothing to write to, and time is the wall clock's.
-class IdleBackend final : public PortBackend {
-public:
-    void out(int, std::uint8_t) override {}
-    std::uint8_t in(int) override { return 0xFF; }
-};
-
-IdleBackend idle;
-std::unique_ptr<PortBackend> installed;
-PortBackend* current = &idle;
-
-}  // namespace
-
-PortBackend& io_backend() { return *current; }
-
-// The old backend goes only once nothing points at it any more: a signal handler
-// that powers the target down may look for the backend at any moment.
-void install_backend(std::unique_ptr<PortBackend> backend)
+Port& Port::operator=(Port&& other) noexcept
 {
-    std::unique_ptr<PortBackend> old = std::move(installed);
-    installed = std::move(backend);
-    current = installed ? installed.get() : &idle;
+    loop = other.loop;
+    verbose = other.verbose;
+    install(std::move(other.installed_));
+    other.current_ = &other.idle_;
+    return *this;
 }
 
-void remove_backend() { install_backend(nullptr); }
-
-bool backend_installed() { return installed != nullptr; }
+void Port::install(std::unique_ptr<PortBackend> backend)
+{
+    std::unique_ptr<PortBackend> old = std::move(installed_);
+    installed_ = std::move(backend);
+    current_ = installed_ ? installed_.get() : &idle_;
+}
 
 }  // namespace host

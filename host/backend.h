@@ -11,6 +11,8 @@
 
 namespace host {
 
+struct LoopCalibration;
+
 class PortBackend {
 public:
     virtual ~PortBackend() = default;
@@ -30,9 +32,9 @@ public:
     virtual void console_waits() {}
 
     // Runs a gathered sequence and returns its samples. Unless the backend says
-    // otherwise, step by step through out() and in() and the waits, each step as
-    // it would have come on its own.
-    virtual Samples run(const Sequence& sequence);
+    // otherwise, step by step through out() and in() and the waits (with the busy
+    // loop of `loop`, traced at `verbose`), each step as it would have come on its own.
+    virtual Samples run(const Sequence& sequence, const LoopCalibration& loop, int verbose);
     // Whether line changes should be gathered until a sample is needed, rather
     // than run frame by frame: a backend for which each run costs a transfer.
     virtual bool gathers() const { return false; }
@@ -57,12 +59,11 @@ private:
 // here is a fault of ours, ended loudly (status 1) rather than dropped in silence.
 [[noreturn]] void no_such_register(const std::string& backend, int port, int base, int registers);
 
-// The backend in use. Before open_io (and after close_io) it is an idle one that
-// accesses no port and waits in real time.
-PortBackend& io_backend();
-void install_backend(std::unique_ptr<PortBackend> backend);
-void remove_backend();
-// Whether a backend other than the idle one is in use.
-bool backend_installed();
+// No connection open: nothing to write to, and time is the wall clock's.
+class IdleBackend final : public PortBackend {
+public:
+    void out(int, std::uint8_t) override {}
+    std::uint8_t in(int) override { return 0xFF; }
+};
 
 }  // namespace host

@@ -6,7 +6,6 @@
 #include "host/fail.h"
 #include "host/ftdi_port.h"
 #include "host/listed_parports.h"
-#include "host/verbose.h"
 
 namespace host {
 
@@ -141,7 +140,7 @@ Reasoned reasoned(const std::string& port, int base, DeviceCalls& calls)
 
 }  // namespace
 
-BackendChoice choose_backend(const std::string& port, int base, DeviceCalls& calls)
+BackendChoice choose_backend(const std::string& port, int base, DeviceCalls& calls, int verbose)
 {
     Reasoned r = reasoned(port, base, calls);
     if (!r.choice)

@@ -22,7 +22,7 @@ struct BackendChoice {
 // lists at that address; a COM base names its /dev/ttyS; any other base, raw
 // I/O. Under -v a note says which device and why. A setting that names no
 // usable port ends the program (status 1) saying what to write instead.
-BackendChoice choose_backend(const std::string& port, int base, DeviceCalls& calls = system_calls());
+BackendChoice choose_backend(const std::string& port, int base, DeviceCalls& calls = system_calls(), int verbose = 0);
 
 // The same choice, made silently and without ending the program, for checks
 // of lp_cfg before any port is opened; nothing when choose_backend would refuse.

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 
 namespace host {
 
@@ -9,7 +10,7 @@ namespace {
 
 // The chips with a synchronous bit-bang mode, as "port = ftdi" looks for them:
 // FT232R, FT2232, FT232H.
-const std::vector<int> bit_bang_products = {0x6001, 0x6010, 0x6014};
+constexpr int bit_bang_products[] = {0x6001, 0x6010, 0x6014};
 
 std::vector<std::string> fields_of(const std::string& text)
 {
@@ -39,7 +40,7 @@ std::optional<FtdiPort> read_ftdi_port(const std::string& port)
     if (port != "ftdi" && port.rfind("ftdi:", 0) != 0)
         return std::nullopt;
     FtdiPort chip;
-    chip.products = bit_bang_products;
+    chip.products.assign(std::begin(bit_bang_products), std::end(bit_bang_products));
     if (port == "ftdi")
         return chip;
     std::vector<std::string> fields = fields_of(port.substr(5));

@@ -4,75 +4,52 @@
 
 namespace host {
 
-char* optarg = nullptr;
-std::int16_t optopt = 0;
-
-namespace {
-
-char* const* argvl = nullptr;
-std::int16_t maxargc = 0;
-std::int16_t argcl = -1;
-char* currarg = nullptr;
-
-// Moves to the next word; false when it is not an option (or there is none).
-bool next_word()
+bool OptionScanner::next_word()
 {
-    ++argcl;
-    if (argcl >= maxargc)
+    ++argcl_;
+    if (argcl_ >= maxargc_)
         return false;
-    currarg = argvl[argcl];
-    if (*currarg != '-')
+    currarg_ = argvl_[argcl_];
+    if (*currarg_ != '-')
         return false;
-    ++currarg;
+    ++currarg_;
     return true;
 }
 
-}  // namespace
-
-std::int16_t getopt(int argc, char* const argv[], const char* optstring)
+std::int16_t OptionScanner::getopt(int argc, char* const argv[], const char* optstring)
 {
-    if (argcl == -1) {
-        maxargc = static_cast<std::int16_t>(argc);
-        argvl = argv;
-        argcl = 0;
+    if (argcl_ == -1) {
+        maxargc_ = static_cast<std::int16_t>(argc);
+        argvl_ = argv;
+        argcl_ = 0;
     }
-    if ((currarg == nullptr || *currarg == '\0') && !next_word())
+    if ((currarg_ == nullptr || *currarg_ == '\0') && !next_word())
         return -1;
 
-    optopt = static_cast<signed char>(*currarg);
-    if (*currarg == '\0')
+    optopt = static_cast<signed char>(*currarg_);
+    if (*currarg_ == '\0')
         return '?';  // a lone "-"
-    char c = *currarg++;
+    char c = *currarg_++;
     const char* listed = std::strchr(optstring, c);
     if (listed == nullptr)
         return '?';
 
     if (listed[1] == ':') {
-        if (*currarg != '\0') {
-            optarg = currarg;
+        if (*currarg_ != '\0') {
+            optarg = currarg_;
         } else {
-            ++argcl;
-            if (argcl >= maxargc)
+            ++argcl_;
+            if (argcl_ >= maxargc_)
                 return '?';
-            optarg = argvl[argcl];
+            optarg = argvl_[argcl_];
         }
-        currarg = nullptr;
+        currarg_ = nullptr;
     } else {
         optarg = nullptr;
     }
     return c;
 }
 
-const char* stopped_at() { return argcl >= 0 && argcl < maxargc ? argvl[argcl] : nullptr; }
-
-void reset_getopt()
-{
-    optarg = nullptr;
-    optopt = 0;
-    argvl = nullptr;
-    maxargc = 0;
-    argcl = -1;
-    currarg = nullptr;
-}
+const char* OptionScanner::stopped_at() const { return argcl_ >= 0 && argcl_ < maxargc_ ? argvl_[argcl_] : nullptr; }
 
 }  // namespace host

@@ -17,16 +17,16 @@ bool FirstScan::any_but(const char* quiet) const
 FirstScan first_scan(int argc, char* const argv[], const char* optstring)
 {
     FirstScan scan;
-    for (int option; (option = getopt(argc, argv, optstring)) != -1;) {
+    OptionScanner scanner;
+    for (int option; (option = scanner.getopt(argc, argv, optstring)) != -1;) {
         if (option == '?')
             scan.refused = true;
         else
-            scan.options.push_back({static_cast<char>(option), optarg});
+            scan.options.push_back({static_cast<char>(option), scanner.optarg});
     }
     for (const ScannedOption& o : scan.options)
         scan.letters += o.letter;
-    scan.stray = stopped_at();
-    reset_getopt();
+    scan.stray = scanner.stopped_at();
     return scan;
 }
 

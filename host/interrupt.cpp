@@ -11,7 +11,8 @@
 namespace host {
 
 namespace detail {
-volatile std::sig_atomic_t port_calls = 0;
+std::atomic<int> port_calls = 0;
+static_assert(std::atomic<int>::is_always_lock_free);
 volatile std::sig_atomic_t pending_signal = 0;
 }  // namespace detail
 

@@ -2,6 +2,7 @@
 // the target is powered down, and the run ends with status 128 + the signal.
 #pragma once
 
+#include <atomic>
 #include <csignal>
 
 namespace host {
@@ -46,8 +47,10 @@ bool powering_down_at_end();
 
 namespace detail {
 // The port calls under way, or awaiting_input while the run waits for its input.
-extern volatile std::sig_atomic_t port_calls;
-constexpr std::sig_atomic_t awaiting_input = -1;
+// Atomic (and lock-free, so the handler may read it): two boards' runs on two
+// threads count their calls in it at once.
+extern std::atomic<int> port_calls;
+constexpr int awaiting_input = -1;
 extern volatile std::sig_atomic_t pending_signal;
 [[noreturn]] void end_interrupted(int signal);
 }  // namespace detail
@@ -60,12 +63,11 @@ public:
     {
         if (detail::port_calls == 0)
             stop_if_interrupted();
-        detail::port_calls = detail::port_calls + 1;
+        ++detail::port_calls;
     }
     ~PortCall()
     {
-        detail::port_calls = detail::port_calls - 1;
-        if (detail::port_calls == 0 && detail::pending_signal)
+        if (--detail::port_calls == 0 && detail::pending_signal)
             detail::end_interrupted(detail::pending_signal);
     }
     PortCall(const PortCall&) = delete;

@@ -2,24 +2,22 @@
 // when the connection opens.
 #pragma once
 
-#include "host/backend.h"
 #include "host/interrupt.h"
-#include "host/owed_read.h"
-#include "host/sequence.h"
+#include "host/port.h"
 
 // A direct access (not the shadow's) comes after what the shadow has gathered.
-inline void out_byte(int port, unsigned char byte)
+inline void out_byte(host::Port& port, int address, unsigned char byte)
 {
-    host::run_gathered();
-    host::settle_owed_read();
+    port.run_gathered();
+    port.settle_owed_read();
     host::PortCall call;
-    host::io_backend().out(port, byte);
+    port.backend().out(address, byte);
 }
 
-inline unsigned char in_byte(int port)
+inline unsigned char in_byte(host::Port& port, int address)
 {
-    host::run_gathered();
-    host::settle_owed_read();
+    port.run_gathered();
+    port.settle_owed_read();
     host::PortCall call;
-    return host::io_backend().in(port);
+    return port.backend().in(address);
 }

@@ -11,7 +11,6 @@
 #include "host/guarded_stream.h"
 #include "host/real_time.h"
 #include "host/terminal.h"
-#include "host/verbose.h"
 
 namespace host {
 
@@ -159,7 +158,7 @@ void draw(std::uint64_t now)
 
 }  // namespace
 
-void progress_begin(const char* what, long total, const char* unit)
+void progress_begin(const char* what, long total, const char* unit, int verbose)
 {
     progress_end();
     if (verbose || !isatty(STDERR_FILENO) || total <= 0)

@@ -8,8 +8,9 @@
 
 namespace host {
 
-// Starts a line for `total` steps of `unit` ("cells", "bytes").
-void progress_begin(const char* what, long total, const char* unit);
+// Starts a line for `total` steps of `unit` ("cells", "bytes"), unless the run
+// traces (`verbose`, its -v).
+void progress_begin(const char* what, long total, const char* unit, int verbose);
 // `n` more steps done; redrawn a few times a second, and at every tenth.
 void progress_advance(long n = 1);
 // Takes the line off the terminal, for a message to be written; the next

@@ -58,18 +58,4 @@ inline bool rewrites(const Sequence::Step& step, const Samples& samples)
     return samples[static_cast<std::size_t>(step.sample)] != step.byte;
 }
 
-// The sequence being gathered, if any: port accesses and waits join it instead of
-// reaching the backend. Set by the register shadow.
-extern Sequence* gathering;
-// Runs what has been gathered before anything else reaches the port (a direct
-// port access, a console wait, closing). Set while something is gathered.
-using GatheredRun = void (*)();
-extern GatheredRun gathered_run;
-
-inline void run_gathered()
-{
-    if (GatheredRun run = gathered_run)
-        run();
-}
-
 }  // namespace host

@@ -8,10 +8,10 @@
 #include "device/pic_driver.h"
 
 struct Console {
+    Programmer& prog;           // the board; the PIC mode's steps keep its counter
     std::int16_t gaddr = 0;     // next address of a pass-through "nrd"
     std::int16_t delval = 396;  // the mm2 link's bit delay
     bool quit = false;
-    PicSession pic;  // the PIC mode's steps keep its counter
 };
 
 using Handler = void (*)(Console&, const char* line);
@@ -30,4 +30,4 @@ std::span<const Command> common_commands();
 // Long enough for a step's programming cycle to end before the next line.
 constexpr unsigned long settle_us = 20000;
 
-void show_senses();
+void show_senses(Programmer& p);

@@ -5,7 +5,6 @@
 
 #include "device/lines.h"
 #include "eeprom/pass_through.h"
-#include "host/verbose.h"
 #include "jig/line_numbers.h"
 #include "jig/mm2_link.h"
 #include "pins/lp_cfg.h"
@@ -17,10 +16,10 @@ namespace {
 constexpr unsigned most_pulses = 10000;
 constexpr unsigned long most_bytes = 256;
 
-void cycle_verbose(Console&, const char*)
+void cycle_verbose(Console& c, const char*)
 {
-    verbose = static_cast<std::int16_t>((verbose + 1) % 4);
-    std::printf("verbose=%d %s\n", verbose, verbose >= 2 ? "on" : "off");
+    c.prog.verbose() = static_cast<std::int16_t>((c.prog.verbose() + 1) % 4);
+    std::printf("verbose=%d %s\n", c.prog.verbose(), c.prog.verbose() >= 2 ? "on" : "off");
 }
 
 void set_delay(Console& c, const char* line)
@@ -31,50 +30,51 @@ void set_delay(Console& c, const char* line)
     std::printf("delay loop for bits on rx/tx=%d\n", c.delval);
 }
 
-void send_single(Console&, const char* line)
+void send_single(Console& c, const char* line)
 {
     if (refused_unless_whole(from(line, 5), 2))
         return;
     const char* stop;
     unsigned long a = prefixed(from(line, 5), &stop);
     unsigned long b = prefixed(after(stop));
-    set_line(p_data, 1);
-    set_line(p_clock, 0);
-    flush_lines();
-    clock_burst(thru_pulses::before_control, "--");
-    SendData(static_cast<int>(a), static_cast<int>(b), thru_pulses::bit_clocks);
-    clock_burst(thru_pulses::after_byte, "--");
-    set_line(p_data, 1);  // goes out with the next flush
+    set_line(c.prog, c.prog.wiring.data, 1);
+    set_line(c.prog, c.prog.wiring.clock, 0);
+    flush_lines(c.prog);
+    clock_burst(c.prog, thru_pulses::before_control, "--");
+    SendData(c.prog, static_cast<int>(a), static_cast<int>(b), thru_pulses::bit_clocks);
+    clock_burst(c.prog, thru_pulses::after_byte, "--");
+    set_line(c.prog, c.prog.wiring.data, 1);  // goes out with the next flush
     std::printf("sent 0x%x (%d)\n", static_cast<unsigned>(a), static_cast<int>(b));
 }
 
-void write_through(Console&, const char* line)
+void write_through(Console& c, const char* line)
 {
     if (refused_unless_whole(from(line, 4), SIZE_MAX))
         return;
     const char* stop;
     unsigned long a = prefixed(from(line, 4), &stop);
-    ThruSendaddr(0xA0, static_cast<int>(a));
-    clock_burst(thru_pulses::before_byte, "--");
-    byte_list(after(stop), [](unsigned long value, bool more) {
-        SendData(static_cast<int>(value & 0xFF), more, thru_pulses::bit_clocks);
-        clock_burst(thru_pulses::after_byte, "--");
-        set_line(p_data, 1);
-        std::printf("set 0x%x clock_cnt=%d\n", static_cast<unsigned>(value), GetAck(0));
+    ThruSendaddr(c.prog, 0xA0, static_cast<int>(a));
+    clock_burst(c.prog, thru_pulses::before_byte, "--");
+    byte_list(after(stop), [&c](unsigned long value, bool more) {
+        SendData(c.prog, static_cast<int>(value & 0xFF), more, thru_pulses::bit_clocks);
+        clock_burst(c.prog, thru_pulses::after_byte, "--");
+        set_line(c.prog, c.prog.wiring.data, 1);
+        std::printf("set 0x%x clock_cnt=%d\n", static_cast<unsigned>(value), GetAck(c.prog, 0));
     });
 }
 
-int read_through()
+int read_through(Console& c)
 {
-    clock_burst(thru_pulses::before_read + 1, "--");  // a pulse more than a transfer's read, as erd has always had
-    return RecvData(thru_pulses::bit_clocks);
+    clock_burst(c.prog, thru_pulses::before_read + 1,
+                "--");  // a pulse more than a transfer's read, as erd has always had
+    return RecvData(c.prog, thru_pulses::bit_clocks);
 }
 
-int after_read()
+int after_read(Console& c)
 {
-    clock_burst(thru_pulses::after_read, "--");
-    set_line(p_data, 1);
-    return GetAck(0);
+    clock_burst(c.prog, thru_pulses::after_read, "--");
+    set_line(c.prog, c.prog.wiring.data, 1);
+    return GetAck(c.prog, 0);
 }
 
 void read_first(Console& c, const char* line)
@@ -82,36 +82,36 @@ void read_first(Console& c, const char* line)
     if (refused_unless_whole(from(line, 4), 1))
         return;
     unsigned long a = prefixed(from(line, 4));
-    ThruSendaddr(0xA1, static_cast<int>(a));
-    int byte = read_through();
-    int count = after_read();
+    ThruSendaddr(c.prog, 0xA1, static_cast<int>(a));
+    int byte = read_through(c);
+    int count = after_read(c);
     c.gaddr = static_cast<std::int16_t>(a + 1);
     std::printf("read=%d = 0x%x  clock_cnt=%d\n", byte, byte, count);
 }
 
 void read_next(Console& c, const char*)
 {
-    int byte = read_through();
-    int count = after_read();
+    int byte = read_through(c);
+    int count = after_read(c);
     std::printf("read addr=0x%x: %d = 0x%x  clock_cnt=%d\n", static_cast<unsigned>(c.gaddr) & 0xFFFF, byte, byte,
                 count);
     c.gaddr = static_cast<std::int16_t>(c.gaddr + 1);
 }
 
-void wait_ack(const char* at)
+void wait_ack(Console& c, const char* at)
 {
     if (refused_unless_whole(at, 1, 10))
         return;
     unsigned level = scanned_unsigned(at, 0);
-    set_line(p_data, 1);
-    std::printf("clock_cnt=%d\n", GetAck(static_cast<int>(level)));
+    set_line(c.prog, c.prog.wiring.data, 1);
+    std::printf("clock_cnt=%d\n", GetAck(c.prog, static_cast<int>(level)));
 }
 
-void wait_ack_read(Console&, const char* line) { wait_ack(from(line, 6)); }
+void wait_ack_read(Console& c, const char* line) { wait_ack(c, from(line, 6)); }
 
-void wait_ack_plain(Console&, const char* line) { wait_ack(from(line, 5)); }
+void wait_ack_plain(Console& c, const char* line) { wait_ack(c, from(line, 5)); }
 
-void clock_pulses(Console&, const char* line)
+void clock_pulses(Console& c, const char* line)
 {
     if (refused_unless_whole(from(line, 3), 1, 10))
         return;
@@ -120,9 +120,9 @@ void clock_pulses(Console&, const char* line)
         std::printf("?\n");
         return;
     }
-    clock_burst(static_cast<int>(n) + 1, "..");  // cp N gives N+1, as the help says
-    lpb_refresh(&lpb);
-    show_senses();
+    clock_burst(c.prog, static_cast<int>(n) + 1, "..");  // cp N gives N+1, as the help says
+    lpb_refresh(&c.prog.lines);
+    show_senses(c.prog);
 }
 
 void receive_mm2(Console& c, const char* line)
@@ -135,7 +135,7 @@ void receive_mm2(Console& c, const char* line)
         return;
     }
     for (unsigned long i = 0; i < n; ++i)
-        std::printf("got 0x%02x\n", RecvDataMM2(c.delval));
+        std::printf("got 0x%02x\n", RecvDataMM2(c.prog, c.delval));
 }
 
 void transmit_mm2(Console& c, const char* line)
@@ -148,8 +148,8 @@ void transmit_mm2(Console& c, const char* line)
         std::printf("?\n");
         return;
     }
-    byte_list(from(line, 3), [&](unsigned long value, bool) { TxDataMM2(static_cast<int>(value), c.delval); });
-    clock_burst(11, "");
+    byte_list(from(line, 3), [&](unsigned long value, bool) { TxDataMM2(c.prog, static_cast<int>(value), c.delval); });
+    clock_burst(c.prog, 11, "");
 }
 
 constexpr Command table[] = {{"ver", cycle_verbose},   {"del", set_delay},       {"ewrs", send_single},
@@ -161,4 +161,7 @@ constexpr Command table[] = {{"ver", cycle_verbose},   {"del", set_delay},      
 
 std::span<const Command> common_commands() { return table; }
 
-void show_senses() { std::printf("clock=%d data=%d\n", lpb_test(&lpb, p_clock_f), lpb_test(&lpb, p_data_f)); }
+void show_senses(Programmer& p)
+{
+    std::printf("clock=%d data=%d\n", lpb_test(&p.lines, p.wiring.clock_f), lpb_test(&p.lines, p.wiring.data_f));
+}

@@ -10,55 +10,55 @@
 
 namespace {
 
-void bus_start(Console&, const char*) { i2c_start(); }
+void bus_start(Console& c, const char*) { i2c_start(c.prog); }
 
-void bus_stop(Console&, const char*) { i2c_stop(); }
+void bus_stop(Console& c, const char*) { i2c_stop(c.prog); }
 
-void bus_ack(Console&, const char* line)
+void bus_ack(Console& c, const char* line)
 {
     std::size_t len = std::strlen(line);
     bool flag = (len > 4 && line[4] == '1') || (len > 5 && line[5] == '1');
-    std::printf("read 0x%04x\n", i2c_readbyte(flag));
+    std::printf("read 0x%04x\n", i2c_readbyte(c.prog, flag));
 }
 
-void bus_read_address(Console&, const char* line)
+void bus_read_address(Console& c, const char* line)
 {
     if (refused_unless_whole(from(line, 4), 1))
         return;
     auto n = static_cast<std::uint16_t>(prefixed(from(line, 4)));
-    std::uint8_t byte = i2c_read(n);
-    i2c_stop();
+    std::uint8_t byte = i2c_read(c.prog, n);
+    i2c_stop(c.prog);
     std::printf("read(0x%04x)=0x%04x\n", n, byte);
 }
 
-void bus_write_address(Console&, const char* line)
+void bus_write_address(Console& c, const char* line)
 {
     if (refused_unless_whole(from(line, 4), 2))
         return;
     const char* stop;
     auto n = static_cast<std::uint16_t>(prefixed(from(line, 4), &stop));
     auto m = static_cast<std::uint16_t>(prefixed(after(stop)));
-    i2c_write(n, m);
+    i2c_write(c.prog, n, m);
     std::printf("write(0x%04x)=0x%04x\n", n, m);
 }
 
-void bus_read(Console&, const char* line)
+void bus_read(Console& c, const char* line)
 {
     if (refused_unless_whole(from(line, 6), 1))
         return;
     unsigned long n = prefixed(from(line, 6));
-    std::uint8_t byte = i2c_readbyte(static_cast<int>(n));
-    host::usleep(settle_us);
+    std::uint8_t byte = i2c_readbyte(c.prog, static_cast<int>(n));
+    host::usleep(c.prog.lines, settle_us);
     std::printf("read(ack=0x%02lx)=0x%0x\n", n & 0xFFFFFFFFul, byte);
 }
 
-void bus_write(Console&, const char* line)
+void bus_write(Console& c, const char* line)
 {
     if (refused_unless_whole(from(line, 7), 1))
         return;
     unsigned long n = prefixed(from(line, 7));
-    int ack = i2c_sendbyte(static_cast<std::uint8_t>(n & 0xFF));
-    host::usleep(settle_us);
+    int ack = i2c_sendbyte(c.prog, static_cast<std::uint8_t>(n & 0xFF));
+    host::usleep(c.prog.lines, settle_us);
     std::printf("write(0x%02lx) ack=%d\n", n & 0xFFFFFFFFul, ack);
 }
 

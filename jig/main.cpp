@@ -3,7 +3,6 @@
 
 #include "device/connection.h"
 #include "host/long_options.h"
-#include "host/verbose.h"
 #include "jig/console.h"
 #include "pins/cfg_search.h"
 
@@ -23,10 +22,12 @@ int main(int argc, char* argv[])
     if (argc > 1 && std::strcmp(argv[1], "-h") == 0)
         argv[1] = const_cast<char*>("--help");
     host::answer_long_options(argc, argv, usage_text);
-    verbose = 1;
-    set_progpath(argv[0]);
-    progSetup(LoopbackFailure::is_reported);
-    jig();
-    progShutdown();
+    Programmer prog;
+    prog.verbose() = 1;
+    set_progpath(argv[0], prog.wiring);
+    use_wiring(&prog.lines, prog.wiring);
+    progSetup(prog, LoopbackFailure::is_reported);
+    jig(prog);
+    progShutdown(prog);
     return 0;
 }

@@ -5,7 +5,6 @@
 
 #include "device/lines.h"
 #include "eeprom/pass_through.h"
-#include "host/verbose.h"
 #include "pins/lp_cfg.h"
 
 namespace {
@@ -13,56 +12,56 @@ namespace {
 constexpr std::uint16_t first_cell = 0x200;
 constexpr int cells = 10;
 
-void idle_lines()
+void idle_lines(Programmer& p)
 {
-    set_line(p_data, 1);
-    set_line(p_clock, 0);
-    flush_lines();
+    set_line(p, p.wiring.data, 1);
+    set_line(p, p.wiring.clock, 0);
+    flush_lines(p);
 }
 
 }  // namespace
 
-void TxDataMM2(int val, int nclks)
+void TxDataMM2(Programmer& p, int val, int nclks)
 {
     std::uint16_t mask = first_cell;
-    idle_lines();
-    clock_burst(121, "");
+    idle_lines(p);
+    clock_burst(p, 121, "");
     auto d = static_cast<std::uint16_t>(~(val * 2) | 1) & 0x1FF;
-    if (verbose)
+    if (p.verbose())
         std::printf("send val=%02x (%03x) ", val, d);
     for (int cnt = 0; cnt < cells; ++cnt) {
         int level = (d & mask) != 0;
-        if (verbose > 1)
+        if (p.verbose() > 1)
             std::printf(" %02x ", d & mask);
-        else if (verbose)
+        else if (p.verbose())
             std::printf(" %d ", level);
         // Not flushed: the level goes out with the first clock rise of the cell.
-        lpb_write(&lpb, p_data, level);
+        lpb_write(&p.lines, p.wiring.data, level);
         mask = static_cast<std::uint16_t>(mask / 2);
-        clock_burst(nclks + 1, "");
+        clock_burst(p, nclks + 1, "");
     }
-    idle_lines();
-    clock_burst(2 * nclks + 1, "");
-    if (verbose)
+    idle_lines(p);
+    clock_burst(p, 2 * nclks + 1, "");
+    if (p.verbose())
         std::printf("\n");
 }
 
-int RecvDataMM2(int nclks)
+int RecvDataMM2(Programmer& p, int nclks)
 {
     std::uint16_t d = 0;
     std::uint16_t mask = first_cell;
-    idle_lines();
-    int count = GetAck(0);
-    if (verbose > 1)
+    idle_lines(p);
+    int count = GetAck(p, 0);
+    if (p.verbose() > 1)
         std::printf("got d=0, clock_cnt=%d\n", count);
-    clock_burst(51, "");
+    clock_burst(p, 51, "");
     for (int cnt = 0; cnt < cells; ++cnt) {
-        if (!lpb_test(&lpb, p_data_f))
+        if (!lpb_test(&p.lines, p.wiring.data_f))
             d = static_cast<std::uint16_t>(d | mask);
-        if (verbose > 2)
+        if (p.verbose() > 2)
             std::printf("R%d", (d & mask) ? 1 : 0);
         mask = static_cast<std::uint16_t>(mask / 2);
-        clock_burst(nclks + 1, "");
+        clock_burst(p, nclks + 1, "");
     }
     return (d & 0x1FF) / 2;
 }

@@ -3,5 +3,7 @@
 // bits inverted, stop bit 1.
 #pragma once
 
-void TxDataMM2(int val, int nclks);
-int RecvDataMM2(int nclks);
+#include "device/programmer.h"
+
+void TxDataMM2(Programmer& p, int val, int nclks);
+int RecvDataMM2(Programmer& p, int nclks);

@@ -8,11 +8,11 @@
 
 namespace {
 
-void pic_read(Console& c, const char*) { std::printf("read 0x%04x\n", step_read(c.pic)); }
+void pic_read(Console& c, const char*) { std::printf("read 0x%04x\n", step_read(c.prog)); }
 
-void pic_next(Console& c, const char*) { step_next(c.pic); }
+void pic_next(Console& c, const char*) { step_next(c.prog); }
 
-void pic_conf(Console& c, const char*) { std::printf("read 0x%04x\n", step_configuration(c.pic)); }
+void pic_conf(Console& c, const char*) { std::printf("read 0x%04x\n", step_configuration(c.prog)); }
 
 // Without a number there is nothing to program: the command is refused.
 void pic_prog(Console& c, const char* line)
@@ -22,7 +22,7 @@ void pic_prog(Console& c, const char* line)
         std::printf("?\n");
         return;
     }
-    step_program(c.pic, static_cast<std::uint16_t>(n), settle_us);
+    step_program(c.prog, static_cast<std::uint16_t>(n), settle_us);
 }
 
 constexpr Command table[] = {{".read", pic_read}, {".next", pic_next}, {".conf", pic_conf}, {".prog", pic_prog}};

@@ -5,7 +5,6 @@
 #include "host/delay.h"
 #include "host/getopt.h"
 #include "host/long_options.h"
-#include "host/verbose.h"
 #include "loopcal/calibration.h"
 
 namespace {
@@ -34,33 +33,35 @@ unsigned loop_count_argument(const char* text)
 int main(int argc, char* argv[])
 {
     host::answer_long_options(argc, argv, usage_text);
-    p_loopcnt = 0;  // no lp_cfg is read here
-    host::ucpu = static_cast<std::int16_t>(host::cputype());
-    std::printf(" Detected cpu%c=80%d\n", host::ucpu >= 486 ? '>' : '=', host::ucpu);
-    if (host::ucpu <= 386)
+    host::Port port;      // no board: the idle backend's waits are the wall clock's
+    port.loop.asked = 0;  // no lp_cfg is read here
+    port.loop.ucpu = static_cast<std::int16_t>(host::cputype());
+    std::printf(" Detected cpu%c=80%d\n", port.loop.ucpu >= 486 ? '>' : '=', port.loop.ucpu);
+    if (port.loop.ucpu <= 386)
         std::printf(" Try with \"loop = 0\" or \"loop = 1\" in the lp-cfg file\n");
 
     // Seconds of the last calibration run; none before the first.
     int last_seconds = 0;
+    host::OptionScanner options;
     int option;
-    while ((option = host::getopt(argc, argv, "acvsuhl:")) != -1) {
+    while ((option = options.getopt(argc, argv, "acvsuhl:")) != -1) {
         switch (option) {
         case 'a':
         case 'c':
-            last_seconds = calibrate();
-            final_test(last_seconds);
+            last_seconds = calibrate(port);
+            final_test(port, last_seconds);
             break;
-        case 'v': verbose += 1; break;
-        case 's': loop_test(); break;
-        case 'u': wait_test(); break;
+        case 'v': port.verbose += 1; break;
+        case 's': loop_test(port); break;
+        case 'u': wait_test(port); break;
         case 'h': std::printf(usage_text, argv[0]); return 0;
         case 'l': {
-            if (verbose > 1)
-                std::printf(" [ %c %s] \n", option, host::optarg);
-            unsigned n = loop_count_argument(host::optarg);
-            host::loopcnt = static_cast<std::uint16_t>(n);
-            p_loopcnt = static_cast<std::int16_t>(n);
-            final_test(last_seconds);
+            if (port.verbose > 1)
+                std::printf(" [ %c %s] \n", option, options.optarg);
+            unsigned n = loop_count_argument(options.optarg);
+            port.loop.loopcnt = static_cast<std::uint16_t>(n);
+            port.loop.asked = static_cast<std::int16_t>(n);
+            final_test(port, last_seconds);
             break;
         }
         default: std::printf(" [error, unknown option: %c ] ", option); break;

@@ -8,38 +8,38 @@
 #include "eeprom/intel_hex.h"
 #include "host/progress.h"
 
-std::int16_t format = 0;
-std::uint16_t buf[16];
 const char* const xtal_names[4] = {"LP oscillator", "XT Oscillator", "HS Oscillator", "RC Oscillator"};
 
 namespace {
 
 constexpr int per_line = 8;
 
-// Gathers each group the driver reads in `buf`, for the writers.
-TakeWords into_buf(const std::function<void(std::uint16_t)>& emit, std::uint16_t mask)
+// Gathers each group the driver reads in the writer's `buf`.
+TakeWords into_buf(DumpWriter& w, const std::function<void(std::uint16_t)>& emit, std::uint16_t mask)
 {
-    return [emit, mask](const std::uint16_t* words, int count) {
+    return [&w, emit, mask](const std::uint16_t* words, int count) {
         for (int i = 0; i < count; ++i)
-            buf[i] = words[i] & mask;
+            w.buf[i] = words[i] & mask;
         emit(static_cast<std::uint16_t>(count));
     };
 }
 
-void pictools_area(PicSession& pic, char letter, PicArea area, std::uint16_t start, std::uint16_t end)
+void pictools_area(Programmer& prog, DumpWriter& w, char letter, PicArea area, std::uint16_t start, std::uint16_t end)
 {
     std::printf("%c%04x\n", letter, start);
-    read_area(pic, area, start, end, per_line, into_buf(dump_buf, 0xFFFF));
+    read_area(prog, area, start, end, per_line,
+              into_buf(
+                  w, [&w](std::uint16_t n) { dump_buf(w, n); }, 0xFFFF));
 }
 
-void hex_area(PicSession& pic, PicArea area, std::uint16_t mask, std::uint16_t address, std::uint16_t start,
-              std::uint16_t end)
+void hex_area(Programmer& prog, DumpWriter& w, PicArea area, std::uint16_t mask, std::uint16_t address,
+              std::uint16_t start, std::uint16_t end)
 {
     auto emit = [&](std::uint16_t n) {
-        write_hex_record(stdout, n, address, buf, format);
+        write_hex_record(stdout, n, address, w.buf, w.format);
         address = static_cast<std::uint16_t>(address + n);
     };
-    read_area(pic, area, start, end, per_line, into_buf(emit, mask));
+    read_area(prog, area, start, end, per_line, into_buf(w, emit, mask));
 }
 
 const char* bit_text(std::uint16_t word, std::uint16_t bit, const char* set, const char* clear)
@@ -49,39 +49,39 @@ const char* bit_text(std::uint16_t word, std::uint16_t bit, const char* set, con
 
 }  // namespace
 
-void dump_buf(std::uint16_t count)
+void dump_buf(const DumpWriter& w, std::uint16_t count)
 {
     std::printf("D%d", count);
     for (std::uint16_t i = 0; i < count; ++i)
-        std::printf(" %04x", buf[i]);
+        std::printf(" %04x", w.buf[i]);
     std::printf("\n");
 }
 
-void dumpProg(PicSession& pic, std::uint16_t start, std::uint16_t end)
+void dumpProg(Programmer& prog, DumpWriter& w, std::uint16_t start, std::uint16_t end)
 {
-    pictools_area(pic, 'A', PicArea::program, start, end);
+    pictools_area(prog, w, 'A', PicArea::program, start, end);
 }
 
-void dumpData(PicSession& pic, std::uint16_t start, std::uint16_t end)
+void dumpData(Programmer& prog, DumpWriter& w, std::uint16_t start, std::uint16_t end)
 {
-    pictools_area(pic, 'B', PicArea::data, start, end);
+    pictools_area(prog, w, 'B', PicArea::data, start, end);
 }
 
-void dumphexProg(PicSession& pic, std::uint16_t start, std::uint16_t end)
+void dumphexProg(Programmer& prog, DumpWriter& w, std::uint16_t start, std::uint16_t end)
 {
-    hex_area(pic, PicArea::program, 0xFFFF, start, start, end);
+    hex_area(prog, w, PicArea::program, 0xFFFF, start, start, end);
 }
 
-void dumphexData(PicSession& pic, std::uint16_t start)
+void dumphexData(Programmer& prog, DumpWriter& w, std::uint16_t start)
 {
-    hex_area(pic, PicArea::data, 0xFF, static_cast<std::uint16_t>(chip_p->pic.data_address + start), start,
-             chip_p->eeprom_size);
+    hex_area(prog, w, PicArea::data, 0xFF, static_cast<std::uint16_t>(prog.chip_p->pic.data_address + start), start,
+             prog.chip_p->eeprom_size);
 }
 
-void dumpCfg(PicSession& pic)
+void dumpCfg(Programmer& prog)
 {
     std::printf("T84  # I can only understand '84s\n");
-    PicConfiguration c = read_configuration(pic);
+    PicConfiguration c = read_configuration(prog);
     std::printf("I%04x %04x %04x %04x  # id locations\n", c.id[0], c.id[1], c.id[2], c.id[3]);
     std::printf("%s\n%s\n%s\nC%d 0 # %s\n",
                 bit_text(c.fuses, 0x10, "P1 # Code protection off", "P0 # Code protection on"),
@@ -90,11 +90,11 @@ void dumpCfg(PicSession& pic)
                 xtal_names[c.fuses & 3]);
 }
 
-void dumphexCfg(PicSession& pic, bool ids, bool fuses)
+void dumphexCfg(Programmer& prog, const DumpWriter& w, bool ids, bool fuses)
 {
-    PicConfiguration c = read_configuration(pic);
+    PicConfiguration c = read_configuration(prog);
     if (ids)
-        write_hex_record(stdout, 4, chip_p->pic.id_address, c.id, format);
+        write_hex_record(stdout, 4, prog.chip_p->pic.id_address, c.id, w.format);
     if (fuses)
-        write_hex_record(stdout, 1, chip_p->pic.config_address, &c.fuses, format);
+        write_hex_record(stdout, 1, prog.chip_p->pic.config_address, &c.fuses, w.format);
 }

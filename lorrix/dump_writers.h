@@ -6,17 +6,21 @@
 
 #include "device/pic_driver.h"
 
-extern std::int16_t format;    // 0 hex8, 1 hex16, 2 pictools
-extern std::uint16_t buf[16];  // the words of the line or record being gathered
 extern const char* const xtal_names[4];
 
 constexpr std::int16_t format_pictools = 2;
 
-void dump_buf(std::uint16_t count);
+// What the writers keep between the groups of words they print.
+struct DumpWriter {
+    std::int16_t format = 0;     // 0 hex8, 1 hex16, 2 pictools
+    std::uint16_t buf[16] = {};  // the words of the line or record being gathered
+};
+
+void dump_buf(const DumpWriter& w, std::uint16_t count);
 // Each reads its area with the PIC driver, from a fresh reset.
-void dumpProg(PicSession& pic, std::uint16_t start, std::uint16_t end);
-void dumpData(PicSession& pic, std::uint16_t start, std::uint16_t end);
-void dumpCfg(PicSession& pic);
-void dumphexProg(PicSession& pic, std::uint16_t start, std::uint16_t end);
-void dumphexData(PicSession& pic, std::uint16_t start);
-void dumphexCfg(PicSession& pic, bool ids, bool fuses);
+void dumpProg(Programmer& prog, DumpWriter& w, std::uint16_t start, std::uint16_t end);
+void dumpData(Programmer& prog, DumpWriter& w, std::uint16_t start, std::uint16_t end);
+void dumpCfg(Programmer& prog);
+void dumphexProg(Programmer& prog, DumpWriter& w, std::uint16_t start, std::uint16_t end);
+void dumphexData(Programmer& prog, DumpWriter& w, std::uint16_t start);
+void dumphexCfg(Programmer& prog, const DumpWriter& w, bool ids, bool fuses);

@@ -20,7 +20,6 @@
 #include "host/long_options.h"
 #include "host/number_text.h"
 #include "host/progress.h"
-#include "host/verbose.h"
 #include "host/version.h"
 #include "lorrix/dump_writers.h"
 #include "lorrix/protection_note.h"
@@ -79,7 +78,7 @@ long long number(const char* text)
 
 // The -T number, refused unless the chip table knows it: "-T 16f84" names no
 // chip, where reading its 16 would fall back to detection unseen.
-void select_chip(const char* arg)
+void select_chip(Programmer& prog, const char* arg)
 {
     std::optional<long long> typed = host::whole_number(arg);
     if (!typed && std::isdigit(static_cast<unsigned char>(*arg)))
@@ -87,52 +86,53 @@ void select_chip(const char* arg)
     long long n = number(arg);
     if (!known_chip_number(n))
         usage(1, unknown_chip(arg));
-    chiptype = static_cast<std::int16_t>(set_chiptype(n < 0 ? -1 : static_cast<int>(n)));
-    if (chiptype < 0)
+    prog.chiptype = static_cast<std::int16_t>(set_chiptype(n < 0 ? -1 : static_cast<int>(n)));
+    if (prog.chiptype < 0)
         usage(0, "no chiptype requested ");
-    std::fprintf(stderr, " %s\n", chips[chiptype].name);
+    std::fprintf(stderr, " %s\n", chips[prog.chiptype].name);
 }
 
-void dump_pic_hex(PicSession& pic, const Requests& r, std::uint16_t length)
+void dump_pic_hex(Programmer& prog, DumpWriter& w, const Requests& r, std::uint16_t length)
 {
     if (r.prog)
-        dumphexProg(pic, 0, length);
+        dumphexProg(prog, w, 0, length);
     if (r.ids || r.fuses)
-        dumphexCfg(pic, r.ids, r.fuses);
+        dumphexCfg(prog, w, r.ids, r.fuses);
     if (r.data)
-        dumphexData(pic, 0);
+        dumphexData(prog, w, 0);
     std::printf(":00000001FF\n");
 }
 
-void dump_pic_pictools(PicSession& pic, const Requests& r, std::uint16_t length)
+void dump_pic_pictools(Programmer& prog, DumpWriter& w, const Requests& r, std::uint16_t length)
 {
     std::printf("# pictools format dump file\n# created by %s on %s", command.c_str(), local_date().c_str());
     if (r.ids || r.fuses)
-        dumpCfg(pic);
+        dumpCfg(prog);
     if (r.data)
-        dumpData(pic, 0, 64);
+        dumpData(prog, w, 0, 64);
     if (r.prog)
-        dumpProg(pic, 0, length);
+        dumpProg(prog, w, 0, length);
 }
 
-void dump(PicSession& pic, const Requests& r, std::uint16_t length)
+void dump(Programmer& prog, DumpWriter& w, const Requests& r, std::uint16_t length)
 {
     host::progress_dumps_to_stdout();
-    bool eeprom = chip_p->type != chip_pic;
+    bool eeprom = prog.chip_p->type != chip_pic;
     // Only program memory and data EEPROM hide behind the protection.
     if (!eeprom && (r.prog || r.data))
-        note_code_protection(pic);
+        note_code_protection(prog);
     // The EEPROM dump keeps a line of its own.
     if (!eeprom)
-        host::progress_begin("reading", (r.prog ? length : 0) + (r.data ? chip_p->eeprom_size : 0), "cells");
-    if (format != format_pictools && !eeprom) {
-        dump_pic_hex(pic, r, length);
-    } else if (format != format_pictools) {
+        host::progress_begin("reading", (r.prog ? length : 0) + (r.data ? prog.chip_p->eeprom_size : 0), "cells",
+                             prog.verbose());
+    if (w.format != format_pictools && !eeprom) {
+        dump_pic_hex(prog, w, r, length);
+    } else if (w.format != format_pictools) {
         if (r.data)
-            dumphexEEData(0, length, format);
+            dumphexEEData(prog, 0, length, w.format);
         std::printf(":00000001FF\n");
     } else if (!eeprom) {
-        dump_pic_pictools(pic, r, length);
+        dump_pic_pictools(prog, w, r, length);
     } else {
         std::fprintf(stderr, "Only Intel hex-file for eeprom's\n");
         std::printf("#Only Intel hex-file for eeprom's\n");
@@ -143,14 +143,14 @@ void dump(PicSession& pic, const Requests& r, std::uint16_t length)
 // Before any option acts: a word that is not an option (scanning would stop
 // there and quietly drop the rest), and the -v letters, which hold for the
 // whole run wherever they stand.
-void first_look(int argc, char* argv[])
+void first_look(Programmer& prog, int argc, char* argv[])
 {
     host::FirstScan scan = host::first_scan(argc, argv, option_letters);
     if (scan.stray && !scan.has('h'))
         usage(1, std::string("\"") + scan.stray +
                      "\" is not an option: the dump goes to standard output (lorrix -a > chip.hex)");
     for (int i = scan.count('v'); i > 0; --i)
-        more_verbose();
+        more_verbose(prog);
 }
 
 }  // namespace
@@ -158,36 +158,37 @@ void first_look(int argc, char* argv[])
 int main(int argc, char* argv[])
 {
     host::answer_long_options(argc, argv, usage_text);
-    verbose = 0;
-    format = 0;
+    DumpWriter writer;
     command = argv[0];
-    first_look(argc, argv);
+    Programmer prog;
+    first_look(prog, argc, argv);
 
     Requests want;
     long long length = 0;
+    host::OptionScanner options;
     int option;
-    while ((option = host::getopt(argc, argv, option_letters)) != -1) {
+    while ((option = options.getopt(argc, argv, option_letters)) != -1) {
         switch (option) {
         case 'p': want.prog = true; break;
         case 'd': want.data = true; break;
         case 'f': want.fuses = true; break;
         case 'i': want.ids = true; break;
         case 'a': want.prog = want.data = want.fuses = want.ids = true; break;
-        case 'x': format = format_hex8; break;
-        case 'y': format = format_hex16; break;
-        case 't': format = format_pictools; break;
+        case 'x': writer.format = format_hex8; break;
+        case 'y': writer.format = format_hex16; break;
+        case 't': writer.format = format_pictools; break;
         case 'l':
-            length = number(host::optarg);
+            length = number(options.optarg);
             if (length < 0)
-                usage(1, "length " + std::string(host::optarg) + " is below 0: give 0 (the whole chip) up to 0x1000");
+                usage(1, "length " + std::string(options.optarg) + " is below 0: give 0 (the whole chip) up to 0x1000");
             if (length > longest)
                 usage(1, "length > 0x1000");
             break;
-        case 'T': select_chip(host::optarg); break;
+        case 'T': select_chip(prog, options.optarg); break;
         case 'v': break;  // taken from the first scan
         case 'V': std::printf("%s: Version %s\n", command.c_str(), host::suite_version); return 0;
         case 'h': usage(1, "");
-        default: usage(1, std::string("unknown option \"") + static_cast<char>(host::optopt) + "\"\n");
+        default: usage(1, std::string("unknown option \"") + static_cast<char>(options.optopt) + "\"\n");
         }
     }
     if (!want.any()) {
@@ -196,9 +197,10 @@ int main(int argc, char* argv[])
     }
 
     // Only the dump needs the board: the options above answer in any folder.
-    set_progpath(argv[0]);
-    progSetup();
-    std::uint16_t size = chip_p->type != chip_pic ? chip_p->eeprom_size : chip_p->prog_size;
+    set_progpath(argv[0], prog.wiring);
+    use_wiring(&prog.lines, prog.wiring);
+    progSetup(prog);
+    std::uint16_t size = prog.chip_p->type != chip_pic ? prog.chip_p->eeprom_size : prog.chip_p->prog_size;
     auto limit = static_cast<std::uint16_t>(length);
     if (limit == 0)
         limit = size;
@@ -207,12 +209,11 @@ int main(int argc, char* argv[])
         std::snprintf(message, sizeof message, "length > 0x%x", size);
         usage(1, message);
     }
-    if (verbose)
+    if (prog.verbose())
         std::fprintf(stderr, "dump last_addr=0x%04x %4x\n", limit, size);
-    PicSession pic;
-    dump(pic, want, limit);
+    dump(prog, writer, want, limit);
     host::dump_written();
-    progShutdown();
+    progShutdown(prog);
     host::dump_closed();
     return 0;
 }

@@ -14,9 +14,9 @@ constexpr std::uint16_t code_protect_bit = 0x10;
 
 }  // namespace
 
-void note_code_protection(PicSession& pic)
+void note_code_protection(Programmer& prog)
 {
-    std::uint16_t fuses = read_fuses(pic);
+    std::uint16_t fuses = read_fuses(prog);
     if (fuses & code_protect_bit)
         return;
     char word[8];

@@ -6,4 +6,4 @@
 // Reads the configuration word after a fresh reset; when it shows code
 // protection, a note on the error stream says what the zeros mean and how to
 // clear the chip.
-void note_code_protection(PicSession& pic);
+void note_code_protection(Programmer& prog);

@@ -12,9 +12,6 @@
 #include "pins/port_pins.h"
 #include "pins/ppdev_pins.h"
 
-std::string cfg_file = "lp_cfg";
-std::string progpath;
-
 namespace {
 
 constexpr const char* cfg_name = "lp_cfg";
@@ -78,7 +75,7 @@ namespace {
 
 // After the two lines of a file that cannot be read: where it was looked for, and
 // where the example to start from is.
-[[noreturn]] void no_cfg_file(const std::vector<std::string>& places)
+[[noreturn]] void no_cfg_file(const std::string& cfg_file, const std::vector<std::string>& places)
 {
     std::fprintf(stderr, "error reading cfg file %s\n", cfg_file.c_str());
     std::string list;
@@ -91,26 +88,20 @@ namespace {
 
 }  // namespace
 
-void set_progpath(const char* p)
+CfgFound set_progpath(const char* p, Wiring& wiring)
 {
+    CfgFound found;
     if (const char* slash = std::strrchr(p, '/'))
-        progpath.assign(p, slash + 1);
+        found.progpath.assign(p, slash + 1);
     std::vector<std::string> places = cfg_places(p, this_environment());
     for (const std::string& place : places)
         if (file_exist(place.c_str())) {
-            cfg_file = place;
+            found.cfg_file = place;
             break;
         }
-    if (lpb_cfg_read(cfg_file.c_str(), config_name_count, config_names) != 0)
-        no_cfg_file(places);
-    refuse_pins_the_port_lacks(cfg_file);
-    refuse_pins_ppdev_cannot_reach(cfg_file);
-}
-
-std::string cfg_folder() { return folder_of(cfg_file); }
-
-void reset_cfg_search()
-{
-    cfg_file = "lp_cfg";
-    progpath.clear();
+    if (lpb_cfg_read(found.cfg_file.c_str(), wiring) != 0)
+        no_cfg_file(found.cfg_file, places);
+    refuse_pins_the_port_lacks(wiring, found.cfg_file);
+    refuse_pins_ppdev_cannot_reach(wiring, found.cfg_file);
+    return found;
 }

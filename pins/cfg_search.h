@@ -5,8 +5,7 @@
 #include <string>
 #include <vector>
 
-extern std::string cfg_file;  // the file read: "lp_cfg" or the path of the one found
-extern std::string progpath;  // the program's folder with its final "/", or empty
+#include "pins/wiring.h"
 
 // What the search for lp_cfg depends on besides the program's name.
 struct CfgEnvironment {
@@ -22,13 +21,13 @@ CfgEnvironment this_environment();
 // PATH), $XDG_CONFIG_HOME/pickwire (~/.config/pickwire), SYSCONFDIR/pickwire.
 std::vector<std::string> cfg_places(const char* argv0, const CfgEnvironment& env);
 
-// Locates and reads lp_cfg; a file that cannot be read, or pins its port cannot
-// reach, end the program (status 1).
-void set_progpath(const char* p);
-// The folder of cfg_file with its final "/" (empty: the current folder): a board
-// file named by "port = sim:FILE" is looked up from there.
-std::string cfg_folder();
-int file_exist(const char* s);
+// Where set_progpath found lp_cfg.
+struct CfgFound {
+    std::string cfg_file = "lp_cfg";  // the file read: "lp_cfg" or the path of the one found
+    std::string progpath;             // the program's folder with its final "/", or empty
+};
 
-// Back to the start values (tests).
-void reset_cfg_search();
+// Locates and reads lp_cfg into `wiring`; a file that cannot be read, or pins
+// its port cannot reach, end the program (status 1).
+CfgFound set_progpath(const char* p, Wiring& wiring);
+int file_exist(const char* s);

@@ -3,27 +3,20 @@
 #include <algorithm>
 
 #include "host/register_slots.h"
-#include "pins/lp_cfg.h"
 #include "pins/pin_number.h"
 
-namespace {
-
-std::vector<int> lines;
-
-}  // namespace
-
-const std::vector<int>& gpio_lines() { return lines; }
-
-int known_gpio_bit(int line)
+int known_gpio_bit(const Wiring& wiring, int line)
 {
+    const std::vector<int>& lines = wiring.gpio_lines;
     auto at = std::find(lines.begin(), lines.end(), line);
     return at == lines.end() ? -1 : static_cast<int>(at - lines.begin());
 }
 
-int gpio_bit(int line)
+int gpio_bit(Wiring& wiring, int line)
 {
-    if (int bit = known_gpio_bit(line); bit >= 0)
+    if (int bit = known_gpio_bit(wiring, line); bit >= 0)
         return bit;
+    std::vector<int>& lines = wiring.gpio_lines;
     if (static_cast<int>(lines.size()) == gpio_line_bits)
         return -1;
     lines.push_back(line);
@@ -36,31 +29,32 @@ namespace {
 
 struct Role {
     const char* name;
-    const std::int16_t* pin;
+    std::int16_t Wiring::*pin;
     bool driven;
 };
 
 const Role roles[] = {
-    {"power", &p_power, true}, {"mclr", &p_mclr, true},        {"clock", &p_clock, true},
-    {"data", &p_data, true},   {"clock_f", &p_clock_f, false}, {"data_f", &p_data_f, false},
+    {"power", &Wiring::power, true}, {"mclr", &Wiring::mclr, true},        {"clock", &Wiring::clock, true},
+    {"data", &Wiring::data, true},   {"clock_f", &Wiring::clock_f, false}, {"data_f", &Wiring::data_f, false},
 };
 
 bool on_bit(int pin, int bit) { return pin >= 0 && slot_of(pin) == host::lines_slot && bit_of(pin) == bit; }
 
 }  // namespace
 
-host::GpioLines gpio_line_use()
+host::GpioLines gpio_line_use(const Wiring& wiring)
 {
+    const std::vector<int>& lines = wiring.gpio_lines;
     host::GpioLines use;
     for (std::size_t bit = 0; bit < lines.size(); ++bit) {
         host::GpioLine line{static_cast<unsigned>(lines[bit]), host::LineRequest::output, ""};
         bool driven = false, sensed = false;
         for (const Role& role : roles) {
-            if (!on_bit(*role.pin, static_cast<int>(bit)))
+            if (!on_bit(wiring.*role.pin, static_cast<int>(bit)))
                 continue;
             line.roles += (line.roles.empty() ? "" : " and ") + std::string(role.name);
             (role.driven ? driven : sensed) = true;
-            if (role.driven && (*role.pin & pin_inverted))
+            if (role.driven && (wiring.*role.pin & pin_inverted))
                 line.rest = 1;  // off is high on an inverted pin
         }
         line.how = driven && sensed ? host::LineRequest::open_drain
@@ -70,5 +64,3 @@ host::GpioLines gpio_line_use()
     }
     return use;
 }
-
-void reset_gpio_lines() { lines.clear(); }

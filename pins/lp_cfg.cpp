@@ -14,61 +14,40 @@
 #include "host/fail.h"
 #include "host/register_slots.h"
 #include "pins/gpio_pins.h"
-#include "pins/lp_io.h"
 #include "pins/nearest_name.h"
 #include "pins/pin_keywords.h"
 #include "pins/pin_names.h"
+#include "pins/pin_number.h"
 #include "pins/pin_text.h"
 #include "pins/port_pin_list.h"
 #include "pins/shared_pins.h"
 
-std::int16_t p_power = -1;
-std::int16_t p_mclr = -1;
-std::int16_t p_clock = -1;
-std::int16_t p_data = -1;
-std::int16_t p_clock_f = -1;
-std::int16_t p_data_f = -1;
-std::int16_t p_no_power_C4C8 = 0;
-std::int16_t p_progtype = -1;
-std::int16_t p_sense_us = -1;
-std::int16_t p_i2cdelay = 0;
-
-namespace {
-
-std::string port_text;  // the "port" row's value
-
-}  // namespace
-
-lp_name config_names[config_name_count + 1] = {
-    {"base", kind_number, &lpb.base},
-    {"loop", kind_number, &p_loopcnt},
-    {"no_power_C4C8", kind_number, &p_no_power_C4C8},
-    {"uniprogIV", kind_variant + serial_board, &p_progtype},
-    {"br875", kind_variant + serial_board_no_eeprom_power, &p_progtype},
-    {"br870", kind_variant + serial_board, &p_progtype},
-    {"power", kind_pin, &p_power},
-    {"mclr", kind_pin, &p_mclr},
-    {"clock", kind_pin, &p_clock},
-    {"data", kind_pin, &p_data},
-    {"clock_f", kind_pin, &p_clock_f},
-    {"data_f", kind_pin, &p_data_f},
-    {"rb6", kind_pin_alias, &p_clock},
-    {"rb7", kind_pin_alias, &p_data},
-    {"rb6_f", kind_pin_alias, &p_clock_f},
-    {"rb7_f", kind_pin_alias, &p_data_f},
-    {"port", kind_text, nullptr, &port_text},
-    {"sense_us", kind_number, &p_sense_us},
-    {"i2cdelay", kind_number, &p_i2cdelay},
+const lp_name config_names[config_name_count + 1] = {
+    {"base", kind_number, &Wiring::base},
+    {"loop", kind_number, &Wiring::loopcnt},
+    {"no_power_C4C8", kind_number, &Wiring::no_power_C4C8},
+    {"uniprogIV", kind_variant + serial_board, &Wiring::progtype},
+    {"br875", kind_variant + serial_board_no_eeprom_power, &Wiring::progtype},
+    {"br870", kind_variant + serial_board, &Wiring::progtype},
+    {"power", kind_pin, &Wiring::power},
+    {"mclr", kind_pin, &Wiring::mclr},
+    {"clock", kind_pin, &Wiring::clock},
+    {"data", kind_pin, &Wiring::data},
+    {"clock_f", kind_pin, &Wiring::clock_f},
+    {"data_f", kind_pin, &Wiring::data_f},
+    {"rb6", kind_pin_alias, &Wiring::clock},
+    {"rb7", kind_pin_alias, &Wiring::data},
+    {"rb6_f", kind_pin_alias, &Wiring::clock_f},
+    {"rb7_f", kind_pin_alias, &Wiring::data_f},
+    {"port", kind_text, nullptr, &Wiring::port},
+    {"sense_us", kind_number, &Wiring::sense_us},
+    {"i2cdelay", kind_number, &Wiring::i2cdelay},
     {nullptr, 0, nullptr},
 };
 
 namespace {
 
 constexpr int line_buffer = 512;
-
-// Whether a pin text named an FTDI chip's bit-bang pin (D0-D7, TXD ...): those
-// share the lines slot with GPIO lines, so the two are told apart here.
-bool bit_bang_named = false;
 
 // A mistake is reported once the whole file is read: the pins an unknown pin
 // name is not among are those of the port, which may be named on a later line.
@@ -80,8 +59,9 @@ struct Mistake {
 
 // One read of a file: where it is, who set each pin, and its first mistake.
 struct Reading {
-    explicit Reading(const char* file) : filename(file) {}
+    Reading(const char* file, Wiring& w) : filename(file), wiring(w) {}
     const char* filename;
+    Wiring& wiring;
     int line = 0;
     std::string word;  // the keyword of the line, as written
     PinOrigins origins;
@@ -106,7 +86,7 @@ int parseBit(const char* text, Reading& reading)
         return -1;
     }
     if (read.line >= 0) {
-        int bit = gpio_bit(read.line);
+        int bit = gpio_bit(reading.wiring, read.line);
         if (bit < 0) {
             reading.refuse(reading.word + " = gpio" + std::to_string(read.line) +
                            " is one gpio line too many: lp_cfg's pins name " + std::to_string(gpio_line_bits) +
@@ -115,16 +95,16 @@ int parseBit(const char* text, Reading& reading)
         }
         read.pin |= bit;
     } else if (read.pin >= 0 && slot_of(read.pin) == host::lines_slot)
-        bit_bang_named = true;
+        reading.wiring.bit_bang_named = true;
     int slot_pin = read.pin < 0 ? 0 : read.pin;
-    lpb.ports_in_use |= static_cast<std::int16_t>(1 << slot_of(slot_pin));
+    reading.wiring.ports_in_use |= static_cast<std::int16_t>(1 << slot_of(slot_pin));
     return read.pin;
 }
 
-// Sets a pin variable, noting the line and word that set it.
-void set_pin(std::int16_t* pin, int value, Reading& reading)
+// Sets a pin, noting the line and word that set it.
+void set_pin(std::int16_t Wiring::*pin, int value, Reading& reading)
 {
-    *pin = static_cast<std::int16_t>(value);
+    reading.wiring.*pin = static_cast<std::int16_t>(value);
     for (std::size_t i = 0; i < std::size(pin_keywords); ++i)
         if (pin_keywords[i].pin == pin)
             reading.origins[i] = {reading.line, reading.word};
@@ -133,13 +113,13 @@ void set_pin(std::int16_t* pin, int value, Reading& reading)
 // The serial-port boards: supply and MCLR share TxD, no clock read-back.
 void set_variant_pins(int variant, Reading& reading)
 {
-    set_pin(&p_power, parseBit("TxD", reading), reading);
-    set_pin(&p_mclr, parseBit("TxD", reading), reading);
-    set_pin(&p_data, parseBit("DTR", reading), reading);
-    set_pin(&p_data_f, parseBit("CTS", reading), reading);
-    set_pin(&p_clock, parseBit("RTS", reading), reading);
-    set_pin(&p_clock_f, -1, reading);
-    p_no_power_C4C8 = variant == serial_board_no_eeprom_power ? 1 : 0;
+    set_pin(&Wiring::power, parseBit("TxD", reading), reading);
+    set_pin(&Wiring::mclr, parseBit("TxD", reading), reading);
+    set_pin(&Wiring::data, parseBit("DTR", reading), reading);
+    set_pin(&Wiring::data_f, parseBit("CTS", reading), reading);
+    set_pin(&Wiring::clock, parseBit("RTS", reading), reading);
+    set_pin(&Wiring::clock_f, -1, reading);
+    reading.wiring.no_power_C4C8 = variant == serial_board_no_eeprom_power ? 1 : 0;
 }
 
 std::string trimmed(const char* value)
@@ -189,14 +169,14 @@ void apply(const lp_name& row, const char* value, Reading& reading)
         if (!fits_16_bits(value))
             reading.refuse(std::string(row.name) + " = " + trimmed(value) +
                            " does not fit: lp_cfg's numbers have 16 bits (-32768 to 65535)");
-        *row.value = static_cast<std::int16_t>(std::strtoul(value, nullptr, 0) & 0xFFFF);
+        reading.wiring.*row.value = static_cast<std::int16_t>(std::strtoul(value, nullptr, 0) & 0xFFFF);
     } else if (row.lptype & kind_variant) {
         int variant = row.lptype & ~kind_variant;
-        *row.value = static_cast<std::int16_t>(variant);
+        reading.wiring.*row.value = static_cast<std::int16_t>(variant);
         if (variant == serial_board || variant == serial_board_no_eeprom_power)
             set_variant_pins(variant, reading);
     } else if (row.lptype == kind_text) {
-        *row.text = trimmed(value);
+        reading.wiring.*row.text = trimmed(value);
     } else {
         set_pin(row.value, parseBit(value, reading), reading);
     }
@@ -246,21 +226,21 @@ void parse_line(char* line, int namec, const lp_name namev[], Reading& reading)
         apply(*row, p, reading);
 }
 
-void dump_value(const lp_name& row)
+void dump_value(const Wiring& w, const lp_name& row)
 {
     if (row.lptype == kind_number) {
-        std::fprintf(stderr, "0x%03x\n", static_cast<std::uint16_t>(*row.value));
+        std::fprintf(stderr, "0x%03x\n", static_cast<std::uint16_t>(w.*row.value));
     } else if (row.lptype & kind_variant) {
-        bool chosen = *row.value == (row.lptype & ~kind_variant);
+        bool chosen = w.*row.value == (row.lptype & ~kind_variant);
         std::fprintf(stderr, "%s\n", chosen ? "selected" : "not selected");
     } else if (row.lptype == kind_text) {
-        std::fprintf(stderr, "%s\n", row.text->empty() ? "undefined" : row.text->c_str());
-    } else if (*row.value == -1) {
+        std::fprintf(stderr, "%s\n", (w.*row.text).empty() ? "undefined" : (w.*row.text).c_str());
+    } else if (w.*row.value == -1) {
         std::fprintf(stderr, "undefined\n");
     } else {
-        int pin = *row.value;
+        int pin = w.*row.value;
         const char* inverted = (pin & pin_inverted) ? " inverted" : "";
-        const std::vector<int>& lines = gpio_lines();
+        const std::vector<int>& lines = w.gpio_lines;
         if (slot_of(pin) == host::lines_slot && bit_of(pin) < static_cast<int>(lines.size()))
             std::fprintf(stderr, "gpio%d%s\n", lines[static_cast<std::size_t>(bit_of(pin))], inverted);
         else
@@ -280,18 +260,18 @@ constexpr SharedName shared_names[] = {{30, 40}, {33, 42}, {52, 43}, {32, 44}}; 
 // on an FTDI port, the names it shares with a serial port then take the FTDI
 // meaning, and the slots in use are only those of its pins (the chip has no
 // register but the bit-bang slot).
-void resolve_shared_names()
+void resolve_shared_names(Wiring& w)
 {
-    if (!ftdi_port_named())
+    if (!ftdi_port_named(w))
         return;
-    std::int16_t* pins[] = {&p_power, &p_mclr, &p_clock, &p_data, &p_clock_f, &p_data_f};
-    lpb.ports_in_use = 0;
+    std::int16_t* pins[] = {&w.power, &w.mclr, &w.clock, &w.data, &w.clock_f, &w.data_f};
+    w.ports_in_use = 0;
     for (std::int16_t* pin : pins) {
         for (const SharedName& name : shared_names)
             if (*pin >= 0 && (*pin & ~pin_inverted) == name.serial_pin)
                 *pin = static_cast<std::int16_t>((*pin & pin_inverted) | name.ftdi_pin);
         if (*pin >= 0)
-            lpb.ports_in_use |= static_cast<std::int16_t>(1 << slot_of(*pin));
+            w.ports_in_use |= static_cast<std::int16_t>(1 << slot_of(*pin));
     }
 }
 
@@ -300,32 +280,34 @@ void refuse_mistakes(const Reading& reading)
 {
     std::string file = reading.filename;
     if (const std::optional<Mistake>& m = reading.mistake) {
-        std::string pins = m->list_pins ? " (pins: " + pins_the_port_has(port_text, lpb.base) + ")" : "";
+        std::string pins =
+            m->list_pins ? " (pins: " + pins_the_port_has(reading.wiring.port, reading.wiring.base) + ")" : "";
         host::fail(1, file + " line " + std::to_string(m->line) + ": " + m->what + pins);
     }
-    if (std::optional<SharedPin> shared = shared_pin(reading.origins))
+    if (std::optional<SharedPin> shared = shared_pin(reading.wiring, reading.origins))
         host::fail(1, file + " line " + std::to_string(shared->line) + ": " + shared->what);
 }
 
 }  // namespace
 
-bool ftdi_port_named()
+bool ftdi_port_named(const Wiring& w)
 {
-    return port_text == "ftdi" || port_text.rfind("ftdi:", 0) == 0 || port_text.rfind("ftdi-sim:", 0) == 0;
+    return w.port == "ftdi" || w.port.rfind("ftdi:", 0) == 0 || w.port.rfind("ftdi-sim:", 0) == 0;
 }
 
-int lpb_cfg_read(const char* filename, int namec, lp_name namev[])
+int lpb_cfg_read(const char* filename, Wiring& wiring, int namec, const lp_name namev[])
 {
-    lpb.ports_in_use = 1;
-    reset_gpio_lines();
-    bit_bang_named = false;
+    wiring = {};
+    wiring.ports_in_use = 1;
+    if (const char* slash = std::strrchr(filename, '/'))
+        wiring.folder.assign(filename, slash + 1);
     // Closed also when a refusal unwinds through here (host::end_run's hook).
     std::unique_ptr<std::FILE, int (*)(std::FILE*)> f(std::fopen(filename, "r"), std::fclose);
     if (!f) {
         std::perror(filename);
         return -1;
     }
-    Reading reading(filename);
+    Reading reading(filename, wiring);
     char line[line_buffer];
     // A line longer than the buffer is read in parts, each parsed as a line of its
     // own but for the rest of a comment.
@@ -341,34 +323,15 @@ int lpb_cfg_read(const char* filename, int namec, lp_name namev[])
             parse_line(line, namec, namev, reading);
         in_comment = commented;
     }
-    resolve_shared_names();
+    resolve_shared_names(wiring);
     refuse_mistakes(reading);
     return 0;
 }
 
-const std::string& port_setting() { return port_text; }
-
-void lpb_dump_names(int namec, lp_name namev[])
+void lpb_dump_names(const Wiring& wiring, int namec, const lp_name namev[])
 {
     for (int i = 0; i < namec && namev[i].name; ++i) {
         std::fprintf(stderr, "%s = ", namev[i].name);
-        dump_value(namev[i]);
+        dump_value(wiring, namev[i]);
     }
 }
-
-void reset_config()
-{
-    p_power = p_mclr = p_clock = p_data = p_clock_f = p_data_f = -1;
-    p_no_power_C4C8 = 0;
-    p_progtype = -1;
-    p_sense_us = -1;
-    p_i2cdelay = 0;
-    p_loopcnt = -1;
-    port_text.clear();
-    lpb.base = 0;
-    lpb.ports_in_use = 0;
-    reset_gpio_lines();
-    bit_bang_named = false;
-}
-
-bool bit_bang_pins_named() { return bit_bang_named; }

@@ -3,15 +3,11 @@
 #include <utility>
 #include <vector>
 
-#include "host/backend.h"
 #include "host/fail.h"
 #include "host/interrupt.h"
 #include "host/io_ports.h"
 #include "host/register_slots.h"
 #include "host/sequence.h"
-#include "pins/lp_cfg.h"
-
-lp_io lpb = {};
 
 namespace {
 
@@ -27,37 +23,16 @@ bool in_use(const lp_io* lpb, int slot) { return (lpb->ports_in_use >> slot) & 1
 // I/O addresses are 16 bits: a base from 0x8000 up (a PCI card's) is kept in a
 // signed field but reaches the backend as the address it was opened with.
 int port_of(const lp_io* lpb, int slot) { return (lpb->base & 0xFFFF) + slot; }
-bool owed(const lp_io* lpb, int slot) { return (lpb->owed >> slot) & 1; }
+bool is_owed(const lp_io* lpb, int slot) { return (lpb->owed >> slot) & 1; }
 
-bool sensed_on(int slot)
-{
-    return (p_data_f >= 0 && slot_of(p_data_f) == slot) || (p_clock_f >= 0 && slot_of(p_clock_f) == slot);
-}
+bool sensed_on(const lp_io* lpb, int slot) { return (lpb->sensed >> slot) & 1; }
 
 bool read_by_refresh(const lp_io* lpb, int slot)
 {
-    return in_use(lpb, slot) && (slot != lines_slot || sensed_on(slot));
+    return in_use(lpb, slot) && (slot != lines_slot || sensed_on(lpb, slot));
 }
 
-// The shadow whose refresh is owed (only one at a time), settled by the port layer
-// before any other access or wait.
-lp_io* owing = nullptr;
-
-// What is being gathered, and for which shadow.
-struct Gathered {
-    host::Sequence sequence;
-    lp_io* shadow = nullptr;
-    int depth = 0;
-    int pending[register_slots] = {-1, -1, -1, -1, -1, -1, -1};  // the sample `last` waits for
-    std::vector<std::function<void()>> afters;
-    int run = 0;        // the number of the run being gathered
-    host::Samples ran;  // the samples of the last run
-};
-Gathered gathered;
-
-void run_hook() { lpb_run(gathered.shadow); }
-
-bool gathering(const lp_io* lpb) { return host::gathering && gathered.shadow == lpb; }
+bool gathering(const lp_io* lpb) { return lpb->gathered.active; }
 
 // Frames gather as they are built; a backend that gathers keeps on until a level
 // is needed.
@@ -65,22 +40,12 @@ void gather_if_due(lp_io* lpb)
 {
     if (gathering(lpb))
         return;
-    if (gathered.depth == 0 && !host::io_backend().gathers())
+    if (lpb->gathered.depth == 0 && !lpb->backend().gathers())
         return;
-    if (host::gathering)
-        host::run_gathered();  // another shadow's
-    gathered.shadow = lpb;
-    host::gathering = &gathered.sequence;
-    host::gathered_run = run_hook;
+    lpb->gathered.active = true;
 }
 
-void stop_owing(lp_io* lpb)
-{
-    if (owing == lpb) {
-        owing = nullptr;
-        host::owed_read = nullptr;
-    }
-}
+void stop_owing(lp_io* lpb) { lpb->owing = false; }
 
 void read_slot(lp_io* lpb, int slot)
 {
@@ -89,48 +54,29 @@ void read_slot(lp_io* lpb, int slot)
         stop_owing(lpb);
     gather_if_due(lpb);
     if (gathering(lpb))
-        gathered.pending[slot] = gathered.sequence.sample(port_of(lpb, slot));
+        lpb->gathered.pending[slot] = lpb->gathered.sequence.sample(port_of(lpb, slot));
     else
-        lpb->last[slot] = in_byte(port_of(lpb, slot));
+        lpb->last[slot] = in_byte(*lpb, port_of(lpb, slot));
 }
 
-// Every owed read, in slot order, as the refresh asked for them. A signal handler
-// may find the hook set with no shadow owing (cut off between the two stores).
-void settle_owing()
-{
-    lp_io* lpb = owing;
-    host::owed_read = nullptr;
-    if (!lpb)
-        return;
-    stop_owing(lpb);
-    for (int slot : input_slots)
-        if (owed(lpb, slot))
-            read_slot(lpb, slot);
-}
-
-void owe(lp_io* lpb)
-{
-    if (owing != lpb)
-        host::settle_owed_read();
-    owing = lpb;
-    host::owed_read = settle_owing;
-}
+void owe(lp_io* lpb) { lpb->owing = true; }
 
 // A register whose `last` byte is a sample not run yet is written unless the
 // sample shows the wanted byte, as the flush would decide with the byte in hand.
 // The sample of `slot` is not run yet.
-bool waits_for_sample(const lp_io* lpb, int slot) { return gathering(lpb) && gathered.pending[slot] >= 0; }
+bool waits_for_sample(const lp_io* lpb, int slot) { return gathering(lpb) && lpb->gathered.pending[slot] >= 0; }
 
 void write_slot(lp_io* lpb, int slot)
 {
     auto byte = static_cast<unsigned char>(lpb->wanted[slot]);
+    lp_io::Gathered& gathered = lpb->gathered;
     if (waits_for_sample(lpb, slot)) {
         gathered.sequence.rewrite(port_of(lpb, slot), byte, gathered.pending[slot]);
         gathered.pending[slot] = -1;
     } else if (gathering(lpb)) {
         gathered.sequence.write(port_of(lpb, slot), byte);
     } else {
-        out_byte(port_of(lpb, slot), byte);
+        out_byte(*lpb, port_of(lpb, slot), byte);
     }
     lpb->last[slot] = lpb->wanted[slot];
 }
@@ -139,6 +85,19 @@ void write_slot(lp_io* lpb, int slot)
 bool differs(const lp_io* lpb, int slot) { return waits_for_sample(lpb, slot) || lpb->wanted[slot] != lpb->last[slot]; }
 
 }  // namespace
+
+// Every owed read, in slot order, as the refresh asked for them.
+void lp_io::settle_owed_read()
+{
+    if (!owing)
+        return;
+    owing = false;
+    for (int slot : input_slots)
+        if (is_owed(this, slot))
+            read_slot(this, slot);
+}
+
+void lp_io::run_gathered() { lpb_run(this); }
 
 void lpb_write(lp_io* lpb, int bit, int val)
 {
@@ -162,7 +121,7 @@ void lpb_flush(lp_io* lpb)
 {
     host::stop_if_interrupted();  // a frame may gather for long without a port call
     for (int slot : input_slots)
-        if (owed(lpb, slot) && slot != lines_slot)
+        if (is_owed(lpb, slot) && slot != lines_slot)
             lpb->last[slot] = lpb->wanted[slot];
     lpb->owed = 0;
     stop_owing(lpb);
@@ -186,22 +145,23 @@ PinSample lpb_sample(lp_io* lpb, int bit)
     if (bit < 0 || slot_of(bit) >= register_slots)
         return {-1, -1, bit, 0};
     int slot = slot_of(bit);
-    if (owed(lpb, slot)) {
+    if (is_owed(lpb, slot)) {
         // The read is a port access of its own: the other input slot, if owed, must
         // not be settled by it.
-        host::owed_read = nullptr;
+        lpb->owing = false;
         read_slot(lpb, slot);
         if (lpb->owed)
-            host::owed_read = settle_owing;
+            lpb->owing = true;
     }
     if (waits_for_sample(lpb, slot))
-        return {gathered.run, gathered.pending[slot], bit, 0};
+        return {lpb->gathered.run, lpb->gathered.pending[slot], bit, 0};
     int level = (lpb->last[slot] & mask_of(bit)) != 0;
     return {-1, -1, bit, (bit & pin_inverted) ? !level : level};
 }
 
 int lpb_level(lp_io* lpb, const PinSample& sample)
 {
+    const lp_io::Gathered& gathered = lpb->gathered;
     if (sample.run < 0)
         return sample.level;
     if (sample.run == gathered.run && gathering(lpb))
@@ -216,20 +176,21 @@ int lpb_test(lp_io* lpb, int bit) { return lpb_level(lpb, lpb_sample(lpb, bit));
 
 void lpb_gather_begin(lp_io* lpb)
 {
-    ++gathered.depth;
+    ++lpb->gathered.depth;
     gather_if_due(lpb);
 }
 
 void lpb_gather_end(lp_io* lpb)
 {
-    if (gathered.depth > 0 && --gathered.depth == 0 && !host::io_backend().gathers())
+    lp_io::Gathered& gathered = lpb->gathered;
+    if (gathered.depth > 0 && --gathered.depth == 0 && !lpb->backend().gathers())
         lpb_run(lpb);
 }
 
-void lpb_after(std::function<void()> then)
+void lpb_after(lp_io* lpb, std::function<void()> then)
 {
-    if (host::gathering && !gathered.sequence.empty())
-        gathered.afters.push_back(std::move(then));
+    if (gathering(lpb) && !lpb->gathered.sequence.empty())
+        lpb->gathered.afters.push_back(std::move(then));
     else
         then();
 }
@@ -240,13 +201,13 @@ void lpb_run(lp_io* lpb)
 {
     if (!gathering(lpb))
         return;
+    lp_io::Gathered& gathered = lpb->gathered;
     host::Sequence sequence = std::move(gathered.sequence);
     gathered.sequence = {};
-    host::gathering = nullptr;
-    host::gathered_run = nullptr;
+    gathered.active = false;
     {
         host::PortCall call;
-        gathered.ran = sequence.empty() ? host::Samples{} : host::io_backend().run(sequence);
+        gathered.ran = sequence.empty() ? host::Samples{} : lpb->backend().run(sequence, lpb->loop, lpb->verbose);
     }
     ++gathered.run;
     for (int slot = 0; slot < register_slots; ++slot) {
@@ -263,43 +224,38 @@ void lpb_run(lp_io* lpb)
         gather_if_due(lpb);
 }
 
-void lpb_abandon()
+void lpb_abandon(lp_io* lpb)
 {
-    if (host::gathering == &gathered.sequence) {
-        host::gathering = nullptr;
-        host::gathered_run = nullptr;
-    }
+    lp_io::Gathered& gathered = lpb->gathered;
+    gathered.active = false;
     gathered.sequence = {};
     gathered.afters.clear();
     gathered.depth = 0;
     for (int& pending : gathered.pending)
         pending = -1;
     // The shadow holds what the dropped frame would have written: the wire may not.
-    if (gathered.shadow)
-        lpb_forget(gathered.shadow);
+    lpb_forget(lpb);
 }
 
 void lpb_forget(lp_io* lpb)
 {
     // Reads put off are moot as well, whatever state they were left in.
-    owing = nullptr;
-    host::owed_read = nullptr;
+    lpb->owing = false;
     lpb->owed = 0;
     for (int slot = 0; slot < register_slots; ++slot)
         if (slot != status_slot && slot != modem_status_slot) {
             lpb->last[slot] = static_cast<std::uint16_t>(~lpb->wanted[slot] & 0xFF);
-            if (gathered.shadow == lpb)
-                gathered.pending[slot] = -1;
+            lpb->gathered.pending[slot] = -1;
         }
 }
 
-void reset_lpb()
+void use_wiring(lp_io* lpb, const Wiring& wiring)
 {
-    stop_owing(&lpb);
-    if (host::gathering && gathered.shadow == &lpb) {
-        host::gathering = nullptr;
-        host::gathered_run = nullptr;
-    }
-    gathered = {};
-    lpb = {};
+    lpb->base = wiring.base;
+    lpb->ports_in_use = wiring.ports_in_use;
+    lpb->sensed = 0;
+    for (std::int16_t pin : {wiring.data_f, wiring.clock_f})
+        if (pin >= 0)
+            lpb->sensed = static_cast<std::int16_t>(lpb->sensed | (1 << slot_of(pin)));
+    lpb->loop.asked = wiring.loopcnt;
 }

@@ -1,23 +1,46 @@
-// Shadow of the port's first seven registers, with named, optionally inverted pins.
+// The line state of one board: the shadow of the port's first seven registers,
+// with named, optionally inverted pins, what is being gathered for the port, and
+// the port itself (its backend and the busy loop's calibration).
 #pragma once
 
 #include <cstdint>
 #include <functional>
+#include <vector>
 
+#include "host/port.h"
+#include "host/sequence.h"
 #include "pins/pin_number.h"
+#include "pins/wiring.h"
 
 // The registers the shadow keeps: slots 0 to 6.
 constexpr int register_slots = 7;
 
-struct lp_io {
-    std::int16_t base;                     // I/O address of slot 0
-    std::uint16_t last[register_slots];    // byte last written to or read from each register
-    std::uint16_t wanted[register_slots];  // byte each register should hold
-    std::int16_t ports_in_use;             // bit i: slot i is accessed by flush and refresh
-    std::int16_t owed;                     // bit i: a refresh of input slot i not read yet
-};
+class lp_io final : public host::Port {
+public:
+    std::int16_t base = 0;                      // I/O address of slot 0
+    std::uint16_t last[register_slots] = {};    // byte last written to or read from each register
+    std::uint16_t wanted[register_slots] = {};  // byte each register should hold
+    std::int16_t ports_in_use = 0;              // bit i: slot i is accessed by flush and refresh
+    std::int16_t owed = 0;                      // bit i: a refresh of input slot i not read yet
+    std::int16_t sensed = 0;                    // bit i: a sense pin is in slot i
 
-extern lp_io lpb;
+    // What is being gathered (see lpb_gather_begin).
+    struct Gathered {
+        host::Sequence sequence;
+        bool active = false;  // port accesses and waits join `sequence`
+        int depth = 0;
+        int pending[register_slots] = {-1, -1, -1, -1, -1, -1, -1};  // the sample `last` waits for
+        std::vector<std::function<void()>> afters;
+        int run = 0;        // the number of the run being gathered
+        host::Samples ran;  // the samples of the last run
+    };
+    Gathered gathered;
+    bool owing = false;  // a refresh's reads are owed, made before any other access or wait
+
+    host::Sequence* gathering() override { return gathered.active ? &gathered.sequence : nullptr; }
+    void run_gathered() override;
+    void settle_owed_read() override;
+};
 
 void lpb_write(lp_io* lpb, int bit, int val);
 void lpb_flush(lp_io* lpb);
@@ -52,13 +75,14 @@ PinSample lpb_sample(lp_io* lpb, int bit);
 // The level of a sample, running the gathered sequence first if it holds it.
 int lpb_level(lp_io* lpb, const PinSample& sample);
 // Runs `then` once everything gathered so far has run (at once when nothing is).
-void lpb_after(std::function<void()> then);
+void lpb_after(lp_io* lpb, std::function<void()> then);
 // Runs what has been gathered.
 void lpb_run(lp_io* lpb);
 // A run that ends in the middle of a frame (a signal, a fatal error) drops what
 // was gathered and what waited for it: the frame is cut, and its checks would
 // look at samples it never took. Later accesses start afresh.
-void lpb_abandon();
+void lpb_abandon(lp_io* lpb);
 
-// All fields back to 0 (tests).
-void reset_lpb();
+// The shadow of the port `wiring` describes: its base, the slots its pins are
+// in and those it senses on; the busy loop's count that lp_cfg asks for too.
+void use_wiring(lp_io* lpb, const Wiring& wiring);

@@ -1,17 +1,17 @@
-// lp_cfg's six pin keywords and the variable each sets, for messages that name
+// lp_cfg's six pin keywords and the pin of the Wiring each sets, for messages that name
 // the pins of a file.
 #pragma once
 
 #include <cstdint>
 
-#include "pins/lp_cfg.h"
+#include "pins/wiring.h"
 
 struct PinKeyword {
     const char* keyword;
-    const std::int16_t* pin;
+    std::int16_t Wiring::*pin;
 };
 
 inline const PinKeyword pin_keywords[] = {
-    {"power", &p_power}, {"mclr", &p_mclr},       {"clock", &p_clock},
-    {"data", &p_data},   {"clock_f", &p_clock_f}, {"data_f", &p_data_f},
+    {"power", &Wiring::power}, {"mclr", &Wiring::mclr},       {"clock", &Wiring::clock},
+    {"data", &Wiring::data},   {"clock_f", &Wiring::clock_f}, {"data_f", &Wiring::data_f},
 };

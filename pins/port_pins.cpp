@@ -8,7 +8,6 @@
 #include "host/register_slots.h"
 #include "pins/gpio_pins.h"
 #include "pins/lp_cfg.h"
-#include "pins/lp_io.h"
 #include "pins/pin_keywords.h"
 #include "pins/pin_names.h"
 #include "pins/pin_number.h"
@@ -20,12 +19,12 @@ using host::BackendKind;
 bool on_lines_slot(int pin) { return slot_of(pin) == host::lines_slot; }
 
 // The pin's name as lp_cfg spells it.
-std::string pin_name(int pin)
+std::string pin_name(const Wiring& w, int pin)
 {
     int plain = pin & ~pin_inverted;
     std::string name;
-    if (on_lines_slot(plain) && bit_of(plain) < static_cast<int>(gpio_lines().size()))
-        name = "gpio" + std::to_string(gpio_lines()[static_cast<std::size_t>(bit_of(plain))]);
+    if (on_lines_slot(plain) && bit_of(plain) < static_cast<int>(w.gpio_lines.size()))
+        name = "gpio" + std::to_string(w.gpio_lines[static_cast<std::size_t>(bit_of(plain))]);
     for (const sym_bit* b = symBits; b->name && name.empty(); ++b)
         if (b->value == plain)
             name = b->name;
@@ -35,25 +34,25 @@ std::string pin_name(int pin)
 }
 
 // "mclr = gpio17, clock = gpio27" for the pins that `picked` picks.
-std::string listed_if(bool (*picked)(int pin))
+std::string listed_if(const Wiring& w, bool (*picked)(int pin))
 {
     std::string pins;
     for (const PinKeyword& k : pin_keywords)
-        if (*k.pin >= 0 && picked(*k.pin))
-            pins += (pins.empty() ? "" : ", ") + (k.keyword + (" = " + pin_name(*k.pin)));
+        if (w.*k.pin >= 0 && picked(w.*k.pin))
+            pins += (pins.empty() ? "" : ", ") + (k.keyword + (" = " + pin_name(w, w.*k.pin)));
     return pins;
 }
 
 // The pins on (or off) the lines slot.
-std::string listed(bool on_slot)
+std::string listed(const Wiring& w, bool on_slot)
 {
-    return on_slot ? listed_if(on_lines_slot) : listed_if([](int pin) { return !on_lines_slot(pin); });
+    return on_slot ? listed_if(w, on_lines_slot) : listed_if(w, [](int pin) { return !on_lines_slot(pin); });
 }
 
 // d0-d7, s0-s7, c0-c7: a parallel port's registers.
 bool parallel_port_pin(int pin) { return slot_of(pin) <= host::control_slot; }
 
-bool gpio_named() { return !gpio_lines().empty(); }
+bool gpio_named(const Wiring& w) { return !w.gpio_lines.empty(); }
 
 [[noreturn]] void refuse(const std::string& cfg, const std::string& pins, const std::string& port,
                          const std::string& why)
@@ -78,37 +77,37 @@ const char* const ftdi_pins_elsewhere =
     "these are an FTDI chip's bit-bang pins; for a board on one, write \"port = "
     "ftdi\" (or \"port = ftdi:VID:PID\")";
 
-void refuse_on_lines_port(const std::string& cfg, const std::string& port, bool gpio)
+void refuse_on_lines_port(const Wiring& w, const std::string& cfg, const std::string& port, bool gpio)
 {
-    if (std::string pins = listed(false); !pins.empty())
+    if (std::string pins = listed(w, false); !pins.empty())
         refuse(cfg, pins, port, gpio ? gpio_only : ftdi_only);
     // The other kind of lines-slot pins: all of them are the wrong ones.
-    if (gpio ? bit_bang_pins_named() : gpio_named())
-        refuse(cfg, listed(true), port, gpio ? ftdi_pins_elsewhere : gpio_lines_elsewhere);
+    if (gpio ? w.bit_bang_named : gpio_named(w))
+        refuse(cfg, listed(w, true), port, gpio ? ftdi_pins_elsewhere : gpio_lines_elsewhere);
 }
 
 }  // namespace
 
-void refuse_pins_the_port_lacks(const std::string& cfg, host::DeviceCalls& calls)
+void refuse_pins_the_port_lacks(const Wiring& w, const std::string& cfg, host::DeviceCalls& calls)
 {
-    if (gpio_named() && bit_bang_pins_named())
-        host::fail(1, cfg + ": " + listed(true) +
+    if (gpio_named(w) && w.bit_bang_named)
+        host::fail(1, cfg + ": " + listed(w, true) +
                           " mix gpio lines and an FTDI chip's pins; a board is wired to one or the other");
-    std::optional<host::BackendChoice> choice = host::intended_backend(port_setting(), lpb.base & 0xFFFF, calls);
+    std::optional<host::BackendChoice> choice = host::intended_backend(w.port, w.base & 0xFFFF, calls);
     if (!choice || choice->kind == BackendKind::sim)
         return;
     switch (choice->kind) {
     case BackendKind::gpio:
-    case BackendKind::gpio_sim: return refuse_on_lines_port(cfg, choice->device, true);
+    case BackendKind::gpio_sim: return refuse_on_lines_port(w, cfg, choice->device, true);
     case BackendKind::ftdi:
-    case BackendKind::ftdi_sim: return refuse_on_lines_port(cfg, "\"port = " + port_setting() + "\"", false);
+    case BackendKind::ftdi_sim: return refuse_on_lines_port(w, cfg, "\"port = " + w.port + "\"", false);
     default: break;
     }
     std::string device = choice->kind == BackendKind::raw_io ? "raw port I/O" : choice->device;
-    if (std::string pins = listed(true); !pins.empty())
-        refuse(cfg, pins, device, gpio_named() ? gpio_lines_elsewhere : ftdi_pins_elsewhere);
+    if (std::string pins = listed(w, true); !pins.empty())
+        refuse(cfg, pins, device, gpio_named(w) ? gpio_lines_elsewhere : ftdi_pins_elsewhere);
     if (choice->kind != BackendKind::tty)
         return;
-    if (std::string pins = listed_if(parallel_port_pin); !pins.empty())
+    if (std::string pins = listed_if(w, parallel_port_pin); !pins.empty())
         refuse(cfg, pins, device, serial_only);
 }

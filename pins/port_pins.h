@@ -6,8 +6,10 @@
 #include <string>
 
 #include "host/device_calls.h"
+#include "pins/wiring.h"
 
 // An lp_cfg pin that the chosen port cannot reach, or gpio lines and FTDI pins
 // in one file, end the program (status 1), naming the keywords, the pins and
 // what to do. `cfg` is the file the pins came from.
-void refuse_pins_the_port_lacks(const std::string& cfg, host::DeviceCalls& calls = host::system_calls());
+void refuse_pins_the_port_lacks(const Wiring& wiring, const std::string& cfg,
+                                host::DeviceCalls& calls = host::system_calls());

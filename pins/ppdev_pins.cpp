@@ -6,9 +6,9 @@
 #include "host/fail.h"
 #include "host/register_slots.h"
 #include "pins/lp_cfg.h"
-#include "pins/lp_io.h"
 #include "pins/pin_keywords.h"
 #include "pins/pin_names.h"
+#include "pins/pin_number.h"
 
 namespace {
 
@@ -41,29 +41,29 @@ std::string pin_name(int pin)
 }
 
 // "mclr = c5, clock = c7" for the pins that `unreached` picks.
-std::string listed(bool (*unreached)(int))
+std::string listed(const Wiring& w, bool (*unreached)(int))
 {
     std::string pins;
     for (const PinKeyword& k : pin_keywords)
-        if (*k.pin >= 0 && unreached(*k.pin & ~pin_inverted))
-            pins += (pins.empty() ? "" : ", ") + (k.keyword + (" = " + pin_name(*k.pin)));
+        if (w.*k.pin >= 0 && unreached(w.*k.pin & ~pin_inverted))
+            pins += (pins.empty() ? "" : ", ") + (k.keyword + (" = " + pin_name(w.*k.pin)));
     return pins;
 }
 
 }  // namespace
 
-void refuse_pins_ppdev_cannot_reach(const std::string& cfg, host::DeviceCalls& calls)
+void refuse_pins_ppdev_cannot_reach(const Wiring& w, const std::string& cfg, host::DeviceCalls& calls)
 {
-    std::optional<host::BackendChoice> choice = host::intended_backend(port_setting(), lpb.base & 0xFFFF, calls);
+    std::optional<host::BackendChoice> choice = host::intended_backend(w.port, w.base & 0xFFFF, calls);
     if (!choice || choice->kind != host::BackendKind::ppdev)
         return;
-    if (std::string pins = listed(serial_port_pin); !pins.empty())
+    if (std::string pins = listed(w, serial_port_pin); !pins.empty())
         host::fail(1, cfg + ": " + pins + " cannot work through " + choice->device +
                           ": these are a serial port's lines, and a parallel port has only its data, status and "
                           "control registers; for a serial-port board write its device (\"port = /dev/ttyS0\" or "
                           "\"port = /dev/ttyUSB0\") and a COM base, for a parallel one its pins (d0-d7, c0-c3, "
                           "s3-s7)");
-    std::string pins = listed(dropped_control_bit);
+    std::string pins = listed(w, dropped_control_bit);
     if (pins.empty())
         return;
     host::fail(1, cfg + ": " + pins + " cannot work through " + choice->device +

@@ -13,23 +13,26 @@ namespace {
 // pin_keywords' order: the outputs first, then the sense pins.
 constexpr std::size_t power = 0, mclr = 1, data = 3, output_count = 4, data_f = 5;
 
-int plain(std::size_t keyword) { return *pin_keywords[keyword].pin & ~pin_inverted; }
+int plain(const Wiring& w, std::size_t keyword) { return w.*pin_keywords[keyword].pin & ~pin_inverted; }
 
-bool serial_line(int pin)
+bool serial_line(const Wiring& w, int pin)
 {
     int slot = slot_of(pin);
     if (slot == host::line_control_slot || slot == host::modem_control_slot)
         return true;
-    return ftdi_port_named() && (pin == 40 || pin == 42 || pin == 44);  // TXD, RTS, DTR
+    return ftdi_port_named(w) && (pin == 40 || pin == 42 || pin == 44);  // TXD, RTS, DTR
 }
 
-bool gpio_line(int pin) { return slot_of(pin) == host::lines_slot && !gpio_lines().empty() && !bit_bang_pins_named(); }
+bool gpio_line(const Wiring& w, int pin)
+{
+    return slot_of(pin) == host::lines_slot && !w.gpio_lines.empty() && !w.bit_bang_named;
+}
 
-bool may_share(std::size_t a, std::size_t b)
+bool may_share(const Wiring& w, std::size_t a, std::size_t b)
 {
     if (a == power && b == mclr)
-        return serial_line(plain(a));
-    return a == data && b == data_f && gpio_line(plain(a));
+        return serial_line(w, plain(w, a));
+    return a == data && b == data_f && gpio_line(w, plain(w, a));
 }
 
 // "power (line 3)", "power (uniprogIV, line 3)"
@@ -40,10 +43,10 @@ std::string named(std::size_t keyword, const PinOrigins& origins)
     return std::string(pin_keywords[keyword].keyword) + " (" + word + "line " + std::to_string(o.line) + ")";
 }
 
-std::string pin_text(int pin)
+std::string pin_text(const Wiring& w, int pin)
 {
-    const std::vector<int>& lines = gpio_lines();
-    if (gpio_line(pin) && bit_of(pin) < static_cast<int>(lines.size()))
+    const std::vector<int>& lines = w.gpio_lines;
+    if (gpio_line(w, pin) && bit_of(pin) < static_cast<int>(lines.size()))
         return "gpio" + std::to_string(lines[static_cast<std::size_t>(bit_of(pin))]);
     for (const sym_bit* b = symBits; b->name; ++b)
         if (b->value == pin)
@@ -52,12 +55,12 @@ std::string pin_text(int pin)
 }
 
 // On the line that set the later of the two: "mclr = d0, the pin of power (line 2): ..."
-SharedPin refusal(std::size_t a, std::size_t b, const PinOrigins& origins)
+SharedPin refusal(const Wiring& w, std::size_t a, std::size_t b, const PinOrigins& origins)
 {
     bool b_later = origins[b].line >= origins[a].line;
     std::size_t later = b_later ? b : a, earlier = b_later ? a : b;
-    std::string what = std::string(pin_keywords[later].keyword) + " = " + pin_text(plain(later)) + ", the pin of " +
-                       named(earlier, origins);
+    std::string what = std::string(pin_keywords[later].keyword) + " = " + pin_text(w, plain(w, later)) +
+                       ", the pin of " + named(earlier, origins);
     if (b < output_count)
         return {origins[later].line,
                 what + ": two outputs on one pin drive against each other; wire each to a pin of its own"};
@@ -69,11 +72,12 @@ SharedPin refusal(std::size_t a, std::size_t b, const PinOrigins& origins)
 
 }  // namespace
 
-std::optional<SharedPin> shared_pin(const PinOrigins& origins)
+std::optional<SharedPin> shared_pin(const Wiring& w, const PinOrigins& origins)
 {
     for (std::size_t b = 1; b < origins.size(); ++b)
         for (std::size_t a = 0; a < b && a < output_count; ++a)
-            if (*pin_keywords[a].pin >= 0 && *pin_keywords[b].pin >= 0 && plain(a) == plain(b) && !may_share(a, b))
-                return refusal(a, b, origins);
+            if (w.*pin_keywords[a].pin >= 0 && w.*pin_keywords[b].pin >= 0 && plain(w, a) == plain(w, b) &&
+                !may_share(w, a, b))
+                return refusal(w, a, b, origins);
     return std::nullopt;
 }

@@ -27,4 +27,4 @@ struct SharedPin {
 // Allowed: power and MCLR on one serial-port line (TxD, DTR or RTS; on an FTDI
 // port the FT232R's TXD, RTS or DTR), as uniprogIV, br870 and br875 wire them,
 // and data_f on data's gpio line (an open-drain line).
-std::optional<SharedPin> shared_pin(const PinOrigins& origins);
+std::optional<SharedPin> shared_pin(const Wiring& wiring, const PinOrigins& origins);

@@ -9,8 +9,7 @@
 #include "host/result.h"
 #include "host/uart_registers.h"
 #include "pins/gpio_pins.h"
-#include "pins/lp_cfg.h"
-#include "pins/lp_io.h"
+#include "pins/pin_number.h"
 #include "port/device_locks.h"
 #include "port/ftdi_backend.h"
 #include "port/gpio_backend.h"
@@ -31,28 +30,34 @@ using host::BackendKind;
 using Backend = std::unique_ptr<host::PortBackend>;
 
 // The simulated board's wiring starts as lp_cfg describes it.
-sim::HostSetup host_setup() { return {p_power, p_mclr, p_clock, p_data, p_clock_f, p_data_f, p_no_power_C4C8 > 0}; }
+sim::HostSetup host_setup(const Wiring& w)
+{
+    return {w.power, w.mclr, w.clock, w.data, w.clock_f, w.data_f, w.no_power_C4C8 > 0, w.gpio_lines};
+}
 
 // What a serial port must do for the board: TxD (the break, bit 6 of the line
 // control slot) only when a configured pin is there; the sense settle time.
-host::PortUse port_use() { return {.drives_txd = (lpb.ports_in_use & (1 << uart::lcr)) != 0, .sense_us = p_sense_us}; }
+host::PortUse port_use(const Wiring& w)
+{
+    return {.drives_txd = (w.ports_in_use & (1 << uart::lcr)) != 0, .sense_us = w.sense_us};
+}
 
 // An FTDI chip drives the pins lp_cfg gives to supply, MCLR, clock and data;
 // the others are its inputs.
-std::uint8_t ftdi_outputs()
+std::uint8_t ftdi_outputs(const Wiring& w)
 {
     unsigned outputs = 0;
-    for (int pin : {p_power, p_mclr, p_clock, p_data})
+    for (int pin : {w.power, w.mclr, w.clock, w.data})
         if (pin >= 0 && slot_of(pin) == host::lines_slot)
             outputs |= 1u << bit_of(pin);
     return static_cast<std::uint8_t>(outputs);
 }
 
 // The outputs' off levels: high for an inverted pin.
-std::uint8_t ftdi_rest()
+std::uint8_t ftdi_rest(const Wiring& w)
 {
     unsigned rest = 0;
-    for (int pin : {p_power, p_mclr, p_clock, p_data})
+    for (int pin : {w.power, w.mclr, w.clock, w.data})
         if (pin >= 0 && slot_of(pin) == host::lines_slot && (pin & pin_inverted))
             rest |= 1u << bit_of(pin);
     return static_cast<std::uint8_t>(rest);
@@ -88,7 +93,7 @@ host::PortLock held(host::LockResult result)
 // and a lock on the file it replaces would hold nothing.
 host::PortLock held_board(const Opening& o)
 {
-    sim::BoardConfig config = board_or_end(sim::read_board_file(o.board, host_setup()));
+    sim::BoardConfig config = board_or_end(sim::read_board_file(o.board, host_setup(o.wiring)));
     host::PortLock lock = held(host::lock_file(o.board, "the simulated board " + o.board));
     std::error_code no_image;
     if (!config.image.empty() && std::filesystem::file_size(config.image, no_image) > 0 && !no_image)
@@ -114,11 +119,17 @@ host::PortLock held_ftdi(const Opening& o)
 // The backend locks the device it opens.
 host::PortLock locked_when_opened(const Opening&) { return {}; }
 
-Backend open_sim(const Opening& o) { return board_or_end(sim::open_board(o.board, host_setup(), o.choice.base)); }
+Backend open_sim(const Opening& o)
+{
+    return board_or_end(sim::open_board(o.board, host_setup(o.wiring), o.choice.base));
+}
 
 Backend open_ppdev(const Opening& o) { return opened(host::open_ppdev(o.choice.device, o.choice.base)); }
 
-Backend open_tty(const Opening& o) { return opened(host::open_tty(o.choice.device, o.choice.base, port_use())); }
+Backend open_tty(const Opening& o)
+{
+    return opened(host::open_tty(o.choice.device, o.choice.base, port_use(o.wiring)));
+}
 
 Backend open_raw_io(const Opening& o)
 {
@@ -131,29 +142,29 @@ Backend open_raw_io(const Opening& o)
 
 Backend open_gpio(const Opening& o)
 {
-    return opened(host::open_gpio(o.choice.device, o.choice.base, gpio_line_use(), host::libgpiod_calls()));
+    return opened(host::open_gpio(o.choice.device, o.choice.base, gpio_line_use(o.wiring), host::libgpiod_calls()));
 }
 
 Backend open_gpio_sim(const Opening& o)
 {
     int base = o.choice.base;
-    auto gpio_on = [base](const std::string& device, std::unique_ptr<host::GpioCalls> chip) {
-        return opened(host::open_gpio(device, base, gpio_line_use(), std::move(chip)));
+    auto gpio_on = [base, &o](const std::string& device, std::unique_ptr<host::GpioCalls> chip) {
+        return opened(host::open_gpio(device, base, gpio_line_use(o.wiring), std::move(chip)));
     };
-    return board_or_end(sim::open_gpio_board(o.board, host_setup(), base, gpio_line_use(), gpio_on));
+    return board_or_end(sim::open_gpio_board(o.board, host_setup(o.wiring), base, gpio_line_use(o.wiring), gpio_on));
 }
 
 Backend open_ftdi(const Opening& o)
 {
     return opened(host::open_ftdi(*host::read_ftdi_port(o.choice.device), o.choice.device, o.choice.base,
-                                  ftdi_outputs(), host::libftdi_calls(), ftdi_rest()));
+                                  ftdi_outputs(o.wiring), host::libftdi_calls(), ftdi_rest(o.wiring), o.verbose));
 }
 
 Backend open_ftdi_sim(const Opening& o)
 {
-    return opened(host::open_ftdi(*host::read_ftdi_port("ftdi"), port_setting(), o.choice.base, ftdi_outputs(),
-                                  board_or_end(sim::open_fake_ft232r(o.board, host_setup(), o.choice.base)),
-                                  ftdi_rest()));
+    return opened(host::open_ftdi(*host::read_ftdi_port("ftdi"), o.wiring.port, o.choice.base, ftdi_outputs(o.wiring),
+                                  board_or_end(sim::open_fake_ft232r(o.board, host_setup(o.wiring), o.choice.base)),
+                                  ftdi_rest(o.wiring), o.verbose));
 }
 
 // In the order of the kinds, which backend_row counts on.

@@ -8,12 +8,15 @@
 #include "host/backend.h"
 #include "host/backend_choice.h"
 #include "host/port_lock.h"
+#include "pins/wiring.h"
 
 namespace port {
 
 struct Opening {
     host::BackendChoice choice;
     std::string board;  // the board file's path, for the kinds that simulate a board
+    const Wiring& wiring;
+    int verbose = 0;  // the run's -v: opening a chip that detaches a driver says so
 };
 
 struct BackendRow {

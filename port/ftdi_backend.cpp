@@ -7,6 +7,7 @@
 #include "host/delay.h"
 #include "host/fail.h"
 #include "host/interrupt.h"
+#include "host/port.h"
 #include "host/real_time.h"
 #include "host/register_slots.h"
 
@@ -186,19 +187,19 @@ void FtdiBackend::out(int port, std::uint8_t byte)
 {
     Sequence one;
     one.write(port, byte);
-    run(one);
+    run(one, {}, 0);
 }
 
 std::uint8_t FtdiBackend::in(int port)
 {
     Sequence one;
     int sample = one.sample(port);
-    return run(one)[static_cast<std::size_t>(sample)];
+    return run(one, {}, 0)[static_cast<std::size_t>(sample)];
 }
 
 // Pieces are written one after the other, each followed by its host wait; the
 // read-backs are read once the buffer would be full, and at the end.
-Samples FtdiBackend::run(const Sequence& sequence)
+Samples FtdiBackend::run(const Sequence& sequence, const LoopCalibration&, int)
 {
     Stream stream(state_);
     for (const Sequence::Step& step : sequence.steps()) {

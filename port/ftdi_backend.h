@@ -54,7 +54,7 @@ public:
 
     void out(int port, std::uint8_t byte) override;
     std::uint8_t in(int port) override;
-    Samples run(const Sequence& sequence) override;
+    Samples run(const Sequence& sequence, const LoopCalibration& loop, int verbose) override;
     bool gathers() const override { return true; }
     bool busy_wait(std::uint64_t ns) override;
     void wait_ms(unsigned ms) override;
@@ -91,6 +91,6 @@ private:
 // `rest`: the outputs' off levels (1 for an inverted pin), latched before the
 // outputs are driven so that opening the port switches nothing on.
 OpenResult open_ftdi(const FtdiPort& port, const std::string& text, int base, std::uint8_t outputs,
-                     std::unique_ptr<FtdiCalls> calls, std::uint8_t rest = 0);
+                     std::unique_ptr<FtdiCalls> calls, std::uint8_t rest = 0, int verbose = 0);
 
 }  // namespace host

@@ -5,7 +5,6 @@
 #include <cstdio>
 
 #include "host/fail.h"
-#include "host/verbose.h"
 
 namespace host {
 
@@ -71,7 +70,7 @@ std::string chip_name(const FtdiPort& port, const std::string& text)
 }  // namespace
 
 OpenResult open_ftdi(const FtdiPort& port, const std::string& text, int base, std::uint8_t outputs,
-                     std::unique_ptr<FtdiCalls> calls, std::uint8_t rest)
+                     std::unique_ptr<FtdiCalls> calls, std::uint8_t rest, int verbose)
 {
     if (port.interface)
         calls->set_interface(port.interface);

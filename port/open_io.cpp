@@ -2,40 +2,39 @@
 
 #include "host/backend_choice.h"
 #include "host/fail.h"
-#include "host/sequence.h"
-#include "pins/cfg_search.h"
-#include "pins/lp_cfg.h"
-#include "pins/lp_io.h"
 #include "port/backend_table.h"
 
 namespace {
 
-std::string board_path(const std::string& file) { return !file.empty() && file[0] == '/' ? file : cfg_folder() + file; }
+std::string board_path(const Wiring& wiring, const std::string& file)
+{
+    return !file.empty() && file[0] == '/' ? file : wiring.folder + file;
+}
 
 }  // namespace
 
-void open_io()
+void open_io(host::Port& port, const Wiring& wiring)
 {
     // Opening again while open keeps the port: cobrin -P opens the connection
     // twice, and a second open of an exclusive device would be refused.
-    if (host::backend_installed())
+    if (port.installed())
         return;
-    int base = lpb.base & 0xFFFF;
-    host::BackendChoice choice = host::choose_backend(port_setting(), base);
+    int base = wiring.base & 0xFFFF;
+    host::BackendChoice choice = host::choose_backend(wiring.port, base, host::system_calls(), port.verbose);
     const port::BackendRow& row = port::backend_row(choice.kind);
-    port::Opening opening{choice, board_path(choice.device)};
+    port::Opening opening{choice, board_path(wiring, choice.device), wiring, port.verbose};
     host::PortLock lock = row.lock(opening);
     std::unique_ptr<host::PortBackend> backend = row.open(opening);
     backend->keep(std::move(lock));
-    host::install_backend(std::move(backend));
+    port.install(std::move(backend));
 }
 
-void close_io()
+void close_io(host::Port& port)
 {
-    host::run_gathered();
-    host::io_backend().close();
-    std::string unwritten = host::io_backend().close_failure();
-    host::remove_backend();
+    port.run_gathered();
+    port.backend().close();
+    std::string unwritten = port.backend().close_failure();
+    port.remove();
     if (!unwritten.empty())
         host::fail(2, unwritten);  // the target is down, as after a dump that cannot be written
 }

@@ -3,8 +3,11 @@
 // the interface of host/backend.h.
 #pragma once
 
-// Installs the backend; a port that cannot be opened ends the program (status 1).
-void open_io();
+#include "host/port.h"
+#include "pins/wiring.h"
+
+// Installs the backend in `port`; a port that cannot be opened ends the program (status 1).
+void open_io(host::Port& port, const Wiring& wiring);
 // Closes and removes it; a file of its own it could not write (the simulated
 // board's trace) then ends the program (status 2).
-void close_io();
+void close_io(host::Port& port);

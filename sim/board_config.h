@@ -76,6 +76,7 @@ struct BoardConfig {
 struct HostSetup {
     int power = -1, mclr = -1, clock = -1, data = -1, clock_f = -1, data_f = -1;
     bool no_power_C4C8 = false;
+    std::vector<int> gpio_lines;  // the line offset of each bit of the lines slot, as lp_cfg named them
 };
 
 }  // namespace sim

@@ -1,5 +1,6 @@
 #include "sim/board_file.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
@@ -14,7 +15,6 @@
 #include "host/input_file.h"
 #include "host/register_slots.h"
 #include "host/result.h"
-#include "pins/gpio_pins.h"
 #include "pins/pin_number.h"
 #include "pins/pin_text.h"
 
@@ -50,7 +50,10 @@ struct Line {
 
 class Reader {
 public:
-    Reader(std::string path, const HostSetup& host) : path_(std::move(path)), folder_(folder_of(path_))
+    Reader(std::string path, const HostSetup& host)
+        : path_(std::move(path)),
+          folder_(folder_of(path_)),
+          gpio_lines_(host.gpio_lines)
     {
         config_.file = path_;
         Wiring& w = config_.wiring;
@@ -175,7 +178,8 @@ private:
     // The board can wire a line only to a GPIO line that the host requests.
     Result<int> gpio_line_bit(const Line& line, int offset) const
     {
-        int bit = known_gpio_bit(offset);
+        auto at = std::find(gpio_lines_.begin(), gpio_lines_.end(), offset);
+        int bit = at == gpio_lines_.end() ? -1 : static_cast<int>(at - gpio_lines_.begin());
         if (bit < 0)
             return bad_value(line, "gpio" + std::to_string(offset) + " is none of the gpio lines lp_cfg names");
         return bit;
@@ -450,6 +454,7 @@ private:
 
     std::string path_;
     std::string folder_;
+    std::vector<int> gpio_lines_;
     BoardConfig config_;
 };
 

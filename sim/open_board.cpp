@@ -13,11 +13,11 @@ host::Result<std::unique_ptr<Board>> open_board(const std::string& board_file, c
     return Board::open(*config, base);
 }
 
-Board* active_board()
+Board* active_board(host::PortBackend& backend)
 {
-    if (auto* gpio = dynamic_cast<GpioSimBoard*>(&host::io_backend()))
+    if (auto* gpio = dynamic_cast<GpioSimBoard*>(&backend))
         return &gpio->board();
-    return dynamic_cast<Board*>(&host::io_backend());
+    return dynamic_cast<Board*>(&backend);
 }
 
 }  // namespace sim

@@ -12,8 +12,8 @@ namespace sim {
 // A board file or chip image that cannot be used is refused (status 1).
 host::Result<std::unique_ptr<Board>> open_board(const std::string& board_file, const HostSetup& host, int base);
 
-// The board in use (also behind gpio-sim's fake chip), or null when the port
-// layer talks to something else.
-Board* active_board();
+// The board `backend` is (also behind gpio-sim's fake chip), or null when it is
+// something else.
+Board* active_board(host::PortBackend& backend);
 
 }  // namespace sim

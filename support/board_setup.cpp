@@ -1,30 +1,16 @@
 #include "support/board_setup.h"
 
-#include "device/connection.h"
-#include "eeprom/eeprom24.h"
-#include "host/delay.h"
-#include "host/verbose.h"
-#include "pins/cfg_search.h"
 #include "pins/lp_cfg.h"
 #include "pins/lp_io.h"
 
 namespace support {
 
-void reset_settings()
+int read_lp_cfg(const std::string& folder, Wiring& wiring, lp_io& lines)
 {
-    reset_config();
-    reset_lpb();
-    reset_cfg_search();
-    host::reset_delays();
-    reset_device_state();
-    reset_eeprom_state();
-    verbose = 0;
-}
-
-int read_lp_cfg(const std::string& folder)
-{
-    cfg_file = folder + "/lp_cfg";
-    return lpb_cfg_read(cfg_file.c_str(), config_name_count, config_names);
+    int read = lpb_cfg_read((folder + "/lp_cfg").c_str(), wiring);
+    if (read == 0)
+        use_wiring(&lines, wiring);
+    return read;
 }
 
 }  // namespace support

@@ -1,18 +1,17 @@
-// The simulated board set up in-process, the way a program starts: every
-// process-wide setting at its start value, then the lp_cfg of a folder read as
-// set_progpath would have read it there.
+// The simulated board set up in-process, the way a program starts: the lp_cfg
+// of a folder read as set_progpath would have read it there, into a fresh run.
 #pragma once
 
 #include <string>
 
+#include "pins/lp_io.h"
+#include "pins/wiring.h"
+
 namespace support {
 
-// lp_cfg's, the register shadow's, the search's, the delays', the device core's
-// and the 24Cxx operations' settings back to their start values; verbose 0.
-void reset_settings();
-
-// Reads `folder`/lp_cfg as cfg_file, so that a board file it names ("port =
-// sim:board") is found in `folder`. The result of lpb_cfg_read: 0 when read.
-int read_lp_cfg(const std::string& folder);
+// Reads `folder`/lp_cfg into `wiring`, so that a board file it names ("port =
+// sim:board") is found in `folder`, and sets the line state `lines` up for it.
+// The result of lpb_cfg_read: 0 when read.
+int read_lp_cfg(const std::string& folder, Wiring& wiring, lp_io& lines);
 
 }  // namespace support

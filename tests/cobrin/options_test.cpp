@@ -11,10 +11,10 @@ namespace {
 
 std::vector<std::int32_t> numbers(const char* argument, int count)
 {
-    loptarg = argument;
+    const char* arg = argument;
     std::vector<std::int32_t> got;
     for (int i = 0; i < count; ++i)
-        got.push_back(shiftNum("id number"));
+        got.push_back(shiftNum(arg, "id number"));
     return got;
 }
 
@@ -30,9 +30,9 @@ TEST(ShiftNum, ReadsListsInEveryNotation)
 
 TEST(ShiftNum, LeavesTheRestOfTheListForTheNextCall)
 {
-    loptarg = "12,34";
-    EXPECT_EQ(shiftNum("id number"), 12);
-    EXPECT_STREQ(loptarg, ",34");
+    const char* arg = "12,34";
+    EXPECT_EQ(shiftNum(arg, "id number"), 12);
+    EXPECT_STREQ(arg, ",34");
 }
 
 TEST(ShiftNumDeathTest, EndsAbruptlyOrExpectsANumber)
@@ -49,8 +49,8 @@ TEST(ShiftNumDeathTest, RefusesTextAfterTheDigits)
     command = "cobrin";
     EXPECT_EXIT(numbers("3FF1", 1), testing::ExitedWithCode(1), "^cobrin: 3FF1 is not a number: hex needs 0x\nUsage");
     EXPECT_EXIT(numbers("1,2x,3,4", 4), testing::ExitedWithCode(1), "^cobrin: 2x is not a number");
-    loptarg = "0x3FF1,5";
-    EXPECT_EXIT(shiftOnlyNum("configuration word / fuses"), testing::ExitedWithCode(1),
+    const char* arg = "0x3FF1,5";
+    EXPECT_EXIT(shiftOnlyNum(arg, "configuration word / fuses"), testing::ExitedWithCode(1),
                 "^cobrin: expecting one configuration word / fuses, got \"0x3FF1,5\"\nUsage");
 }
 
@@ -62,24 +62,24 @@ TEST(ShiftFuses, LettersBuildTheConfigurationWord)
     };
     for (Row r : {Row{"CWR", 0x3FE7}, Row{"h", 0x3FF2}, Row{"xyz", 0x3FF1}, Row{"cwuh", 0x3FEE}, Row{"l", 0x3FF0},
                   Row{"R,x", 0x3FF1}, Row{" U ", 0x3FF9}}) {
-        loptarg = r.letters;
-        EXPECT_EQ(shiftFuses("configuration word / fuses"), r.word) << r.letters;
+        const char* arg = r.letters;
+        EXPECT_EQ(shiftFuses(arg, "configuration word / fuses"), r.word) << r.letters;
     }
 }
 
 TEST(ShiftFusesDeathTest, EmptyArgument)
 {
     command = "cobrin";
-    loptarg = "";
-    EXPECT_EXIT(shiftFuses("configuration word / fuses"), testing::ExitedWithCode(1),
+    const char* arg = "";
+    EXPECT_EXIT(shiftFuses(arg, "configuration word / fuses"), testing::ExitedWithCode(1),
                 "^cobrin: arglist ends abruptly\nUsage");
 }
 
 TEST(ShiftFileDeathTest, CannotOpenSaysWhatAndWhy)
 {
     command = "cobrin";
-    loptarg = "/nonexistent/missing.hex";
-    EXPECT_EXIT(shiftFile("hex intel format file"), testing::ExitedWithCode(2),
+    const char* arg = "/nonexistent/missing.hex";
+    EXPECT_EXIT(shiftFile(arg, "hex intel format file"), testing::ExitedWithCode(2),
                 "^cobrin: can't open hex intel format file /nonexistent/missing.hex: No such file or "
                 "directory\n$");
 }

@@ -13,7 +13,6 @@
 
 #include "device/pic_driver.h"
 #include "host/delay.h"
-#include "host/verbose.h"
 #include "pins/lp_cfg.h"
 #include "pins/lp_io.h"
 #include "port/open_io.h"
@@ -33,39 +32,25 @@ class RelayTest : public testing::Test {
 protected:
     void SetUp() override
     {
-        reset_all();
         auto owned = std::make_unique<RecordingBackend>();
         backend = owned.get();
         backend->spend_busy_waits = false;
-        host::install_backend(std::move(owned));
-        pic.progUp = true;  // no pins configured: the reset writes nothing
+        prog.lines.install(std::move(owned));
+        prog.pic.progUp = true;  // no pins configured: the reset writes nothing
     }
-    void TearDown() override
-    {
-        host::remove_backend();
-        reset_all();
-    }
-    static void reset_all()
-    {
-        reset_config();
-        reset_lpb();
-        reset_counters();
-        reset_serial_relay();
-        host::reset_delays();
-        verbose = 0;
-    }
+    void TearDown() override { prog.lines.remove(); }
     RecordingBackend* backend = nullptr;
-    PicSession pic;
+    Programmer prog;
 };
 
 TEST_F(RelayTest, ProgramsTheUartStraightToThePort)
 {
-    program_uart(com1, 12);
+    program_uart(prog.lines, com1, 12);
     EXPECT_EQ(backend->log,
               (std::vector<PortAccess>{wrote(com1 + 4, 0x01), wrote(com1 + 3, 0x83), wrote(com1 + 0, 0x0C),
                                        wrote(com1 + 1, 0x00), wrote(com1 + 3, 0x03)}));
     backend->log.clear();
-    program_uart(com1, 57600);
+    program_uart(prog.lines, com1, 57600);
     EXPECT_EQ(backend->log[2], wrote(com1 + 0, 0x00));
     EXPECT_EQ(backend->log[3], wrote(com1 + 1, 0xE1));
 }
@@ -85,10 +70,10 @@ TEST_F(RelayTest, RefusalsTouchNoUart)
         {0x2F8, -15872, "Serial port at -15872 baud (0xfff9)\nsorry, unsupported speed\n"},
     };
     for (const Row& r : rows) {
-        lpb.base = static_cast<std::int16_t>(r.base);
+        prog.lines.base = static_cast<std::int16_t>(r.base);
         backend->log.clear();
         support::CapturedStream captured_err(stderr);
-        EXPECT_EQ(handleSerial(pic, r.speed), 0);
+        EXPECT_EQ(handleSerial(prog, r.speed), 0);
         EXPECT_EQ(captured_err.text(), r.err);
         EXPECT_TRUE(backend->log.empty()) << r.base << " " << r.speed;
     }
@@ -138,8 +123,6 @@ class RelayOnAPty : public testing::Test {
 protected:
     void SetUp() override
     {
-        reset_serial_relay();
-        verbose = 0;
         target = posix_openpt(O_RDWR | O_NOCTTY);
         ASSERT_GE(target, 0);
         ASSERT_EQ(grantpt(target), 0);
@@ -150,17 +133,15 @@ protected:
         ASSERT_GE(observer, 0);
         host::OpenResult opened = host::open_tty(port, com1, {}, calls);
         ASSERT_TRUE(opened.backend) << opened.refusal;
-        host::install_backend(std::move(opened.backend));
+        prog.lines.install(std::move(opened.backend));
         alarm(20);  // a relay that never sees the bytes ends the test instead of hanging it
     }
     void TearDown() override
     {
         alarm(0);
-        close_io();
+        close_io(prog.lines);
         ::close(observer);
         ::close(target);
-        reset_serial_relay();
-        verbose = 0;
     }
     termios2 port_settings() const
     {
@@ -172,11 +153,11 @@ protected:
     {
         ASSERT_EQ(::write(target, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
     }
-    std::string relayed(int count) const
+    std::string relayed(int count)
     {
         support::CapturedStream captured_err(stderr);
         for (int i = 0; i < count; ++i)
-            relay_byte(com1);
+            relay_byte(prog.lines, com1, relay);
         return captured_err.text();
     }
 
@@ -184,11 +165,13 @@ protected:
     int target = -1;    // the target's end
     int observer = -1;  // the port's end, beside the relay's
     std::string port;
+    Programmer prog;
+    RelayState relay;
 };
 
 TEST_F(RelayOnAPty, SetsTheSpeedAndShowsWhatArrives)
 {
-    program_uart(com1, 12);
+    program_uart(prog.lines, com1, 12);
     termios2 t = port_settings();
     EXPECT_EQ(t.c_cflag & CBAUD, unsigned(B9600));
     EXPECT_EQ(t.c_cflag & (CSIZE | PARENB | CSTOPB | CRTSCTS), unsigned(CS8));
@@ -197,7 +180,7 @@ TEST_F(RelayOnAPty, SetsTheSpeedAndShowsWhatArrives)
 
     target_sends("hi%\x01\n");
     EXPECT_EQ(relayed(5), "hi%\n");
-    verbose = 1;
+    prog.verbose() = 1;
     target_sends("A");
     EXPECT_EQ(relayed(1), "rx [     6] [0x60] 0x41 A\n");
 }
@@ -205,7 +188,7 @@ TEST_F(RelayOnAPty, SetsTheSpeedAndShowsWhatArrives)
 TEST_F(RelayOnAPty, ARateWithoutANameIsSetAsAskedWithANote)
 {
     support::CapturedStream captured_err(stderr);
-    program_uart(com1, 115);
+    program_uart(prog.lines, com1, 115);
     EXPECT_EQ(captured_err.text(), std::string(program_invocation_short_name) +
                                        ": note: the divisor 115 asks for 1002 bit/s, not a "
                                        "standard rate; " +

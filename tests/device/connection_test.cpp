@@ -28,7 +28,7 @@ TEST_F(DeviceTest, PowerAndResetOnAPicBoard)
 {
     Board& board = open("chip = 16f84\n");
     board.record_lines();
-    power_and_reset();
+    power_and_reset(prog);
     // Each port access is 1 us; the waits are 200 ms, 2 s, 50 ms and, once MCLR is
     // up, the 100 us that clock and data stay low. A flush after a refresh also
     // writes the status register's shadow (0) back, one access more.
@@ -51,15 +51,14 @@ TEST_F(DeviceTest, TheHoldAfterMclrCoversTheVppRise)
         bool programmed;
     };
     for (const Row& r : {Row{0, true}, Row{8, true}, Row{200, false}}) {
-        reset_all();
         open("chip = 16f84\nvpp_rise_us = " + std::to_string(r.rise_us) + "\n");
-        power_and_reset();
-        genericWrite(pic_cmd::load_program, 0x0357);
-        xPipeBits(pic_cmd::begin_programming, pic_cmd::bits);
-        host::usleep(15000);
-        auto* pic = dynamic_cast<sim::Pic16x84*>(sim::active_board()->chip());
+        power_and_reset(prog);
+        genericWrite(prog, pic_cmd::load_program, 0x0357);
+        xPipeBits(prog, pic_cmd::begin_programming, pic_cmd::bits);
+        host::usleep(prog.lines, 15000);
+        auto* pic = dynamic_cast<sim::Pic16x84*>(sim::active_board(prog.lines.backend())->chip());
         EXPECT_EQ(pic->stored_word(0), r.programmed ? 0x0357 : 0x3FFF) << r.rise_us << " us";
-        close_io();
+        close_io(prog.lines);
     }
 }
 
@@ -75,13 +74,12 @@ TEST_F(DeviceTest, PowerAndResetKeepsAnEepromOffItsPowerLineWhenAsked)
         {"", true, "Charging capacitor (2 sec.)...\n"},
     };
     for (const Row& r : rows) {
-        reset_all();
         Board& board = open("chip = 24c16\n", device_test::parallel_cfg + r.cfg_extra);
         board.record_lines();
-        chiptype = static_cast<std::int16_t>(chip_row(2416));
-        device_verbose = 1;
+        prog.chiptype = static_cast<std::int16_t>(chip_row(2416));
+        prog.device_verbose = 1;
         support::CapturedStream captured_err(stderr);
-        power_and_reset();
+        power_and_reset(prog);
         EXPECT_EQ(captured_err.text(), r.messages) << r.cfg_extra;
         bool power = false, mclr = false;
         for (const Change& c : board.line_history()) {
@@ -90,18 +88,18 @@ TEST_F(DeviceTest, PowerAndResetKeepsAnEepromOffItsPowerLineWhenAsked)
         }
         EXPECT_EQ(power, r.powered) << r.cfg_extra;
         EXPECT_EQ(mclr, r.powered) << r.cfg_extra;
-        close_io();
+        close_io(prog.lines);
     }
 }
 
 TEST_F(DeviceTest, ShutdownLeavesEveryLineLow)
 {
     Board& board = open("chip = 16f84\n");
-    power_and_reset();
+    power_and_reset(prog);
     support::CapturedStream captured_err(stderr);
-    progShutdown();
+    progShutdown(prog);
     EXPECT_EQ(captured_err.text(), "");
-    EXPECT_EQ(sim::active_board(), nullptr);
+    EXPECT_EQ(sim::active_board(prog.lines.backend()), nullptr);
     (void)board;
 }
 
@@ -122,7 +120,7 @@ TEST_P(SelfTest, Diagnoses)
     const SelfTestCase& c = GetParam();
     open(c.board, c.lp_cfg);
     support::CapturedStream captured_err(stderr);
-    EXPECT_EQ(testHW(), c.messages.empty() ? self_test_passed : self_test_loopback_failed);
+    EXPECT_EQ(testHW(prog), c.messages.empty() ? self_test_passed : self_test_loopback_failed);
     EXPECT_EQ(captured_err.text(), c.messages);
 }
 
@@ -156,9 +154,9 @@ INSTANTIATE_TEST_SUITE_P(Boards, SelfTest, testing::ValuesIn(self_tests),
 TEST_F(DeviceTest, SelfTestShowsItsMarksUnderVerbosity)
 {
     open("chip = 16f84\n");
-    device_verbose = 1;
+    prog.device_verbose = 1;
     support::CapturedStream captured_err(stderr);
-    EXPECT_EQ(testHW(), 0);
+    EXPECT_EQ(testHW(prog), 0);
     EXPECT_EQ(captured_err.text(), "Charging capacitor (2 sec.)...\n[testing loopback     ]\n");
 }
 
@@ -167,7 +165,7 @@ using DeviceDeathTest = DeviceTest;
 TEST_F(DeviceDeathTest, MissingPinEndsTheConnection)
 {
     configure("chip = 16f84\n", no_clock_sense.substr(0, no_clock_sense.find("data_f")));
-    EXPECT_EXIT(progSetup(), testing::ExitedWithCode(1),
+    EXPECT_EXIT(progSetup(prog), testing::ExitedWithCode(1),
                 "^Error: I need control over power, MCLR, clock, and data,\n"
                 "       and I need to be able to read data back.\n\n"
                 "Programmer is not responding, aborting.\n$");
@@ -190,12 +188,12 @@ TEST_P(TestChip, SettlesTheRow)
 {
     const ChipCase& c = GetParam();
     configure(c.board);
-    chiptype = static_cast<std::int16_t>(chip_row(c.requested));
+    prog.chiptype = static_cast<std::int16_t>(chip_row(c.requested));
     support::CapturedStream captured_err(stderr);
-    progSetup();
+    progSetup(prog);
     EXPECT_EQ(captured_err.text(), c.messages);
-    EXPECT_EQ(chiptype, chip_row(c.result));
-    EXPECT_EQ(chip_p, &chips[chip_row(c.result)]);
+    EXPECT_EQ(prog.chiptype, chip_row(c.result));
+    EXPECT_EQ(prog.chip_p, &chips[chip_row(c.result)]);
 }
 
 const ChipCase chip_cases[] = {
@@ -219,10 +217,10 @@ TEST_F(DeviceTest, LpCfgsI2cDelayHoldsForTheDetectionAndAfter)
 {
     configure("chip = 24c16\n", device_test::parallel_cfg + "i2cdelay = 7\n");
     support::CapturedStream captured_err(stderr);
-    progSetup();
+    progSetup(prog);
     captured_err.text();
-    EXPECT_EQ(i2cdelay, 7);
-    const sim::WireLog& log = sim::active_board()->wire_log();
+    EXPECT_EQ(prog.i2cdelay, 7);
+    const sim::WireLog& log = sim::active_board(prog.lines.backend())->wire_log();
     ASSERT_GE(log.size(), 2u);
     ASSERT_EQ(log[1].kind, sim::WireEvent::Kind::i2c_byte);
     // 28 steps from the START to the byte's acknowledge, each 7 us longer.
@@ -232,11 +230,11 @@ TEST_F(DeviceTest, LpCfgsI2cDelayHoldsForTheDetectionAndAfter)
 TEST_F(DeviceTest, RequestedPicSendsNothingOnTheBus)
 {
     Board& board = open("chip = 24c16\n");
-    testHW();
+    testHW(prog);
     board.clear_wire_log();
     board.record_lines();
     support::CapturedStream captured_err(stderr);
-    EXPECT_EQ(test_chip(1), 1);
+    EXPECT_EQ(test_chip(prog, 1), 1);
     captured_err.text();
     EXPECT_EQ(board.line_history().size(), 1u);
     EXPECT_TRUE(board.wire_log().empty());
@@ -245,11 +243,11 @@ TEST_F(DeviceTest, RequestedPicSendsNothingOnTheBus)
 TEST_F(DeviceTest, RequestedEepromOnAnUnpoweredBoardDropsPowerBeforeTheProbe)
 {
     Board& board = open("chip = 24c16\n", device_test::parallel_cfg + "no_power_C4C8 = 1\n");
-    lpb_write(&lpb, p_power, 1);
-    lpb_flush(&lpb);
+    lpb_write(&prog.lines, prog.wiring.power, 1);
+    lpb_flush(&prog.lines);
     ASSERT_TRUE(board.lines().power);
     support::CapturedStream captured_err(stderr);
-    test_chip(3);
+    test_chip(prog, 3);
     captured_err.text();
     EXPECT_FALSE(board.lines().power);
     EXPECT_EQ(board.wire_log().front().kind, sim::WireEvent::Kind::i2c_start);
@@ -261,9 +259,9 @@ TEST_F(DeviceTest, OpeningLeavesAPicUntouched)
 {
     configure("chip = 16f84\nimage = chip.img\n");
     support::CapturedStream captured_err(stderr);
-    progSetup();
-    power_and_reset();
-    progShutdown();
+    progSetup(prog);
+    power_and_reset(prog);
+    progShutdown(prog);
     captured_err.text();
     std::ifstream image(dir.file("chip.img"), std::ios::binary);
     std::string bytes((std::istreambuf_iterator<char>(image)), {});
@@ -285,15 +283,15 @@ TEST_P(SerialBoards, OpenAndTalkToAPic)
 {
     configure("chip = 16f84\n", std::string("port = sim:board\nbase = 0x3F8\n") + GetParam() + "\n");
     support::CapturedStream captured_err(stderr);
-    progSetup();
+    progSetup(prog);
     EXPECT_EQ(captured_err.text(), "\nno eeprom detected \nasuming 16x84 (1) chip\n");
-    power_and_reset();
-    genericWrite(pic_cmd::load_program, 0x0357);
-    xPipeBits(pic_cmd::begin_programming, pic_cmd::bits);
-    host::usleep(15000);
-    power_and_reset();
-    EXPECT_EQ(genericRead(pic_cmd::read_program), 0x0357);
-    progShutdown();
+    power_and_reset(prog);
+    genericWrite(prog, pic_cmd::load_program, 0x0357);
+    xPipeBits(prog, pic_cmd::begin_programming, pic_cmd::bits);
+    host::usleep(prog.lines, 15000);
+    power_and_reset(prog);
+    EXPECT_EQ(genericRead(prog, pic_cmd::read_program), 0x0357);
+    progShutdown(prog);
 }
 
 INSTANTIATE_TEST_SUITE_P(Variants, SerialBoards, testing::Values("uniprogIV", "br875", "br870"));

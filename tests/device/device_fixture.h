@@ -8,8 +8,8 @@
 
 #include "device/chip_table.h"
 #include "device/connection.h"
+#include "device/programmer.h"
 #include "host/delay.h"
-#include "host/verbose.h"
 #include "pins/cfg_search.h"
 #include "pins/lp_cfg.h"
 #include "pins/lp_io.h"
@@ -27,12 +27,7 @@ inline const std::string& parallel_cfg = support::parallel_lp_cfg;
 
 class DeviceTest : public testing::Test {
 protected:
-    void SetUp() override { reset_all(); }
-    void TearDown() override
-    {
-        close_io();
-        reset_all();
-    }
+    void TearDown() override { close_io(prog.lines); }
 
     // Writes lp_cfg and the board file, and reads lp_cfg.
     void configure(const std::string& board, const std::string& lp_cfg = parallel_cfg)
@@ -40,7 +35,7 @@ protected:
         dir.write("lp_cfg", lp_cfg);
         dir.write("board", board);
         support::CapturedStream captured_err(stderr);
-        support::read_lp_cfg(dir.path());
+        support::read_lp_cfg(dir.path(), prog.wiring, prog.lines);
         std::string messages = captured_err.text();
         ASSERT_EQ(messages, "");
     }
@@ -49,13 +44,15 @@ protected:
     sim::Board& open(const std::string& board, const std::string& lp_cfg = parallel_cfg)
     {
         configure(board, lp_cfg);
-        open_io();
-        return *sim::active_board();
+        open_io(prog.lines, prog.wiring);
+        return *sim_board();
     }
 
-    static void reset_all() { support::reset_settings(); }
+    // The simulated board behind the run's port, if that is what it is.
+    sim::Board* sim_board() { return sim::active_board(prog.lines.backend()); }
 
     support::ScratchDir dir;
+    Programmer prog;  // the run's own: every test starts from a fresh one
 };
 
 }  // namespace device_test

@@ -5,21 +5,19 @@
 
 #include <memory>
 
+#include "device/programmer.h"
 #include "device/run_end.h"
 #include "host/backend.h"
 #include "host/delay.h"
 #include "pins/lp_cfg.h"
 #include "pins/lp_io.h"
 
-inline void open_four_line_board(std::unique_ptr<host::PortBackend> backend)
+inline void open_four_line_board(Programmer& prog, std::unique_ptr<host::PortBackend> backend)
 {
-    reset_config();
-    reset_lpb();
-    host::reset_delays();
-    p_loopcnt = 0;
-    p_power = 0, p_mclr = 1, p_clock = 2, p_data = 3;
-    lpb.base = 0x378;
-    lpb.ports_in_use = 1;
-    host::install_backend(std::move(backend));
-    guard_connection();
+    prog.lines.loop.asked = 0;
+    prog.wiring.power = 0, prog.wiring.mclr = 1, prog.wiring.clock = 2, prog.wiring.data = 3;
+    prog.lines.base = 0x378;
+    prog.lines.ports_in_use = 1;
+    prog.lines.install(std::move(backend));
+    guard_connection(prog);
 }

@@ -45,9 +45,9 @@ protected:
     sim::Board& ready(const char* chip, int number)
     {
         sim::Board& board = open(std::string("chip = ") + chip + "\n");
-        chiptype = static_cast<std::int16_t>(chip_row(number));
-        power_and_reset();
-        i2c_stop();
+        prog.chiptype = static_cast<std::int16_t>(chip_row(number));
+        power_and_reset(prog);
+        i2c_stop(prog);
         board.clear_wire_log();
         return board;
     }
@@ -57,11 +57,11 @@ TEST_F(I2c, SequentialReadOfTwoBytes)
 {
     sim::Board& board = ready("24c16", 2416);
     std::uint8_t page[2] = {0x5A, 0xA5};
-    i2c_pagewrite(0x123, page, 2);
+    i2c_pagewrite(prog, 0x123, page, 2);
     board.wait_ms(5);
     board.clear_wire_log();
     std::uint8_t got[2] = {};
-    i2c_seqread(0x123, got, 2);
+    i2c_seqread(prog, 0x123, got, 2);
     EXPECT_EQ(got[0], 0x5A);
     EXPECT_EQ(got[1], 0xA5);
     EXPECT_EQ(transcript(board), "S a2+ 23+ S a3+ =5a+ =a5- P ");
@@ -71,7 +71,7 @@ TEST_F(I2c, SequentialReadOfOneByteEndsWithoutAcknowledge)
 {
     sim::Board& board = ready("24c16", 2416);
     std::uint8_t got = 0;
-    i2c_seqread(0x10, &got, 1);
+    i2c_seqread(prog, 0x10, &got, 1);
     EXPECT_EQ(got, 0xFF);
     EXPECT_EQ(transcript(board), "S a0+ 10+ S a1+ =ff- P ");
 }
@@ -92,19 +92,19 @@ TEST_F(I2c, AddressBytesPerChip)
     };
     for (const Row& r : rows) {
         sim::Board& board = ready(r.chip, r.number);
-        i2c_start();
-        i2c_sendaddr(r.adr);
+        i2c_start(prog);
+        i2c_sendaddr(prog, r.adr);
         EXPECT_EQ(transcript(board), r.wire) << r.chip << " " << r.adr;
-        close_io();
+        close_io(prog.lines);
     }
 }
 
 TEST_F(I2c, ByteWriteThenRandomRead)
 {
     sim::Board& board = ready("24c08", 2408);
-    i2c_write(0x2F0, 0x1C3);
-    EXPECT_TRUE(i2c_wait_ready(0));
-    EXPECT_EQ(i2c_read(0x2F0), 0xC3);
+    i2c_write(prog, 0x2F0, 0x1C3);
+    EXPECT_TRUE(i2c_wait_ready(prog, 0));
+    EXPECT_EQ(i2c_read(prog, 0x2F0), 0xC3);
     (void)board;
 }
 
@@ -118,9 +118,9 @@ TEST_F(I2c, WaitackPollsForAsLongAsItIsGiven)
     };
     for (Row r : {Row{5, false, 1}, Row{50, false, 5}, Row{10000, true, -1}, Row{0, true, -1}}) {
         sim::Board& board = ready("24c16", 2416);
-        i2c_write(0x10, 0x55);  // starts a 5 ms write cycle
+        i2c_write(prog, 0x10, 0x55);  // starts a 5 ms write cycle
         board.clear_wire_log();
-        EXPECT_EQ(i2c_wait_ready(r.t), r.ready) << r.t;
+        EXPECT_EQ(i2c_wait_ready(prog, r.t), r.ready) << r.t;
         int starts = 0;
         for (const WireEvent& e : board.wire_log())
             starts += e.kind == Kind::i2c_start;
@@ -128,7 +128,7 @@ TEST_F(I2c, WaitackPollsForAsLongAsItIsGiven)
             EXPECT_EQ(starts, r.starts) << r.t;
         else
             EXPECT_GT(starts, 10) << "polls on until the write cycle ends";
-        close_io();
+        close_io(prog.lines);
     }
 }
 
@@ -156,38 +156,38 @@ TEST_F(I2c, EveryStepLastsAtLeastAFastModePhasePlusTheDelay)
 {
     for (std::uint16_t delay : {0, 2, 5}) {
         sim::Board& board = ready("24c16", 2416);
-        i2cdelay = delay;
+        prog.i2cdelay = delay;
         board.record_lines();
         std::uint8_t page[16] = {0x00, 0xFF, 0x0F, 0xF0, 0x55, 0xAA};
-        i2c_pagewrite(0x40, page, 16);
-        i2c_wait_ready(10000);
+        i2c_pagewrite(prog, 0x40, page, 16);
+        i2c_wait_ready(prog, 10000);
         std::uint8_t back[16] = {};
-        i2c_seqread(0x40, back, 16);
+        i2c_seqread(prog, 0x40, back, 16);
         EXPECT_EQ(std::vector<std::uint8_t>(back, back + 16), std::vector<std::uint8_t>(page, page + 16));
         EXPECT_GE(shortest_step(board), 1300u + delay * 1000u) << "i2cdelay " << delay;
-        close_io();
+        close_io(prog.lines);
     }
 }
 
 TEST_F(I2c, NoChipReadsFFAndLosesWrites)
 {
     sim::Board& board = ready("none", 2416);
-    i2c_write(0x10, 0x00);
-    EXPECT_EQ(i2c_read(0x10), 0xFF);
-    EXPECT_EQ(i2c_sendbyte(0xA0), 0);
+    i2c_write(prog, 0x10, 0x00);
+    EXPECT_EQ(i2c_read(prog, 0x10), 0xFF);
+    EXPECT_EQ(i2c_sendbyte(prog, 0xA0), 0);
     EXPECT_TRUE(board.wire_log().empty());
 }
 
 TEST_F(I2c, Traces)
 {
     ready("none", 2416);
-    i2c_debug = 1;
+    prog.i2c_debug = 1;
     support::CapturedStream captured_err(stderr);
-    i2c_start();
-    i2c_sendbyte(0xA0);
-    i2c_readbyte(1);
-    i2c_sendaddr(0x123);
-    i2c_stop();
+    i2c_start(prog);
+    i2c_sendbyte(prog, 0xA0);
+    i2c_readbyte(prog, 1);
+    i2c_sendaddr(prog, 0x123);
+    i2c_stop(prog);
     EXPECT_EQ(captured_err.text(), "i2c_start()\n a0- =ff+-  a2-  23-  sendaddr=0123 i2c_stop()\n");
 }
 

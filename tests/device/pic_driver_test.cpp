@@ -17,25 +17,14 @@ using Kind = WireEvent::Kind;
 
 class PicProgram : public device_test::DeviceTest {
 protected:
-    void SetUp() override
-    {
-        DeviceTest::SetUp();
-        reset_counters();
-    }
-    void TearDown() override
-    {
-        reset_counters();
-        DeviceTest::TearDown();
-    }
-
     // Opens the connection as cobrin's lazy start does; the log starts empty.
     sim::Board& start(const std::string& board = "chip = 16f84\n")
     {
         configure(board);
         support::CapturedStream captured_err(stderr);
-        programInit(pic);
+        programInit(prog);
         captured_err.text();
-        board_ = sim::active_board();
+        board_ = sim::active_board(prog.lines.backend());
         board_->clear_wire_log();
         board_->record_lines();
         return *board_;
@@ -74,37 +63,36 @@ protected:
     }
 
     sim::Board* board_ = nullptr;
-    PicSession pic;
 };
 
 TEST_F(PicProgram, JumpsForwardByStepsAndBackwardByResets)
 {
     start();
-    jumpTo(pic, 5);
+    jumpTo(prog, 5);
     EXPECT_EQ(commands(), "6 6 6 6 6");
-    jumpTo(pic, 3);  // backwards: reset, then three steps
+    jumpTo(prog, 3);  // backwards: reset, then three steps
     EXPECT_EQ(resets(), 1);
     clear();
-    jumpTo(pic, 0x2007);
+    jumpTo(prog, 0x2007);
     EXPECT_EQ(commands(), "0[3fff] 6 6 6 6 6 6 6");
-    EXPECT_EQ(pic.picPC, 0x2007);
+    EXPECT_EQ(prog.pic.picPC, 0x2007);
     clear();
-    jumpTo(pic, 0x10);
+    jumpTo(prog, 0x10);
     EXPECT_EQ(resets(), 1);
-    EXPECT_EQ(pic.picPC, 0x10);
+    EXPECT_EQ(prog.pic.picPC, 0x10);
 
-    jumpTo(pic, 0x20);
+    jumpTo(prog, 0x20);
     clear();
-    jumpTo(pic, 0x2105);  // the data EEPROM is reached from a fresh reset only
+    jumpTo(prog, 0x2105);  // the data EEPROM is reached from a fresh reset only
     EXPECT_EQ(resets(), 1);
     EXPECT_EQ(commands(), "6 6 6 6 6");
-    jumpTo(pic, 0x2102 + 6);
+    jumpTo(prog, 0x2102 + 6);
     clear();
-    EXPECT_EQ(pic.picPC, 0x2108);
-    programInit(pic);
-    jumpTo(pic, 0x2102);
+    EXPECT_EQ(prog.pic.picPC, 0x2108);
+    programInit(prog);
+    jumpTo(prog, 0x2102);
     clear();
-    jumpTo(pic, 0x2105);
+    jumpTo(prog, 0x2105);
     EXPECT_EQ(resets(), 0);
     EXPECT_EQ(commands(), "6 6 6");
 }
@@ -113,31 +101,31 @@ TEST_F(PicProgram, CellAlreadyRightIsReadTwiceAndLeftAlone)
 {
     start();
     std::uint16_t word = 0x3FFF;
-    programProg(pic, 0, 1, &word);
+    programProg(prog, 0, 1, &word);
     EXPECT_EQ(commands(), "4 4 6");
-    EXPECT_EQ(read_w, 1);
-    EXPECT_EQ(prog_w, 0);
+    EXPECT_EQ(prog.read_w, 1);
+    EXPECT_EQ(prog.prog_w, 0);
 }
 
 TEST_F(PicProgram, ForceProgramsAnyway)
 {
     start();
-    verify = verify_force;
+    prog.verify = verify_force;
     std::uint16_t word = 0x3FFF;
-    programProg(pic, 0, 1, &word);
+    programProg(prog, 0, 1, &word);
     EXPECT_EQ(commands(), "4 2[3fff] 8 4 6");
-    EXPECT_EQ(prog_w, 1);
+    EXPECT_EQ(prog.prog_w, 1);
 }
 
 TEST_F(PicProgram, WordsAreCutTo14BitsBeforeTheyAreCompared)
 {
     start();
     const std::uint16_t words[] = {0xFFFF, 0x4123};
-    programProg(pic, 0, 2, words);
+    programProg(prog, 0, 2, words);
     EXPECT_EQ(chip().stored_word(0), 0x3FFF);
     EXPECT_EQ(chip().stored_word(1), 0x0123);
-    EXPECT_EQ(errors, 0);
-    EXPECT_EQ(prog_w, 1);
+    EXPECT_EQ(prog.errors, 0);
+    EXPECT_EQ(prog.prog_w, 1);
 }
 
 TEST_F(PicProgram, ARetryAfterAResetCompletesTheBlock)
@@ -145,14 +133,14 @@ TEST_F(PicProgram, ARetryAfterAResetCompletesTheBlock)
     start("chip = 16f84\nworn = 1:1\n");  // word 1 loses its first write only
     const std::uint16_t words[] = {0x0100, 0x0101, 0x0102};
     support::CapturedStream captured_err(stderr);
-    int failed = programProg(pic, 0, 3, words);
+    int failed = programProg(prog, 0, 3, words);
     EXPECT_EQ(captured_err.text(), "\bX");
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(chip().stored_word(static_cast<std::uint16_t>(i)), words[i]);
-    EXPECT_EQ(errors, 1);
+    EXPECT_EQ(prog.errors, 1);
     EXPECT_EQ(failed, 0);
     EXPECT_EQ(resets(), 1);
-    EXPECT_EQ(pic.picPC, 3);
+    EXPECT_EQ(prog.pic.picPC, 3);
 }
 
 TEST_F(PicProgram, AWornCellIsReportedAndTheBlockGoesOn)
@@ -160,13 +148,13 @@ TEST_F(PicProgram, AWornCellIsReportedAndTheBlockGoesOn)
     start("chip = 16f84\nworn = 0x11\n");
     const std::uint16_t words[] = {0x0010, 0x0011, 0x0012};
     support::CapturedStream captured_err(stderr);
-    int failed = programProg(pic, 0x10, 3, words);
+    int failed = programProg(prog, 0x10, 3, words);
     EXPECT_EQ(captured_err.text(),
               "\bX\bX\bX\ncell 0x0011: wanted 0x0011, reads 0x3fff after 3 attempts; going on with the next\n");
     EXPECT_EQ(chip().stored_word(0x10), 0x0010);
     EXPECT_EQ(chip().stored_word(0x12), 0x0012);
     EXPECT_EQ(failed, 1);
-    EXPECT_EQ(errors, 3);
+    EXPECT_EQ(prog.errors, 3);
     EXPECT_EQ(resets(), 2);
 }
 
@@ -175,7 +163,7 @@ TEST_F(PicProgram, ACodeProtectedChipFailsEveryCell)
     start("chip = 16f84\nprotect = 1\n");
     const std::uint16_t words[] = {0x0001, 0x0002};
     support::CapturedStream captured_err(stderr);
-    EXPECT_EQ(programProg(pic, 0, 2, words), 2);
+    EXPECT_EQ(programProg(prog, 0, 2, words), 2);
     captured_err.text();
 }
 
@@ -183,12 +171,12 @@ TEST_F(PicProgram, DataCellsCompareTheirLowEightBits)
 {
     start("chip = 16f84\ndata_upper_bits = 0x2A\n");
     const std::uint16_t bytes[] = {0xFF, 0x12};
-    verbose = 1;
+    prog.verbose() = 1;
     support::CapturedStream captured_err(stderr);
-    programData(pic, 0x2100, 2, bytes);
+    programData(prog, 0x2100, 2, bytes);
     EXPECT_EQ(captured_err.text(), "2 words at data offset 0x2100 [ 0x2101: want 0x12 have 0xff\n.]\n");
     EXPECT_EQ(chip().data_byte(1), 0x12);
-    EXPECT_EQ(prog_w, 1);
+    EXPECT_EQ(prog.prog_w, 1);
 }
 
 // A data byte waits for a part that takes 20 ms; a program word keeps its 15 ms.
@@ -199,15 +187,13 @@ TEST_F(PicProgram, DataBytesWaitLongerThanProgramWords)
         sim::BoardTime at_least_ns;
     };
     for (const Row& r : {Row{0x0000, 15'000'000}, Row{0x2100, 20'000'000}}) {
-        reset_all();
-        reset_counters();
-        pic = {};
+        prog = {};
         start();
         const std::uint16_t value = 0x12;
         if (r.address == 0x2100)
-            programData(pic, r.address, 1, &value);
+            programData(prog, r.address, 1, &value);
         else
-            programProg(pic, r.address, 1, &value);
+            programProg(prog, r.address, 1, &value);
         const auto& log = board_->wire_log();
         auto begin = std::find_if(log.begin(), log.end(),
                                   [](const WireEvent& e) { return e.kind == Kind::pic_command && e.value == 8; });
@@ -215,7 +201,7 @@ TEST_F(PicProgram, DataBytesWaitLongerThanProgramWords)
         auto next = std::find_if(begin + 1, log.end(), [](const WireEvent& e) { return e.kind == Kind::pic_command; });
         ASSERT_NE(next, log.end());
         EXPECT_GE(next->t - begin->t, r.at_least_ns) << std::hex << r.address;
-        close_io();
+        close_io(prog.lines);
     }
 }
 
@@ -233,27 +219,25 @@ TEST_F(PicProgram, FusesCompareTheirLowFiveBits)
         {0, 0x3FF1, 1, "writing fuses 0x3ff1\nwriting fuses 0x3ff1\n"},
     };
     for (const Row& r : rows) {
-        reset_all();
-        reset_counters();
-        pic = {};
+        prog = {};
         start();
-        verify = r.verify_bits;
-        verbose = 1;
+        prog.verify = r.verify_bits;
+        prog.verbose() = 1;
         support::CapturedStream captured_err(stderr);
-        programFuse(pic, r.f);
+        programFuse(prog, r.f);
         EXPECT_EQ(captured_err.text(), r.messages);
-        EXPECT_EQ(prog_w, r.programmed);
-        EXPECT_EQ(pic.picPC, 0x2007);
-        close_io();
+        EXPECT_EQ(prog.prog_w, r.programmed);
+        EXPECT_EQ(prog.pic.picPC, 0x2007);
+        close_io(prog.lines);
     }
 }
 
 TEST_F(PicProgram, FuseReadBackFailureCounts)
 {
     start("chip = 16f84\nprotect = 1\n");  // a protected chip keeps its configuration word
-    verify = verify_readback;
+    prog.verify = verify_readback;
     support::CapturedStream captured_err(stderr);
-    EXPECT_EQ(programFuse(pic, 0x3FF1), 1);
+    EXPECT_EQ(programFuse(prog, 0x3FF1), 1);
     EXPECT_EQ(captured_err.text(), "writing fuses: wrote 3ff1, verified as 000f\n");
 }
 
@@ -262,13 +246,13 @@ TEST_F(PicProgram, IdWordsAreShownAlsoWithoutVerbosity)
     start();
     const std::uint16_t id[4] = {1, 2, 3, 4};
     support::CapturedStream captured_err(stderr);
-    programID(pic, id);
+    programID(prog, id);
     EXPECT_EQ(captured_err.text(),
               "ID 0 : have 0x3fff, want 0x0001\nID 1 : have 0x3fff, want 0x0002\n"
               "ID 2 : have 0x3fff, want 0x0003\nID 3 : have 0x3fff, want 0x0004\n");
     for (int i = 0; i < 4; ++i)
         EXPECT_EQ(chip().stored_word(static_cast<std::uint16_t>(0x2000 + i)), id[i]);
-    EXPECT_EQ(pic.picPC, 0x2003);
+    EXPECT_EQ(prog.pic.picPC, 0x2003);
 }
 
 TEST_F(PicProgram, IdWordsNotGivenKeepWhatTheChipHolds)
@@ -276,9 +260,9 @@ TEST_F(PicProgram, IdWordsNotGivenKeepWhatTheChipHolds)
     start();
     const std::uint16_t first[4] = {7, 7, 7, 7};
     support::CapturedStream captured_err(stderr);
-    programID(pic, first);
+    programID(prog, first);
     const std::uint16_t two[4] = {1, 2, 0x3FFF, 0x3FFF};
-    programID(pic, two, 2);
+    programID(prog, two, 2);
     captured_err.text();
     EXPECT_EQ(chip().stored_word(0x2001), 2);
     EXPECT_EQ(chip().stored_word(0x2002), 7);
@@ -296,27 +280,25 @@ TEST_F(PicProgram, FullClearLeavesAnErasedChip)
     const Row rows[] = {
         {"unprotecting", false, 1 + 2}, {"unprotecting", true, 1}, {"always", false, 1}, {"always", true, 1}};
     for (const Row& r : rows) {
-        reset_all();
-        reset_counters();
-        pic = {};
+        prog = {};
         start(std::string("chip = 16f84\nerase_data = ") + r.erase_data + "\n");
         const std::uint16_t words[] = {0x1111, 0x2222};
-        programProg(pic, 0, 2, words);
+        programProg(prog, 0, 2, words);
         const std::uint16_t bytes[] = {0x55, 0xFF, 0x00};
-        programData(pic, 0x2100, 3, bytes);
+        programData(prog, 0x2100, 3, bytes);
         if (r.protect)
-            programFuse(pic, 0x000F);
+            programFuse(prog, 0x000F);
         ASSERT_EQ(chip().code_protected(), r.protect);
-        const int read_before = read_w, programmed_before = prog_w;
-        EXPECT_EQ(erase_chip(pic), 0);
+        const int read_before = prog.read_w, programmed_before = prog.prog_w;
+        EXPECT_EQ(erase_chip(prog), 0);
         EXPECT_EQ(chip().stored_word(0), 0x3FFF) << r.erase_data << r.protect;
         EXPECT_EQ(chip().stored_word(1), 0x3FFF);
         EXPECT_EQ(chip().stored_word(0x2007), 0x3FFF);
         for (std::size_t j = 0; j < 64; ++j)
             EXPECT_EQ(chip().data_byte(j), 0xFF) << r.erase_data << r.protect << " byte " << j;
-        EXPECT_EQ(read_w - read_before, 64);
-        EXPECT_EQ(prog_w - programmed_before, r.programmed);
-        close_io();
+        EXPECT_EQ(prog.read_w - read_before, 64);
+        EXPECT_EQ(prog.prog_w - programmed_before, r.programmed);
+        close_io(prog.lines);
     }
 }
 
@@ -331,7 +313,7 @@ TEST_F(PicProgram, ADataByteThatWillNotClearIsAFailedCell)
     dir.write("chip.img", image);
     start("chip = 16f84\nimage = chip.img\ndata_time_us = 30000\n");
     support::CapturedStream captured_err(stderr);
-    int failed = erase_chip(pic);
+    int failed = erase_chip(prog);
     EXPECT_EQ(captured_err.text(),
               "\bX\bX\bX\ncell 0x2100: wanted 0x00ff, reads 0x0000 after 3 attempts; going on with the next\n");
     EXPECT_EQ(failed, 1);

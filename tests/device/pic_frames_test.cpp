@@ -28,24 +28,24 @@ protected:
     sim::Board& ready(const std::string& board_text = "chip = 16f84\n")
     {
         sim::Board& board = open(board_text);
-        power_and_reset();
+        power_and_reset(prog);
         board.clear_wire_log();
         return board;
     }
     void program(std::uint16_t word)
     {
-        genericWrite(pic_cmd::load_program, word);
-        xPipeBits(pic_cmd::begin_programming, pic_cmd::bits);
-        host::usleep(15000);
+        genericWrite(prog, pic_cmd::load_program, word);
+        xPipeBits(prog, pic_cmd::begin_programming, pic_cmd::bits);
+        host::usleep(prog.lines, 15000);
     }
 };
 
 TEST_F(HostPicFrames, WritesCutTheWordTo14Bits)
 {
     sim::Board& board = ready();
-    genericWrite(pic_cmd::load_program, 0x3FFF);
-    genericWrite(pic_cmd::load_program, 0x4001);
-    genericWrite(pic_cmd::load_configuration, 0x3FFF);
+    genericWrite(prog, pic_cmd::load_program, 0x3FFF);
+    genericWrite(prog, pic_cmd::load_program, 0x4001);
+    genericWrite(prog, pic_cmd::load_configuration, 0x3FFF);
     EXPECT_EQ(events(board), (Events{{Kind::pic_command, 2},
                                      {Kind::pic_load, 0x3FFF},
                                      {Kind::pic_command, 2},
@@ -60,12 +60,12 @@ TEST_F(HostPicFrames, ReadsKnownWords)
     const std::uint16_t words[] = {0x0000, 0x3FFF, 0x1234, 0x2AAA, 0x0001};
     for (std::uint16_t w : words) {
         program(w);
-        incrementAddress();
+        incrementAddress(prog);
     }
-    power_and_reset();
+    power_and_reset(prog);
     for (std::uint16_t w : words) {
-        EXPECT_EQ(genericRead(pic_cmd::read_program), w);
-        incrementAddress();
+        EXPECT_EQ(genericRead(prog, pic_cmd::read_program), w);
+        incrementAddress(prog);
     }
 }
 
@@ -73,15 +73,15 @@ TEST_F(HostPicFrames, ReadFrameOnTheWire)
 {
     ready();
     program(0x1234);
-    xPipeBits(pic_cmd::read_program, pic_cmd::bits);
+    xPipeBits(prog, pic_cmd::read_program, pic_cmd::bits);
     // Start and stop samples are the host's own 0; the chip drives bits 1 to 14.
-    EXPECT_EQ(pipeBits(0x7FFE, 16), 0x1234 << 1);
+    EXPECT_EQ(pipeBits(prog, 0x7FFE, 16), 0x1234 << 1);
 }
 
 TEST_F(HostPicFrames, EmptyFrameLeavesDataReleased)
 {
     sim::Board& board = ready();
-    EXPECT_EQ(pipeBits(0x55, 0), 0);
+    EXPECT_EQ(pipeBits(prog, 0x55, 0), 0);
     EXPECT_TRUE(board.lines().data_out);
     EXPECT_FALSE(board.lines().clock);
 }
@@ -89,9 +89,9 @@ TEST_F(HostPicFrames, EmptyFrameLeavesDataReleased)
 TEST_F(HostPicFrames, PerBitTrace)
 {
     ready();
-    device_verbose = 2;
+    prog.device_verbose = 2;
     support::CapturedStream captured_err(stderr);
-    incrementAddress();
+    incrementAddress(prog);
     EXPECT_EQ(captured_err.text(),
               ". bit  0: send 0 get 0\n. bit  1: send 1 get 1\n. bit  2: send 1 get 1\n"
               ". bit  3: send 0 get 0\n. bit  4: send 0 get 0\n. bit  5: send 0 get 0\n");
@@ -100,7 +100,7 @@ TEST_F(HostPicFrames, PerBitTrace)
 TEST_F(HostPicFrames, EchoFailurePowersDownAndEnds)
 {
     ready("chip = 16f84\ndata_f = 0\ntrace = lines.vcd\n");
-    EXPECT_EXIT(incrementAddress(), testing::ExitedWithCode(2),
+    EXPECT_EXIT(incrementAddress(prog), testing::ExitedWithCode(2),
                 "^ERROR: sent 6 bits: 6 \\(06\\), got 0 \\(00\\)\nResetting & powering down.\n$");
     auto changes = support::read_vcd(dir.file("lines.vcd"));
     for (const char* line : {"power", "mclr", "clock", "data_out"})

@@ -43,13 +43,15 @@ private:
 void run_until_the_port_is_lost()
 {
     static TellingKernel calls;
-    open_four_line_board(host::open_ppdev("/dev/parport0", 0x378, calls).backend);
-    set_line(p_power, 1);
-    set_line(p_mclr, 1);
-    flush_lines();
+    // Never destroyed: the power-down at exit still finds it.
+    static Programmer& prog = *new Programmer;
+    open_four_line_board(prog, host::open_ppdev("/dev/parport0", 0x378, calls).backend);
+    set_line(prog, prog.wiring.power, 1);
+    set_line(prog, prog.wiring.mclr, 1);
+    flush_lines(prog);
     calls.errors["PPWDATA"] = EIO;
-    set_line(p_clock, 1);
-    flush_lines();
+    set_line(prog, prog.wiring.clock, 1);
+    flush_lines(prog);
 }
 
 TEST(RunEndDeathTest, ALostPortIsStillTriedOnTheWayOutAndReleased)

@@ -46,17 +46,19 @@ namespace {
 // with the lines driven down.
 void clock_a_frame_and_get_a_signal_as_it_grows()
 {
-    open_four_line_board(std::make_unique<TellingPort>());
-    set_line(p_power, 1);
-    set_line(p_mclr, 1);
-    flush_lines();
-    lpb_gather_begin(&lpb);
+    // Never destroyed: the power-down at exit still finds it.
+    static Programmer& prog = *new Programmer;
+    open_four_line_board(prog, std::make_unique<TellingPort>());
+    set_line(prog, prog.wiring.power, 1);
+    set_line(prog, prog.wiring.mclr, 1);
+    flush_lines(prog);
+    lpb_gather_begin(&prog.lines);
     raise_after_next_free(SIGINT);
     for (int i = 0; i < 8; ++i) {
-        set_line(p_clock, i % 2 == 0);
-        flush_lines();
+        set_line(prog, prog.wiring.clock, i % 2 == 0);
+        flush_lines(prog);
     }
-    lpb_gather_end(&lpb);
+    lpb_gather_end(&prog.lines);
     tell("went on\n");
 }
 

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "device/counters.h"
+#include "device/programmer.h"
 #include "sim/eeprom24.h"
 #include "support/captured_stream.h"
 #include "support/hex_record.h"
@@ -18,28 +18,16 @@ using Kind = WireEvent::Kind;
 
 class Eeprom : public device_test::DeviceTest {
 protected:
-    void SetUp() override
-    {
-        DeviceTest::SetUp();
-        reset_counters();
-        reset_eeprom_state();
-    }
-    void TearDown() override
-    {
-        reset_counters();
-        reset_eeprom_state();
-        DeviceTest::TearDown();
-    }
     // The connection on the row of -T `number`.
     sim::Board& start(const std::string& board, int number)
     {
         configure(board);
-        chiptype = static_cast<std::int16_t>(chip_row(number));
+        prog.chiptype = static_cast<std::int16_t>(chip_row(number));
         support::CapturedStream captured_err(stderr);
-        progSetup();
-        power_and_reset();
+        progSetup(prog);
+        power_and_reset(prog);
         captured_err.text();
-        board_ = sim::active_board();
+        board_ = sim::active_board(prog.lines.backend());
         board_->clear_wire_log();
         return *board_;
     }
@@ -68,7 +56,7 @@ protected:
     std::string dump(std::uint16_t from, std::uint16_t to)
     {
         support::CapturedStream captured_out(stdout);
-        dumphexEEData(from, to, 0);
+        dumphexEEData(prog, from, to, 0);
         std::fflush(stdout);
         return captured_out.text();
     }
@@ -78,9 +66,9 @@ protected:
 TEST_F(Eeprom, FillWithOneValue)
 {
     start("chip = 24c16\n", 2416);
-    fill_eeprom24(0x00);
-    fill_eeprom24(0xFF);
-    EXPECT_EQ(prog_w, 4096);
+    fill_eeprom24(prog, 0x00);
+    fill_eeprom24(prog, 0xFF);
+    EXPECT_EQ(prog.prog_w, 4096);
     auto writes = page_writes();
     ASSERT_EQ(writes.size(), 256u);
     EXPECT_EQ(writes[127], std::make_pair(0x7F0u, 16u));
@@ -91,7 +79,7 @@ TEST_F(Eeprom, FillWithOneValue)
 TEST_F(Eeprom, FillWithTheAddressPattern)
 {
     start("chip = 24c16\n", 2416);
-    fill_eeprom24(0x100);
+    fill_eeprom24(prog, 0x100);
     const std::uint8_t page_120[16] = {0x01, 0x20, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
     for (unsigned i = 0; i < 16; ++i)
         EXPECT_EQ(chip().byte_at(0x120 + i), page_120[i]);
@@ -105,11 +93,11 @@ TEST_F(Eeprom, ChunksFollowThePages)
     std::uint8_t bytes[24];
     for (int i = 0; i < 24; ++i)
         bytes[i] = static_cast<std::uint8_t>(0x40 + i);
-    programEE(0x10, 20, bytes);
-    programEE(0x108, 16, bytes);  // not on a page: split where the page ends
+    programEE(prog, 0x10, 20, bytes);
+    programEE(prog, 0x108, 16, bytes);  // not on a page: split where the page ends
     EXPECT_EQ(page_writes(),
               (std::vector<std::pair<unsigned, unsigned>>{{0x10, 16}, {0x20, 4}, {0x108, 8}, {0x110, 8}}));
-    EXPECT_EQ(prog_w, 36);
+    EXPECT_EQ(prog.prog_w, 36);
     EXPECT_EQ(chip().byte_at(0x23), 0x53);
     EXPECT_EQ(chip().byte_at(0x10F), 0x47);
     EXPECT_EQ(chip().byte_at(0x117), 0x4F);
@@ -119,10 +107,10 @@ TEST_F(Eeprom, ChunksFollowThePages)
 TEST_F(Eeprom, VerifyShowsTheBadPageAndGoesOn)
 {
     start("chip = 24c16\nworn = 0x25\n", 2416);
-    verify = verify_readback;
+    prog.verify = verify_readback;
     std::uint8_t zeros[32] = {};
     support::CapturedStream captured_err(stderr);
-    int failed = programEE(0x20, 32, zeros);
+    int failed = programEE(prog, 0x20, 32, zeros);
     EXPECT_EQ(captured_err.text(),
               "      0020 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00\n"
               "ERR:  0020 00 00 00 00 00 ff 00 00 00 00 00 00 00 00 00 00\n");
@@ -135,7 +123,7 @@ TEST_F(Eeprom, AWriteCycleThatNeverEndsFailsThePage)
     start("chip = 24c16\nwrite_time_us = 1000000\n", 2416);
     std::uint8_t bytes[32] = {1};
     support::CapturedStream captured_err(stderr);
-    int failed = programEE(0, 32, bytes);
+    int failed = programEE(prog, 0, 32, bytes);
     // The busy chip answers no read either: the read-back shows the released bus.
     EXPECT_EQ(captured_err.text(),
               "page 0x0000: the chip did not acknowledge after its write cycle\n"
@@ -150,15 +138,14 @@ TEST_F(Eeprom, AWriteCycleThatNeverEndsFailsThePage)
 TEST_F(Eeprom, PollingEndsWithTheWriteCycle)
 {
     for (const char* time : {"5000", "10000"}) {
-        reset_all();
         start(std::string("chip = 24c16\nwrite_time_us = ") + time + "\n", 2416);
         std::uint8_t bytes[256];
         for (int i = 0; i < 256; ++i)
             bytes[i] = static_cast<std::uint8_t>(i * 37);  // half the bytes have bit 7 clear
-        EXPECT_EQ(programEE(0x300, 256, bytes), 0) << time;
+        EXPECT_EQ(programEE(prog, 0x300, 256, bytes), 0) << time;
         for (unsigned i = 0; i < 256; ++i)
             ASSERT_EQ(chip().byte_at(0x300 + i), bytes[i]) << time << " " << i;
-        close_io();
+        close_io(prog.lines);
     }
 }
 
@@ -168,7 +155,7 @@ TEST_F(Eeprom, Dumps)
     std::uint8_t bytes[48];
     for (int i = 0; i < 48; ++i)
         bytes[i] = static_cast<std::uint8_t>(i);
-    programEE(0x100, 48, bytes);
+    programEE(prog, 0x100, 48, bytes);
 
     std::string whole = dump(0, 2048);
     EXPECT_EQ(std::count(whole.begin(), whole.end(), '\n'), 128);
@@ -183,7 +170,7 @@ TEST_F(Eeprom, A24c65HoldsEightKilobytes)
 {
     start("chip = 24c65\n", 2465);
     std::uint8_t bytes[16] = {0xC6, 0x5C};
-    programEE(0x1FF0, 16, bytes);
+    programEE(prog, 0x1FF0, 16, bytes);
     EXPECT_EQ(chip().byte_at(0x1FF0), 0xC6);
     EXPECT_EQ(dump(0x1FF0, 0x1FF2), hex_record(2, 0x1FF0, 0, "C65C"));
 }

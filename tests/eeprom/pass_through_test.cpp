@@ -5,8 +5,8 @@
 
 #include <regex>
 
-#include "device/counters.h"
 #include "device/lines.h"
+#include "device/programmer.h"
 #include "eeprom/eeprom24.h"
 #include "pins/lp_cfg.h"
 #include "sim/pass_through_chip.h"
@@ -17,25 +17,14 @@ namespace {
 
 class PassThrough : public device_test::DeviceTest {
 protected:
-    void SetUp() override
-    {
-        DeviceTest::SetUp();
-        reset_counters();
-        reset_eeprom_state();
-    }
-    void TearDown() override
-    {
-        reset_eeprom_state();
-        DeviceTest::TearDown();
-    }
     sim::Board& start(const std::string& board = "chip = passthrough\n")
     {
         configure(board);
         support::CapturedStream captured_err(stderr);
-        progSetup();
+        progSetup(prog);
         captured_err.text();
-        EEWrThru = 1;
-        board_ = sim::active_board();
+        prog.EEWrThru = 1;
+        board_ = sim::active_board(prog.lines.backend());
         return *board_;
     }
     sim::PassThroughChip& chip() { return *dynamic_cast<sim::PassThroughChip*>(board_->chip()); }
@@ -59,12 +48,12 @@ TEST_F(PassThrough, BurstsGiveTheirPulses)
     sim::Board& board = start();
     for (int pulses : {0, 1, 41, 96}) {
         board.record_lines();
-        clock_burst(pulses, "--");
+        clock_burst(prog, pulses, "--");
         EXPECT_EQ(data_at_pulses(0).size(), static_cast<std::size_t>(pulses));
     }
     for (int clks : {0, 40}) {
         board.record_lines();
-        ClockPulses(clks, "--");
+        ClockPulses(prog, clks, "--");
         EXPECT_EQ(data_at_pulses(0).size(), static_cast<std::size_t>(clks + 1));
     }
 }
@@ -72,11 +61,11 @@ TEST_F(PassThrough, BurstsGiveTheirPulses)
 TEST_F(PassThrough, ByteOutBitsLeastSignificantFirstThenTheEndFlag)
 {
     sim::Board& board = start();
-    set_line(p_data, 1);
-    flush_lines();
+    set_line(prog, prog.wiring.data, 1);
+    flush_lines(prog);
     board.record_lines();
-    SendData(0xA5, 1, 28);
-    clock_burst(1, "");  // one more pulse shows the end flag
+    SendData(prog, 0xA5, 1, 28);
+    clock_burst(prog, 1, "");  // one more pulse shows the end flag
     std::vector<bool> levels = data_at_pulses(0);
     ASSERT_EQ(levels.size(), 8u * 29 + 25 + 1);
     const bool bits[8] = {1, 0, 1, 0, 0, 1, 0, 1};
@@ -93,9 +82,9 @@ TEST_F(PassThrough, ByteOutBitsLeastSignificantFirstThenTheEndFlag)
 TEST_F(PassThrough, AddressFrameSendsControlAndAddressBytes)
 {
     start();
-    verbose = 2;
+    prog.verbose() = 2;
     support::CapturedStream captured_err(stderr);
-    ThruSendaddr(0xA0, 0x5F3);
+    ThruSendaddr(prog, 0xA0, 0x5F3);
     std::string err = captured_err.text();
     EXPECT_NE(err.find("wait ACK: clock_cnt=1\n"), std::string::npos) << err;
     EXPECT_NE(err.find("sent 0xaa, clock_cnt=1\n"), std::string::npos) << err;
@@ -108,9 +97,9 @@ TEST_F(PassThrough, ChunksEndWithTheEndFlagAndLandInThe24c16)
     std::uint8_t bytes[17];
     for (int i = 0; i < 17; ++i)
         bytes[i] = static_cast<std::uint8_t>(0x30 + i);
-    verbose = 2;
+    prog.verbose() = 2;
     support::CapturedStream captured_err(stderr);
-    programEEWrThru(0x100, 17, bytes);  // a 16-byte chunk and a 1-byte chunk
+    programEEWrThru(prog, 0x100, 17, bytes);  // a 16-byte chunk and a 1-byte chunk
     std::string err = captured_err.text();
     int more = 0, last = 0;
     std::regex byte_line("sent 0x[0-9a-f]+ clock_cnt=[0-9]+ ([ :])");
@@ -120,14 +109,14 @@ TEST_F(PassThrough, ChunksEndWithTheEndFlagAndLandInThe24c16)
     EXPECT_EQ(last, 2);
     for (int i = 0; i < 17; ++i)
         EXPECT_EQ(chip().eeprom().byte_at(0x100 + i), bytes[i]);
-    EXPECT_EQ(prog_w, 17);
+    EXPECT_EQ(prog.prog_w, 17);
 }
 
 TEST_F(PassThrough, ReadStopsAtTheEndOfThe24c16)
 {
     start();
     std::vector<std::uint8_t> data(3000, 0xAA);
-    ReadThru(0, data.data(), 3000);
+    ReadThru(prog, 0, data.data(), 3000);
     EXPECT_EQ(data[2047], 0xFF);
     EXPECT_EQ(data[2048], 0xAA) << "only 2048 bytes are read";
 }
@@ -135,8 +124,8 @@ TEST_F(PassThrough, ReadStopsAtTheEndOfThe24c16)
 TEST_F(PassThrough, NoLoaderNoHandshake)
 {
     start("chip = 16f84\n");
-    ThruPower();
-    EXPECT_EQ(GetAck(0), 32767);
+    ThruPower(prog);
+    EXPECT_EQ(GetAck(prog, 0), 32767);
 }
 
 TEST_F(PassThrough, ALoaderThatNeverAnswersEndsTheTransfer)
@@ -144,7 +133,7 @@ TEST_F(PassThrough, ALoaderThatNeverAnswersEndsTheTransfer)
     start("chip = 16f84\n");
     std::uint8_t byte = 1;
     support::CapturedStream captured_err(stderr);
-    EXPECT_THROW(programEEWrThru(0, 1, &byte), LoaderSilent);
+    EXPECT_THROW(programEEWrThru(prog, 0, 1, &byte), LoaderSilent);
     EXPECT_NE(captured_err.text().find("the loader in the PIC does not answer: no handshake within 32767 clock pulses"),
               std::string::npos);
 }
@@ -153,14 +142,14 @@ TEST_F(PassThrough, TracesOfOneByte)
 {
     start();
     const std::uint8_t byte = 0x5A;
-    verbose = 1;
+    prog.verbose() = 1;
     support::CapturedStream quiet_trace(stderr);
-    programEEWrThru(0x10, 1, &byte);
+    programEEWrThru(prog, 0x10, 1, &byte);
     EXPECT_EQ(quiet_trace.text(), ":\n");
 
-    verbose = 3;
+    prog.verbose() = 3;
     support::CapturedStream full_trace(stderr);
-    programEEWrThru(0x11, 1, &byte);
+    programEEWrThru(prog, 0x11, 1, &byte);
     std::string err = full_trace.text();
     EXPECT_EQ(err.rfind("[wr:  0011 5a\n", 0), 0u) << err.substr(0, 80);
     EXPECT_NE(err.find("W0{"), std::string::npos);
@@ -174,31 +163,31 @@ TEST_F(PassThrough, TracesOfOneByte)
 TEST_F(PassThrough, AWrongPulseCountHangsTheLoader)
 {
     start();
-    ThruPower();
-    ASSERT_EQ(GetAck(0), 1);
-    set_line(p_data, 1);
-    flush_lines();
-    clock_burst(thru_pulses::before_control + 1, "--");  // 10 pulses where 9 belong
-    SendData(0xA0, 1, thru_pulses::bit_clocks);
-    clock_burst(thru_pulses::after_byte, "--");
-    set_line(p_data, 1);
-    flush_lines();
-    EXPECT_EQ(GetAck(0), 32767);
+    ThruPower(prog);
+    ASSERT_EQ(GetAck(prog, 0), 1);
+    set_line(prog, prog.wiring.data, 1);
+    flush_lines(prog);
+    clock_burst(prog, thru_pulses::before_control + 1, "--");  // 10 pulses where 9 belong
+    SendData(prog, 0xA0, 1, thru_pulses::bit_clocks);
+    clock_burst(prog, thru_pulses::after_byte, "--");
+    set_line(prog, prog.wiring.data, 1);
+    flush_lines(prog);
+    EXPECT_EQ(GetAck(prog, 0), 32767);
     EXPECT_TRUE(chip().loader().hung());
 }
 
 TEST_F(PassThrough, AMissingEndFlagWritesNothing)
 {
     start();
-    ThruSendaddr(0xA0, 0x40);
-    clock_burst(thru_pulses::before_byte, "--");
-    SendData(0x12, 1, thru_pulses::bit_clocks);  // the last byte, sent as if more followed
-    clock_burst(thru_pulses::after_byte, "--");
-    set_line(p_data, 1);
-    flush_lines();
-    GetAck(0);
+    ThruSendaddr(prog, 0xA0, 0x40);
+    clock_burst(prog, thru_pulses::before_byte, "--");
+    SendData(prog, 0x12, 1, thru_pulses::bit_clocks);  // the last byte, sent as if more followed
+    clock_burst(prog, thru_pulses::after_byte, "--");
+    set_line(prog, prog.wiring.data, 1);
+    flush_lines(prog);
+    GetAck(prog, 0);
     std::uint8_t back = 0;
-    ReadThru(0x40, &back, 1);
+    ReadThru(prog, 0x40, &back, 1);
     EXPECT_EQ(back, 0xFF);
     EXPECT_EQ(chip().eeprom().byte_at(0x40), 0xFF);
 }

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include "host/verbose.h"
 #include "port/backend_table.h"
 #include "support/captured_stream.h"
 #include "support/fake_kernel.h"
@@ -106,13 +105,13 @@ TEST(BackendChoiceDeathTest, AParallelBaseTheKernelDoesNotListIsRefusedNamingWha
 
 class BackendChoiceVerbose : public testing::Test {
 protected:
-    void TearDown() override { verbose = 0; }
     std::string note_of(FakeKernel& kernel, const std::string& port, int base)
     {
         support::CapturedStream captured_err(stderr);
-        host::choose_backend(port, base, kernel);
+        host::choose_backend(port, base, kernel, verbose);
         return captured_err.text();
     }
+    int verbose = 0;  // the run's -v
 };
 
 TEST_F(BackendChoiceVerbose, SaysWhichDeviceTheBaseChoseAndWhy)
@@ -151,7 +150,8 @@ TEST(BackendChoiceDeathTest, NoPortAtAllIsRefused)
 {
     FakeKernel kernel = three_ports();
     host::BackendChoice choice = host::choose_backend("", 0, kernel);
-    EXPECT_EXIT(port::backend_row(choice.kind).open({choice, ""}), testing::ExitedWithCode(1), "no port configured");
+    EXPECT_EXIT(port::backend_row(choice.kind).open({choice, "", Wiring{}}), testing::ExitedWithCode(1),
+                "no port configured");
 }
 
 }  // namespace

@@ -5,7 +5,6 @@
 #include <memory>
 
 #include "host/real_time.h"
-#include "host/verbose.h"
 #include "support/captured_stream.h"
 #include "support/recording_backend.h"
 
@@ -17,25 +16,18 @@ class DelayTest : public testing::Test {
 protected:
     void SetUp() override
     {
-        host::reset_delays();
-        verbose = 0;
         auto owned = std::make_unique<RecordingBackend>();
         backend = owned.get();
-        host::install_backend(std::move(owned));
-    }
-    void TearDown() override
-    {
-        host::remove_backend();
-        host::reset_delays();
-        verbose = 0;
+        port.install(std::move(owned));
     }
     // Fixes the processor class and loop count as the first usleep would.
     void machine(int cpu, int cfg_loop)
     {
-        host::ucpu = static_cast<std::int16_t>(cpu);
-        p_loopcnt = static_cast<std::int16_t>(cfg_loop);
-        host::set_loopcnt();
+        port.loop.ucpu = static_cast<std::int16_t>(cpu);
+        port.loop.asked = static_cast<std::int16_t>(cfg_loop);
+        host::set_loopcnt(port.loop, port.verbose);
     }
+    host::Port port;
     RecordingBackend* backend = nullptr;
 };
 
@@ -46,7 +38,7 @@ TEST_F(DelayTest, LoopCountFromConfigurationOrProcessor)
     };
     for (Row r : {Row{486, -1, 12}, Row{386, -1, 0}, Row{486, 0, 0}, Row{386, 0, 0}, Row{86, 7, 7}}) {
         machine(r.cpu, r.cfg);
-        EXPECT_EQ(host::loopcnt, r.want) << r.cpu << " " << r.cfg;
+        EXPECT_EQ(port.loop.loopcnt, r.want) << r.cpu << " " << r.cfg;
     }
 }
 
@@ -56,8 +48,8 @@ TEST_F(DelayTest, PassesPerLoopCount)
         unsigned loop, passes;
     };
     for (Row r : {Row{0, 0}, Row{1, 1}, Row{2, 1}, Row{3, 2}, Row{12, 11}}) {
-        host::loopcnt = static_cast<std::uint16_t>(r.loop);
-        host::DelayStats ran = host::sleep100ns(100);
+        port.loop.loopcnt = static_cast<std::uint16_t>(r.loop);
+        host::DelayStats ran = host::sleep100ns(port, 100);
         EXPECT_EQ(ran.passes, r.passes) << r.loop;
         EXPECT_EQ(ran.steps, r.passes * 99) << r.loop;
     }
@@ -65,24 +57,24 @@ TEST_F(DelayTest, PassesPerLoopCount)
 
 TEST_F(DelayTest, ShortArgumentsRunNoStep)
 {
-    host::loopcnt = 12;
+    port.loop.loopcnt = 12;
     for (unsigned u : {0u, 1u}) {
-        EXPECT_EQ(host::sleep100ns(u).steps, 0u) << u;
+        EXPECT_EQ(host::sleep100ns(port, u).steps, 0u) << u;
     }
 }
 
 TEST_F(DelayTest, EveryBusyWaitReportsItsNominalLength)
 {
-    host::loopcnt = 0;
-    host::sleep100ns(250);
+    port.loop.loopcnt = 0;
+    host::sleep100ns(port, 250);
     EXPECT_EQ(backend->busy_ns, std::vector<std::uint64_t>{25000});
 }
 
 TEST_F(DelayTest, VirtualClockSkipsTheLoop)
 {
     backend->spend_busy_waits = false;
-    host::loopcnt = 12;
-    EXPECT_EQ(host::sleep100ns(10000).passes, 0u);
+    port.loop.loopcnt = 12;
+    EXPECT_EQ(host::sleep100ns(port, 10000).passes, 0u);
     EXPECT_EQ(backend->busy_ns, std::vector<std::uint64_t>{1000000});
 }
 
@@ -106,7 +98,7 @@ TEST_F(DelayTest, UsleepChoosesTheWait)
         machine(c.cpu, 0);
         backend->busy_ns.clear();
         backend->ms_waits.clear();
-        host::usleep(c.usec);
+        host::usleep(port, c.usec);
         EXPECT_EQ(backend->busy_ns, c.busy_ns) << c.cpu << " " << c.usec;
         EXPECT_EQ(backend->ms_waits, c.ms) << c.cpu << " " << c.usec;
     }
@@ -114,23 +106,23 @@ TEST_F(DelayTest, UsleepChoosesTheWait)
 
 TEST_F(DelayTest, FirstUsleepDetectsOnceAndFixesLoopCount)
 {
-    verbose = 1;
+    port.verbose = 1;
     support::CapturedStream captured_err(stderr);
-    host::usleep(10);
-    host::usleep(10);
+    host::usleep(port, 10);
+    host::usleep(port, 10);
     EXPECT_EQ(captured_err.text(), "detected cpu>=80486\n");
-    EXPECT_EQ(host::ucpu, 486);
-    EXPECT_EQ(host::loopcnt, 12);
+    EXPECT_EQ(port.loop.ucpu, 486);
+    EXPECT_EQ(port.loop.loopcnt, 12);
 }
 
 TEST_F(DelayTest, TracesUnderVerbosity)
 {
-    host::ucpu = 486;
-    verbose = 3;
+    port.loop.ucpu = 486;
+    port.verbose = 3;
     support::CapturedStream captured_out(stdout);
     support::CapturedStream captured_err(stderr);
-    host::usleep(60000);
-    host::sleep100ns(5);
+    host::usleep(port, 60000);
+    host::sleep100ns(port, 5);
     EXPECT_EQ(captured_err.text(), "usleep=60000 delay(60)..\n");
     EXPECT_EQ(captured_out.text(), " {sleep 500ns 0} ");
 }
@@ -143,33 +135,32 @@ TEST(RealWaits, NeverEndBeforeTheirNominalTime)
     struct Row {
         const char* what;
         int loop;
-        void (*wait)();
+        void (*wait)(host::Port&);
         std::uint64_t at_least_ns;
     };
     const Row rows[] = {
-        {"sleep100ns(15000), no loop", 0, [] { host::sleep100ns(15000); }, 1'500'000},
-        {"sleep100ns(2)", 12, [] { host::sleep100ns(2); }, 200},
-        {"usleep(15000), the default loop", -1, [] { host::usleep(15000); }, 15'000'000},
-        {"usleep(60000), a millisecond wait", 0, [] { host::usleep(60000); }, 60'000'000},
-        {"delay_ms(3)", 0, [] { host::delay_ms(3); }, 3'000'000},
-        {"sleep_seconds(1)", 0, [] { host::sleep_seconds(1); }, 1'000'000'000},
+        {"sleep100ns(15000), no loop", 0, [](host::Port& port) { host::sleep100ns(port, 15000); }, 1'500'000},
+        {"sleep100ns(2)", 12, [](host::Port& port) { host::sleep100ns(port, 2); }, 200},
+        {"usleep(15000), the default loop", -1, [](host::Port& port) { host::usleep(port, 15000); }, 15'000'000},
+        {"usleep(60000), a millisecond wait", 0, [](host::Port& port) { host::usleep(port, 60000); }, 60'000'000},
+        {"delay_ms(3)", 0, [](host::Port& port) { host::delay_ms(port, 3); }, 3'000'000},
+        {"sleep_seconds(1)", 0, [](host::Port& port) { host::sleep_seconds(port, 1); }, 1'000'000'000},
     };
     for (const Row& r : rows) {
-        host::reset_delays();
-        host::ucpu = 486;
-        p_loopcnt = static_cast<std::int16_t>(r.loop);
-        host::set_loopcnt();
+        host::Port port;
+        port.loop.ucpu = 486;
+        port.loop.asked = static_cast<std::int16_t>(r.loop);
+        host::set_loopcnt(port.loop, port.verbose);
         std::uint64_t start = host::monotonic_ns();
-        r.wait();
+        r.wait(port);
         EXPECT_GE(host::monotonic_ns() - start, r.at_least_ns) << r.what;
     }
-    host::reset_delays();
 }
 
 TEST_F(DelayTest, LongWaitsGoToTheBackend)
 {
-    host::delay_ms(7);
-    host::sleep_seconds(2);
+    host::delay_ms(port, 7);
+    host::sleep_seconds(port, 2);
     EXPECT_EQ(backend->ms_waits, std::vector<unsigned>{7});
     EXPECT_EQ(backend->s_waits, std::vector<unsigned>{2});
 }

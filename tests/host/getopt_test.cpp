@@ -27,7 +27,7 @@ const char* const none = "-";  // optarg is null
 
 std::vector<Step> scan(const Case& c)
 {
-    host::reset_getopt();
+    host::OptionScanner scanner;
     std::vector<std::string> words = {"prog"};
     words.insert(words.end(), c.words.begin(), c.words.end());
     std::vector<char*> argv;
@@ -36,8 +36,8 @@ std::vector<Step> scan(const Case& c)
     argv.push_back(nullptr);
     std::vector<Step> steps;
     for (int i = 0; i < 20; ++i) {
-        int option = host::getopt(static_cast<int>(words.size()), argv.data(), c.optstring);
-        steps.push_back({option, host::optopt, host::optarg ? host::optarg : none});
+        int option = scanner.getopt(static_cast<int>(words.size()), argv.data(), c.optstring);
+        steps.push_back({option, scanner.optopt, scanner.optarg ? scanner.optarg : none});
         if (option == -1)
             break;
     }

@@ -40,11 +40,12 @@ private:
 
 void write_with(int signal, host::PowerDown power_down)
 {
-    host::install_backend(std::make_unique<SignalledPort>(signal));
+    host::Port port;
+    port.install(std::make_unique<SignalledPort>(signal));
     host::arm_interrupts(power_down);
-    out_byte(0x378, 1);
+    out_byte(port, 0x378, 1);
     say("went on\n");
-    host::remove_backend();
+    port.remove();
 }
 
 TEST(InterruptDeathTest, ASignalInAPortCallWaitsForItThenPowersDownAndEnds)
@@ -74,7 +75,8 @@ TEST(InterruptDeathTest, OutsideAPortCallTheSignalWaitsForTheNextPortAccess)
         host::arm_interrupts([] { say("powered down\n"); });
         raise(SIGTERM);
         say("went on\n");
-        out_byte(0x378, 1);
+        host::Port port;
+        out_byte(port, 0x378, 1);
         say("wrote\n");
     };
     EXPECT_EXIT(run(), testing::ExitedWithCode(143),

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include "device/lines.h"
-#include "host/verbose.h"
 #include "pins/lp_cfg.h"
 #include "support/captured_stream.h"
 #include "tests/device/device_fixture.h"
@@ -19,15 +18,15 @@ protected:
     {
         configure(board);
         support::CapturedStream captured_err(stderr);
-        progSetup();
+        progSetup(prog);
         captured_err.text();
         // The target runs its program: powered, MCLR released.
-        set_line(p_mclr, 0);
-        set_line(p_power, 1);
-        flush_lines();
-        board_ = sim::active_board();
+        set_line(prog, prog.wiring.mclr, 0);
+        set_line(prog, prog.wiring.power, 1);
+        flush_lines(prog);
+        board_ = sim::active_board(prog.lines.backend());
         board_->clear_wire_log();
-        verbose = 0;
+        prog.verbose() = 0;
         return *board_;
     }
     // The data line's level at each rising clock edge since recording began.
@@ -63,25 +62,24 @@ TEST_F(Mm2, FrameLevelsCellByCell)
         {0xFF, {0, 0, 0, 0, 0, 0, 0, 0, 0, 1}},
     };
     for (const Row& r : rows) {
-        reset_all();
         sim::Board& board = start("chip = none\n");
         board.record_lines();
-        TxDataMM2(r.val, 3);
+        TxDataMM2(prog, r.val, 3);
         std::vector<int> levels = data_at_pulses();
         ASSERT_EQ(levels.size(), 121u + 10 * 4 + 7) << r.val;
         for (int k = 0; k < 10; ++k)
             for (int p = 0; p < 4; ++p)
                 EXPECT_EQ(levels[121 + 4 * k + p], r.cells[k]) << r.val << " cell " << k;
-        close_io();
+        close_io(prog.lines);
     }
 }
 
 TEST_F(Mm2, TraceAtVerbosityOne)
 {
     start("chip = none\n");
-    verbose = 1;
+    prog.verbose() = 1;
     support::CapturedStream captured_out(stdout);
-    TxDataMM2(0x41, 0);
+    TxDataMM2(prog, 0x41, 0);
     EXPECT_EQ(captured_out.text(), "send val=41 (17d)  0  1  0  1  1  1  1  1  0  1 \n");
 }
 
@@ -89,17 +87,17 @@ TEST_F(Mm2, DelayZeroMakesEveryCellOnePulse)
 {
     sim::Board& board = start("chip = none\n");
     board.record_lines();
-    TxDataMM2(0x41, 0);
+    TxDataMM2(prog, 0x41, 0);
     EXPECT_EQ(data_at_pulses().size(), 121u + 10 + 1);
 }
 
 TEST_F(Mm2, TheTargetTakesEveryFrameAndSendsItBack)
 {
     start();
-    TxDataMM2(0x41, 396);
-    TxDataMM2(0x42, 396);
-    int first = RecvDataMM2(396);
-    int second = RecvDataMM2(396);
+    TxDataMM2(prog, 0x41, 396);
+    TxDataMM2(prog, 0x42, 396);
+    int first = RecvDataMM2(prog, 396);
+    int second = RecvDataMM2(prog, 396);
     EXPECT_EQ(first, 0x41);
     EXPECT_EQ(second, 0x42);
     using K = WireEvent::Kind;
@@ -111,11 +109,11 @@ TEST_F(Mm2, TheTargetTakesEveryFrameAndSendsItBack)
 TEST_F(Mm2, ReceiverSamplesEveryCell)
 {
     start();
-    TxDataMM2(0x41, 396);
-    verbose = 3;
+    TxDataMM2(prog, 0x41, 396);
+    prog.verbose() = 3;
     support::CapturedStream captured_out(stdout);
     support::CapturedStream captured_err(stderr);
-    int byte = RecvDataMM2(396);
+    int byte = RecvDataMM2(prog, 396);
     captured_err.text();
     std::string out = captured_out.text();
     EXPECT_EQ(byte, 0x41);
@@ -125,7 +123,7 @@ TEST_F(Mm2, ReceiverSamplesEveryCell)
 TEST_F(Mm2, NoStartBitReadsZero)
 {
     start("chip = none\n");
-    EXPECT_EQ(RecvDataMM2(396), 0);
+    EXPECT_EQ(RecvDataMM2(prog, 396), 0);
 }
 
 }  // namespace

@@ -27,10 +27,10 @@ public:
     std::uint8_t in(int port) override { return inner.in(port); }
     bool busy_wait(std::uint64_t ns) override { return inner.busy_wait(ns); }
     bool gathers() const override { return true; }
-    host::Samples run(const host::Sequence& sequence) override
+    host::Samples run(const host::Sequence& sequence, const host::LoopCalibration& loop, int verbose) override
     {
         ++runs;
-        return PortBackend::run(sequence);
+        return PortBackend::run(sequence, loop, verbose);
     }
     RecordingBackend inner;
     int runs = 0;
@@ -38,12 +38,7 @@ public:
 
 class Gathering : public testing::Test {
 protected:
-    void SetUp() override { reset_lpb(); }
-    void TearDown() override
-    {
-        host::remove_backend();
-        reset_lpb();
-    }
+    void TearDown() override { lpb.remove(); }
     template <typename Backend>
     Backend& install()
     {
@@ -51,7 +46,7 @@ protected:
         lpb.ports_in_use = 0x03;  // data and status
         auto owned = std::make_unique<Backend>();
         Backend& backend = *owned;
-        host::install_backend(std::move(owned));
+        lpb.install(std::move(owned));
         return backend;
     }
     // Two clocked bits, the status sampled after each: the status byte read is
@@ -66,7 +61,7 @@ protected:
         lpb_flush(&lpb);
         lpb_refresh(&lpb);
         PinSample second = lpb_sample(&lpb, busy);
-        lpb_after([this] { order += "after "; });
+        lpb_after(&lpb, [this] { order += "after "; });
         lpb_write(&lpb, d0, 1);
         lpb_flush(&lpb);
         return {first, second};
@@ -77,14 +72,15 @@ protected:
         return order;
     }
     std::string order;
+    lp_io lpb;
 };
 
 TEST_F(Gathering, AFrameMakesTheAccessesOneByOneWould)
 {
     RecordingBackend& backend = install<RecordingBackend>();
     backend.inputs[0x379] = 0x80;
-    const Log expected{wrote(0x378, 1), read(0x379, 0x80), wrote(0x378, 0), wrote(0x379, 0),
-                       read(0x379, 0x80), wrote(0x378, 1), wrote(0x379, 0)};
+    const Log expected{wrote(0x378, 1),   read(0x379, 0x80), wrote(0x378, 0), wrote(0x379, 0),
+                       read(0x379, 0x80), wrote(0x378, 1),   wrote(0x379, 0)};
 
     EXPECT_EQ(levels(clock_two_bits()), "after 11");
     EXPECT_EQ(backend.log, expected);
@@ -122,7 +118,7 @@ TEST_F(Gathering, ADirectAccessComesAfterWhatWasGathered)
     lpb_write(&lpb, d0, 1);
     lpb_flush(&lpb);
     EXPECT_EQ(backend.inner.log, Log{});
-    out_byte(0x37A, 0x04);
+    out_byte(lpb, 0x37A, 0x04);
     EXPECT_EQ(backend.inner.log, (Log{wrote(0x378, 1), wrote(0x37A, 0x04)}));
 }
 
@@ -133,7 +129,7 @@ TEST_F(Gathering, AnAbandonedFrameRunsNothingOfItsOwn)
     RecordingBackend& backend = install<RecordingBackend>();
     lpb_gather_begin(&lpb);
     clock_two_bits();
-    lpb_abandon();
+    lpb_abandon(&lpb);
     backend.log.clear();
     lpb_write(&lpb, d0, 0);
     lpb_flush(&lpb);

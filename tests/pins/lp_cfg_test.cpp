@@ -35,10 +35,10 @@ std::ostream& operator<<(std::ostream& os, const Settings& s)
               << s.sense_us << " i2cdelay " << s.i2cdelay << " port '" << s.port << "'";
 }
 
-Settings current()
+Settings current(const Wiring& w)
 {
-    return {p_power,   p_mclr,     p_clock,  p_data,           p_clock_f,  p_data_f,   p_no_power_C4C8,
-            p_loopcnt, p_progtype, lpb.base, lpb.ports_in_use, p_sense_us, p_i2cdelay, port_setting()};
+    return {w.power,   w.mclr,     w.clock, w.data,         w.clock_f,  w.data_f,   w.no_power_C4C8,
+            w.loopcnt, w.progtype, w.base,  w.ports_in_use, w.sense_us, w.i2cdelay, w.port};
 }
 
 Settings with(void (*change)(Settings&))
@@ -61,18 +61,17 @@ void PrintTo(const Row& c, std::ostream* os) { *os << c.name; }
 template <typename TableRow>
 class CfgRows : public testing::TestWithParam<TableRow> {
 protected:
-    void SetUp() override { reset_config(); }
-    void TearDown() override { reset_config(); }
-    // Reads `text` as the lp_cfg of a scratch folder; what it said on stderr.
-    static std::string read(const std::string& text)
+    // Reads `text` as the lp_cfg of a scratch folder into `wiring`; what it said on stderr.
+    std::string read(const std::string& text)
     {
         ScratchDir dir;
         dir.write("lp_cfg", text);
         InFolder here(dir.path());
         support::CapturedStream captured_err(stderr);
-        EXPECT_EQ(lpb_cfg_read("lp_cfg", config_name_count, config_names), 0);
+        EXPECT_EQ(lpb_cfg_read("lp_cfg", wiring), 0);
         return captured_err.text();
     }
+    Wiring wiring;
 };
 
 class LpCfgTest : public CfgRows<Row> {};
@@ -81,7 +80,7 @@ TEST_P(LpCfgTest, Reads)
 {
     const Row& row = GetParam();
     EXPECT_EQ(read(row.text), row.messages);
-    EXPECT_EQ(current(), row.want);
+    EXPECT_EQ(current(wiring), row.want);
 }
 
 // clang-format off
@@ -171,10 +170,11 @@ TEST_P(GpioLinesTest, Reads)
 {
     const GpioRow& row = GetParam();
     EXPECT_EQ(read(row.text), row.messages);
-    EXPECT_EQ((std::vector<int>{p_power, p_mclr, p_clock, p_data, p_clock_f, p_data_f}),
+    const Wiring& w = wiring;
+    EXPECT_EQ((std::vector<int>{w.power, w.mclr, w.clock, w.data, w.clock_f, w.data_f}),
               (std::vector<int>{row.power, row.mclr, row.clock, row.data, row.clock_f, row.data_f}));
-    EXPECT_EQ(gpio_lines(), row.lines);
-    EXPECT_EQ(lpb.ports_in_use, row.lines.empty() ? 0x01 : 0x21);
+    EXPECT_EQ(w.gpio_lines, row.lines);
+    EXPECT_EQ(w.ports_in_use, row.lines.empty() ? 0x01 : 0x21);
 }
 
 // clang-format off
@@ -221,7 +221,7 @@ TEST_P(LpCfgMistakes, EndTheReadNamingTheLine)
     support::CapturedStream captured_err(stderr);
     int status = -1;
     try {
-        lpb_cfg_read("lp_cfg", config_name_count, config_names);
+        lpb_cfg_read("lp_cfg", wiring);
     } catch (const Ended& e) {
         status = e.status;
     }
@@ -320,15 +320,14 @@ TEST(GpioLineUse, FromTheRolesOnEachLine)
               "data = gpio22\nclock = gpio5\nclock = gpio27\ndata_f = gpio22\nclock_f = gpio24\n"
               "mclr = !gpio17\n");
     InFolder here(dir.path());
-    reset_config();
-    lpb_cfg_read("lp_cfg", config_name_count, config_names);
+    Wiring wiring;
+    lpb_cfg_read("lp_cfg", wiring);
     using host::LineRequest;
-    EXPECT_EQ(gpio_line_use(), (host::GpioLines{{22, LineRequest::open_drain, "data and data_f"},
-                                                {5, LineRequest::output, ""},
-                                                {27, LineRequest::output, "clock"},
-                                                {24, LineRequest::input, "clock_f"},
-                                                {17, LineRequest::output, "mclr", 1}}));
-    reset_config();
+    EXPECT_EQ(gpio_line_use(wiring), (host::GpioLines{{22, LineRequest::open_drain, "data and data_f"},
+                                                      {5, LineRequest::output, ""},
+                                                      {27, LineRequest::output, "clock"},
+                                                      {24, LineRequest::input, "clock_f"},
+                                                      {17, LineRequest::output, "mclr", 1}}));
 }
 
 TEST(LpCfgDump, ShowsGpioLinesByOffset)
@@ -336,13 +335,12 @@ TEST(LpCfgDump, ShowsGpioLinesByOffset)
     ScratchDir dir;
     dir.write("lp_cfg", "power = gpio4\nmclr = ~gpio17\n");
     InFolder here(dir.path());
-    reset_config();
-    lpb_cfg_read("lp_cfg", config_name_count, config_names);
+    Wiring wiring;
+    lpb_cfg_read("lp_cfg", wiring);
     support::CapturedStream captured_err(stderr);
-    lpb_dump_names(8, config_names);
+    lpb_dump_names(wiring, 8);
     std::string text = captured_err.text();
     EXPECT_EQ(text.substr(text.find("\npower") + 1), "power = gpio4\nmclr = gpio17 inverted\n");
-    reset_config();
 }
 
 // A number that does not fit in 16 bits would be taken as another one.
@@ -352,7 +350,8 @@ TEST(LpCfgDeathTest, NumbersThatDoNotFitAreRefused)
         ScratchDir dir;
         dir.write("lp_cfg", text);
         InFolder here(dir.path());
-        EXPECT_EXIT(lpb_cfg_read("lp_cfg", config_name_count, config_names), testing::ExitedWithCode(1),
+        Wiring wiring;
+        EXPECT_EXIT(lpb_cfg_read("lp_cfg", wiring), testing::ExitedWithCode(1),
                     "lp_cfg line [12]: (base|loop) = [-0-9x]+ does not fit: lp_cfg's numbers have 16 bits "
                     "\\(-32768 to 65535\\)")
             << text;
@@ -364,20 +363,21 @@ TEST(LpCfgFile, MissingFileGivesSystemMessage)
     ScratchDir dir;
     InFolder here(dir.path());
     support::CapturedStream captured_err(stderr);
-    EXPECT_EQ(lpb_cfg_read("lp_cfg", config_name_count, config_names), -1);
+    Wiring wiring;
+    EXPECT_EQ(lpb_cfg_read("lp_cfg", wiring), -1);
     EXPECT_EQ(captured_err.text(), "lp_cfg: No such file or directory\n");
 }
 
 TEST(LpCfgDump, ShowsNumbersPinsAndVariants)
 {
-    reset_config();
-    lpb.base = 0x378;
-    p_power = 0x50;
-    p_clock = 17;
-    p_data_f = 15;
-    p_progtype = 875;
+    Wiring wiring;
+    wiring.base = 0x378;
+    wiring.power = 0x50;
+    wiring.clock = 17;
+    wiring.data_f = 15;
+    wiring.progtype = 875;
     support::CapturedStream captured_err(stderr);
-    lpb_dump_names(config_dump_count, config_names);
+    lpb_dump_names(wiring);
     EXPECT_EQ(captured_err.text(),
               "base = 0x378\n"
               "loop = 0xffff\n"
@@ -391,52 +391,41 @@ TEST(LpCfgDump, ShowsNumbersPinsAndVariants)
               "data = undefined\n"
               "clock_f = undefined\n"
               "data_f = status bit 7\n");
-    reset_config();
 }
 
 class CfgSearchTest : public testing::Test {
 protected:
-    void SetUp() override
-    {
-        reset_config();
-        reset_cfg_search();
-        dir.write("bin/lp_cfg", "base = 2\n");
-    }
-    void TearDown() override
-    {
-        reset_config();
-        reset_cfg_search();
-    }
+    void SetUp() override { dir.write("bin/lp_cfg", "base = 2\n"); }
     ScratchDir dir;
+    Wiring wiring;
 };
 
 TEST_F(CfgSearchTest, CurrentFolderWinsOverProgramFolder)
 {
     dir.write("work/lp_cfg", "base = 1\n");
     InFolder here(dir.file("work"));
-    set_progpath((dir.file("bin") + "/cobrin").c_str());
-    EXPECT_EQ(lpb.base, 1);
-    EXPECT_EQ(cfg_file, "lp_cfg");
-    EXPECT_EQ(progpath, dir.file("bin") + "/");
+    CfgFound found = set_progpath((dir.file("bin") + "/cobrin").c_str(), wiring);
+    EXPECT_EQ(wiring.base, 1);
+    EXPECT_EQ(found.cfg_file, "lp_cfg");
+    EXPECT_EQ(found.progpath, dir.file("bin") + "/");
 }
 
 TEST_F(CfgSearchTest, ProgramFolderWhenCurrentHasNone)
 {
     dir.write("work/other", "");
     InFolder here(dir.file("work"));
-    set_progpath((dir.file("bin") + "/cobrin").c_str());
-    EXPECT_EQ(lpb.base, 2);
-    EXPECT_EQ(cfg_file, dir.file("bin") + "/lp_cfg");
-    EXPECT_EQ(cfg_folder(), dir.file("bin") + "/");
+    CfgFound found = set_progpath((dir.file("bin") + "/cobrin").c_str(), wiring);
+    EXPECT_EQ(wiring.base, 2);
+    EXPECT_EQ(found.cfg_file, dir.file("bin") + "/lp_cfg");
+    EXPECT_EQ(wiring.folder, dir.file("bin") + "/");
 }
 
 TEST_F(CfgSearchTest, NameWithoutSlashLooksOnlyHere)
 {
     dir.write("work/other", "");
     InFolder here(dir.file("work"));
-    EXPECT_EXIT(set_progpath("cobrin"), testing::ExitedWithCode(1),
+    EXPECT_EXIT(set_progpath("cobrin", wiring), testing::ExitedWithCode(1),
                 "lp_cfg: No such file or directory\nerror reading cfg file lp_cfg\n");
-    EXPECT_EQ(progpath, "");
 }
 
 // The places, in order; none twice.

@@ -21,18 +21,14 @@ class ShadowTest : public testing::Test {
 protected:
     void SetUp() override
     {
-        reset_lpb();
         lpb.base = 0x378;
         auto owned = std::make_unique<RecordingBackend>();
         backend = owned.get();
-        host::install_backend(std::move(owned));
+        lpb.install(std::move(owned));
     }
-    void TearDown() override
-    {
-        host::remove_backend();
-        reset_lpb();
-    }
+    void TearDown() override { lpb.remove(); }
     RecordingBackend* backend = nullptr;
+    lp_io lpb;
 };
 
 TEST_F(ShadowTest, FlushWritesOnlyChangedRegistersInUse)
@@ -103,14 +99,14 @@ TEST_F(ShadowTest, AnOwedReadComesBeforeTheNextAccessOrWait)
     backend->inputs = {{0x379, 0x80}, {0x37E, 0x10}};
     lpb.ports_in_use = 0x43;
     lpb_refresh(&lpb);
-    out_byte(0x37C, 0x01);
+    out_byte(lpb, 0x37C, 0x01);
     EXPECT_EQ(backend->log, (Log{read(0x379, 0x80), read(0x37E, 0x10), wrote(0x37C, 0x01)}));
 
     backend->log.clear();
     lpb.ports_in_use = 0x03;
     lpb_refresh(&lpb);
     backend->inputs[0x379] = 0x00;
-    host::delay_ms(1);
+    host::delay_ms(lpb, 1);
     backend->inputs[0x379] = 0x80;  // changes during the wait
     EXPECT_EQ(lpb_test(&lpb, 15), 0);
     EXPECT_EQ(backend->log, (Log{read(0x379, 0x00)}));
@@ -162,7 +158,7 @@ TEST_F(ShadowTest, LinesSlotIsReadOnlyWithASensePinOnIt)
     EXPECT_EQ(backend->log, (Log{wrote(5, 0x01)}));
 
     backend->log.clear();
-    p_data_f = 42;
+    lpb.sensed = 1 << 5;  // data_f = 42, in the lines slot
     lpb_refresh(&lpb);
     lpb_write(&lpb, 41, 1);
     lpb_flush(&lpb);
@@ -170,7 +166,6 @@ TEST_F(ShadowTest, LinesSlotIsReadOnlyWithASensePinOnIt)
     EXPECT_EQ(lpb_test(&lpb, 42), 1);
     EXPECT_EQ(lpb_test(&lpb, 0x40 | 42), 0);
     EXPECT_EQ(backend->log, (Log{wrote(5, 0x03), read(5, 0x04)}));
-    reset_config();
 }
 
 // A PCI card's base is above 0x7FFF: lp_cfg's 16-bit number, a negative field.

@@ -21,8 +21,7 @@ void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 
 class PpdevPinsDeathTest : public testing::Test {
 protected:
-    void SetUp() override { reset_config(); }
-    void TearDown() override { reset_config(); }
+    Wiring wiring;
 };
 
 class PpdevWiringDeathTest : public PpdevPinsDeathTest, public testing::WithParamInterface<Case> {};
@@ -34,14 +33,14 @@ TEST_P(PpdevWiringDeathTest, ControlBitsFourToSevenAreRefused)
     const Case& c = GetParam();
     support::ScratchDir dir;
     std::string cfg = dir.write("lp_cfg", "power = d0\nclock = d2\ndata = d3\ndata_f = ~busy\n" + c.lp_cfg);
-    ASSERT_EQ(lpb_cfg_read(cfg.c_str(), config_name_count, config_names), 0);
+    ASSERT_EQ(lpb_cfg_read(cfg.c_str(), wiring), 0);
     FakeKernel kernel;
     kernel.files = {{"/proc/sys/dev/parport/parport0/base-addr", "53264\t53256\n"}};
     if (c.refusal.empty()) {
-        refuse_pins_ppdev_cannot_reach("lp_cfg", kernel);
+        refuse_pins_ppdev_cannot_reach(wiring, "lp_cfg", kernel);
         SUCCEED();
     } else {
-        EXPECT_EXIT(refuse_pins_ppdev_cannot_reach("lp_cfg", kernel), testing::ExitedWithCode(1),
+        EXPECT_EXIT(refuse_pins_ppdev_cannot_reach(wiring, "lp_cfg", kernel), testing::ExitedWithCode(1),
                     ": lp_cfg: " + c.refusal +
                         ": through ppdev the kernel's parallel-port driver writes and reads only c0-c3 of the "
                         "control register \\(it drops c4, c6 and c7, and c5 turns the data lines d0-d7 into "
@@ -71,10 +70,10 @@ INSTANTIATE_TEST_SUITE_P(Wiring, PpdevWiringDeathTest, testing::ValuesIn(cases),
 // No parport driver loaded: the usual base still leads to ppdev.
 TEST_F(PpdevPinsDeathTest, UsualBaseWithoutAListIsPpdevToo)
 {
-    lpb.base = 0x378;
-    p_mclr = 21;
+    wiring.base = 0x378;
+    wiring.mclr = 21;
     FakeKernel nothing_listed;
-    EXPECT_EXIT(refuse_pins_ppdev_cannot_reach("lp_cfg", nothing_listed), testing::ExitedWithCode(1),
+    EXPECT_EXIT(refuse_pins_ppdev_cannot_reach(wiring, "lp_cfg", nothing_listed), testing::ExitedWithCode(1),
                 "lp_cfg: mclr = c5 cannot work through /dev/parport0: ");
 }
 

@@ -1,5 +1,6 @@
 // The FTDI backend over a fake libftdi that records the calls: how it opens (and
 // why it does not), and a sequence as one write and one read, one byte behind.
+#include "host/port.h"
 #include "port/ftdi_backend.h"
 
 #include <gtest/gtest.h>
@@ -8,7 +9,6 @@
 #include <vector>
 
 #include "host/register_slots.h"
-#include "host/verbose.h"
 #include "support/captured_stream.h"
 
 namespace {
@@ -146,12 +146,10 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(FtdiOpen, SetsTheInterfaceFirstAndSaysUnderVThatFtdiSioIsDetached)
 {
     RecordingFtdi::Log log;
-    verbose = 1;
     support::CapturedStream err(stderr);
     host::OpenResult result = host::open_ftdi(*host::read_ftdi_port("ftdi:0403:6001:B"), "ftdi:0403:6001:B", 0, 0x17,
-                                              std::make_unique<RecordingFtdi>(log));
+                                              std::make_unique<RecordingFtdi>(log), 0, 1);
     std::string said = err.text();
-    verbose = 0;
     ASSERT_NE(result.backend, nullptr);
     // The rate before the mode: libftdi would multiply it by 4 after.
     EXPECT_EQ(log.calls, (std::vector<std::string>{"interface 2", "open 0403:6001", "baud 62500", "bitmode 23 4",
@@ -258,7 +256,7 @@ TEST(FtdiRun, OneWriteOneReadSamplesOneByteBehind)
     sequence.write(0x105, 0x00);
     sequence.wait(host::Sequence::Step::Kind::wait, 25);  // 2.5 us: three bytes held
     int second = sequence.sample(0x105);
-    host::Samples samples = backend.run(sequence);
+    host::Samples samples = backend.run(sequence, {}, 0);
     EXPECT_EQ(log.writes, (std::vector<std::vector<std::uint8_t>>{{0x04, 0x00, 0x00, 0x00, 0x00, 0x00}}));
     EXPECT_EQ(log.reads, 1);
     EXPECT_EQ(samples[static_cast<std::size_t>(first)], 0x0C);
@@ -278,7 +276,7 @@ TEST(FtdiRun, LongWaitsSplitTheWriteAndTheBufferBoundsIt)
     for (int i = 0; i < 300; ++i)
         sequence.write(5, static_cast<std::uint8_t>(i));
     sequence.sample(5);
-    backend.run(sequence);
+    backend.run(sequence, {}, 0);
     ASSERT_EQ(log.writes.size(), 3u);
     EXPECT_EQ(log.writes[0].size(), 1u);
     EXPECT_EQ(log.writes[1].size(), 255u);
@@ -297,7 +295,7 @@ TEST(FtdiRunDeathTest, AChipThatSendsNothingBackEndsTheRun)
     host::Sequence sequence;
     sequence.write(5, 1);
     sequence.sample(5);
-    EXPECT_EXIT(backend.run(sequence), testing::ExitedWithCode(1),
+    EXPECT_EXIT(backend.run(sequence, {}, 0), testing::ExitedWithCode(1),
                 "test chip: the chip sent back 0 of 2 samples and then nothing for a second");
 }
 

@@ -3,7 +3,6 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "pins/gpio_pins.h"
 #include "support/board_host.h"
 #include "support/scratch_dir.h"
 
@@ -128,17 +127,20 @@ TEST(BoardFile, EveryKey)
 // a line the host never requests.
 TEST(BoardFile, GpioLinesAreTheBitsLpCfgGaveThem)
 {
-    reset_gpio_lines();
-    gpio_bit(22);
-    gpio_bit(27);
     ScratchDir dir;
-    sim::HostSetup host{.power = -1, .mclr = -1, .clock = 41, .data = 40, .clock_f = -1, .data_f = 40};
+    sim::HostSetup host{.power = -1,
+                        .mclr = -1,
+                        .clock = 41,
+                        .data = 40,
+                        .clock_f = -1,
+                        .data_f = 40,
+                        .no_power_C4C8 = false,
+                        .gpio_lines = {22, 27}};
     BoardConfig c = read(dir, "data = !gpio27\ndata_f = gpio22\n", host);
     EXPECT_EQ(c.wiring.data, (Wire{Wire::Kind::pin, 0x40 | 41}));
     EXPECT_EQ(c.wiring.data_f, (Wire{Wire::Kind::pin, 40}));
     EXPECT_TRUE(refused(try_read(dir, "clock = gpio5\n", host),
                         "line 1: bad value \"gpio5\" for clock \\(gpio5 is none of the gpio lines lp_cfg names\\)"));
-    reset_gpio_lines();
 }
 
 TEST(BoardFile, UnknownKeysAndBadValuesNameFileLineAndKey)

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "host/port.h"
 #include "host/register_slots.h"
 #include "port/ftdi_backend.h"
 
@@ -37,7 +38,7 @@ TEST(FakeFt232r, ClocksAByteAMicrosecondAndReadsThePinsBeforeEach)
     sequence.write(port, 0x01);  // data pulled low
     int low = sequence.sample(port);
     sim::BoardTime before = chip.board().now();
-    host::Samples samples = opened.backend->run(sequence);
+    host::Samples samples = opened.backend->run(sequence, {}, 0);
     EXPECT_EQ(chip.board().now() - before, 3'000u) << "two states and the byte that samples the last";
     EXPECT_EQ(samples[static_cast<std::size_t>(high)], 0x11 | 0x08 | unused_inputs);
     EXPECT_EQ(samples[static_cast<std::size_t>(low)], 0x01 | unused_inputs);

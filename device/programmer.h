@@ -1,0 +1,63 @@
+// One run of one board: the wiring lp_cfg describes, the line state and its
+// port, what the device and EEPROM code knows of the chip it drives, how much
+// it tells, what it counts. The program's main owns it and hands it down; two
+// of them drive two boards at once.
+#pragma once
+
+#include <cstdint>
+
+#include "device/chip_table.h"
+#include "pins/lp_io.h"
+#include "pins/wiring.h"
+
+constexpr int verify_force = 1;
+constexpr int verify_readback = 2;
+constexpr int verify_compare_only = 4;  // read and compare every cell, write none
+
+// What the PIC driver knows of the chip between two calls.
+struct PicSession {
+    std::int32_t picPC = 0;   // mirror of the chip's address counter
+    bool progUp = false;      // the connection is open
+    bool fuses_done = false;  // -c/-C wrote the configuration word
+};
+
+struct Programmer {
+    Programmer() = default;
+    Programmer(Programmer&&) = default;
+    Programmer& operator=(Programmer&&) = default;
+    // One that goes leaves the signal path's registry (run_end.h): a program ends
+    // with its connection open only through exit, which keeps it.
+    ~Programmer();
+
+    Wiring wiring;  // as lp_cfg describes the board
+    lp_io lines;    // the line state, and the port with its backend and waits
+
+    std::int16_t chiptype = 0;          // index of the selected row
+    const chip_info* chip_p = nullptr;  // the selected row, once the connection is open
+
+    // What a programming run counts and how it checks, reported at the end.
+    int read_w = 0;  // cells read for comparison
+    int prog_w = 0;  // cells (PIC) or bytes (24Cxx) programmed
+    int errors = 0;  // failed read-backs
+    int verify = 0;  // verify_force | verify_readback | verify_compare_only
+
+    std::int16_t device_verbose = 0;  // device-core traces: 1 connection, 2 per bit
+    std::int16_t i2c_debug = 0;       // nonzero: trace every bus operation
+    std::uint16_t i2cdelay = 0;       // extra microseconds after every line change, for slow parts
+
+    // Nonzero: the EEPROM is a 24C16 behind a PIC running the loader, reached
+    // over the pass-through link (only tavrel sets it).
+    std::int16_t EEWrThru = 0;
+
+    PicSession pic;
+
+    // The front end's verbosity (the number of -v); the port's waits trace by it.
+    std::int16_t& verbose() { return lines.verbose; }
+    std::int16_t verbose() const { return lines.verbose; }
+
+    // The row `chiptype` selects; the "none" row while none is.
+    const chip_info& selected_chip() const { return chips[chiptype > 0 && chiptype < chip_rows ? chiptype : 0]; }
+    // A cell or page that does not hold what the file asks, in a compare-only
+    // run: named on the error stream and counted as failed.
+    bool comparing_only() const { return verify & verify_compare_only; }
+};

@@ -1,3 +1,0 @@
-#include "host/verbose.h"
-
-std::int16_t verbose = 0;
