@@ -10,8 +10,8 @@
 #include "eeprom/eeprom24.h"
 #include "host/delay.h"
 #include "pins/cfg_search.h"
+#include "pins/line_state.h"
 #include "pins/lp_cfg.h"
-#include "pins/lp_io.h"
 #include "sim/open_board.h"
 #include "support/board_setup.h"
 #include "support/hex_record.h"
@@ -24,7 +24,7 @@ namespace bench_board {
 inline const std::string lp_cfg = support::parallel_lp_cfg + "loop = 0\n";
 
 // Reads the folder's lp_cfg afresh, as a new process would.
-inline void configure(const support::ScratchDir& dir, Wiring& wiring, lp_io& lines)
+inline void configure(const support::ScratchDir& dir, Wiring& wiring, LineState& lines)
 {
     support::read_lp_cfg(dir.path(), wiring, lines);
 }

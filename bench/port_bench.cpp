@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "host/backend.h"
-#include "pins/lp_io.h"
+#include "pins/line_state.h"
 
 namespace {
 
@@ -29,7 +29,7 @@ void BM_OneBitOfTraffic(benchmark::State& state)
 {
     auto owned = std::make_unique<CountingBackend>();
     CountingBackend* backend = owned.get();
-    lp_io lpb;
+    LineState lpb;
     lpb.install(std::move(owned));
     lpb.base = 0x378;
     lpb.ports_in_use = 0x03;  // data out, status in: a parallel-port board

@@ -12,8 +12,8 @@
 #include "host/fail.h"
 #include "host/io_ports.h"
 #include "host/uart_registers.h"
+#include "pins/line_state.h"
 #include "pins/lp_cfg.h"
-#include "pins/lp_io.h"
 
 namespace {
 

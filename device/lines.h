@@ -4,7 +4,7 @@
 #include <functional>
 
 #include "device/programmer.h"
-#include "pins/lp_io.h"
+#include "pins/line_state.h"
 
 // Sets a line's logical level in the shadow; nothing moves until a flush.
 inline void set_line(Programmer& p, int pin, int level) { lpb_write(&p.lines, pin, level); }

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "device/programmer.h"
-#include "pins/lp_io.h"
+#include "pins/line_state.h"
 
 // Clocks `count` bits out and returns what the data sense read after each clock.
 std::uint16_t pipeBits(Programmer& p, std::uint16_t bits, int count);

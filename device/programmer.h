@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "device/chip_table.h"
-#include "pins/lp_io.h"
+#include "pins/line_state.h"
 #include "pins/wiring.h"
 
 constexpr int verify_force = 1;
@@ -29,8 +29,8 @@ struct Programmer {
     // with its connection open only through exit, which keeps it.
     ~Programmer();
 
-    Wiring wiring;  // as lp_cfg describes the board
-    lp_io lines;    // the line state, and the port with its backend and waits
+    Wiring wiring;    // as lp_cfg describes the board
+    LineState lines;  // the line state, and the port with its backend and waits
 
     std::int16_t chiptype = 0;          // index of the selected row
     const chip_info* chip_p = nullptr;  // the selected row, once the connection is open

@@ -8,7 +8,7 @@
 #include "host/backend.h"
 #include "host/fail.h"
 #include "host/interrupt.h"
-#include "pins/lp_io.h"
+#include "pins/line_state.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "host/register_slots.h"
-#include "pins/lp_io.h"
+#include "pins/line_state.h"
 #include "pins/pin_names.h"
 
 namespace fuzz {

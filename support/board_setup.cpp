@@ -1,11 +1,11 @@
 #include "support/board_setup.h"
 
+#include "pins/line_state.h"
 #include "pins/lp_cfg.h"
-#include "pins/lp_io.h"
 
 namespace support {
 
-int read_lp_cfg(const std::string& folder, Wiring& wiring, lp_io& lines)
+int read_lp_cfg(const std::string& folder, Wiring& wiring, LineState& lines)
 {
     int read = lpb_cfg_read((folder + "/lp_cfg").c_str(), wiring);
     if (read == 0)

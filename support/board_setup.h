@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "pins/lp_io.h"
+#include "pins/line_state.h"
 #include "pins/wiring.h"
 
 namespace support {
@@ -12,6 +12,6 @@ namespace support {
 // Reads `folder`/lp_cfg into `wiring`, so that a board file it names ("port =
 // sim:board") is found in `folder`, and sets the line state `lines` up for it.
 // The result of lpb_cfg_read: 0 when read.
-int read_lp_cfg(const std::string& folder, Wiring& wiring, lp_io& lines);
+int read_lp_cfg(const std::string& folder, Wiring& wiring, LineState& lines);
 
 }  // namespace support

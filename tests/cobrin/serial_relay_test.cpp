@@ -13,8 +13,8 @@
 
 #include "device/pic_driver.h"
 #include "host/delay.h"
+#include "pins/line_state.h"
 #include "pins/lp_cfg.h"
-#include "pins/lp_io.h"
 #include "port/open_io.h"
 #include "port/tty_backend.h"
 #include "support/captured_stream.h"

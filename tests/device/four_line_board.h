@@ -9,8 +9,8 @@
 #include "device/run_end.h"
 #include "host/backend.h"
 #include "host/delay.h"
+#include "pins/line_state.h"
 #include "pins/lp_cfg.h"
-#include "pins/lp_io.h"
 
 inline void open_four_line_board(Programmer& prog, std::unique_ptr<host::PortBackend> backend)
 {

@@ -15,8 +15,8 @@
 #include "device/run_end.h"
 #include "host/backend.h"
 #include "host/delay.h"
+#include "pins/line_state.h"
 #include "pins/lp_cfg.h"
-#include "pins/lp_io.h"
 #include "tests/device/four_line_board.h"
 #include "tests/device/free_then_signal.h"
 

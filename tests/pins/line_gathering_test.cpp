@@ -6,7 +6,7 @@
 #include <string>
 
 #include "host/io_ports.h"
-#include "pins/lp_io.h"
+#include "pins/line_state.h"
 #include "support/recording_backend.h"
 
 namespace {
@@ -72,7 +72,7 @@ protected:
         return order;
     }
     std::string order;
-    lp_io lpb;
+    LineState lpb;
 };
 
 TEST_F(Gathering, AFrameMakesTheAccessesOneByOneWould)

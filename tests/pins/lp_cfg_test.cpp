@@ -8,7 +8,7 @@
 #include "host/fail.h"
 #include "pins/cfg_search.h"
 #include "pins/gpio_pins.h"
-#include "pins/lp_io.h"
+#include "pins/line_state.h"
 #include "support/captured_stream.h"
 #include "support/scratch_dir.h"
 

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "pins/line_state.h"
 #include "pins/lp_cfg.h"
-#include "pins/lp_io.h"
 #include "support/fake_kernel.h"
 #include "support/scratch_dir.h"
 

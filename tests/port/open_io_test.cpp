@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "pins/cfg_search.h"
+#include "pins/line_state.h"
 #include "pins/lp_cfg.h"
-#include "pins/lp_io.h"
 #include "sim/open_board.h"
 #include "support/board_setup.h"
 #include "support/scratch_dir.h"
@@ -23,7 +23,7 @@ protected:
     }
     ScratchDir dir;
     Wiring wiring;
-    lp_io lpb;
+    LineState lpb;
 };
 
 // The board file is found beside the lp_cfg, and takes its wiring from it.

@@ -15,7 +15,7 @@
 // The registers the shadow keeps: slots 0 to 6.
 constexpr int register_slots = 7;
 
-class lp_io final : public host::Port {
+class LineState final : public host::Port {
 public:
     std::int16_t base = 0;                      // I/O address of slot 0
     std::uint16_t last[register_slots] = {};    // byte last written to or read from each register
@@ -42,15 +42,18 @@ public:
     void settle_owed_read() override;
 };
 
-void lpb_write(lp_io* lpb, int bit, int val);
-void lpb_flush(lp_io* lpb);
+// The name the line state has always had.
+using lp_io = LineState;
+
+void lpb_write(LineState* lpb, int bit, int val);
+void lpb_flush(LineState* lpb);
 // The input registers are read when a pin of theirs is tested, or before any
 // other port access or wait, whichever comes first; a flush makes the read moot.
-void lpb_refresh(lp_io* lpb);
-int lpb_test(lp_io* lpb, int bit);
+void lpb_refresh(LineState* lpb);
+int lpb_test(LineState* lpb, int bit);
 // The output registers may not hold what `last` says (a run cut off between a
 // write and its record): the next flush writes every one in use.
-void lpb_forget(lp_io* lpb);
+void lpb_forget(LineState* lpb);
 
 // Gathering: while a sequence is gathered, the shadow's writes, reads and the
 // waits between them join it instead of reaching the port, and the sequence
@@ -68,21 +71,21 @@ struct PinSample {
 // From here on (nested: until as many lpb_gather_end) port accesses are gathered;
 // at the outermost end they run, unless the backend gathers until a level is
 // needed (lpb_level, lpb_test).
-void lpb_gather_begin(lp_io* lpb);
-void lpb_gather_end(lp_io* lpb);
+void lpb_gather_begin(LineState* lpb);
+void lpb_gather_end(LineState* lpb);
 // Like lpb_test, but without running the sequence: the level is taken later.
-PinSample lpb_sample(lp_io* lpb, int bit);
+PinSample lpb_sample(LineState* lpb, int bit);
 // The level of a sample, running the gathered sequence first if it holds it.
-int lpb_level(lp_io* lpb, const PinSample& sample);
+int lpb_level(LineState* lpb, const PinSample& sample);
 // Runs `then` once everything gathered so far has run (at once when nothing is).
-void lpb_after(lp_io* lpb, std::function<void()> then);
+void lpb_after(LineState* lpb, std::function<void()> then);
 // Runs what has been gathered.
-void lpb_run(lp_io* lpb);
+void lpb_run(LineState* lpb);
 // A run that ends in the middle of a frame (a signal, a fatal error) drops what
 // was gathered and what waited for it: the frame is cut, and its checks would
 // look at samples it never took. Later accesses start afresh.
-void lpb_abandon(lp_io* lpb);
+void lpb_abandon(LineState* lpb);
 
 // The shadow of the port `wiring` describes: its base, the slots its pins are
 // in and those it senses on; the busy loop's count that lp_cfg asks for too.
-void use_wiring(lp_io* lpb, const Wiring& wiring);
+void use_wiring(LineState* lpb, const Wiring& wiring);

@@ -1,4 +1,4 @@
-#include "pins/lp_io.h"
+#include "pins/line_state.h"
 
 #include <gtest/gtest.h>
 
@@ -28,7 +28,7 @@ protected:
     }
     void TearDown() override { lpb.remove(); }
     RecordingBackend* backend = nullptr;
-    lp_io lpb;
+    LineState lpb;
 };
 
 TEST_F(ShadowTest, FlushWritesOnlyChangedRegistersInUse)

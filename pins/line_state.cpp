@@ -1,4 +1,4 @@
-#include "pins/lp_io.h"
+#include "pins/line_state.h"
 
 #include <utility>
 #include <vector>
@@ -19,24 +19,24 @@ using host::status_slot;
 constexpr int input_slots[] = {status_slot, lines_slot, modem_status_slot};
 
 unsigned mask_of(int bit) { return 1u << bit_of(bit); }
-bool in_use(const lp_io* lpb, int slot) { return (lpb->ports_in_use >> slot) & 1; }
+bool in_use(const LineState* lpb, int slot) { return (lpb->ports_in_use >> slot) & 1; }
 // I/O addresses are 16 bits: a base from 0x8000 up (a PCI card's) is kept in a
 // signed field but reaches the backend as the address it was opened with.
-int port_of(const lp_io* lpb, int slot) { return (lpb->base & 0xFFFF) + slot; }
-bool is_owed(const lp_io* lpb, int slot) { return (lpb->owed >> slot) & 1; }
+int port_of(const LineState* lpb, int slot) { return (lpb->base & 0xFFFF) + slot; }
+bool is_owed(const LineState* lpb, int slot) { return (lpb->owed >> slot) & 1; }
 
-bool sensed_on(const lp_io* lpb, int slot) { return (lpb->sensed >> slot) & 1; }
+bool sensed_on(const LineState* lpb, int slot) { return (lpb->sensed >> slot) & 1; }
 
-bool read_by_refresh(const lp_io* lpb, int slot)
+bool read_by_refresh(const LineState* lpb, int slot)
 {
     return in_use(lpb, slot) && (slot != lines_slot || sensed_on(lpb, slot));
 }
 
-bool gathering(const lp_io* lpb) { return lpb->gathered.active; }
+bool gathering(const LineState* lpb) { return lpb->gathered.active; }
 
 // Frames gather as they are built; a backend that gathers keeps on until a level
 // is needed.
-void gather_if_due(lp_io* lpb)
+void gather_if_due(LineState* lpb)
 {
     if (gathering(lpb))
         return;
@@ -45,9 +45,9 @@ void gather_if_due(lp_io* lpb)
     lpb->gathered.active = true;
 }
 
-void stop_owing(lp_io* lpb) { lpb->owing = false; }
+void stop_owing(LineState* lpb) { lpb->owing = false; }
 
-void read_slot(lp_io* lpb, int slot)
+void read_slot(LineState* lpb, int slot)
 {
     lpb->owed = static_cast<std::int16_t>(lpb->owed & ~(1 << slot));
     if (!lpb->owed)
@@ -59,17 +59,17 @@ void read_slot(lp_io* lpb, int slot)
         lpb->last[slot] = in_byte(*lpb, port_of(lpb, slot));
 }
 
-void owe(lp_io* lpb) { lpb->owing = true; }
+void owe(LineState* lpb) { lpb->owing = true; }
 
 // A register whose `last` byte is a sample not run yet is written unless the
 // sample shows the wanted byte, as the flush would decide with the byte in hand.
 // The sample of `slot` is not run yet.
-bool waits_for_sample(const lp_io* lpb, int slot) { return gathering(lpb) && lpb->gathered.pending[slot] >= 0; }
+bool waits_for_sample(const LineState* lpb, int slot) { return gathering(lpb) && lpb->gathered.pending[slot] >= 0; }
 
-void write_slot(lp_io* lpb, int slot)
+void write_slot(LineState* lpb, int slot)
 {
     auto byte = static_cast<unsigned char>(lpb->wanted[slot]);
-    lp_io::Gathered& gathered = lpb->gathered;
+    LineState::Gathered& gathered = lpb->gathered;
     if (waits_for_sample(lpb, slot)) {
         gathered.sequence.rewrite(port_of(lpb, slot), byte, gathered.pending[slot]);
         gathered.pending[slot] = -1;
@@ -82,12 +82,15 @@ void write_slot(lp_io* lpb, int slot)
 }
 
 // A byte still to be sampled may differ from anything.
-bool differs(const lp_io* lpb, int slot) { return waits_for_sample(lpb, slot) || lpb->wanted[slot] != lpb->last[slot]; }
+bool differs(const LineState* lpb, int slot)
+{
+    return waits_for_sample(lpb, slot) || lpb->wanted[slot] != lpb->last[slot];
+}
 
 }  // namespace
 
 // Every owed read, in slot order, as the refresh asked for them.
-void lp_io::settle_owed_read()
+void LineState::settle_owed_read()
 {
     if (!owing)
         return;
@@ -97,9 +100,9 @@ void lp_io::settle_owed_read()
             read_slot(this, slot);
 }
 
-void lp_io::run_gathered() { lpb_run(this); }
+void LineState::run_gathered() { lpb_run(this); }
 
-void lpb_write(lp_io* lpb, int bit, int val)
+void lpb_write(LineState* lpb, int bit, int val)
 {
     if (bit < 0)
         return;
@@ -117,7 +120,7 @@ void lpb_write(lp_io* lpb, int bit, int val)
 // After a flush an input slot's shadow holds its wanted byte whatever was read
 // before it, so a read still owed then is never looked at: it is not made. The
 // lines slot's outputs are another matter: its shadow keeps what was written.
-void lpb_flush(lp_io* lpb)
+void lpb_flush(LineState* lpb)
 {
     host::stop_if_interrupted();  // a frame may gather for long without a port call
     for (int slot : input_slots)
@@ -131,7 +134,7 @@ void lpb_flush(lp_io* lpb)
             write_slot(lpb, slot);
 }
 
-void lpb_refresh(lp_io* lpb)
+void lpb_refresh(LineState* lpb)
 {
     for (int slot : input_slots)
         if (read_by_refresh(lpb, slot))
@@ -140,7 +143,7 @@ void lpb_refresh(lp_io* lpb)
         owe(lpb);
 }
 
-PinSample lpb_sample(lp_io* lpb, int bit)
+PinSample lpb_sample(LineState* lpb, int bit)
 {
     if (bit < 0 || slot_of(bit) >= register_slots)
         return {-1, -1, bit, 0};
@@ -159,9 +162,9 @@ PinSample lpb_sample(lp_io* lpb, int bit)
     return {-1, -1, bit, (bit & pin_inverted) ? !level : level};
 }
 
-int lpb_level(lp_io* lpb, const PinSample& sample)
+int lpb_level(LineState* lpb, const PinSample& sample)
 {
-    const lp_io::Gathered& gathered = lpb->gathered;
+    const LineState::Gathered& gathered = lpb->gathered;
     if (sample.run < 0)
         return sample.level;
     if (sample.run == gathered.run && gathering(lpb))
@@ -172,22 +175,22 @@ int lpb_level(lp_io* lpb, const PinSample& sample)
     return (sample.pin & pin_inverted) ? !level : level;
 }
 
-int lpb_test(lp_io* lpb, int bit) { return lpb_level(lpb, lpb_sample(lpb, bit)); }
+int lpb_test(LineState* lpb, int bit) { return lpb_level(lpb, lpb_sample(lpb, bit)); }
 
-void lpb_gather_begin(lp_io* lpb)
+void lpb_gather_begin(LineState* lpb)
 {
     ++lpb->gathered.depth;
     gather_if_due(lpb);
 }
 
-void lpb_gather_end(lp_io* lpb)
+void lpb_gather_end(LineState* lpb)
 {
-    lp_io::Gathered& gathered = lpb->gathered;
+    LineState::Gathered& gathered = lpb->gathered;
     if (gathered.depth > 0 && --gathered.depth == 0 && !lpb->backend().gathers())
         lpb_run(lpb);
 }
 
-void lpb_after(lp_io* lpb, std::function<void()> then)
+void lpb_after(LineState* lpb, std::function<void()> then)
 {
     if (gathering(lpb) && !lpb->gathered.sequence.empty())
         lpb->gathered.afters.push_back(std::move(then));
@@ -197,11 +200,11 @@ void lpb_after(lp_io* lpb, std::function<void()> then)
 
 // The samples land in `last` as each read would have left it; what waited for
 // them runs after.
-void lpb_run(lp_io* lpb)
+void lpb_run(LineState* lpb)
 {
     if (!gathering(lpb))
         return;
-    lp_io::Gathered& gathered = lpb->gathered;
+    LineState::Gathered& gathered = lpb->gathered;
     host::Sequence sequence = std::move(gathered.sequence);
     gathered.sequence = {};
     gathered.active = false;
@@ -224,9 +227,9 @@ void lpb_run(lp_io* lpb)
         gather_if_due(lpb);
 }
 
-void lpb_abandon(lp_io* lpb)
+void lpb_abandon(LineState* lpb)
 {
-    lp_io::Gathered& gathered = lpb->gathered;
+    LineState::Gathered& gathered = lpb->gathered;
     gathered.active = false;
     gathered.sequence = {};
     gathered.afters.clear();
@@ -237,7 +240,7 @@ void lpb_abandon(lp_io* lpb)
     lpb_forget(lpb);
 }
 
-void lpb_forget(lp_io* lpb)
+void lpb_forget(LineState* lpb)
 {
     // Reads put off are moot as well, whatever state they were left in.
     lpb->owing = false;
@@ -249,7 +252,7 @@ void lpb_forget(lp_io* lpb)
         }
 }
 
-void use_wiring(lp_io* lpb, const Wiring& wiring)
+void use_wiring(LineState* lpb, const Wiring& wiring)
 {
     lpb->base = wiring.base;
     lpb->ports_in_use = wiring.ports_in_use;
