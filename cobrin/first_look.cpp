@@ -38,7 +38,7 @@ void answer_before_lp_cfg(const host::FirstScan& scan)
         usage(1, std::string("\"") + scan.stray + "\" is not an option: " + stray_hint(scan.stray));
     if (!scan.has('V'))
         return;
-    std::printf("%s: Version %s\n", command, host::suite_version);
+    std::printf("%s: Version %s\n", program_invocation_name, host::suite_version);
     if (!scan.any_but("aFnvV"))
         host::end_run(std::fflush(stdout) == 0 ? 0 : 2);
 }

@@ -175,13 +175,12 @@ void handle(Programmer& prog, const host::OptionScanner& options, int option, Fa
 int main(int argc, char* argv[])
 {
     host::answer_long_options(argc, argv, usagetxt);
-    command = argv[0];
     const host::FirstScan scan = host::first_scan(argc, argv, option_letters);
     answer_before_lp_cfg(scan);
     check_standard_input(scan);
     check_numbers(scan);
     Programmer prog;
-    set_progpath(command, prog.wiring);
+    set_progpath(argv[0], prog.wiring);
     use_wiring(&prog.lines, prog.wiring);
     take_modifiers(prog, scan);
     Failures failed;
@@ -199,7 +198,7 @@ int main(int argc, char* argv[])
         usage(1, "");
     if (only_modifiers(scan))
         std::fprintf(stderr, "%s: nothing to do: give -x, -y or -p with a file, or -i, -c, -C, -z, -Z, -T, -P or -Q\n",
-                     command);
+                     argv[0]);
     if (prog.pic.progUp) {
         progShutdown(prog);
         std::fprintf(stderr, "Read %d cells, programmed %d\n", prog.read_w, prog.prog_w);

@@ -1,10 +1,9 @@
 #include "cobrin/usage.h"
 
+#include <cerrno>
 #include <cstdio>
 
 #include "host/fail.h"
-
-const char* command = "cobrin";
 
 const char* const usagetxt =
     "Usage: %s [options]\n"
@@ -32,8 +31,8 @@ void usage(int n, const char* s)
 {
     std::fflush(stdout);
     if (s)
-        std::fprintf(stderr, "%s: %s\n", command, s);
+        std::fprintf(stderr, "%s: %s\n", program_invocation_name, s);
     if (n == 1)
-        std::fprintf(stderr, usagetxt, command);
+        std::fprintf(stderr, usagetxt, program_invocation_name);
     host::end_run(n);
 }

@@ -2,12 +2,24 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <string>
 #include <vector>
 
 #include "cobrin/usage.h"
 
 namespace {
+
+// usage() names the program as it was invoked, as the C library keeps it.
+class InvokedAsCobrin {
+public:
+    InvokedAsCobrin() { program_invocation_name = name_; }
+    ~InvokedAsCobrin() { program_invocation_name = before_; }
+
+private:
+    char name_[7] = "cobrin";
+    char* before_ = program_invocation_name;
+};
 
 std::vector<std::int32_t> numbers(const char* argument, int count)
 {
@@ -37,7 +49,7 @@ TEST(ShiftNum, LeavesTheRestOfTheListForTheNextCall)
 
 TEST(ShiftNumDeathTest, EndsAbruptlyOrExpectsANumber)
 {
-    command = "cobrin";
+    InvokedAsCobrin invoked;
     EXPECT_EXIT(numbers("1,2", 3), testing::ExitedWithCode(1), "^cobrin: arglist ends abruptly\n\nUsage: cobrin");
     EXPECT_EXIT(numbers(nullptr, 1), testing::ExitedWithCode(1), "^cobrin: arglist ends abruptly\n");
     EXPECT_EXIT(numbers("1,,2", 2), testing::ExitedWithCode(1), "^cobrin: expecting id number, got \",2\"\nUsage");
@@ -46,7 +58,7 @@ TEST(ShiftNumDeathTest, EndsAbruptlyOrExpectsANumber)
 // Each number is whole up to its comma: "3FF1" read as 3 would program 0x0003.
 TEST(ShiftNumDeathTest, RefusesTextAfterTheDigits)
 {
-    command = "cobrin";
+    InvokedAsCobrin invoked;
     EXPECT_EXIT(numbers("3FF1", 1), testing::ExitedWithCode(1), "^cobrin: 3FF1 is not a number: hex needs 0x\nUsage");
     EXPECT_EXIT(numbers("1,2x,3,4", 4), testing::ExitedWithCode(1), "^cobrin: 2x is not a number");
     const char* arg = "0x3FF1,5";
@@ -69,7 +81,7 @@ TEST(ShiftFuses, LettersBuildTheConfigurationWord)
 
 TEST(ShiftFusesDeathTest, EmptyArgument)
 {
-    command = "cobrin";
+    InvokedAsCobrin invoked;
     const char* arg = "";
     EXPECT_EXIT(shiftFuses(arg, "configuration word / fuses"), testing::ExitedWithCode(1),
                 "^cobrin: arglist ends abruptly\nUsage");
@@ -77,7 +89,7 @@ TEST(ShiftFusesDeathTest, EmptyArgument)
 
 TEST(ShiftFileDeathTest, CannotOpenSaysWhatAndWhy)
 {
-    command = "cobrin";
+    InvokedAsCobrin invoked;
     const char* arg = "/nonexistent/missing.hex";
     EXPECT_EXIT(shiftFile(arg, "hex intel format file"), testing::ExitedWithCode(2),
                 "^cobrin: can't open hex intel format file /nonexistent/missing.hex: No such file or "
