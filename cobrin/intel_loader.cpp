@@ -158,9 +158,12 @@ long cells_of(const chip_info& chip, const std::vector<HexLine>& lines, int form
 
 }  // namespace
 
-int programIntel(Programmer& prog, std::FILE* fp, int format, const std::string& name)
+host::Result<int> programIntel(Programmer& prog, std::FILE* fp, int format, const std::string& name)
 {
-    std::vector<HexLine> lines = read_hex_file(fp, name, format == format_hex16 ? 2 : 1);
+    host::Result<std::vector<HexLine>> read = read_hex_file(fp, name, format == format_hex16 ? 2 : 1);
+    if (!read)
+        return read.error();
+    const std::vector<HexLine>& lines = *read;
     check_areas(*prog.chip_p, lines, format, name);
     host::progress_begin("programming", cells_of(*prog.chip_p, lines, format), "cells", prog.verbose());
     FileState file;

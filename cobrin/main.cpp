@@ -19,6 +19,7 @@
 #include "host/getopt.h"
 #include "host/input_file.h"
 #include "host/long_options.h"
+#include "host/result.h"
 #include "pins/cfg_search.h"
 
 namespace {
@@ -69,18 +70,26 @@ void require_pic(const Programmer& prog, const char* refusal)
         usage(1, refusal);
 }
 
-void load_hex(Programmer& prog, const char*& arg, int format, Failures& failed)
+// A file refused before anything was programmed is returned.
+host::Status load_hex(Programmer& prog, const char*& arg, int format, Failures& failed)
 {
     std::FILE* f = shiftFile(arg, hex_file);
     const std::string name = host::input_name(arg);
     if (!is_eeprom(prog)) {
-        failed.cells += programIntel(prog, f, format, name);
+        host::Result<int> cells = programIntel(prog, f, format, name);
+        if (!cells)
+            return cells.error();
+        failed.cells += *cells;
     } else if (format == format_hex8) {
-        failed.pages += programEEIntel(prog, f, format, name);
+        host::Result<int> pages = programEEIntel(prog, f, format, name);
+        if (!pages)
+            return pages.error();
+        failed.pages += *pages;
     } else {
         usage(1, "No intel hex-16 format for eeprom :(, only Intel hex8 :)");
     }
     host::close_input_file(f);
+    return {};
 }
 
 void load_pictools(Programmer& prog, const char*& arg, Failures& failed)
@@ -131,12 +140,13 @@ void select_chip(Programmer& prog, const char*& arg)
     programInit(prog);
 }
 
-void handle(Programmer& prog, const host::OptionScanner& options, int option, Failures& failed)
+// Returns what ended the run, if anything did.
+host::Status handle(Programmer& prog, const host::OptionScanner& options, int option, Failures& failed)
 {
     const char* arg = options.optarg;  // the option's numbers are read from here on
     switch (option) {
-    case 'x': load_hex(prog, arg, format_hex8, failed); break;
-    case 'y': load_hex(prog, arg, format_hex16, failed); break;
+    case 'x': return load_hex(prog, arg, format_hex8, failed);
+    case 'y': return load_hex(prog, arg, format_hex16, failed);
     case 'p': load_pictools(prog, arg, failed); break;
     case 'i': failed.cells += program_ids(prog, arg); break;
     case 'c':
@@ -168,6 +178,7 @@ void handle(Programmer& prog, const host::OptionScanner& options, int option, Fa
     case 'h': usage(1, nullptr);
     default: usage(1, std::string("unknown option \"") + static_cast<char>(options.optopt) + "\"\n");
     }
+    return {};
 }
 
 }  // namespace
@@ -191,7 +202,10 @@ int main(int argc, char* argv[])
             refuse_writing(option);
         if (!prog.pic.progUp && needs_chip(option))
             programInit(prog);
-        handle(prog, options, option, failed);
+        // The one place a failure the library returned ends the run: the exit
+        // powers the target down.
+        if (host::Status done = handle(prog, options, option, failed); !done)
+            host::fail(done.error());
     }
 
     if (argc < 2)

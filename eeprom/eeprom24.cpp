@@ -165,12 +165,15 @@ int write_record(Programmer& p, const HexRecord& r, int count, WantedBytes& want
 
 }  // namespace
 
-int programEEIntel(Programmer& p, std::FILE* fp, int, const std::string& name)
+host::Result<int> programEEIntel(Programmer& p, std::FILE* fp, int, const std::string& name)
 {
     int failed = 0;
     const unsigned addrmax = load_limit(p);
     WantedBytes wanted(p.EEWrThru ? addrmax : 0, -1);
-    std::vector<HexLine> lines = read_hex_file(fp, name, 1);
+    host::Result<std::vector<HexLine>> read = read_hex_file(fp, name, 1);
+    if (!read)
+        return read.error();
+    const std::vector<HexLine>& lines = *read;
     check_fits(p, lines, addrmax, name);
     long bytes = 0;
     for (const HexLine& line : lines)

@@ -97,9 +97,14 @@ HexParse parse_hex_record(const std::string& line, int bytes_per_count)
     return {r, ""};
 }
 
+host::Failure input_refused(const std::string& name, int line, const std::string& fault)
+{
+    return {2, name + " line " + std::to_string(line) + ": " + fault + "; nothing was programmed"};
+}
+
 void refuse_input(const std::string& name, int line, const std::string& fault)
 {
-    host::fail(2, name + " line " + std::to_string(line) + ": " + fault + "; nothing was programmed");
+    host::fail(input_refused(name, line, fault));
 }
 
 namespace {
@@ -111,7 +116,7 @@ bool holds_data(const HexLine& line)
 
 // What the whole file must be besides good records: readable to its end, with
 // something to program, and not cut short before its end record.
-void check_whole_file(std::FILE* fp, const std::string& name, const std::vector<HexLine>& lines, bool ended)
+host::Status check_whole_file(std::FILE* fp, const std::string& name, const std::vector<HexLine>& lines, bool ended)
 {
     if (std::ferror(fp))
         host::input_unreadable(name, errno);
@@ -119,10 +124,11 @@ void check_whole_file(std::FILE* fp, const std::string& name, const std::vector<
     for (const HexLine& line : lines)
         data = data || holds_data(line);
     if (!data)
-        host::fail(2, name + ": no data records; nothing was programmed");
+        return host::Failure{2, name + ": no data records; nothing was programmed"};
     if (!ended)
-        refuse_input(name, lines.back().number,
-                     "the file ends here without its end record (:00000001FF): it may have been cut short");
+        return input_refused(name, lines.back().number,
+                             "the file ends here without its end record (:00000001FF): it may have been cut short");
+    return {};
 }
 
 }  // namespace
@@ -143,7 +149,7 @@ std::size_t record_start(const std::string& text, bool first_line)
 
 }  // namespace
 
-std::vector<HexLine> read_hex_file(std::FILE* fp, const std::string& name, int bytes_per_count)
+host::Result<std::vector<HexLine>> read_hex_file(std::FILE* fp, const std::string& name, int bytes_per_count)
 {
     std::vector<HexLine> lines;
     std::string text;
@@ -154,13 +160,14 @@ std::vector<HexLine> read_hex_file(std::FILE* fp, const std::string& name, int b
         if (std::size_t start = record_start(text, number == 1); start != std::string::npos) {
             HexParse parse = parse_hex_record(line.text.substr(start), bytes_per_count);
             if (!parse.record)
-                refuse_input(name, number, parse.fault);
+                return input_refused(name, number, parse.fault);
             line.record = parse.record;
         }
         lines.push_back(line);
         ended = line.record && line.record->type == HexType::end;
     }
-    check_whole_file(fp, name, lines, ended);
+    if (host::Status whole = check_whole_file(fp, name, lines, ended); !whole)
+        return whole.error();
     return lines;
 }
 

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "host/result.h"
+
 constexpr int format_hex8 = 0;
 constexpr int format_hex16 = 1;
 
@@ -45,13 +47,15 @@ HexParse parse_hex_record(const std::string& line, int bytes_per_count);
 
 // Reads the whole file up to its end record and checks every record: syntax,
 // data digits, checksum, type, extended addresses (only a zero upper address
-// fits these chips). A fault ends the program before anything is programmed:
+// fits these chips). A fault is returned before anything is programmed:
 // "<file> line <n>: <fault>; nothing was programmed" and status 2.
-std::vector<HexLine> read_hex_file(std::FILE* fp, const std::string& name, int bytes_per_count);
+host::Result<std::vector<HexLine>> read_hex_file(std::FILE* fp, const std::string& name, int bytes_per_count);
 
 // One data record of `reclen` words at word address `loc`: hex8 doubles count
 // and address and writes each word low byte first; hex16 writes high byte first.
 void write_hex_record(std::FILE* fp, int reclen, int loc, const std::uint16_t* data, int format);
 
-// Ends the program for a fault found in an input file (status 2).
+// A fault found in an input file (status 2), as the run ends with it.
+host::Failure input_refused(const std::string& name, int line, const std::string& fault);
+// Ends the program for a fault found in an input file.
 [[noreturn]] void refuse_input(const std::string& name, int line, const std::string& fault);

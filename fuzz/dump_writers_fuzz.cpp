@@ -50,10 +50,11 @@ Dumped read_hex(const std::string& text, int format)
 {
     bool hex16 = format == format_hex16;
     std::FILE* f = fuzz::reading(text);
-    std::vector<HexLine> lines;
-    int status = fuzz::ending_of([&] { lines = read_hex_file(f, "dump.hex", hex16 ? 2 : 1); });
+    host::Result<std::vector<HexLine>> read = read_hex_file(f, "dump.hex", hex16 ? 2 : 1);
     std::fclose(f);
-    FUZZ_REQUIRE(status == -1, "the %s dump is not a file cobrin takes:\n%s", hex16 ? "hex16" : "hex8", text.c_str());
+    FUZZ_REQUIRE(read.has_value(), "the %s dump is not a file cobrin takes (%s):\n%s", hex16 ? "hex16" : "hex8",
+                 read ? "" : read.error().message.c_str(), text.c_str());
+    const std::vector<HexLine>& lines = *read;
     Dumped dumped;
     for (const HexLine& line : lines) {
         FUZZ_REQUIRE(line.record, "the dump holds a line that is no record: %s", line.text.c_str());

@@ -65,12 +65,16 @@ void check_record(const std::string& line, int bytes_per_count)
 void check_file(std::string_view bytes, int bytes_per_count)
 {
     std::FILE* f = fuzz::reading(bytes);
-    std::vector<HexLine> lines;
-    int status = fuzz::ending_of([&] { lines = read_hex_file(f, "input.hex", bytes_per_count); });
+    host::Result<std::vector<HexLine>> read = read_hex_file(f, "input.hex", bytes_per_count);
     std::fclose(f);
-    FUZZ_REQUIRE(status == -1 || status == 2, "read_hex_file ended the run with status %d", status);
-    if (status != -1)
+    if (!read) {
+        const host::Failure& refused = read.error();
+        FUZZ_REQUIRE(refused.status == 2, "read_hex_file refused the file with status %d", refused.status);
+        FUZZ_REQUIRE(refused.message.ends_with("; nothing was programmed"), "the refusal does not say so: %s",
+                     refused.message.c_str());
         return;
+    }
+    const std::vector<HexLine>& lines = *read;
     bool data = false;
     std::string text;
     std::vector<fuzz::HexFileLine> expected = fuzz::hex_lines(bytes);

@@ -14,6 +14,7 @@
 
 #include "device/programmer.h"
 #include "fuzz/support.h"
+#include "host/result.h"
 
 namespace fuzz {
 
@@ -61,14 +62,32 @@ struct LoaderRun {
     bool refused = false;
 };
 
+// The status of the failure a loader returned, or -1 when it returned its count.
+inline int returned_status(int failed, int& count)
+{
+    count = failed;
+    return -1;
+}
+inline int returned_status(const host::Result<int>& failed, int& count)
+{
+    if (!failed)
+        return failed.error().status;
+    count = *failed;
+    return -1;
+}
+
+// A refusal the loader returns and one it still ends the run with are held alike.
 template <typename Load>
 LoaderRun run_loader(SimBoard& board, std::string_view file, const char* loader, Load load)
 {
     LoaderRun run;
     run.before = board.image_copy();
     std::FILE* f = reading(file);
-    int status = ending_of([&] { run.failed = load(f); });
+    int returned = -1;
+    int status = ending_of([&] { returned = returned_status(load(f), run.failed); });
     std::fclose(f);
+    if (status == -1)
+        status = returned;
     run.after = board.image_copy();
     if (status != -1) {
         FUZZ_REQUIRE(status == 2, "%s ended the run with status %d", loader, status);

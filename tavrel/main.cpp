@@ -22,6 +22,7 @@
 #include "host/long_options.h"
 #include "host/number_text.h"
 #include "host/progress.h"
+#include "host/result.h"
 #include "host/version.h"
 #include "pins/cfg_search.h"
 
@@ -67,8 +68,8 @@ void open_connection(Programmer& prog)
         usage(prog, "only works with 16x84");
 }
 
-// Returns the pages that failed.
-int load(Programmer& prog, const char* name)
+// Returns the pages that failed, or the file's fault found before anything was written.
+host::Result<int> load(Programmer& prog, const char* name)
 {
     open_connection(prog);
     std::FILE* f = host::open_named_input(name);
@@ -77,8 +78,9 @@ int load(Programmer& prog, const char* name)
     // A fresh start of the PIC, whatever an earlier transfer left it doing.
     power_and_reset(prog, before_pass_through);
     prog.EEWrThru = 1;
-    int failed = programEEIntel(prog, f, 0, host::input_name(name));
-    host::close_input_file(f);
+    host::Result<int> failed = programEEIntel(prog, f, 0, host::input_name(name));
+    if (failed)
+        host::close_input_file(f);
     return failed;
 }
 
@@ -140,8 +142,8 @@ void first_look(Programmer& prog, int argc, char* argv[])
         std::fprintf(stderr, "%s: nothing to do: give -x with a file to load, or -d or -y to dump\n", command.c_str());
 }
 
-// Returns the pages the loads left not holding what was asked.
-int run_options(Programmer& prog, int argc, char* argv[])
+// Returns the pages the loads left not holding what was asked, or what ended the run.
+host::Result<int> run_options(Programmer& prog, int argc, char* argv[])
 {
     int failed_pages = 0;
     std::uint16_t beg = 0, end = last_address;
@@ -150,7 +152,13 @@ int run_options(Programmer& prog, int argc, char* argv[])
     int option;
     while ((option = options.getopt(argc, argv, option_letters)) != -1) {
         switch (option) {
-        case 'x': failed_pages += load(prog, options.optarg); break;
+        case 'x': {
+            host::Result<int> failed = load(prog, options.optarg);
+            if (!failed)
+                return failed.error();
+            failed_pages += *failed;
+            break;
+        }
         case 'd':
             format = 0;
             dump(prog, beg, end, format);
@@ -181,7 +189,12 @@ int main(int argc, char* argv[])
 
     int failed_pages = 0;
     try {
-        failed_pages = run_options(prog, argc, argv);
+        host::Result<int> run = run_options(prog, argc, argv);
+        // The one place a failure the library returned ends the run: the exit
+        // powers the target down.
+        if (!run)
+            host::fail(run.error());
+        failed_pages = *run;
     } catch (const LoaderSilent&) {
         progShutdown(prog);
         return 2;

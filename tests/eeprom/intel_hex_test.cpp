@@ -67,7 +67,7 @@ TEST(HexFile, StopsAtTheEndRecordAndKeepsOtherLines)
     std::FILE* f = std::tmpfile();
     std::fputs("; a comment\n:0200000028053FFF93\n\n:00000001FF\n:this is never read\n", f);
     std::rewind(f);
-    std::vector<HexLine> lines = read_hex_file(f, "f.hex", 2);
+    std::vector<HexLine> lines = read_hex_file(f, "f.hex", 2).value();
     std::fclose(f);
     ASSERT_EQ(lines.size(), 4u);
     EXPECT_FALSE(lines[0].record);
@@ -88,7 +88,7 @@ TEST(HexFile, ReadsRecordsAfterAByteOrderMarkOrBlanks)
         "\xEF\xBB\xBF:0200060028053FFF8D\n  :00000001FF\n",
         f);
     std::rewind(f);
-    std::vector<HexLine> lines = read_hex_file(f, "f.hex", 2);
+    std::vector<HexLine> lines = read_hex_file(f, "f.hex", 2).value();
     std::fclose(f);
     ASSERT_EQ(lines.size(), 5u);
     ASSERT_TRUE(lines[0].record);
@@ -101,22 +101,33 @@ TEST(HexFile, ReadsRecordsAfterAByteOrderMarkOrBlanks)
     EXPECT_EQ(lines[1].text, " \t:0200020028053FFF91\n");
 }
 
-TEST(HexFileDeathTest, AFaultNamesFileAndLine)
+// Each fault comes back with the status and the words the run ends with, the
+// file and line named.
+TEST(HexFile, AFaultIsReturnedNamingFileAndLine)
 {
-    std::FILE* f = std::tmpfile();
-    std::fputs(":0200000028053FFF93\n:02000000280\n", f);
-    std::rewind(f);
-    EXPECT_EXIT(read_hex_file(f, "f.hex", 2), testing::ExitedWithCode(2),
-                "f.hex line 2: the record announces 4 data bytes but holds fewer; nothing was programmed");
-}
-
-TEST(HexFileDeathTest, ABadRecordAfterBlanksIsRefused)
-{
-    std::FILE* f = std::tmpfile();
-    std::fputs("\xEF\xBB\xBF  :0200000028053FFF94\n:00000001FF\n", f);
-    std::rewind(f);
-    EXPECT_EXIT(read_hex_file(f, "f.hex", 2), testing::ExitedWithCode(2),
-                "f.hex line 1: checksum 94 does not match the record \\(93 expected\\)");
+    struct Row {
+        const char* text;
+        const char* message;
+    };
+    const Row rows[] = {
+        {":0200000028053FFF93\n:02000000280\n",
+         "f.hex line 2: the record announces 4 data bytes but holds fewer; nothing was programmed"},
+        {"\xEF\xBB\xBF  :0200000028053FFF94\n:00000001FF\n",
+         "f.hex line 1: checksum 94 does not match the record (93 expected); nothing was programmed"},
+        {"; only a comment\n:00000001FF\n", "f.hex: no data records; nothing was programmed"},
+        {":0200000028053FFF93\n",
+         "f.hex line 1: the file ends here without its end record (:00000001FF): it may have been cut short; "
+         "nothing was programmed"},
+    };
+    for (const Row& r : rows) {
+        std::FILE* f = std::tmpfile();
+        std::fputs(r.text, f);
+        std::rewind(f);
+        host::Result<std::vector<HexLine>> read = read_hex_file(f, "f.hex", 2);
+        std::fclose(f);
+        ASSERT_FALSE(read) << r.text;
+        EXPECT_EQ(read.error(), (host::Failure{2, r.message})) << r.text;
+    }
 }
 
 }  // namespace
