@@ -197,7 +197,8 @@ int main(int argc, char* argv[])
     }
 
     // Only the dump needs the board: the options above answer in any folder.
-    set_progpath(argv[0], prog.wiring);
+    if (host::Result<CfgFound> found = set_progpath(argv[0], prog.wiring); !found)
+        host::fail(found.error());
     use_wiring(&prog.lines, prog.wiring);
     progSetup(prog);
     std::uint16_t size = prog.chip_p->type != chip_pic ? prog.chip_p->eeprom_size : prog.chip_p->prog_size;

@@ -58,7 +58,8 @@ void open_connection(Programmer& prog)
     if (startsetup)
         return;
     // Only the board needs lp_cfg: -h, -V and the addresses answer in any folder.
-    set_progpath(command.c_str(), prog.wiring);
+    if (host::Result<CfgFound> found = set_progpath(command.c_str(), prog.wiring); !found)
+        host::fail(found.error());
     use_wiring(&prog.lines, prog.wiring);
     host::usleep(prog.lines, 1000);
     progSetup(prog);
