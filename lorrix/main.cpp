@@ -213,8 +213,10 @@ int main(int argc, char* argv[])
     if (prog.verbose())
         std::fprintf(stderr, "dump last_addr=0x%04x %4x\n", limit, size);
     dump(prog, writer, want, limit);
-    host::dump_written();
+    if (host::Status written = host::dump_written(); !written)
+        host::fail(written.error());
     progShutdown(prog);
-    host::dump_closed();
+    if (host::Status written = host::dump_closed(); !written)
+        host::fail(written.error());
     return 0;
 }

@@ -92,7 +92,8 @@ void dump(Programmer& prog, std::uint16_t beg, std::uint16_t end, int format)
     prog.EEWrThru = 1;
     dumphexEEData(prog, beg, static_cast<std::uint16_t>(end + 1), format);
     std::printf(":00000001FF\n");
-    host::dump_written();
+    if (host::Status written = host::dump_written(); !written)
+        host::fail(written.error());
 }
 
 std::uint16_t address(Programmer& prog, const char* text, const char* refusal)
@@ -189,7 +190,8 @@ int main(int argc, char* argv[])
     }
     if (startsetup)
         progShutdown(prog);
-    host::dump_closed();
+    if (host::Status written = host::dump_closed(); !written)
+        host::fail(written.error());
     if (failed_pages) {
         std::fprintf(stderr, "Failed %d pages: they do not hold what was asked\n", failed_pages);
         return 3;
