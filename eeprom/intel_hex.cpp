@@ -114,7 +114,7 @@ bool holds_data(const HexLine& line)
 void check_whole_file(std::FILE* fp, const std::string& name, const std::vector<HexLine>& lines, bool ended)
 {
     if (std::ferror(fp))
-        host::input_unreadable(name, errno);
+        host::fail(host::input_unreadable(name, errno));
     bool data = false;
     for (const HexLine& line : lines)
         data = data || holds_data(line);
@@ -143,13 +143,27 @@ std::size_t record_start(const std::string& text, bool first_line)
 
 }  // namespace
 
+namespace {
+
+// The file's next line, or false at its end; a file too large ends the run here,
+// where the reader's other refusals end it.
+bool next_line(std::FILE* fp, std::string& text, std::size_t& total, const std::string& name)
+{
+    host::Result<bool> more = host::read_input_line(fp, text, total, name);
+    if (!more)
+        host::fail(more.error());
+    return *more;
+}
+
+}  // namespace
+
 std::vector<HexLine> read_hex_file(std::FILE* fp, const std::string& name, int bytes_per_count)
 {
     std::vector<HexLine> lines;
     std::string text;
     bool ended = false;
     std::size_t total = 0;
-    for (int number = 1; !ended && host::read_input_line(fp, text, total, name); ++number) {
+    for (int number = 1; !ended && next_line(fp, text, total, name); ++number) {
         HexLine line{text, number, std::nullopt};
         if (std::size_t start = record_start(text, number == 1); start != std::string::npos) {
             HexParse parse = parse_hex_record(line.text.substr(start), bytes_per_count);
