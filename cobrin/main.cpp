@@ -191,7 +191,8 @@ int main(int argc, char* argv[])
     check_standard_input(scan);
     check_numbers(scan);
     Programmer prog;
-    set_progpath(argv[0], prog.wiring);
+    if (host::Result<CfgFound> found = set_progpath(argv[0], prog.wiring); !found)
+        host::fail(found.error());
     use_wiring(&prog.lines, prog.wiring);
     take_modifiers(prog, scan);
     Failures failed;

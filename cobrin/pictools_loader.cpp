@@ -105,6 +105,16 @@ void parse(PicToolsLine& line)
     }
 }
 
+// The file's next line, or false at its end; a file too large ends the run here,
+// where the loader's other refusals end it.
+bool next_line(std::FILE* fp, std::string& text, std::size_t& total, const std::string& name)
+{
+    host::Result<bool> more = host::read_input_line(fp, text, total, name);
+    if (!more)
+        host::fail(more.error());
+    return *more;
+}
+
 std::vector<PicToolsLine> read_file(std::FILE* fp, const std::string& name)
 {
     std::vector<PicToolsLine> lines;
@@ -113,14 +123,14 @@ std::vector<PicToolsLine> read_file(std::FILE* fp, const std::string& name)
     // Each line whole, to its newline: a comment longer than any buffer stays a
     // comment (its tail read as lines would program what it quotes). A line of
     // NUL bytes counts against the file's limit too.
-    for (int number = 1; host::read_input_line(fp, text, total, name); ++number) {
+    for (int number = 1; next_line(fp, text, total, name); ++number) {
         // Parsed as the C text it was: up to its first NUL.
         PicToolsLine line{&name, text.c_str(), number, text[0], 0, {}};
         parse(line);
         lines.push_back(line);
     }
     if (std::ferror(fp))
-        host::input_unreadable(name, errno);
+        host::fail(host::input_unreadable(name, errno));
     return lines;
 }
 

@@ -119,7 +119,7 @@ bool holds_data(const HexLine& line)
 host::Status check_whole_file(std::FILE* fp, const std::string& name, const std::vector<HexLine>& lines, bool ended)
 {
     if (std::ferror(fp))
-        host::input_unreadable(name, errno);
+        return host::input_unreadable(name, errno);
     bool data = false;
     for (const HexLine& line : lines)
         data = data || holds_data(line);
@@ -155,7 +155,12 @@ host::Result<std::vector<HexLine>> read_hex_file(std::FILE* fp, const std::strin
     std::string text;
     bool ended = false;
     std::size_t total = 0;
-    for (int number = 1; !ended && host::read_input_line(fp, text, total, name); ++number) {
+    for (int number = 1; !ended; ++number) {
+        host::Result<bool> more = host::read_input_line(fp, text, total, name);
+        if (!more)
+            return more.error();
+        if (!*more)
+            break;
         HexLine line{text, number, std::nullopt};
         if (std::size_t start = record_start(text, number == 1); start != std::string::npos) {
             HexParse parse = parse_hex_record(line.text.substr(start), bytes_per_count);

@@ -46,12 +46,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static const std::string path = fuzz::write_file("lp_cfg", "");
     fuzz::write_file("lp_cfg", fuzz::as_text(data, size));
     Wiring w;
-    int result = 0;
-    int status = fuzz::ending_of([&] { result = lpb_cfg_read(path.c_str(), w); });
-    FUZZ_REQUIRE(status == -1 || status == 1, "lp_cfg ended the run with status %d", status);
-    if (status != -1)
+    host::Result<int> read = lpb_cfg_read(path.c_str(), w);
+    if (!read) {
+        FUZZ_REQUIRE(read.error().status == 1, "lp_cfg refused with status %d", read.error().status);
+        FUZZ_REQUIRE(!read.error().message.empty(), "lp_cfg refused without saying why");
         return 0;
-    FUZZ_REQUIRE(result == 0, "lpb_cfg_read returned %d for a file that exists", result);
+    }
+    FUZZ_REQUIRE(*read == 0, "lpb_cfg_read returned %d for a file that exists", *read);
     for (const NamedPin& p : pins) {
         const int pin = w.*p.pin;
         FUZZ_REQUIRE(fuzz::no_pin_or_valid(pin), "%s = %d (0x%x) is no pin", p.name, pin, pin);

@@ -140,11 +140,11 @@ Reasoned reasoned(const std::string& port, int base, DeviceCalls& calls)
 
 }  // namespace
 
-BackendChoice choose_backend(const std::string& port, int base, DeviceCalls& calls, int verbose)
+Result<BackendChoice> choose_backend(const std::string& port, int base, DeviceCalls& calls, int verbose)
 {
     Reasoned r = reasoned(port, base, calls);
     if (!r.choice)
-        fail(1, r.why);
+        return Failure{1, r.why};
     if (verbose && !r.why.empty())
         note(r.why);
     return *r.choice;

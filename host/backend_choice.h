@@ -5,6 +5,7 @@
 #include <string>
 
 #include "host/device_calls.h"
+#include "host/result.h"
 
 namespace host {
 
@@ -21,11 +22,12 @@ struct BackendChoice {
 // Without a "port" line, a parallel port's base names the parport the kernel
 // lists at that address; a COM base names its /dev/ttyS; any other base, raw
 // I/O. Under -v a note says which device and why. A setting that names no
-// usable port ends the program (status 1) saying what to write instead.
-BackendChoice choose_backend(const std::string& port, int base, DeviceCalls& calls = system_calls(), int verbose = 0);
+// usable port is its failure (status 1), saying what to write instead.
+Result<BackendChoice> choose_backend(const std::string& port, int base, DeviceCalls& calls = system_calls(),
+                                     int verbose = 0);
 
-// The same choice, made silently and without ending the program, for checks
-// of lp_cfg before any port is opened; nothing when choose_backend would refuse.
+// The same choice, made silently, for checks of lp_cfg before any port is
+// opened; nothing when choose_backend would refuse.
 std::optional<BackendChoice> intended_backend(const std::string& port, int base, DeviceCalls& calls = system_calls());
 
 // Whether a UART's registers stand behind the port's slots. A gpiochip's

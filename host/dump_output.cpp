@@ -7,32 +7,35 @@
 #include <cstring>
 #include <string>
 
-#include "host/fail.h"
+#include "host/result.h"
 
 namespace host {
 
 namespace {
 
-[[noreturn]] void cannot_write(int err)
+Failure cannot_write(int err)
 {
-    fail(2, std::string("cannot write the dump: ") + (err ? std::strerror(err) : "write error"));
+    return {2, std::string("cannot write the dump: ") + (err ? std::strerror(err) : "write error")};
 }
 
 }  // namespace
 
-void dump_written()
+Status dump_written()
 {
     errno = 0;
     if (std::fflush(stdout) != 0 || std::ferror(stdout))
-        cannot_write(errno);
+        return cannot_write(errno);
+    return {};
 }
 
-void dump_closed()
+Status dump_closed()
 {
-    dump_written();
+    if (Status written = dump_written(); !written)
+        return written;
     // Some file systems report a failed write only when the file is closed.
     if (::close(STDOUT_FILENO) != 0 && errno != EBADF)
-        cannot_write(errno);
+        return cannot_write(errno);
+    return {};
 }
 
 }  // namespace host

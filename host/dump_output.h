@@ -3,13 +3,15 @@
 // it succeeded.
 #pragma once
 
+#include "host/result.h"
+
 namespace host {
 
-// Everything written so far has reached standard output's file; otherwise
-// "cannot write the dump: <reason>" and the run ends with status 2 (an open
-// connection powers the target down on the way out).
-void dump_written();
+// Everything written so far has reached standard output's file; otherwise the
+// failure "cannot write the dump: <reason>" (status 2; ending the run with it
+// powers an open connection's target down on the way out).
+Status dump_written();
 // At the very end: standard output is closed, and the close too must succeed.
-void dump_closed();
+Status dump_closed();
 
 }  // namespace host

@@ -9,7 +9,6 @@
 #include <cstring>
 
 #include "host/awaited_input.h"
-#include "host/fail.h"
 
 namespace host {
 
@@ -59,13 +58,14 @@ int standard_input_uses(const FirstScan& scan, const char* file_letters)
 
 bool standard_input_open() { return fcntl(STDIN_FILENO, F_GETFD) != -1; }
 
-bool read_input_line(std::FILE* fp, std::string& line, std::size_t& total, const std::string& name, std::size_t longest)
+Result<bool> read_input_line(std::FILE* fp, std::string& line, std::size_t& total, const std::string& name,
+                             std::size_t longest)
 {
     line.clear();
     int c;
     while (line.size() < longest && (c = awaited_getc(fp)) != EOF) {
         if (++total > input_file_limit)
-            input_too_large(name);
+            return input_too_large(name);
         line += static_cast<char>(c);
         if (c == '\n')
             break;
@@ -73,15 +73,15 @@ bool read_input_line(std::FILE* fp, std::string& line, std::size_t& total, const
     return !line.empty();
 }
 
-void input_unreadable(const std::string& name, int err)
+Failure input_unreadable(const std::string& name, int err)
 {
-    fail(2, "cannot read " + name + ": " + std::strerror(err) + "; nothing was programmed");
+    return {2, "cannot read " + name + ": " + std::strerror(err) + "; nothing was programmed"};
 }
 
-void input_too_large(const std::string& name)
+Failure input_too_large(const std::string& name)
 {
-    fail(2, name + " is larger than " + std::to_string(input_file_limit >> 20) +
-                " MiB, more than any image of these chips; nothing was programmed");
+    return {2, name + " is larger than " + std::to_string(input_file_limit >> 20) +
+                   " MiB, more than any image of these chips; nothing was programmed"};
 }
 
 }  // namespace host

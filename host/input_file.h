@@ -7,6 +7,7 @@
 #include <string>
 
 #include "host/getopt_scan.h"
+#include "host/result.h"
 
 namespace host {
 
@@ -41,13 +42,13 @@ bool standard_input_open();
 
 // Reads the input's next line with its line end, at most `longest` characters (a
 // longer line comes as several). `total` counts the file's bytes: past
-// input_file_limit the run ends (input_too_large). False at the end of the file.
-bool read_input_line(std::FILE* fp, std::string& line, std::size_t& total, const std::string& name,
-                     std::size_t longest = SIZE_MAX);
+// input_file_limit the read fails (input_too_large). False at the end of the file.
+Result<bool> read_input_line(std::FILE* fp, std::string& line, std::size_t& total, const std::string& name,
+                             std::size_t longest = SIZE_MAX);
 
-// The end of a run whose input file could not be read to its end, or is larger
+// The failure of an input file that could not be read to its end, or is larger
 // than input_file_limit (status 2).
-[[noreturn]] void input_unreadable(const std::string& name, int err);
-[[noreturn]] void input_too_large(const std::string& name);
+Failure input_unreadable(const std::string& name, int err);
+Failure input_too_large(const std::string& name);
 
 }  // namespace host

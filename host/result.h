@@ -19,8 +19,14 @@ struct Failure {
     bool operator==(const Failure&) const = default;
 };
 
-// Ends the run as host::fail(status, message) would.
-[[noreturn]] inline void fail(const Failure& failure) { fail(failure.status, failure.message); }
+// Ends the run as host::fail(status, message) would; a failure without a
+// message has said why already, in its own words, and only ends the run.
+[[noreturn]] inline void fail(const Failure& failure)
+{
+    if (failure.message.empty())
+        end_run(failure.status);
+    fail(failure.status, failure.message);
+}
 
 // Taking the value of a failure is a fault of the caller, not of the input.
 [[noreturn]] inline void taken_as_value(const Failure& failure)

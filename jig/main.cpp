@@ -24,7 +24,8 @@ int main(int argc, char* argv[])
     host::answer_long_options(argc, argv, usage_text);
     Programmer prog;
     prog.verbose() = 1;
-    set_progpath(argv[0], prog.wiring);
+    if (host::Result<CfgFound> found = set_progpath(argv[0], prog.wiring); !found)
+        host::fail(found.error());
     use_wiring(&prog.lines, prog.wiring);
     progSetup(prog, LoopbackFailure::is_reported);
     jig(prog);

@@ -197,7 +197,8 @@ int main(int argc, char* argv[])
     }
 
     // Only the dump needs the board: the options above answer in any folder.
-    set_progpath(argv[0], prog.wiring);
+    if (host::Result<CfgFound> found = set_progpath(argv[0], prog.wiring); !found)
+        host::fail(found.error());
     use_wiring(&prog.lines, prog.wiring);
     progSetup(prog);
     std::uint16_t size = prog.chip_p->type != chip_pic ? prog.chip_p->eeprom_size : prog.chip_p->prog_size;
@@ -212,8 +213,10 @@ int main(int argc, char* argv[])
     if (prog.verbose())
         std::fprintf(stderr, "dump last_addr=0x%04x %4x\n", limit, size);
     dump(prog, writer, want, limit);
-    host::dump_written();
+    if (host::Status written = host::dump_written(); !written)
+        host::fail(written.error());
     progShutdown(prog);
-    host::dump_closed();
+    if (host::Status written = host::dump_closed(); !written)
+        host::fail(written.error());
     return 0;
 }

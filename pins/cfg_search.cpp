@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "host/fail.h"
 #include "pins/example_cfg.h"
 #include "pins/lp_cfg.h"
 #include "pins/port_pins.h"
@@ -74,8 +73,8 @@ CfgEnvironment this_environment()
 namespace {
 
 // After the two lines of a file that cannot be read: where it was looked for, and
-// where the example to start from is.
-[[noreturn]] void no_cfg_file(const std::string& cfg_file, const std::vector<std::string>& places)
+// where the example to start from is. Said here, so the failure has said why.
+host::Failure no_cfg_file(const std::string& cfg_file, const std::vector<std::string>& places)
 {
     std::fprintf(stderr, "error reading cfg file %s\n", cfg_file.c_str());
     std::string list;
@@ -83,12 +82,12 @@ namespace {
         list += (list.empty() ? "" : ", ") + (place == cfg_name ? std::string("./") + cfg_name : place);
     std::fprintf(stderr, "looked for it in %s; an example to start from is %s\n", list.c_str(),
                  example_cfg(this_environment().executable).c_str());
-    host::end_run(1);
+    return {1, ""};
 }
 
 }  // namespace
 
-CfgFound set_progpath(const char* p, Wiring& wiring)
+host::Result<CfgFound> set_progpath(const char* p, Wiring& wiring)
 {
     CfgFound found;
     if (const char* slash = std::strrchr(p, '/'))
@@ -99,9 +98,14 @@ CfgFound set_progpath(const char* p, Wiring& wiring)
             found.cfg_file = place;
             break;
         }
-    if (lpb_cfg_read(found.cfg_file.c_str(), wiring) != 0)
-        no_cfg_file(found.cfg_file, places);
-    refuse_pins_the_port_lacks(wiring, found.cfg_file);
-    refuse_pins_ppdev_cannot_reach(wiring, found.cfg_file);
+    host::Result<int> read = lpb_cfg_read(found.cfg_file.c_str(), wiring);
+    if (!read)
+        return read.error();
+    if (*read != 0)
+        return no_cfg_file(found.cfg_file, places);
+    if (host::Status lacked = refuse_pins_the_port_lacks(wiring, found.cfg_file); !lacked)
+        return lacked.error();
+    if (host::Status unreached = refuse_pins_ppdev_cannot_reach(wiring, found.cfg_file); !unreached)
+        return unreached.error();
     return found;
 }

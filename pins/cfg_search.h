@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "host/result.h"
 #include "pins/wiring.h"
 
 // What the search for lp_cfg depends on besides the program's name.
@@ -27,7 +28,8 @@ struct CfgFound {
     std::string progpath;             // the program's folder with its final "/", or empty
 };
 
-// Locates and reads lp_cfg into `wiring`; a file that cannot be read, or pins
-// its port cannot reach, end the program (status 1).
-CfgFound set_progpath(const char* p, Wiring& wiring);
+// Locates and reads lp_cfg into `wiring`; a file that cannot be read (said on
+// stderr already: its failure has no message), a mistake in it, or pins its
+// port cannot reach are its failure (status 1).
+host::Result<CfgFound> set_progpath(const char* p, Wiring& wiring);
 int file_exist(const char* s);

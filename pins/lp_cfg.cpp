@@ -11,7 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "host/fail.h"
 #include "host/register_slots.h"
 #include "pins/gpio_pins.h"
 #include "pins/nearest_name.h"
@@ -275,17 +274,18 @@ void resolve_shared_names(Wiring& w)
     }
 }
 
-// The first mistake, or else a pin two keywords may not share, ends the program.
-void refuse_mistakes(const Reading& reading)
+// The first mistake, or else a pin two keywords may not share, refuses the file.
+host::Status refusal_of(const Reading& reading)
 {
     std::string file = reading.filename;
     if (const std::optional<Mistake>& m = reading.mistake) {
         std::string pins =
             m->list_pins ? " (pins: " + pins_the_port_has(reading.wiring.port, reading.wiring.base) + ")" : "";
-        host::fail(1, file + " line " + std::to_string(m->line) + ": " + m->what + pins);
+        return host::Failure{1, file + " line " + std::to_string(m->line) + ": " + m->what + pins};
     }
     if (std::optional<SharedPin> shared = shared_pin(reading.wiring, reading.origins))
-        host::fail(1, file + " line " + std::to_string(shared->line) + ": " + shared->what);
+        return host::Failure{1, file + " line " + std::to_string(shared->line) + ": " + shared->what};
+    return {};
 }
 
 }  // namespace
@@ -295,13 +295,12 @@ bool ftdi_port_named(const Wiring& w)
     return w.port == "ftdi" || w.port.rfind("ftdi:", 0) == 0 || w.port.rfind("ftdi-sim:", 0) == 0;
 }
 
-int lpb_cfg_read(const char* filename, Wiring& wiring, int namec, const lp_name namev[])
+host::Result<int> lpb_cfg_read(const char* filename, Wiring& wiring, int namec, const lp_name namev[])
 {
     wiring = {};
     wiring.ports_in_use = 1;
     if (const char* slash = std::strrchr(filename, '/'))
         wiring.folder.assign(filename, slash + 1);
-    // Closed also when a refusal unwinds through here (host::end_run's hook).
     std::unique_ptr<std::FILE, int (*)(std::FILE*)> f(std::fopen(filename, "r"), std::fclose);
     if (!f) {
         std::perror(filename);
@@ -324,7 +323,8 @@ int lpb_cfg_read(const char* filename, Wiring& wiring, int namec, const lp_name 
         in_comment = commented;
     }
     resolve_shared_names(wiring);
-    refuse_mistakes(reading);
+    if (host::Status refused = refusal_of(reading); !refused)
+        return refused.error();
     return 0;
 }
 

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "host/result.h"
 #include "pins/wiring.h"
 
 // Kinds of keyword (lptype).
@@ -31,12 +32,12 @@ extern const lp_name config_names[config_name_count + 1];
 // Rows "base" to "data_f": what the connection dump shows.
 constexpr int config_dump_count = 12;
 
-// Reads the file's settings; a mistake in it (an unknown key or pin, a number
-// that does not fit, two keywords on one pin) ends the program (status 1),
-// naming the file and line, before any port is opened. -1: no such file.
-// `wiring` starts afresh.
-int lpb_cfg_read(const char* filename, Wiring& wiring, int namec = config_name_count,
-                 const lp_name namev[] = config_names);
+// Reads the file's settings: 0, or -1 when there is no such file. A mistake in
+// it (an unknown key or pin, a number that does not fit, two keywords on one
+// pin) is its failure (status 1), naming the file and line; the first one
+// counts. `wiring` starts afresh.
+host::Result<int> lpb_cfg_read(const char* filename, Wiring& wiring, int namec = config_name_count,
+                               const lp_name namev[] = config_names);
 // Whether the "port" line names an FTDI chip (ftdi, ftdi:..., ftdi-sim:...).
 bool ftdi_port_named(const Wiring& wiring);
 void lpb_dump_names(const Wiring& wiring, int namec = config_dump_count, const lp_name namev[] = config_names);

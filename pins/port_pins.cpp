@@ -4,7 +4,6 @@
 #include <optional>
 
 #include "host/backend_choice.h"
-#include "host/fail.h"
 #include "host/register_slots.h"
 #include "pins/gpio_pins.h"
 #include "pins/lp_cfg.h"
@@ -54,10 +53,9 @@ bool parallel_port_pin(int pin) { return slot_of(pin) <= host::control_slot; }
 
 bool gpio_named(const Wiring& w) { return !w.gpio_lines.empty(); }
 
-[[noreturn]] void refuse(const std::string& cfg, const std::string& pins, const std::string& port,
-                         const std::string& why)
+host::Failure refusal(const std::string& cfg, const std::string& pins, const std::string& port, const std::string& why)
 {
-    host::fail(1, cfg + ": " + pins + " cannot work through " + port + ": " + why);
+    return {1, cfg + ": " + pins + " cannot work through " + port + ": " + why};
 }
 
 const char* const gpio_only =
@@ -77,25 +75,26 @@ const char* const ftdi_pins_elsewhere =
     "these are an FTDI chip's bit-bang pins; for a board on one, write \"port = "
     "ftdi\" (or \"port = ftdi:VID:PID\")";
 
-void refuse_on_lines_port(const Wiring& w, const std::string& cfg, const std::string& port, bool gpio)
+host::Status refuse_on_lines_port(const Wiring& w, const std::string& cfg, const std::string& port, bool gpio)
 {
     if (std::string pins = listed(w, false); !pins.empty())
-        refuse(cfg, pins, port, gpio ? gpio_only : ftdi_only);
+        return refusal(cfg, pins, port, gpio ? gpio_only : ftdi_only);
     // The other kind of lines-slot pins: all of them are the wrong ones.
     if (gpio ? w.bit_bang_named : gpio_named(w))
-        refuse(cfg, listed(w, true), port, gpio ? ftdi_pins_elsewhere : gpio_lines_elsewhere);
+        return refusal(cfg, listed(w, true), port, gpio ? ftdi_pins_elsewhere : gpio_lines_elsewhere);
+    return {};
 }
 
 }  // namespace
 
-void refuse_pins_the_port_lacks(const Wiring& w, const std::string& cfg, host::DeviceCalls& calls)
+host::Status refuse_pins_the_port_lacks(const Wiring& w, const std::string& cfg, host::DeviceCalls& calls)
 {
     if (gpio_named(w) && w.bit_bang_named)
-        host::fail(1, cfg + ": " + listed(w, true) +
-                          " mix gpio lines and an FTDI chip's pins; a board is wired to one or the other");
+        return host::Failure{1, cfg + ": " + listed(w, true) +
+                                    " mix gpio lines and an FTDI chip's pins; a board is wired to one or the other"};
     std::optional<host::BackendChoice> choice = host::intended_backend(w.port, w.base & 0xFFFF, calls);
     if (!choice || choice->kind == BackendKind::sim)
-        return;
+        return {};
     switch (choice->kind) {
     case BackendKind::gpio:
     case BackendKind::gpio_sim: return refuse_on_lines_port(w, cfg, choice->device, true);
@@ -105,9 +104,10 @@ void refuse_pins_the_port_lacks(const Wiring& w, const std::string& cfg, host::D
     }
     std::string device = choice->kind == BackendKind::raw_io ? "raw port I/O" : choice->device;
     if (std::string pins = listed(w, true); !pins.empty())
-        refuse(cfg, pins, device, gpio_named(w) ? gpio_lines_elsewhere : ftdi_pins_elsewhere);
+        return refusal(cfg, pins, device, gpio_named(w) ? gpio_lines_elsewhere : ftdi_pins_elsewhere);
     if (choice->kind != BackendKind::tty)
-        return;
+        return {};
     if (std::string pins = listed_if(w, parallel_port_pin); !pins.empty())
-        refuse(cfg, pins, device, serial_only);
+        return refusal(cfg, pins, device, serial_only);
+    return {};
 }

@@ -6,10 +6,11 @@
 #include <string>
 
 #include "host/device_calls.h"
+#include "host/result.h"
 #include "pins/wiring.h"
 
 // An lp_cfg pin that the chosen port cannot reach, or gpio lines and FTDI pins
-// in one file, end the program (status 1), naming the keywords, the pins and
+// in one file, are its failure (status 1), naming the keywords, the pins and
 // what to do. `cfg` is the file the pins came from.
-void refuse_pins_the_port_lacks(const Wiring& wiring, const std::string& cfg,
-                                host::DeviceCalls& calls = host::system_calls());
+host::Status refuse_pins_the_port_lacks(const Wiring& wiring, const std::string& cfg,
+                                        host::DeviceCalls& calls = host::system_calls());

@@ -3,7 +3,6 @@
 #include <cstdint>
 
 #include "host/backend_choice.h"
-#include "host/fail.h"
 #include "host/register_slots.h"
 #include "pins/lp_cfg.h"
 #include "pins/pin_keywords.h"
@@ -52,23 +51,24 @@ std::string listed(const Wiring& w, bool (*unreached)(int))
 
 }  // namespace
 
-void refuse_pins_ppdev_cannot_reach(const Wiring& w, const std::string& cfg, host::DeviceCalls& calls)
+host::Status refuse_pins_ppdev_cannot_reach(const Wiring& w, const std::string& cfg, host::DeviceCalls& calls)
 {
     std::optional<host::BackendChoice> choice = host::intended_backend(w.port, w.base & 0xFFFF, calls);
     if (!choice || choice->kind != host::BackendKind::ppdev)
-        return;
+        return {};
     if (std::string pins = listed(w, serial_port_pin); !pins.empty())
-        host::fail(1, cfg + ": " + pins + " cannot work through " + choice->device +
-                          ": these are a serial port's lines, and a parallel port has only its data, status and "
-                          "control registers; for a serial-port board write its device (\"port = /dev/ttyS0\" or "
-                          "\"port = /dev/ttyUSB0\") and a COM base, for a parallel one its pins (d0-d7, c0-c3, "
-                          "s3-s7)");
+        return host::Failure{
+            1, cfg + ": " + pins + " cannot work through " + choice->device +
+                   ": these are a serial port's lines, and a parallel port has only its data, status and "
+                   "control registers; for a serial-port board write its device (\"port = /dev/ttyS0\" or "
+                   "\"port = /dev/ttyUSB0\") and a COM base, for a parallel one its pins (d0-d7, c0-c3, "
+                   "s3-s7)"};
     std::string pins = listed(w, dropped_control_bit);
     if (pins.empty())
-        return;
-    host::fail(1, cfg + ": " + pins + " cannot work through " + choice->device +
-                      ": through ppdev the kernel's parallel-port driver writes and reads only c0-c3 of the "
-                      "control register (it drops c4, c6 and c7, and c5 turns the data lines d0-d7 into "
-                      "inputs); wire the board's line to one of d0-d7 or c0-c3 and change lp_cfg to match, "
-                      "or write \"port = io\" for raw port access (root only)");
+        return {};
+    return host::Failure{1, cfg + ": " + pins + " cannot work through " + choice->device +
+                                ": through ppdev the kernel's parallel-port driver writes and reads only c0-c3 of the "
+                                "control register (it drops c4, c6 and c7, and c5 turns the data lines d0-d7 into "
+                                "inputs); wire the board's line to one of d0-d7 or c0-c3 and change lp_cfg to match, "
+                                "or write \"port = io\" for raw port access (root only)"};
 }

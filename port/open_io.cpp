@@ -2,6 +2,7 @@
 
 #include "host/backend_choice.h"
 #include "host/fail.h"
+#include "host/result.h"
 #include "port/backend_table.h"
 
 namespace {
@@ -9,6 +10,15 @@ namespace {
 std::string board_path(const Wiring& wiring, const std::string& file)
 {
     return !file.empty() && file[0] == '/' ? file : wiring.folder + file;
+}
+
+// The port layer cannot return yet: a port lp_cfg names no usable one of ends
+// the run here, with the failure's message and status.
+host::BackendChoice chosen(host::Result<host::BackendChoice> choice)
+{
+    if (!choice)
+        host::fail(choice.error());
+    return std::move(*choice);
 }
 
 }  // namespace
@@ -20,7 +30,7 @@ void open_io(host::Port& port, const Wiring& wiring)
     if (port.installed())
         return;
     int base = wiring.base & 0xFFFF;
-    host::BackendChoice choice = host::choose_backend(wiring.port, base, host::system_calls(), port.verbose);
+    host::BackendChoice choice = chosen(host::choose_backend(wiring.port, base, host::system_calls(), port.verbose));
     const port::BackendRow& row = port::backend_row(choice.kind);
     port::Opening opening{choice, board_path(wiring, choice.device), wiring, port.verbose};
     host::PortLock lock = row.lock(opening);

@@ -7,10 +7,14 @@ namespace support {
 
 int read_lp_cfg(const std::string& folder, Wiring& wiring, LineState& lines)
 {
-    int read = lpb_cfg_read((folder + "/lp_cfg").c_str(), wiring);
-    if (read == 0)
+    host::Result<int> read = lpb_cfg_read((folder + "/lp_cfg").c_str(), wiring);
+    if (!read) {
+        host::note(read.error().message);
+        return read.error().status;
+    }
+    if (*read == 0)
         use_wiring(&lines, wiring);
-    return read;
+    return *read;
 }
 
 }  // namespace support

@@ -11,7 +11,8 @@ namespace support {
 
 // Reads `folder`/lp_cfg into `wiring`, so that a board file it names ("port =
 // sim:board") is found in `folder`, and sets the line state `lines` up for it.
-// The result of lpb_cfg_read: 0 when read.
+// 0 when read, -1 when there is no such file; a mistake in it is said on
+// stderr as a program would say it, and its status returned.
 int read_lp_cfg(const std::string& folder, Wiring& wiring, LineState& lines);
 
 }  // namespace support

@@ -59,7 +59,8 @@ void open_connection(Programmer& prog)
     if (startsetup)
         return;
     // Only the board needs lp_cfg: -h, -V and the addresses answer in any folder.
-    set_progpath(command.c_str(), prog.wiring);
+    if (host::Result<CfgFound> found = set_progpath(command.c_str(), prog.wiring); !found)
+        host::fail(found.error());
     use_wiring(&prog.lines, prog.wiring);
     host::usleep(prog.lines, 1000);
     progSetup(prog);
@@ -93,7 +94,8 @@ void dump(Programmer& prog, std::uint16_t beg, std::uint16_t end, int format)
     prog.EEWrThru = 1;
     dumphexEEData(prog, beg, static_cast<std::uint16_t>(end + 1), format);
     std::printf(":00000001FF\n");
-    host::dump_written();
+    if (host::Status written = host::dump_written(); !written)
+        host::fail(written.error());
 }
 
 std::uint16_t address(Programmer& prog, const char* text, const char* refusal)
@@ -201,7 +203,8 @@ int main(int argc, char* argv[])
     }
     if (startsetup)
         progShutdown(prog);
-    host::dump_closed();
+    if (host::Status written = host::dump_closed(); !written)
+        host::fail(written.error());
     if (failed_pages) {
         std::fprintf(stderr, "Failed %d pages: they do not hold what was asked\n", failed_pages);
         return 3;

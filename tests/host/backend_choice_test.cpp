@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "port/backend_table.h"
 #include "support/captured_stream.h"
 #include "support/fake_kernel.h"
@@ -13,6 +15,14 @@ using host::BackendKind;
 using support::FakeKernel;
 
 const std::string sysctl = "/proc/sys/dev/parport/";
+
+// The failure a refused choice carries; nothing when the choice was made.
+std::optional<host::Failure> refusal_of(const host::Result<BackendChoice>& choice)
+{
+    if (choice)
+        return std::nullopt;
+    return choice.error();
+}
 
 // A machine whose parport driver found a port at 0x3BC first, then one at 0x378,
 // and a PCI card.
@@ -37,7 +47,7 @@ struct Row {
 void expect_choices(FakeKernel& kernel, const std::vector<Row>& rows)
 {
     for (const Row& r : rows) {
-        EXPECT_EQ(host::choose_backend(r.port, r.base, kernel), r.want) << r.port << " " << std::hex << r.base;
+        EXPECT_EQ(host::choose_backend(r.port, r.base, kernel).value(), r.want) << r.port << " " << std::hex << r.base;
         EXPECT_EQ(host::intended_backend(r.port, r.base, kernel), r.want) << r.port << " " << std::hex << r.base;
     }
 }
@@ -87,20 +97,24 @@ TEST(BackendChoice, NothingListedUsualNames)
                            });
 }
 
-TEST(BackendChoiceDeathTest, AParallelBaseTheKernelDoesNotListIsRefusedNamingWhatIsThere)
+TEST(BackendChoiceRefusal, AParallelBaseTheKernelDoesNotListIsRefusedNamingWhatIsThere)
 {
     FakeKernel kernel = three_ports();
     EXPECT_EQ(host::intended_backend("", 0x278, kernel), std::nullopt);
-    EXPECT_EXIT(host::choose_backend("", 0x278, kernel), testing::ExitedWithCode(1),
-                "no parallel port at base 0x278: the kernel lists parport0 at 0x3bc, parport1 at 0x378 and "
-                "parport2 at 0xd010 \\(/proc/sys/dev/parport\\); write the board's port in lp_cfg: "
-                "\"port = /dev/parport0\" or \"port = /dev/parport1\" or \"port = /dev/parport2\"\n");
+    EXPECT_EQ(refusal_of(host::choose_backend("", 0x278, kernel)),
+              (host::Failure{1,
+                             "no parallel port at base 0x278: the kernel lists parport0 at 0x3bc, parport1 at "
+                             "0x378 and parport2 at 0xd010 (/proc/sys/dev/parport); write the board's port in "
+                             "lp_cfg: \"port = /dev/parport0\" or \"port = /dev/parport1\" or \"port = "
+                             "/dev/parport2\""}));
 
     FakeKernel one;
     one.files = {{sysctl + "parport0/base-addr", "956\t1980\n"}};
-    EXPECT_EXIT(host::choose_backend("", 0x378, one), testing::ExitedWithCode(1),
-                "no parallel port at base 0x378: the kernel lists parport0 at 0x3bc \\(/proc/sys/dev/parport\\); "
-                "write the board's port in lp_cfg: \"port = /dev/parport0\"\n");
+    EXPECT_EQ(refusal_of(host::choose_backend("", 0x378, one)),
+              (host::Failure{1,
+                             "no parallel port at base 0x378: the kernel lists parport0 at 0x3bc "
+                             "(/proc/sys/dev/parport); write the board's port in lp_cfg: \"port = "
+                             "/dev/parport0\""}));
 }
 
 class BackendChoiceVerbose : public testing::Test {
@@ -137,19 +151,20 @@ TEST_F(BackendChoiceVerbose, SaysWhichDeviceTheBaseChoseAndWhy)
     EXPECT_EQ(note_of(listed, "/dev/parport0", 0x378), "") << "a port line is the user's own choice";
 }
 
-TEST(BackendChoiceDeathTest, UnknownPortSaysWhatIsAccepted)
+TEST(BackendChoiceRefusal, UnknownPortSaysWhatIsAccepted)
 {
     FakeKernel kernel;
     EXPECT_EQ(host::intended_backend("lpt1", 0, kernel), std::nullopt);
-    EXPECT_EXIT(host::choose_backend("lpt1", 0, kernel), testing::ExitedWithCode(1),
-                "unknown port \"lpt1\" in lp_cfg; use sim:FILE, /dev/parportN, /dev/ttyXXX, /dev/gpiochipN, "
-                "gpio-sim:FILE or io");
+    EXPECT_EQ(refusal_of(host::choose_backend("lpt1", 0, kernel)),
+              (host::Failure{1,
+                             "unknown port \"lpt1\" in lp_cfg; use sim:FILE, /dev/parportN, /dev/ttyXXX, "
+                             "/dev/gpiochipN, gpio-sim:FILE or io"}));
 }
 
 TEST(BackendChoiceDeathTest, NoPortAtAllIsRefused)
 {
     FakeKernel kernel = three_ports();
-    host::BackendChoice choice = host::choose_backend("", 0, kernel);
+    host::BackendChoice choice = host::choose_backend("", 0, kernel).value();
     EXPECT_EXIT(port::backend_row(choice.kind).open({choice, "", Wiring{}}), testing::ExitedWithCode(1),
                 "no port configured");
 }

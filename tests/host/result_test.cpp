@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <memory>
 #include <stdexcept>
 
@@ -45,6 +46,17 @@ TEST(ResultDeathTest, AFailureEndsTheRunWithItsStatusAndMessage)
 {
     EXPECT_EXIT(host::fail(Failure{2, "cannot write the trace t.vcd: No space left on device"}),
                 testing::ExitedWithCode(2), ": cannot write the trace t.vcd: No space left on device\n");
+}
+
+// The search for lp_cfg says why in lines of its own before it fails: only the status is left.
+TEST(ResultDeathTest, AFailureWithoutAMessageEndsTheRunSayingNothingMore)
+{
+    EXPECT_EXIT(
+        {
+            std::fputs("said already\n", stderr);
+            host::fail(Failure{1, ""});
+        },
+        testing::ExitedWithCode(1), "^said already\n$");
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "pins/lp_cfg.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -68,7 +69,8 @@ protected:
         dir.write("lp_cfg", text);
         InFolder here(dir.path());
         support::CapturedStream captured_err(stderr);
-        EXPECT_EQ(lpb_cfg_read("lp_cfg", wiring), 0);
+        host::Result<int> read = lpb_cfg_read("lp_cfg", wiring);
+        EXPECT_TRUE(read && *read == 0) << (read ? "" : read.error().message);
         return captured_err.text();
     }
     Wiring wiring;
@@ -205,30 +207,17 @@ void PrintTo(const MistakeRow& c, std::ostream* os) { *os << c.name; }
 
 class LpCfgMistakes : public CfgRows<MistakeRow> {};
 
-struct Ended {
-    int status;
-};
-
-[[noreturn]] void throw_status(int status) { throw Ended{status}; }
-
 TEST_P(LpCfgMistakes, EndTheReadNamingTheLine)
 {
     const MistakeRow& row = GetParam();
     ScratchDir dir;
     dir.write("lp_cfg", row.text);
     InFolder here(dir.path());
-    host::set_end_hook(throw_status);
     support::CapturedStream captured_err(stderr);
-    int status = -1;
-    try {
-        lpb_cfg_read("lp_cfg", wiring);
-    } catch (const Ended& e) {
-        status = e.status;
-    }
-    host::set_end_hook(nullptr);
-    std::string err = captured_err.text();
-    EXPECT_EQ(status, 1);
-    EXPECT_EQ(err.substr(err.find(": ") + 2), row.says + "\n");
+    host::Result<int> read = lpb_cfg_read("lp_cfg", wiring);
+    EXPECT_EQ(captured_err.text(), "");
+    ASSERT_FALSE(read);
+    EXPECT_EQ(read.error(), (host::Failure{1, row.says}));
 }
 
 const std::string parallel_pins = "d0-d7, c0-c7, s0-s7, busy, ack, error";
@@ -344,16 +333,19 @@ TEST(LpCfgDump, ShowsGpioLinesByOffset)
 }
 
 // A number that does not fit in 16 bits would be taken as another one.
-TEST(LpCfgDeathTest, NumbersThatDoNotFitAreRefused)
+TEST(LpCfgRefusal, NumbersThatDoNotFitAreRefused)
 {
     for (const char* text : {"base = 0x10378\n", "\nloop = 99999999999999999999\n", "loop = -32769\n"}) {
         ScratchDir dir;
         dir.write("lp_cfg", text);
         InFolder here(dir.path());
         Wiring wiring;
-        EXPECT_EXIT(lpb_cfg_read("lp_cfg", wiring), testing::ExitedWithCode(1),
-                    "lp_cfg line [12]: (base|loop) = [-0-9x]+ does not fit: lp_cfg's numbers have 16 bits "
-                    "\\(-32768 to 65535\\)")
+        host::Result<int> read = lpb_cfg_read("lp_cfg", wiring);
+        ASSERT_FALSE(read) << text;
+        EXPECT_EQ(read.error().status, 1);
+        EXPECT_THAT(read.error().message,
+                    testing::ContainsRegex("lp_cfg line [12]: (base|loop) = [-0-9x]+ does not fit: lp_cfg's numbers "
+                                           "have 16 bits \\(-32768 to 65535\\)"))
             << text;
     }
 }
@@ -364,7 +356,9 @@ TEST(LpCfgFile, MissingFileGivesSystemMessage)
     InFolder here(dir.path());
     support::CapturedStream captured_err(stderr);
     Wiring wiring;
-    EXPECT_EQ(lpb_cfg_read("lp_cfg", wiring), -1);
+    host::Result<int> read = lpb_cfg_read("lp_cfg", wiring);
+    ASSERT_TRUE(read);
+    EXPECT_EQ(*read, -1);
     EXPECT_EQ(captured_err.text(), "lp_cfg: No such file or directory\n");
 }
 
@@ -404,7 +398,7 @@ TEST_F(CfgSearchTest, CurrentFolderWinsOverProgramFolder)
 {
     dir.write("work/lp_cfg", "base = 1\n");
     InFolder here(dir.file("work"));
-    CfgFound found = set_progpath((dir.file("bin") + "/cobrin").c_str(), wiring);
+    CfgFound found = set_progpath((dir.file("bin") + "/cobrin").c_str(), wiring).value();
     EXPECT_EQ(wiring.base, 1);
     EXPECT_EQ(found.cfg_file, "lp_cfg");
     EXPECT_EQ(found.progpath, dir.file("bin") + "/");
@@ -414,7 +408,7 @@ TEST_F(CfgSearchTest, ProgramFolderWhenCurrentHasNone)
 {
     dir.write("work/other", "");
     InFolder here(dir.file("work"));
-    CfgFound found = set_progpath((dir.file("bin") + "/cobrin").c_str(), wiring);
+    CfgFound found = set_progpath((dir.file("bin") + "/cobrin").c_str(), wiring).value();
     EXPECT_EQ(wiring.base, 2);
     EXPECT_EQ(found.cfg_file, dir.file("bin") + "/lp_cfg");
     EXPECT_EQ(wiring.folder, dir.file("bin") + "/");
@@ -424,8 +418,12 @@ TEST_F(CfgSearchTest, NameWithoutSlashLooksOnlyHere)
 {
     dir.write("work/other", "");
     InFolder here(dir.file("work"));
-    EXPECT_EXIT(set_progpath("cobrin", wiring), testing::ExitedWithCode(1),
-                "lp_cfg: No such file or directory\nerror reading cfg file lp_cfg\n");
+    support::CapturedStream captured_err(stderr);
+    host::Result<CfgFound> found = set_progpath("cobrin", wiring);
+    // Said already: the failure ends the run with its status alone.
+    EXPECT_EQ(captured_err.text().rfind("lp_cfg: No such file or directory\nerror reading cfg file lp_cfg\n", 0), 0u);
+    ASSERT_FALSE(found);
+    EXPECT_EQ(found.error(), (host::Failure{1, ""}));
 }
 
 // The places, in order; none twice.

@@ -19,33 +19,35 @@ struct Case {
 
 void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 
-class PpdevPinsDeathTest : public testing::Test {
+class PpdevPinsTest : public testing::Test {
 protected:
     Wiring wiring;
 };
 
-class PpdevWiringDeathTest : public PpdevPinsDeathTest, public testing::WithParamInterface<Case> {};
+class PpdevWiringTest : public PpdevPinsTest, public testing::WithParamInterface<Case> {};
 
 // lp_cfg's wiring, then the check made right after reading it. The kernel
 // lists one port, a PCI card's.
-TEST_P(PpdevWiringDeathTest, ControlBitsFourToSevenAreRefused)
+TEST_P(PpdevWiringTest, ControlBitsFourToSevenAreRefused)
 {
     const Case& c = GetParam();
     support::ScratchDir dir;
     std::string cfg = dir.write("lp_cfg", "power = d0\nclock = d2\ndata = d3\ndata_f = ~busy\n" + c.lp_cfg);
-    ASSERT_EQ(lpb_cfg_read(cfg.c_str(), wiring), 0);
+    ASSERT_EQ(lpb_cfg_read(cfg.c_str(), wiring).value(), 0);
     FakeKernel kernel;
     kernel.files = {{"/proc/sys/dev/parport/parport0/base-addr", "53264\t53256\n"}};
+    host::Status refused = refuse_pins_ppdev_cannot_reach(wiring, "lp_cfg", kernel);
     if (c.refusal.empty()) {
-        refuse_pins_ppdev_cannot_reach(wiring, "lp_cfg", kernel);
-        SUCCEED();
+        EXPECT_TRUE(refused) << refused.error().message;
     } else {
-        EXPECT_EXIT(refuse_pins_ppdev_cannot_reach(wiring, "lp_cfg", kernel), testing::ExitedWithCode(1),
-                    ": lp_cfg: " + c.refusal +
-                        ": through ppdev the kernel's parallel-port driver writes and reads only c0-c3 of the "
-                        "control register \\(it drops c4, c6 and c7, and c5 turns the data lines d0-d7 into "
-                        "inputs\\); wire the board's line to one of d0-d7 or c0-c3 and change lp_cfg to match, "
-                        "or write \"port = io\" for raw port access \\(root only\\)\n");
+        ASSERT_FALSE(refused);
+        EXPECT_EQ(refused.error(),
+                  (host::Failure{1, "lp_cfg: " + c.refusal +
+                                        ": through ppdev the kernel's parallel-port driver writes and reads only "
+                                        "c0-c3 of the control register (it drops c4, c6 and c7, and c5 turns the "
+                                        "data lines d0-d7 into inputs); wire the board's line to one of d0-d7 or "
+                                        "c0-c3 and change lp_cfg to match, or write \"port = io\" for raw port "
+                                        "access (root only)"}));
     }
 }
 
@@ -64,17 +66,19 @@ const Case cases[] = {
     {"status_register_is_not_control", "port = /dev/parport0\nclock_f = s5\n", ""},
 };
 
-INSTANTIATE_TEST_SUITE_P(Wiring, PpdevWiringDeathTest, testing::ValuesIn(cases),
+INSTANTIATE_TEST_SUITE_P(Wiring, PpdevWiringTest, testing::ValuesIn(cases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // No parport driver loaded: the usual base still leads to ppdev.
-TEST_F(PpdevPinsDeathTest, UsualBaseWithoutAListIsPpdevToo)
+TEST_F(PpdevPinsTest, UsualBaseWithoutAListIsPpdevToo)
 {
     wiring.base = 0x378;
     wiring.mclr = 21;
     FakeKernel nothing_listed;
-    EXPECT_EXIT(refuse_pins_ppdev_cannot_reach(wiring, "lp_cfg", nothing_listed), testing::ExitedWithCode(1),
-                "lp_cfg: mclr = c5 cannot work through /dev/parport0: ");
+    host::Status refused = refuse_pins_ppdev_cannot_reach(wiring, "lp_cfg", nothing_listed);
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error().status, 1);
+    EXPECT_EQ(refused.error().message.rfind("lp_cfg: mclr = c5 cannot work through /dev/parport0: ", 0), 0u);
 }
 
 }  // namespace

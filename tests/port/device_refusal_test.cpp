@@ -132,7 +132,7 @@ INSTANTIATE_TEST_SUITE_P(Devices, Refusals, testing::ValuesIn(refusal_cases),
 
 TEST(RefusalDeathTest, EndsTheProgramWithStatus1)
 {
-    host::BackendChoice choice = host::choose_backend("/dev/ttyNoSuchPort", 0x3F8);
+    host::BackendChoice choice = host::choose_backend("/dev/ttyNoSuchPort", 0x3F8).value();
     EXPECT_EXIT(port::backend_row(choice.kind).open({choice, "", Wiring{}}), testing::ExitedWithCode(1),
                 "cannot open /dev/ttyNoSuchPort: no such device");
 }
