@@ -37,7 +37,7 @@ void BM_FtdiFullChip(benchmark::State& state)
         programInit(prog);
         auto& ftdi = dynamic_cast<host::FtdiBackend&>(prog.lines.backend());
         std::FILE* f = std::fopen(dir.file("image.hex").c_str(), "r");
-        programIntel(prog, f, format_hex16, "image.hex");
+        programIntel(prog, f, format_hex16, "image.hex").value();  // a refusal throws: the input is the bench's own
         std::fclose(f);
         auto& chip = dynamic_cast<sim::FakeFt232r&>(ftdi.calls());
         lines_down(prog, false);

@@ -40,7 +40,7 @@ RunStats run_once(const support::ScratchDir& dir)
     sim::Board* board = sim::active_board(prog.lines.backend());
     board->record_lines();
     std::FILE* f = std::fopen(dir.file("image.hex").c_str(), "r");
-    programIntel(prog, f, format_hex16, "image.hex");
+    programIntel(prog, f, format_hex16, "image.hex").value();  // a refusal throws: the input is the bench's own
     std::fclose(f);
     RunStats stats = seen_by(*board);
     progShutdown(prog);

@@ -129,7 +129,7 @@ Counted program_through_gpio(Programmer& prog, const support::ScratchDir& dir)
     board.record_lines();
     std::uint64_t before = board.port_accesses();
     std::FILE* f = std::fopen(dir.file("image.hex").c_str(), "r");
-    programIntel(prog, f, format_hex16, "image.hex");
+    programIntel(prog, f, format_hex16, "image.hex").value();  // a refusal throws: the input is the bench's own
     std::fclose(f);
     Counted counted{static_cast<double>(board.port_accesses() - before), static_cast<double>(clock_pulses(board))};
     progShutdown(prog);
@@ -158,7 +158,7 @@ Counted program_through(Port port, const support::ScratchDir& dir)
     board->record_lines();
     kernel.ioctls = 0;
     std::FILE* f = std::fopen(dir.file("image.hex").c_str(), "r");
-    programIntel(prog, f, format_hex16, "image.hex");
+    programIntel(prog, f, format_hex16, "image.hex").value();  // a refusal throws: the input is the bench's own
     std::fclose(f);
     Counted counted{static_cast<double>(kernel.ioctls), static_cast<double>(clock_pulses(*board))};
     progShutdown(prog);

@@ -45,7 +45,7 @@ concept MakesValue = std::is_constructible_v<T, U&&> && !std::is_same_v<std::rem
 
 // A value, or the failure that kept it from being made.
 template <typename T>
-class Result {
+class [[nodiscard]] Result {
 public:
     template <MakesValue<T> U = T>
     Result(U&& value) : held_(std::in_place_index<0>, std::forward<U>(value))
@@ -90,7 +90,7 @@ private:
 };
 
 // Done, or the failure that stopped it.
-class Status {
+class [[nodiscard]] Status {
 public:
     Status() = default;
     Status(Failure failure) : failure_(std::move(failure)) {}

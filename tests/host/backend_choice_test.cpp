@@ -122,7 +122,7 @@ protected:
     std::string note_of(FakeKernel& kernel, const std::string& port, int base)
     {
         support::CapturedStream captured_err(stderr);
-        host::choose_backend(port, base, kernel, verbose);
+        static_cast<void>(host::choose_backend(port, base, kernel, verbose));  // only its note is looked at
         return captured_err.text();
     }
     int verbose = 0;  // the run's -v

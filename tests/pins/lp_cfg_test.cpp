@@ -310,7 +310,7 @@ TEST(GpioLineUse, FromTheRolesOnEachLine)
               "mclr = !gpio17\n");
     InFolder here(dir.path());
     Wiring wiring;
-    lpb_cfg_read("lp_cfg", wiring);
+    ASSERT_TRUE(lpb_cfg_read("lp_cfg", wiring).has_value());
     using host::LineRequest;
     EXPECT_EQ(gpio_line_use(wiring), (host::GpioLines{{22, LineRequest::open_drain, "data and data_f"},
                                                       {5, LineRequest::output, ""},
@@ -325,7 +325,7 @@ TEST(LpCfgDump, ShowsGpioLinesByOffset)
     dir.write("lp_cfg", "power = gpio4\nmclr = ~gpio17\n");
     InFolder here(dir.path());
     Wiring wiring;
-    lpb_cfg_read("lp_cfg", wiring);
+    ASSERT_TRUE(lpb_cfg_read("lp_cfg", wiring).has_value());
     support::CapturedStream captured_err(stderr);
     lpb_dump_names(wiring, 8);
     std::string text = captured_err.text();
