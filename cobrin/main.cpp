@@ -164,7 +164,8 @@ host::Status handle(Programmer& prog, const host::OptionScanner& options, int op
     case 'T': select_chip(prog, arg); break;
     case 'P':
         progSetup(prog);
-        handleSerial(prog, static_cast<std::int16_t>(shiftNum(arg, "serial port rate (bps)")));
+        if (handleSerial(prog, static_cast<std::int16_t>(shiftNum(arg, "serial port rate (bps)"))) == RelayEnd::stopped)
+            std::exit(0);
         break;
     case 'Q':
         programInit(prog);

@@ -4,7 +4,6 @@
 
 #include <csignal>
 #include <cstdio>
-#include <cstdlib>
 #include <optional>
 
 #include "device/connection.h"
@@ -62,34 +61,31 @@ void show(host::Port& port, int base, RelayState& relay, std::uint8_t c)
     std::fflush(stderr);
 }
 
-// The run ends here rather than back in the option loop: the options after
-// -P were never meant to run.
-[[noreturn]] void end_relay(Programmer& prog, const RelayState& relay)
+void end_relay(Programmer& prog, const RelayState& relay)
 {
     if (relay.line_open)
         std::fputc('\n', stderr);
     progShutdown(prog);
     host::note("serial relay stopped; target powered down");
     std::fflush(stderr);
-    std::exit(0);
 }
 
 }  // namespace
 
-int handleSerial(Programmer& prog, std::int16_t speed)
+RelayEnd handleSerial(Programmer& prog, std::int16_t speed)
 {
     programInit(prog);
     int base = prog.lines.base & 0xFFFF;
     std::optional<host::BackendChoice> port = host::intended_backend(prog.wiring.port, base);
     if (!is_com_port(base) || (port && !host::has_uart_registers(port->kind))) {
         std::fprintf(stderr, "Sorry, no serial port connected\n");
-        return 0;
+        return RelayEnd::not_started;
     }
     std::int32_t d = speed == 0 ? 0 : static_cast<std::int32_t>(uart::clock_rate) / speed;
     std::fprintf(stderr, "Serial port at %d baud (0x%04x)\n", speed, static_cast<unsigned>(d & 0xFFFF));
     if (d < 1 || d > largest_divisor) {
         std::fprintf(stderr, "sorry, unsupported speed\n");
-        return 0;
+        return RelayEnd::not_started;
     }
     program_uart(prog.lines, base, d);
     stop_on_interrupt();
@@ -97,6 +93,7 @@ int handleSerial(Programmer& prog, std::int16_t speed)
     while (relay_byte(prog.lines, base, relay)) {
     }
     end_relay(prog, relay);
+    return RelayEnd::stopped;
 }
 
 // Straight to the port, past the register shadow: DTR on, RTS off, no break,

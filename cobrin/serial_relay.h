@@ -7,10 +7,11 @@
 #include "device/pic_driver.h"
 #include "host/port.h"
 
-// Returns 0 when there is no serial port or the speed is unusable; once the
-// UART is set up it relays until SIGINT or SIGTERM, then powers the target
-// down and ends the program with status 0.
-int handleSerial(Programmer& prog, std::int16_t speed);
+// Once the UART is set up it relays until SIGINT or SIGTERM, then powers the
+// target down: the run is over, and the options after -P were never meant to
+// run. Without a serial port, or at a speed it cannot take, nothing starts.
+enum class RelayEnd { not_started, stopped };
+RelayEnd handleSerial(Programmer& prog, std::int16_t speed);
 
 // What the relay keeps between the bytes it shows.
 struct RelayState {
