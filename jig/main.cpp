@@ -28,7 +28,7 @@ int main(int argc, char* argv[])
         host::fail(found.error());
     use_wiring(&prog.lines, prog.wiring);
     // A loopback that fails is reported and the console opens anyway; a board
-    // without the pins it needs ends the run here, the one place that does.
+    // without the pins it needs ends the run.
     if (host::Status up = progSetup(prog, LoopbackFailure::is_reported); !up)
         host::fail(up.error());
     jig(prog);
