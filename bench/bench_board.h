@@ -86,4 +86,11 @@ inline double resets(const sim::Board& board)
     return n;
 }
 
+// The bench's own board opens; a failure to is the bench's fault, and throws.
+inline void opened(const host::Status& up)
+{
+    if (!up)
+        host::taken_as_value(up.error());
+}
+
 }  // namespace bench_board

@@ -25,7 +25,7 @@ void BM_Load2kInto24c16(benchmark::State& state)
         Programmer prog;
         bench_board::configure(dir, prog.wiring, prog.lines);
         bench_board::Quiet quiet;
-        progSetup(prog);
+        bench_board::opened(progSetup(prog));
         sim::Board* board = sim::active_board(prog.lines.backend());
         board->clear_wire_log();
         sim::BoardTime begin = board->now();

@@ -34,7 +34,7 @@ void BM_FtdiFullChip(benchmark::State& state)
         Programmer prog;
         bench_board::configure(dir, prog.wiring, prog.lines);
         bench_board::Quiet quiet;
-        programInit(prog);
+        bench_board::opened(programInit(prog));
         auto& ftdi = dynamic_cast<host::FtdiBackend&>(prog.lines.backend());
         std::FILE* f = std::fopen(dir.file("image.hex").c_str(), "r");
         programIntel(prog, f, format_hex16, "image.hex").value();  // a refusal throws: the input is the bench's own

@@ -36,7 +36,7 @@ RunStats run_once(const support::ScratchDir& dir)
     Programmer prog;
     bench_board::configure(dir, prog.wiring, prog.lines);
     bench_board::Quiet quiet;
-    programInit(prog);
+    bench_board::opened(programInit(prog));
     sim::Board* board = sim::active_board(prog.lines.backend());
     board->record_lines();
     std::FILE* f = std::fopen(dir.file("image.hex").c_str(), "r");
@@ -97,7 +97,7 @@ RunStats read_all(const support::ScratchDir& dir)
     Programmer prog;
     bench_board::configure(dir, prog.wiring, prog.lines);
     bench_board::Quiet quiet;
-    progSetup(prog);
+    bench_board::opened(progSetup(prog));
     sim::Board* board = sim::active_board(prog.lines.backend());
     board->record_lines();
     DumpWriter writer;

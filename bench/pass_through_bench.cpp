@@ -31,7 +31,7 @@ void run(benchmark::State& state, Transfer transfer)
         Programmer prog;
         bench_board::configure(dir, prog.wiring, prog.lines);
         bench_board::Quiet quiet;
-        progSetup(prog);
+        bench_board::opened(progSetup(prog));
         prog.EEWrThru = 1;
         sim::Board* board = sim::active_board(prog.lines.backend());
         board->record_lines();

@@ -25,7 +25,7 @@ void BM_RelayAt57600(benchmark::State& state)
         RelayState relay;
         bench_board::configure(dir, prog.wiring, prog.lines);
         bench_board::Quiet quiet;
-        progSetup(prog);
+        bench_board::opened(progSetup(prog));
         sim::Board* board = sim::active_board(prog.lines.backend());
         program_uart(prog.lines, com1, 2);
         sim::BoardTime begin = board->now();

@@ -125,7 +125,7 @@ Counted program_through_gpio(Programmer& prog, const support::ScratchDir& dir)
     sim::Board& board = owned->board();
     prog.lines.install(std::move(owned));
     bench_board::Quiet quiet;
-    programInit(prog);
+    bench_board::opened(programInit(prog));
     board.record_lines();
     std::uint64_t before = board.port_accesses();
     std::FILE* f = std::fopen(dir.file("image.hex").c_str(), "r");
@@ -154,7 +154,7 @@ Counted program_through(Port port, const support::ScratchDir& dir)
                                   : host::open_tty("/dev/ttyUSB0", base, {.drives_txd = true, .sense_us = 0}, kernel);
     prog.lines.install(std::make_unique<KernelPort>(std::move(opened.backend), *board));
     bench_board::Quiet quiet;
-    programInit(prog);
+    bench_board::opened(programInit(prog));
     board->record_lines();
     kernel.ioctls = 0;
     std::FILE* f = std::fopen(dir.file("image.hex").c_str(), "r");

@@ -130,14 +130,14 @@ void clear_chip(Programmer& prog, Failures& failed)
 // The chip row came from the probe: no -T named one before the connection opened.
 bool chip_probed = true;
 
-void select_chip(Programmer& prog, const char*& arg)
+host::Status select_chip(Programmer& prog, const char*& arg)
 {
     prog.chiptype = static_cast<std::int16_t>(set_chiptype(chip_number(arg)));
     if (prog.chiptype < 0)
         usage(0, "no chiptype requested ");
     if (!prog.pic.progUp)
         chip_probed = prog.chiptype == 0;
-    programInit(prog);
+    return programInit(prog);
 }
 
 // Returns what ended the run, if anything did.
@@ -161,14 +161,21 @@ host::Status handle(Programmer& prog, const host::OptionScanner& options, int op
     case 'Z':
         failed.pages += fill_eeprom(prog, static_cast<std::uint16_t>(shiftNum(arg, "eeprom reset value")), chip_probed);
         break;
-    case 'T': select_chip(prog, arg); break;
-    case 'P':
-        progSetup(prog);
-        if (handleSerial(prog, static_cast<std::int16_t>(shiftNum(arg, "serial port rate (bps)"))) == RelayEnd::stopped)
+    case 'T': return select_chip(prog, arg);
+    case 'P': {
+        if (host::Status up = progSetup(prog); !up)
+            return up;
+        host::Result<RelayEnd> relay =
+            handleSerial(prog, static_cast<std::int16_t>(shiftNum(arg, "serial port rate (bps)")));
+        if (!relay)
+            return relay.error();
+        if (*relay == RelayEnd::stopped)
             std::exit(0);
         break;
+    }
     case 'Q':
-        programInit(prog);
+        if (host::Status up = programInit(prog); !up)
+            return up;
         progShutdown(prog);
         std::exit(0);
     case 'a':
@@ -202,11 +209,13 @@ int main(int argc, char* argv[])
     while ((option = options.getopt(argc, argv, option_letters)) != -1) {
         if (prog.comparing_only())
             refuse_writing(option);
-        if (!prog.pic.progUp && needs_chip(option))
-            programInit(prog);
+        // The chip's options open the connection first: the driver takes it open.
+        host::Status done = !prog.pic.progUp && needs_chip(option) ? programInit(prog) : host::Status{};
+        if (done)
+            done = handle(prog, options, option, failed);
         // The one place a failure the library returned ends the run: the exit
         // powers the target down.
-        if (host::Status done = handle(prog, options, option, failed); !done)
+        if (!done)
             host::fail(done.error());
     }
 

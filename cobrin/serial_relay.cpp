@@ -72,9 +72,10 @@ void end_relay(Programmer& prog, const RelayState& relay)
 
 }  // namespace
 
-RelayEnd handleSerial(Programmer& prog, std::int16_t speed)
+host::Result<RelayEnd> handleSerial(Programmer& prog, std::int16_t speed)
 {
-    programInit(prog);
+    if (host::Status up = programInit(prog); !up)
+        return up.error();
     int base = prog.lines.base & 0xFFFF;
     std::optional<host::BackendChoice> port = host::intended_backend(prog.wiring.port, base);
     if (!is_com_port(base) || (port && !host::has_uart_registers(port->kind))) {

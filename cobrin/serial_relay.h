@@ -6,12 +6,13 @@
 
 #include "device/pic_driver.h"
 #include "host/port.h"
+#include "host/result.h"
 
 // Once the UART is set up it relays until SIGINT or SIGTERM, then powers the
 // target down: the run is over, and the options after -P were never meant to
 // run. Without a serial port, or at a speed it cannot take, nothing starts.
 enum class RelayEnd { not_started, stopped };
-RelayEnd handleSerial(Programmer& prog, std::int16_t speed);
+host::Result<RelayEnd> handleSerial(Programmer& prog, std::int16_t speed);
 
 // What the relay keeps between the bytes it shows.
 struct RelayState {

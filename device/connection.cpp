@@ -8,7 +8,6 @@
 #include "device/run_end.h"
 #include "device/self_test.h"
 #include "host/delay.h"
-#include "host/fail.h"
 #include "host/interrupt.h"
 #include "pins/lp_cfg.h"
 #include "port/open_io.h"
@@ -69,7 +68,7 @@ void power_and_reset(Programmer& p, const PowerUp& how)
     }
 }
 
-void progSetup(Programmer& p, LoopbackFailure on_failure)
+host::Status progSetup(Programmer& p, LoopbackFailure on_failure)
 {
     if (p.device_verbose)
         lpb_dump_names(p.wiring);
@@ -79,12 +78,13 @@ void progSetup(Programmer& p, LoopbackFailure on_failure)
     if (tested == self_test_missing_pins ||
         (tested == self_test_loopback_failed && on_failure == LoopbackFailure::ends_the_run)) {
         std::fprintf(stderr, "\nProgrammer is not responding, aborting.\n");
-        host::end_run(1);
+        return host::Failure{1, ""};
     }
     // lp_cfg's extra wait per I2C step (0 unless set) holds for the detection
     // too, so that a part made for 100 kHz is found.
     p.i2cdelay = static_cast<std::uint16_t>(p.wiring.i2cdelay);
     p.chiptype = static_cast<std::int16_t>(test_chip(p, p.chiptype));
+    return {};
 }
 
 void lines_down(Programmer& p, bool rewrite_all)

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "device/programmer.h"
+#include "host/result.h"
 
 // How a power-up ends once MCLR rises. Into programming mode, clock and data stay
 // low 100 us before anything clocks: the chip needs them low for 5 us once Vpp has
@@ -24,9 +25,9 @@ void power_and_reset(Programmer& p, const PowerUp& how = into_programming);
 
 // A board whose lines do not read back as driven would program nothing, or a
 // phantom chip: it ends the run, except at the bench console, which is there
-// to find out why.
+// to find out why. The failure has said why on the error stream already.
 enum class LoopbackFailure { ends_the_run, is_reported };
-void progSetup(Programmer& p, LoopbackFailure on_failure = LoopbackFailure::ends_the_run);
+host::Status progSetup(Programmer& p, LoopbackFailure on_failure = LoopbackFailure::ends_the_run);
 void progShutdown(Programmer& p);
 
 // MCLR low, a wait, then supply, clock and data low: the chip leaves programming

@@ -158,7 +158,7 @@ int program_cells(Programmer& p, const CellArea& area, std::uint16_t addr, int c
                 std::fflush(stderr);
                 ++p.errors;
                 if (++attempts < cell_attempts) {
-                    programInit(p);
+                    restart(p);
                     again = true;
                     break;
                 }
@@ -187,13 +187,15 @@ int clear_data_eeprom(Programmer& p)
 
 }  // namespace
 
-void programInit(Programmer& p)
+host::Status programInit(Programmer& p)
 {
     if (!p.pic.progUp) {
-        progSetup(p);
+        if (host::Status up = progSetup(p); !up)
+            return up;
         p.pic.progUp = true;
     }
     restart(p);
+    return {};
 }
 
 void restart(Programmer& p)
@@ -204,12 +206,10 @@ void restart(Programmer& p)
 
 void jumpTo(Programmer& p, std::uint16_t addr)
 {
-    if (!p.pic.progUp)
-        programInit(p);
     const PicFacts& pic = facts(p);
     bool into_data_eeprom = addr >= pic.data_address && p.pic.picPC != 0 && p.pic.picPC < pic.data_address;
     if (addr < p.pic.picPC || into_data_eeprom)
-        programInit(p);
+        restart(p);
     if (addr >= pic.data_address && p.pic.picPC == 0) {
         p.pic.picPC = pic.data_address;  // a fresh counter serves the data EEPROM
     } else if (p.pic.picPC < pic.id_address && addr >= pic.id_address) {
@@ -225,8 +225,8 @@ void jumpTo(Programmer& p, std::uint16_t addr)
 // space (after -c or a file's fuses) is reset first.
 int erase_chip(Programmer& p)
 {
-    if (p.pic.progUp && p.pic.picPC >= facts(p).id_address)
-        programInit(p);
+    if (p.pic.picPC >= facts(p).id_address)
+        restart(p);
     jumpTo(p, facts(p).config_address);
     pipeBits(p, erase_step_1, pic_cmd::bits);
     pipeBits(p, erase_step_2, pic_cmd::bits);

@@ -7,9 +7,12 @@
 #include <functional>
 
 #include "device/programmer.h"
+#include "host/result.h"
 
 // Opens the connection on first use, then resets the chip (address counter 0).
-void programInit(Programmer& p);
+// The programs open it so before they hand the chip to the functions below,
+// which take it open.
+host::Status programInit(Programmer& p);
 // Resets the chip on a connection already open.
 void restart(Programmer& p);
 

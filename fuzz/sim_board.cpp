@@ -32,7 +32,10 @@ void configure(Programmer& prog)
 
 void open_connection(Programmer& prog)
 {
-    int status = ending_of([&prog] { progSetup(prog); });
+    int status = ending_of([&prog] {
+        if (host::Status up = progSetup(prog); !up)
+            throw RunEnded{up.error().status};
+    });
     FUZZ_REQUIRE(status == -1, "the simulated board did not open (status %d)", status);
 }
 

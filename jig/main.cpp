@@ -27,7 +27,10 @@ int main(int argc, char* argv[])
     if (host::Result<CfgFound> found = set_progpath(argv[0], prog.wiring); !found)
         host::fail(found.error());
     use_wiring(&prog.lines, prog.wiring);
-    progSetup(prog, LoopbackFailure::is_reported);
+    // A loopback that fails is reported and the console opens anyway; a board
+    // without the pins it needs ends the run.
+    if (host::Status up = progSetup(prog, LoopbackFailure::is_reported); !up)
+        host::fail(up.error());
     jig(prog);
     progShutdown(prog);
     return 0;

@@ -200,7 +200,8 @@ int main(int argc, char* argv[])
     if (host::Result<CfgFound> found = set_progpath(argv[0], prog.wiring); !found)
         host::fail(found.error());
     use_wiring(&prog.lines, prog.wiring);
-    progSetup(prog);
+    if (host::Status up = progSetup(prog); !up)
+        host::fail(up.error());
     std::uint16_t size = prog.chip_p->type != chip_pic ? prog.chip_p->eeprom_size : prog.chip_p->prog_size;
     auto limit = static_cast<std::uint16_t>(length);
     if (limit == 0)

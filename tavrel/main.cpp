@@ -54,25 +54,28 @@ constexpr long long last_address = 2047;
 
 [[noreturn]] void usage(Programmer& prog, const std::string& txt) { stop(prog, txt, true); }
 
-void open_connection(Programmer& prog)
+host::Status open_connection(Programmer& prog)
 {
     if (startsetup)
-        return;
+        return {};
     // Only the board needs lp_cfg: -h, -V and the addresses answer in any folder.
     if (host::Result<CfgFound> found = set_progpath(command.c_str(), prog.wiring); !found)
         host::fail(found.error());
     use_wiring(&prog.lines, prog.wiring);
     host::usleep(prog.lines, 1000);
-    progSetup(prog);
+    if (host::Status up = progSetup(prog); !up)
+        return up;
     startsetup = 1;
     if (prog.chiptype != chip_row(1684))
         usage(prog, "only works with 16x84");
+    return {};
 }
 
 // Returns the pages that failed, or the file's fault found before anything was written.
 host::Result<int> load(Programmer& prog, const char* name)
 {
-    open_connection(prog);
+    if (host::Status up = open_connection(prog); !up)
+        return up.error();
     std::FILE* f = host::open_named_input(name);
     if (!f)
         stop(prog, std::string("can't open ") + host::input_name(name) + ": " + std::strerror(errno) + "\n", false);
@@ -85,17 +88,17 @@ host::Result<int> load(Programmer& prog, const char* name)
     return failed;
 }
 
-void dump(Programmer& prog, std::uint16_t beg, std::uint16_t end, int format)
+host::Status dump(Programmer& prog, std::uint16_t beg, std::uint16_t end, int format)
 {
     if (beg > end)
         usage(prog, "begin address must not be above the end address");
     host::progress_dumps_to_stdout();
-    open_connection(prog);
+    if (host::Status up = open_connection(prog); !up)
+        return up;
     prog.EEWrThru = 1;
     dumphexEEData(prog, beg, static_cast<std::uint16_t>(end + 1), format);
     std::printf(":00000001FF\n");
-    if (host::Status written = host::dump_written(); !written)
-        host::fail(written.error());
+    return host::dump_written();
 }
 
 std::uint16_t address(Programmer& prog, const char* text, const char* refusal)
@@ -162,12 +165,10 @@ host::Result<int> run_options(Programmer& prog, int argc, char* argv[])
             break;
         }
         case 'd':
-            format = 0;
-            dump(prog, beg, end, format);
-            break;
         case 'y':
-            format = 1;
-            dump(prog, beg, end, format);
+            format = option == 'y';
+            if (host::Status dumped = dump(prog, beg, end, format); !dumped)
+                return dumped.error();
             break;
         case 'b': beg = address(prog, options.optarg, begin_refusal); break;
         case 'e': end = address(prog, options.optarg, end_refusal); break;

@@ -73,7 +73,7 @@ TEST_F(RelayTest, RefusalsTouchNoUart)
         prog.lines.base = static_cast<std::int16_t>(r.base);
         backend->log.clear();
         support::CapturedStream captured_err(stderr);
-        EXPECT_EQ(handleSerial(prog, r.speed), RelayEnd::not_started);
+        EXPECT_EQ(handleSerial(prog, r.speed).value(), RelayEnd::not_started);
         EXPECT_EQ(captured_err.text(), r.err);
         EXPECT_TRUE(backend->log.empty()) << r.base << " " << r.speed;
     }

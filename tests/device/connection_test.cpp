@@ -160,15 +160,18 @@ TEST_F(DeviceTest, SelfTestShowsItsMarksUnderVerbosity)
     EXPECT_EQ(captured_err.text(), "Charging capacitor (2 sec.)...\n[testing loopback     ]\n");
 }
 
-using DeviceDeathTest = DeviceTest;
-
-TEST_F(DeviceDeathTest, MissingPinEndsTheConnection)
+// The failure has said why: it ends the run with status 1 and nothing more.
+TEST_F(DeviceTest, MissingPinFailsTheConnection)
 {
     configure("chip = 16f84\n", no_clock_sense.substr(0, no_clock_sense.find("data_f")));
-    EXPECT_EXIT(progSetup(prog), testing::ExitedWithCode(1),
-                "^Error: I need control over power, MCLR, clock, and data,\n"
-                "       and I need to be able to read data back.\n\n"
-                "Programmer is not responding, aborting.\n$");
+    support::CapturedStream captured_err(stderr);
+    host::Status up = progSetup(prog);
+    EXPECT_EQ(captured_err.text(),
+              "Error: I need control over power, MCLR, clock, and data,\n"
+              "       and I need to be able to read data back.\n\n"
+              "Programmer is not responding, aborting.\n");
+    ASSERT_FALSE(up.has_value());
+    EXPECT_EQ(up.error(), (host::Failure{1, ""}));
 }
 
 // test_chip: what answers on the bus, and what was asked for.
@@ -190,7 +193,7 @@ TEST_P(TestChip, SettlesTheRow)
     configure(c.board);
     prog.chiptype = static_cast<std::int16_t>(chip_row(c.requested));
     support::CapturedStream captured_err(stderr);
-    progSetup(prog);
+    EXPECT_TRUE(progSetup(prog).has_value());
     EXPECT_EQ(captured_err.text(), c.messages);
     EXPECT_EQ(prog.chiptype, chip_row(c.result));
     EXPECT_EQ(prog.chip_p, &chips[chip_row(c.result)]);
@@ -217,7 +220,7 @@ TEST_F(DeviceTest, LpCfgsI2cDelayHoldsForTheDetectionAndAfter)
 {
     configure("chip = 24c16\n", device_test::parallel_cfg + "i2cdelay = 7\n");
     support::CapturedStream captured_err(stderr);
-    progSetup(prog);
+    EXPECT_TRUE(progSetup(prog).has_value());
     captured_err.text();
     EXPECT_EQ(prog.i2cdelay, 7);
     const sim::WireLog& log = sim::active_board(prog.lines.backend())->wire_log();
@@ -259,7 +262,7 @@ TEST_F(DeviceTest, OpeningLeavesAPicUntouched)
 {
     configure("chip = 16f84\nimage = chip.img\n");
     support::CapturedStream captured_err(stderr);
-    progSetup(prog);
+    EXPECT_TRUE(progSetup(prog).has_value());
     power_and_reset(prog);
     progShutdown(prog);
     captured_err.text();
@@ -283,7 +286,7 @@ TEST_P(SerialBoards, OpenAndTalkToAPic)
 {
     configure("chip = 16f84\n", std::string("port = sim:board\nbase = 0x3F8\n") + GetParam() + "\n");
     support::CapturedStream captured_err(stderr);
-    progSetup(prog);
+    EXPECT_TRUE(progSetup(prog).has_value());
     EXPECT_EQ(captured_err.text(), "\nno eeprom detected \nasuming 16x84 (1) chip\n");
     power_and_reset(prog);
     genericWrite(prog, pic_cmd::load_program, 0x0357);

@@ -22,7 +22,7 @@ protected:
     {
         configure(board);
         support::CapturedStream captured_err(stderr);
-        programInit(prog);
+        EXPECT_TRUE(programInit(prog).has_value());
         captured_err.text();
         board_ = sim::active_board(prog.lines.backend());
         board_->clear_wire_log();
@@ -89,7 +89,7 @@ TEST_F(PicProgram, JumpsForwardByStepsAndBackwardByResets)
     jumpTo(prog, 0x2102 + 6);
     clear();
     EXPECT_EQ(prog.pic.picPC, 0x2108);
-    programInit(prog);
+    EXPECT_TRUE(programInit(prog).has_value());
     jumpTo(prog, 0x2102);
     clear();
     jumpTo(prog, 0x2105);

@@ -33,7 +33,7 @@ void program_and_read(BoardRun& run)
     run.dir.write("lp_cfg", support::parallel_lp_cfg);
     run.dir.write("board", "chip = 16f84\nimage = chip.img\n");
     ASSERT_EQ(support::read_lp_cfg(run.dir.path(), run.prog.wiring, run.prog.lines), 0);
-    programInit(run.prog);
+    ASSERT_TRUE(programInit(run.prog).has_value());
     run.failed = programProg(run.prog, 0, words, run.want.data());
     read_area(run.prog, PicArea::program, 0, words, 8,
               [&run](const std::uint16_t* got, int count) { run.read.insert(run.read.end(), got, got + count); });

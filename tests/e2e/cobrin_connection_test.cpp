@@ -46,6 +46,9 @@ TEST_P(CobrinConnection, OpensAndCloses)
 }
 
 const std::string no_eeprom = "\nno eeprom detected \nasuming 16x84 (1) chip\n";
+const std::string miswired =
+    "Bad test results!\n  [data, clock]->[data_f, clock_f]: 00->00 01->01 10->00 11->01\n"
+    "data_f stuck low?\n\nProgrammer is not responding, aborting.\n";
 
 // clang-format off
 const Case cases[] = {
@@ -64,10 +67,11 @@ const Case cases[] = {
      1},
     // A sense line stuck low would also read every acknowledge as given, and the run
     // would go on with a phantom 24C16.
-    {"miswired_board_ends_the_run", parallel_cfg, "data_f = 0\n", {"-Q"},
-     "Bad test results!\n  [data, clock]->[data_f, clock_f]: 00->00 01->01 10->00 11->01\ndata_f stuck low?\n"
-     "\nProgrammer is not responding, aborting.\n",
-     1},
+    {"miswired_board_ends_the_run", parallel_cfg, "data_f = 0\n", {"-Q"}, miswired, 1},
+    // Each way into the connection ends there, before the chip or the relay is touched.
+    {"miswired_board_ends_a_chip_choice", parallel_cfg, "data_f = 0\n", {"-T", "1684", "-Q"}, miswired, 1},
+    {"miswired_board_ends_an_erase", parallel_cfg, "data_f = 0\n", {"-z"}, miswired, 1},
+    {"miswired_board_ends_the_serial_relay", parallel_cfg, "data_f = 0\n", {"-P", "9600"}, miswired, 1},
     {"missing_board_file", "port = sim:nowhere\n", "", {"-Q"},
      "cobrin: cannot read the board file nowhere named by \"port = sim:...\" in lp_cfg\n", 1},
     // No machine has a chip of this VID:PID: the run ends as on one without any FTDI chip.

@@ -192,4 +192,21 @@ TEST_F(Jig, Mm2BytesComeBack)
               "send val=00 (1ff)  0  1  1  1  1  1  1  1  1  1 \ngot 0x00\n");
 }
 
+// A loopback that fails is the console's to look into; a board without the pins
+// it needs is not, and the console never opens.
+TEST(JigBoard, WithoutItsPinsEndsTheRun)
+{
+    ScratchDir dir;
+    dir.write("lp_cfg", "port = sim:board\nbase = 0x378\npower = d0\nmclr = d1\nclock = d2\n");
+    dir.write("board", "chip = 16f84\n");
+    RunResult r = support::run_program({JIG_EXE, "jig", {}, dir.path(), "p1\nq\n"});
+    EXPECT_EQ(r.out, "");
+    EXPECT_TRUE(
+        r.err.ends_with("Error: I need control over power, MCLR, clock, and data,\n"
+                        "       and I need to be able to read data back.\n\n"
+                        "Programmer is not responding, aborting.\n"))
+        << r.err;
+    EXPECT_EQ(r.status, 1);
+}
+
 }  // namespace

@@ -24,7 +24,7 @@ protected:
         configure(board);
         prog.chiptype = static_cast<std::int16_t>(chip_row(number));
         support::CapturedStream captured_err(stderr);
-        progSetup(prog);
+        EXPECT_TRUE(progSetup(prog).has_value());
         power_and_reset(prog);
         captured_err.text();
         board_ = sim::active_board(prog.lines.backend());

@@ -21,7 +21,7 @@ protected:
     {
         configure(board);
         support::CapturedStream captured_err(stderr);
-        progSetup(prog);
+        EXPECT_TRUE(progSetup(prog).has_value());
         captured_err.text();
         prog.EEWrThru = 1;
         board_ = sim::active_board(prog.lines.backend());

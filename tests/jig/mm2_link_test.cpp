@@ -18,7 +18,7 @@ protected:
     {
         configure(board);
         support::CapturedStream captured_err(stderr);
-        progSetup(prog);
+        EXPECT_TRUE(progSetup(prog).has_value());
         captured_err.text();
         // The target runs its program: powered, MCLR released.
         set_line(prog, prog.wiring.mclr, 0);
