@@ -12,8 +12,6 @@
 
 namespace {
 
-constexpr std::uint8_t control_write = 0xA0;
-constexpr std::uint8_t control_read = 0xA1;
 constexpr int poll_wait_us = 10;
 // The longest minimum a 400 kHz part sets between two line changes (SCL low, and
 // the bus free time after a STOP: 1.3 us). Each step waits it, so no phase is
@@ -170,7 +168,7 @@ bool i2c_wait_ready(Programmer& p, std::uint16_t t)
     for (int i = 0; i < polls; ++i) {
         host::usleep(p.lines, poll_wait_us);
         i2c_start(p);
-        if (i2c_sendbyte(p, control_read)) {
+        if (i2c_sendbyte(p, i2c_control_read)) {
             i2c_readbyte(p, 1);
             i2c_stop(p);
             return true;
@@ -182,7 +180,7 @@ bool i2c_wait_ready(Programmer& p, std::uint16_t t)
 void i2c_sendaddr(Programmer& p, std::uint16_t adr)
 {
     begin_frame(p);
-    i2c_sendctrl(p, control_write, adr);
+    i2c_sendctrl(p, i2c_control_write, adr);
     const chip_info& chip = p.selected_chip();
     if (chip.i2c.address_bytes == 2)  // the high byte holds the bits the chip's size needs
         send_byte(p, static_cast<std::uint8_t>((adr & (chip.eeprom_size - 1)) >> 8));
@@ -198,7 +196,7 @@ void i2c_seqread(Programmer& p, std::uint16_t adr, std::uint8_t* data, int len)
     i2c_start(p);
     i2c_sendaddr(p, adr);
     i2c_start(p);
-    i2c_sendctrl(p, control_read, adr);
+    i2c_sendctrl(p, i2c_control_read, adr);
     std::vector<ReadByte> reads;
     for (int i = 0; i < len - 1; ++i)
         reads.push_back(read_byte(p, 0));
@@ -215,7 +213,7 @@ std::uint8_t i2c_read(Programmer& p, std::uint16_t adr)
     i2c_start(p);
     i2c_sendaddr(p, adr);
     i2c_start(p);
-    i2c_sendctrl(p, control_read, adr);
+    i2c_sendctrl(p, i2c_control_read, adr);
     ReadByte read = read_byte(p, 1);
     after_frame(p, [&p, read] {
         if (p.i2c_debug)

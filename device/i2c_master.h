@@ -5,6 +5,11 @@
 
 #include "device/programmer.h"
 
+// A 24Cxx's control bytes: its device code, block bits 3-1 zero (chip_info's
+// block_bits or the address pins fill them), then write (0) or read (1).
+constexpr std::uint8_t i2c_control_write = 0xA0;
+constexpr std::uint8_t i2c_control_read = 0xA1;
+
 void i2c_out(Programmer& p, std::uint16_t c, std::uint16_t d);
 void i2c_start(Programmer& p);
 void i2c_stop(Programmer& p);

@@ -1,7 +1,9 @@
 #include "device/self_test.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <vector>
 
 #include "device/chip_table.h"
 #include "device/connection.h"
@@ -65,25 +67,42 @@ void report(const Wiring& w, const std::uint16_t ret[4], std::uint16_t m)
             std::fputs(d.message, stderr);
 }
 
+// The 24Cxx rows, those with the most block bits first: a part answers the
+// control byte of its highest block, which a part with fewer block bits does not
+// (its higher bits are address pins, tied low), while a larger part answers a
+// smaller one's too. The last row, without block bits, is what answers neither.
+std::vector<const chip_info*> probe_order()
+{
+    std::vector<const chip_info*> rows;
+    for (const chip_info& row : chips)
+        if (row.type == chip_i2c_eeprom)
+            rows.push_back(&row);
+    std::stable_sort(rows.begin(), rows.end(),
+                     [](const chip_info* a, const chip_info* b) { return a->i2c.block_bits > b->i2c.block_bits; });
+    return rows;
+}
+
 // Which 24Cxx answers on the bus, or `chtp` when none does.
 int probe_eeprom(Programmer& p, int chtp)
 {
     i2c_start(p);
-    if (!i2c_sendbyte(p, 0xA0)) {
+    if (!i2c_sendbyte(p, i2c_control_write)) {
         std::fprintf(stderr, "\nno eeprom detected ");
         return chtp;
     }
-    int found = 5;
-    i2c_start(p);
-    if (i2c_sendbyte(p, 0xAE)) {
-        found = 3;
-    } else {
+    std::vector<const chip_info*> rows = probe_order();
+    const chip_info* found = rows.back();
+    for (const chip_info* row : rows) {
+        if (row->i2c.block_bits == 0)
+            break;
         i2c_start(p);
-        if (i2c_sendbyte(p, 0xA6))
-            found = 4;
+        if (i2c_sendbyte(p, static_cast<std::uint8_t>(i2c_control_write | row->i2c.block_bits))) {
+            found = row;
+            break;
+        }
     }
-    std::fprintf(stderr, "\ndetected eeprom %s ", chips[found].name);
-    return found;
+    std::fprintf(stderr, "\ndetected eeprom %s ", found->name);
+    return found->chiptype;
 }
 
 }  // namespace

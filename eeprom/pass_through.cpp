@@ -8,6 +8,7 @@
 
 #include "device/chip_table.h"
 #include "device/connection.h"
+#include "device/i2c_master.h"
 #include "device/lines.h"
 #include "device/programmer.h"
 #include "eeprom/eeprom24.h"
@@ -19,8 +20,6 @@ namespace {
 
 constexpr int most_pulses = 32767;
 constexpr unsigned reset_hold_us = 100000;  // MCLR held low, so that the loader starts afresh
-constexpr int control_write = 0xA0;
-constexpr int control_read = 0xA1;
 using namespace thru_pulses;
 
 // One pulse of the clock, and what data in read while the clock was high.
@@ -105,7 +104,7 @@ void send_chunk(Programmer& p, int adr, const std::uint8_t* bytes, int cnt)
 {
     if (p.verbose() > 2)
         write_ver_errEE("[wr: ", bytes, static_cast<std::uint16_t>(adr), static_cast<std::uint16_t>(cnt));
-    ThruSendaddr(p, control_write, adr);
+    ThruSendaddr(p, i2c_control_write, adr);
     clock_burst(p, before_byte, "--");
     for (int j = 0; j < cnt; ++j) {
         bool last = j == cnt - 1;
@@ -250,7 +249,7 @@ void programEEWrThru(Programmer& p, int addr, int count, const std::uint8_t* ibu
 void ReadThru(Programmer& p, std::uint16_t adr, std::uint8_t* data, int len)
 {
     len = std::min<int>(len, eeprom_behind_the_pic().eeprom_size);
-    ThruSendaddr(p, control_read, adr);
+    ThruSendaddr(p, i2c_control_read, adr);
     for (unsigned i = adr; i < static_cast<unsigned>(adr) + static_cast<unsigned>(len); ++i) {
         if (p.verbose() == 1 && i % 16 == 0)
             std::fprintf(stderr, "\nAddress=0x%04x ", i);
