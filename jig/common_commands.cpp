@@ -163,5 +163,6 @@ std::span<const Command> common_commands() { return table; }
 
 void show_senses(Programmer& p)
 {
-    std::printf("clock=%d data=%d\n", lpb_test(&p.lines, p.wiring.clock_f), lpb_test(&p.lines, p.wiring.data_f));
+    int clock = line_is_high(p, p.wiring.clock_f);
+    std::printf("clock=%d data=%d\n", clock, line_is_high(p, p.wiring.data_f));
 }

@@ -56,7 +56,7 @@ int RecvDataMM2(Programmer& p, int nclks)
         std::printf("got d=0, clock_cnt=%d\n", count);
     clock_burst(p, 51, "");
     for (int cnt = 0; cnt < cells; ++cnt) {
-        if (!lpb_test(&p.lines, p.wiring.data_f))
+        if (!line_is_high(p, p.wiring.data_f))
             d = static_cast<std::uint16_t>(d | mask);
         if (p.verbose() > 2)
             std::printf("R%d", (d & mask) ? 1 : 0);
