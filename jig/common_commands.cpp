@@ -149,7 +149,7 @@ void transmit_mm2(Console& c, const char* line)
         return;
     }
     byte_list(from(line, 3), [&](unsigned long value, bool) { TxDataMM2(c.prog, static_cast<int>(value), c.delval); });
-    clock_burst(c.prog, 11, "");
+    clock_burst(c.prog, mm2_pulses::after_transmit, "");
 }
 
 constexpr Command table[] = {{"ver", cycle_verbose},   {"del", set_delay},       {"ewrs", send_single},
