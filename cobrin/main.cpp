@@ -213,6 +213,8 @@ int main(int argc, char* argv[])
         host::Status done = !prog.pic.progUp && needs_chip(option) ? programInit(prog) : host::Status{};
         if (done)
             done = handle(prog, options, option, failed);
+        if (done)
+            done = prog.failure;  // a wire error stopped the driver
         // The one place a failure the library returned ends the run: the exit
         // powers the target down.
         if (!done)
@@ -226,6 +228,8 @@ int main(int argc, char* argv[])
                      argv[0]);
     if (prog.pic.progUp) {
         progShutdown(prog);
+        if (prog.failed())
+            host::fail(prog.failure.error());  // a frame checked as the connection closed
         std::fprintf(stderr, "Read %d cells, programmed %d\n", prog.read_w, prog.prog_w);
     }
     if (failed.cells)

@@ -5,6 +5,7 @@
 #include "device/chip_table.h"
 #include "device/i2c_master.h"
 #include "device/lines.h"
+#include "device/pic_frames.h"
 #include "device/run_end.h"
 #include "device/self_test.h"
 #include "host/delay.h"
@@ -36,6 +37,8 @@ bool unpowered_eeprom(const Programmer& p)
 
 void power_and_reset(Programmer& p, const PowerUp& how)
 {
+    if (p.failed())
+        return;  // the target stays down
     set_line(p, p.wiring.mclr, 0);
     set_line(p, p.wiring.power, 0);
     set_line(p, p.wiring.clock, 1);
@@ -107,6 +110,9 @@ void progShutdown(Programmer& p)
 {
     if (p.verbose())
         std::fprintf(stderr, "...closing\n");
+    settle_frames(p);
+    if (p.failed())
+        return;  // closed on the way
     lines_down(p, false);
     host::hold_interrupts();
     close_io(p.lines);

@@ -1,5 +1,6 @@
 #include "device/i2c_master.h"
 
+#include <array>
 #include <cstdarg>
 #include <cstdio>
 #include <string>
@@ -30,7 +31,10 @@ constexpr unsigned fast_mode_step_100ns = 13;
     va_start(args, format);
     std::vsnprintf(text, sizeof text, format, args);
     va_end(args);
-    after_frame(p, [line = std::string(text)] { std::fputs(line.c_str(), stderr); });
+    FrameTraceLine line;
+    line.text = text;
+    line.mark = frame_mark(p);
+    trace_frame(p, std::move(line));
 }
 
 // Address bits 8 and up ride in bits 3-1 of the control byte where the
@@ -100,14 +104,19 @@ PinSample send_byte(Programmer& p, std::uint8_t dat)
     for (int bit = 7; bit >= 0; --bit)
         i2c_data(p, (dat >> bit) & 1);
     PinSample ack = ack_clock(p, 1);
-    if (p.i2c_debug)
-        after_frame(p, [&p, dat, ack] { std::fprintf(stderr, " %02x%c ", dat, level_of(p, ack) ? '-' : '+'); });
+    if (p.i2c_debug) {
+        FrameTraceLine line;
+        line.kind = FrameTraceLine::Kind::sent;
+        line.byte = dat;
+        line.mark = ack;
+        trace_frame(p, std::move(line));
+    }
     end_frame(p);
     return ack;
 }
 
 struct ReadByte {
-    std::vector<PinSample> bits;  // most significant first
+    std::array<PinSample, 8> bits;  // most significant first
     PinSample ack;
 };
 
@@ -124,17 +133,21 @@ ReadByte read_byte(Programmer& p, int ack)
     begin_frame(p);
     ReadByte read;
     i2c_out(p, 0, 1);
-    for (int bit = 7; bit >= 0; --bit) {
+    for (PinSample& bit : read.bits) {
         i2c_out(p, 1, 1);
         lpb_refresh(&p.lines);
-        read.bits.push_back(sample_line(p, p.wiring.data_f));
+        bit = sample_line(p, p.wiring.data_f);
         i2c_out(p, 0, 1);
     }
     read.ack = ack_clock(p, ack);
-    if (p.i2c_debug)
-        after_frame(p, [&p, read, ack] {
-            std::fprintf(stderr, "=%02x%c%c ", byte_of(p, read), ack ? '+' : '-', level_of(p, read.ack) ? '-' : '+');
-        });
+    if (p.i2c_debug) {
+        FrameTraceLine line;
+        line.kind = FrameTraceLine::Kind::read;
+        line.bits = read.bits;
+        line.host_acks = ack != 0;
+        line.mark = read.ack;
+        trace_frame(p, std::move(line));
+    }
     end_frame(p);
     return read;
 }
@@ -215,10 +228,13 @@ std::uint8_t i2c_read(Programmer& p, std::uint16_t adr)
     i2c_start(p);
     i2c_sendctrl(p, i2c_control_read, adr);
     ReadByte read = read_byte(p, 1);
-    after_frame(p, [&p, read] {
-        if (p.i2c_debug)
-            std::fprintf(stderr, " data=%02x ", byte_of(p, read));
-    });
+    if (p.i2c_debug) {
+        FrameTraceLine line;
+        line.kind = FrameTraceLine::Kind::data;
+        line.bits = read.bits;
+        line.mark = read.bits.back();
+        trace_frame(p, std::move(line));
+    }
     i2c_stop(p);
     end_frame(p);
     return byte_of(p, read);

@@ -1,7 +1,7 @@
 // Driving and sampling the board's lines through the register shadow of a run.
 #pragma once
 
-#include <functional>
+#include <string>
 
 #include "device/programmer.h"
 #include "pins/line_state.h"
@@ -16,15 +16,63 @@ inline void flush_lines(Programmer& p)
     lpb_refresh(&p.lines);
 }
 
-inline int line_is_high(Programmer& p, int pin) { return lpb_test(&p.lines, pin); }
-
 // A frame of line changes is gathered into one sequence for the port: from
-// begin_frame to end_frame, the levels sampled (sample_line) are taken once it
-// has run (level_of), and what needs them waits for it (after_frame). A backend
-// that costs a transfer per run keeps gathering across frames, until a level
-// is needed to decide what comes next.
-inline void begin_frame(Programmer& p) { lpb_gather_begin(&p.lines); }
-inline void end_frame(Programmer& p) { lpb_gather_end(&p.lines); }
+// begin_frame to end_frame; the levels sampled (sample_line) are taken once it
+// has run (level_of). A backend that costs a transfer per run keeps gathering
+// across frames, until a level is needed to decide what comes next: what looks
+// at a frame's samples later (an echo check, a trace) asks whether it has run.
+inline bool frame_has_run(const Programmer& p, const PinSample& sample)
+{
+    return sample.run < p.lines.gathered.run;  // -1: known at once
+}
+
+// The point a trace line asked for now waits for: the end of what has been
+// gathered so far.
+inline PinSample frame_mark(const Programmer& p)
+{
+    const LineState::Gathered& gathered = p.lines.gathered;
+    bool waits = gathered.active && !gathered.sequence.empty();
+    return {waits ? gathered.run : -1, -1, -1, 0};
+}
+
+// Prints the trace lines whose frames have run, before anything runs again:
+// each run replaces the samples of the one before.
+void print_frame_trace(Programmer& p);
+inline void frame_trace_ran(Programmer& p)
+{
+    if (!p.frame_trace.empty())
+        print_frame_trace(p);
+}
+
+inline void begin_frame(Programmer& p)
+{
+    frame_trace_ran(p);
+    lpb_gather_begin(&p.lines);
+}
+
+inline void end_frame(Programmer& p)
+{
+    lpb_gather_end(&p.lines);
+    frame_trace_ran(p);
+}
+
 inline PinSample sample_line(Programmer& p, int pin) { return lpb_sample(&p.lines, pin); }
-inline int level_of(Programmer& p, const PinSample& sample) { return lpb_level(&p.lines, sample); }
-inline void after_frame(Programmer& p, std::function<void()> then) { lpb_after(&p.lines, std::move(then)); }
+
+inline int level_of(Programmer& p, const PinSample& sample)
+{
+    int level = lpb_level(&p.lines, sample);
+    frame_trace_ran(p);
+    return level;
+}
+
+inline int line_is_high(Programmer& p, int pin) { return level_of(p, sample_line(p, pin)); }
+
+// Runs what has been gathered so far.
+inline void run_frames(Programmer& p)
+{
+    lpb_run(&p.lines);
+    frame_trace_ran(p);
+}
+
+// Queues a trace line, printed once what came before it has run.
+void trace_frame(Programmer& p, FrameTraceLine line);

@@ -32,6 +32,8 @@ void increment(Programmer& p)
 void begin_and_wait(Programmer& p, unsigned long wait_us)
 {
     xPipeBits(p, begin_programming, pic_cmd::bits);
+    if (p.failed())
+        return;
     host::usleep(p.lines, wait_us);
     ++p.prog_w;
 }
@@ -87,6 +89,8 @@ Cell program_cell(Programmer& p, const CellArea& area, std::uint16_t want, std::
     char mark = ' ';
     have = static_cast<std::uint16_t>((ahead ? word_of(p, *ahead) : genericRead(p, area.read_command)) & area.compared);
     ahead.reset();
+    if (p.failed())
+        return Cell::holds;  // the caller stops
     ++p.read_w;
     if (p.comparing_only()) {
         if (have == want)
@@ -99,6 +103,8 @@ Cell program_cell(Programmer& p, const CellArea& area, std::uint16_t want, std::
             std::fprintf(stderr, "0x%04x: want 0x%02x have 0x%02x\n", p.pic.picPC, want, have);
         genericWrite(p, area.load_command, want);
         begin_and_wait(p, area.wait_us);
+        if (p.failed())
+            return Cell::holds;
         mark = '.';
     }
     progress(p, mark);
@@ -106,6 +112,8 @@ Cell program_cell(Programmer& p, const CellArea& area, std::uint16_t want, std::
     if (send_ahead)
         send_ahead();
     have = static_cast<std::uint16_t>(word_of(p, check) & area.compared);
+    if (p.failed())
+        return Cell::holds;
     return have == want ? Cell::holds : Cell::reads_wrong;
 }
 
@@ -124,9 +132,11 @@ void report_worn(std::int32_t address, std::uint16_t want, std::uint16_t have)
 
 // Programs `count` cells from `addr`. A cell that reads back wrong is tried again
 // after a reset of the chip, from that cell on, a few times at most. Returns the
-// cells that failed.
+// cells that failed. A wire error stops it at once (Programmer::failure).
 int program_cells(Programmer& p, const CellArea& area, std::uint16_t addr, int count, const std::uint16_t* buf)
 {
+    if (p.failed())
+        return 0;
     int failed = 0;
     int done = 0;
     int attempts = 0;
@@ -134,6 +144,8 @@ int program_cells(Programmer& p, const CellArea& area, std::uint16_t addr, int c
     while (again) {
         again = false;
         jumpTo(p, static_cast<std::uint16_t>(addr + done));
+        if (p.failed())
+            return failed;
         if (p.verbose()) {
             std::fprintf(stderr, area.header, count - done, addr + done);
             std::fflush(stderr);
@@ -151,6 +163,8 @@ int program_cells(Programmer& p, const CellArea& area, std::uint16_t addr, int c
                     moved_on = true;
                 };
             Cell cell = program_cell(p, area, want, have, ahead, send_ahead);
+            if (p.failed())
+                return failed;
             failed += cell == Cell::differs;
             if (cell == Cell::reads_wrong) {
                 host::progress_pause();
@@ -241,6 +255,8 @@ int programID(Programmer& p, const std::uint16_t id[4], int known)
     const PicFacts& pic = facts(p);
     int failed = 0;
     jumpTo(p, pic.id_address);
+    if (p.failed())
+        return 0;
     if (p.verbose()) {
         std::fputs("writing config [", stderr);
         std::fflush(stderr);
@@ -249,6 +265,8 @@ int programID(Programmer& p, const std::uint16_t id[4], int known)
     for (int i = 0; i < 4; ++i) {
         char mark = ' ';
         std::uint16_t have = genericRead(p, read_program);
+        if (p.failed())
+            return failed;
         ++p.read_w;
         // An ID word holds 14 bits, as a program word does: the file's upper bits are dropped.
         std::uint16_t want = i < known ? static_cast<std::uint16_t>(id[i] & pic.word_bits) : have;
@@ -264,7 +282,10 @@ int programID(Programmer& p, const std::uint16_t id[4], int known)
             mark = '.';
             // Read back whatever -a says: a word that did not take its value
             // (a worn cell, a protected chip) must not pass for programmed.
-            if (genericRead(p, read_program) != want) {
+            std::uint16_t got = genericRead(p, read_program);
+            if (p.failed())
+                return failed;
+            if (got != want) {
                 mark = 'X';
                 ++p.errors;
                 ++failed;
@@ -288,6 +309,8 @@ int programFuse(Programmer& p, std::uint16_t f)
     const PicFacts& pic = facts(p);
     jumpTo(p, pic.config_address);
     std::uint16_t have = genericRead(p, read_program);
+    if (p.failed())
+        return 0;
     if (p.verbose())
         std::fprintf(stderr, "writing fuses 0x%04x\n", f);
     if ((have & pic.config_bits) == (f & pic.config_bits)) {
@@ -306,6 +329,8 @@ int programFuse(Programmer& p, std::uint16_t f)
     // Read back whatever -a says: fuses that did not take (code protection on, a
     // worn cell) must not pass for programmed.
     std::uint16_t got = genericRead(p, read_program);
+    if (p.failed())
+        return 0;
     if ((got & pic.config_bits) != (f & pic.config_bits)) {
         std::fprintf(stderr, "writing fuses: wrote %04x, verified as %04x\n", f, got);
         ++p.errors;

@@ -1,6 +1,8 @@
 // The PIC16x84 driver: programming cell by cell (read, compare, program,
 // verify), erasing, reading areas for a dump, and the bench console's single
-// steps. The chip's facts come from its row (p.chip_p->pic).
+// steps. The chip's facts come from its row (p.chip_p->pic). A wire error
+// (Programmer::failure) stops each of them where it comes: from then on they
+// touch nothing and read 0, and the caller ends the run with the failure.
 #pragma once
 
 #include <cstdint>

@@ -3,23 +3,29 @@
 #pragma once
 
 #include <cstdint>
-#include <vector>
 
+#include "device/clocked_frame.h"
 #include "device/programmer.h"
 #include "pins/line_state.h"
 
 // Clocks `count` bits out and returns what the data sense read after each clock.
 std::uint16_t pipeBits(Programmer& p, std::uint16_t bits, int count);
-// pipeBits, and the frame must come back as sent; otherwise the run ends (status 2).
+// pipeBits, and the frame must come back as sent: otherwise the target is powered
+// down and the run's failure set (status 2). Once it is set, every frame is a
+// no-op that reads 0.
 void xPipeBits(Programmer& p, std::uint16_t bits, int count);
 void genericWrite(Programmer& p, int cmd, std::uint16_t data);
 std::uint16_t genericRead(Programmer& p, int cmd);
 // A read frame sent but not looked at yet: on a port that gathers, what follows
 // it goes in the same transfer until the word is taken.
 struct PendingWord {
-    std::vector<PinSample> samples;
+    ClockedFrame frame;
 };
 PendingWord genericReadLater(Programmer& p, int cmd);
 std::uint16_t word_of(Programmer& p, const PendingWord& read);
+// Runs what the port has gathered, checks the echoes still owed and prints the
+// trace lines waiting: before the connection closes, so that no wire error goes
+// unsaid.
+void settle_frames(Programmer& p);
 // Increment Address: the chip's address counter moves on by one cell.
 void incrementAddress(Programmer& p);

@@ -33,10 +33,14 @@ void read_area(Programmer& p, PicArea area, std::uint16_t start, std::uint16_t e
     restart(p);
     while (p.pic.picPC < start)
         increment(p);
+    if (p.failed())
+        return;
     std::vector<std::uint16_t> words;
     words.reserve(static_cast<std::size_t>(std::max(group, 0)));
     for (std::uint16_t at = start; at < end; ++at) {
         words.push_back(genericRead(p, command));
+        if (p.failed())
+            return;  // what was not read is not taken
         host::progress_advance();
         if (static_cast<int>(words.size()) == group) {
             take(words.data(), group);
@@ -91,5 +95,6 @@ void step_program(Programmer& p, std::uint16_t word, unsigned long settle_us)
 {
     genericWrite(p, pic_cmd::load_program, word);
     pipeBits(p, pic_cmd::begin_programming, pic_cmd::bits);
-    host::usleep(p.lines, settle_us);
+    if (!p.failed())
+        host::usleep(p.lines, settle_us);
 }

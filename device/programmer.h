@@ -5,8 +5,12 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "device/chip_table.h"
+#include "device/clocked_frame.h"
+#include "device/frame_trace.h"
+#include "host/result.h"
 #include "pins/line_state.h"
 #include "pins/wiring.h"
 
@@ -19,6 +23,9 @@ struct PicSession {
     std::int32_t picPC = 0;   // mirror of the chip's address counter
     bool progUp = false;      // the connection is open
     bool fuses_done = false;  // -c/-C wrote the configuration word
+    // Frames that must come back as sent, checked once the port has run them: on
+    // a port that gathers, later frames go out in the same transfer first.
+    std::vector<ClockedFrame> owed_echoes;
 };
 
 struct Programmer {
@@ -43,6 +50,7 @@ struct Programmer {
 
     std::int16_t device_verbose = 0;  // device-core traces: 1 connection, 2 per bit
     std::int16_t i2c_debug = 0;       // nonzero: trace every bus operation
+    FrameTrace frame_trace;           // the trace lines waiting for their frames to run
     std::uint16_t i2cdelay = 0;       // extra microseconds after every line change, for slow parts
 
     // Nonzero: the EEPROM is a 24C16 behind a PIC running the loader, reached
@@ -50,6 +58,12 @@ struct Programmer {
     std::int16_t EEWrThru = 0;
 
     PicSession pic;
+
+    // What stopped the run on the wire (a frame that did not come back as sent):
+    // said when it came, with the target powered down. The drivers do nothing
+    // more once it is set, and the program's main ends the run with it.
+    host::Status failure;
+    bool failed() const { return !failure; }
 
     // The front end's verbosity (the number of -v); the port's waits trace by it.
     std::int16_t& verbose() { return lines.verbose; }

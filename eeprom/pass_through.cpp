@@ -45,7 +45,10 @@ int pulse(Programmer& p)
 // with those that show sampled levels.
 void trace_text(Programmer& p, std::string text)
 {
-    after_frame(p, [text = std::move(text)] { std::fputs(text.c_str(), stderr); });
+    FrameTraceLine line;
+    line.text = std::move(text);
+    line.mark = frame_mark(p);
+    trace_frame(p, std::move(line));
 }
 
 void data_out(Programmer& p, int level)
@@ -130,26 +133,20 @@ const chip_info& eeprom_behind_the_pic() { return chips[chip_row(2416)]; }
 void clock_burst(Programmer& p, int pulses, const char* label)
 {
     begin_frame(p);
-    std::vector<PinSample> levels;
-    for (int k = 0; k < pulses; ++k)
-        levels.push_back(pulse_sampled(p));
-    if (p.verbose() >= 2)
-        after_frame(p, [&p, levels, open = std::string(label)] {
-            if (p.verbose() > 2)
-                std::fprintf(stderr, "%s{", open.c_str());
-            // Each pulse shows the level read at the one before it. At verbose 2
-            // a dot marks the pulses with 2, 12, 22 ... more to come.
-            int level = 0;
-            for (std::size_t k = 0; k < levels.size(); ++k) {
-                if (p.verbose() > 2)
-                    std::fprintf(stderr, "%d", level);
-                else if (p.verbose() == 2 && (levels.size() - 1 - k) % 10 == 2)
-                    std::fputc('.', stderr);
-                level = level_of(p, levels[k]);
-            }
-            if (p.verbose() > 2)
-                std::fputs("}\n", stderr);
-        });
+    FrameTraceLine line;
+    bool traced = p.verbose() >= 2;
+    for (int k = 0; k < pulses; ++k) {
+        PinSample level = pulse_sampled(p);
+        if (traced)
+            line.levels.push_back(level);
+    }
+    if (traced) {
+        line.kind = FrameTraceLine::Kind::burst;
+        line.text = label;
+        line.verbose = p.verbose();
+        line.mark = line.levels.empty() ? frame_mark(p) : line.levels.back();
+        trace_frame(p, std::move(line));
+    }
     end_frame(p);
 }
 
@@ -185,8 +182,13 @@ int RecvData(Programmer& p, int nclks)
     for (int bit = 0; bit < 8; ++bit) {
         PinSample b = sample_line(p, p.wiring.data_f);
         bits.push_back(b);
-        if (p.verbose() > 2)
-            after_frame(p, [&p, b] { std::fprintf(stderr, "R%d", level_of(p, b) ? 1 : 0); });
+        if (p.verbose() > 2) {
+            FrameTraceLine line;
+            line.kind = FrameTraceLine::Kind::level;
+            line.text = "R";
+            line.mark = b;
+            trace_frame(p, std::move(line));
+        }
         clock_burst(p, nclks + 1, "");
     }
     end_frame(p);

@@ -149,7 +149,7 @@ void transmit_mm2(Console& c, const char* line)
         return;
     }
     byte_list(from(line, 3), [&](unsigned long value, bool) { TxDataMM2(c.prog, static_cast<int>(value), c.delval); });
-    clock_burst(c.prog, 11, "");
+    clock_burst(c.prog, mm2_pulses::after_transmit, "");
 }
 
 constexpr Command table[] = {{"ver", cycle_verbose},   {"del", set_delay},       {"ewrs", send_single},
@@ -163,5 +163,6 @@ std::span<const Command> common_commands() { return table; }
 
 void show_senses(Programmer& p)
 {
-    std::printf("clock=%d data=%d\n", lpb_test(&p.lines, p.wiring.clock_f), lpb_test(&p.lines, p.wiring.data_f));
+    int clock = line_is_high(p, p.wiring.clock_f);
+    std::printf("clock=%d data=%d\n", clock, line_is_high(p, p.wiring.data_f));
 }

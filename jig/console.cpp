@@ -121,5 +121,7 @@ void jig(Programmer& prog)
         else
             run_keeping_the_session(c, line);
         std::fflush(stdout);
+        if (c.prog.failed())
+            return;  // said, and the target is down: main ends the run
     }
 }

@@ -32,6 +32,8 @@ int main(int argc, char* argv[])
     if (host::Status up = progSetup(prog, LoopbackFailure::is_reported); !up)
         host::fail(up.error());
     jig(prog);
+    if (prog.failed())
+        host::fail(prog.failure.error());
     progShutdown(prog);
     return 0;
 }

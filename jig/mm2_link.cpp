@@ -11,6 +11,7 @@ namespace {
 
 constexpr std::uint16_t first_cell = 0x200;
 constexpr int cells = 10;
+constexpr std::uint16_t frame_bits = 0x1FF;  // start bit and eight data bits; the stop bit is the tenth cell
 
 void idle_lines(Programmer& p)
 {
@@ -25,8 +26,8 @@ void TxDataMM2(Programmer& p, int val, int nclks)
 {
     std::uint16_t mask = first_cell;
     idle_lines(p);
-    clock_burst(p, 121, "");
-    auto d = static_cast<std::uint16_t>(~(val * 2) | 1) & 0x1FF;
+    clock_burst(p, mm2_pulses::before_send, "");
+    auto d = static_cast<std::uint16_t>(~(val * 2) | 1) & frame_bits;
     if (p.verbose())
         std::printf("send val=%02x (%03x) ", val, d);
     for (int cnt = 0; cnt < cells; ++cnt) {
@@ -54,14 +55,14 @@ int RecvDataMM2(Programmer& p, int nclks)
     int count = GetAck(p, 0);
     if (p.verbose() > 1)
         std::printf("got d=0, clock_cnt=%d\n", count);
-    clock_burst(p, 51, "");
+    clock_burst(p, mm2_pulses::before_cells, "");
     for (int cnt = 0; cnt < cells; ++cnt) {
-        if (!lpb_test(&p.lines, p.wiring.data_f))
+        if (!line_is_high(p, p.wiring.data_f))
             d = static_cast<std::uint16_t>(d | mask);
         if (p.verbose() > 2)
             std::printf("R%d", (d & mask) ? 1 : 0);
         mask = static_cast<std::uint16_t>(mask / 2);
         clock_burst(p, nclks + 1, "");
     }
-    return (d & 0x1FF) / 2;
+    return (d & frame_bits) / 2;
 }

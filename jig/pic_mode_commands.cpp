@@ -8,11 +8,18 @@
 
 namespace {
 
-void pic_read(Console& c, const char*) { std::printf("read 0x%04x\n", step_read(c.prog)); }
+// A word read is shown unless the wire failed on the way (the console then ends).
+void show_read(const Console& c, std::uint16_t word)
+{
+    if (!c.prog.failed())
+        std::printf("read 0x%04x\n", word);
+}
+
+void pic_read(Console& c, const char*) { show_read(c, step_read(c.prog)); }
 
 void pic_next(Console& c, const char*) { step_next(c.prog); }
 
-void pic_conf(Console& c, const char*) { std::printf("read 0x%04x\n", step_configuration(c.prog)); }
+void pic_conf(Console& c, const char*) { show_read(c, step_configuration(c.prog)); }
 
 // Without a number there is nothing to program: the command is refused.
 void pic_prog(Console& c, const char* line)

@@ -24,8 +24,11 @@ TakeWords into_buf(DumpWriter& w, const std::function<void(std::uint16_t)>& emit
     };
 }
 
+// After a wire error nothing more is written: the run ends with what came before.
 void pictools_area(Programmer& prog, DumpWriter& w, char letter, PicArea area, std::uint16_t start, std::uint16_t end)
 {
+    if (prog.failed())
+        return;
     std::printf("%c%04x\n", letter, start);
     read_area(prog, area, start, end, per_line,
               into_buf(
@@ -80,8 +83,12 @@ void dumphexData(Programmer& prog, DumpWriter& w, std::uint16_t start)
 
 void dumpCfg(Programmer& prog)
 {
+    if (prog.failed())
+        return;
     std::printf("T84  # I can only understand '84s\n");
     PicConfiguration c = read_configuration(prog);
+    if (prog.failed())
+        return;
     std::printf("I%04x %04x %04x %04x  # id locations\n", c.id[0], c.id[1], c.id[2], c.id[3]);
     std::printf("%s\n%s\n%s\nC%d 0 # %s\n",
                 bit_text(c.fuses, 0x10, "P1 # Code protection off", "P0 # Code protection on"),
@@ -93,6 +100,8 @@ void dumpCfg(Programmer& prog)
 void dumphexCfg(Programmer& prog, const DumpWriter& w, bool ids, bool fuses)
 {
     PicConfiguration c = read_configuration(prog);
+    if (prog.failed())
+        return;
     if (ids)
         write_hex_record(stdout, 4, prog.chip_p->pic.id_address, c.id, w.format);
     if (fuses)

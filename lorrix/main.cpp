@@ -100,7 +100,8 @@ void dump_pic_hex(Programmer& prog, DumpWriter& w, const Requests& r, std::uint1
         dumphexCfg(prog, w, r.ids, r.fuses);
     if (r.data)
         dumphexData(prog, w, 0);
-    std::printf(":00000001FF\n");
+    if (!prog.failed())
+        std::printf(":00000001FF\n");
 }
 
 void dump_pic_pictools(Programmer& prog, DumpWriter& w, const Requests& r, std::uint16_t length)
@@ -214,9 +215,13 @@ int main(int argc, char* argv[])
     if (prog.verbose())
         std::fprintf(stderr, "dump last_addr=0x%04x %4x\n", limit, size);
     dump(prog, writer, want, limit);
+    if (prog.failed())
+        host::fail(prog.failure.error());
     if (host::Status written = host::dump_written(); !written)
         host::fail(written.error());
     progShutdown(prog);
+    if (prog.failed())
+        host::fail(prog.failure.error());
     if (host::Status written = host::dump_closed(); !written)
         host::fail(written.error());
     return 0;

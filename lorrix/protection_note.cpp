@@ -17,7 +17,7 @@ constexpr std::uint16_t code_protect_bit = 0x10;
 void note_code_protection(Programmer& prog)
 {
     std::uint16_t fuses = read_fuses(prog);
-    if (fuses & code_protect_bit)
+    if (prog.failed() || (fuses & code_protect_bit))
         return;
     char word[8];
     std::snprintf(word, sizeof word, "0x%04x", fuses);

@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include "device/chip_table.h"
+#include "device/connection.h"
 #include "device/pic_commands.h"
+#include "device/pic_driver.h"
 #include "support/captured_stream.h"
 #include "support/vcd_reader.h"
 #include "tests/device/device_fixture.h"
@@ -97,11 +100,25 @@ TEST_F(HostPicFrames, PerBitTrace)
               ". bit  3: send 0 get 0\n. bit  4: send 0 get 0\n. bit  5: send 0 get 0\n");
 }
 
-TEST_F(HostPicFrames, EchoFailurePowersDownAndEnds)
+// The run's failure is returned: said once, the target down, and from then on
+// the driver touches nothing (a programming pass stops at the first cell).
+TEST_F(HostPicFrames, EchoFailurePowersDownAndStopsTheDriver)
 {
-    ready("chip = 16f84\ndata_f = 0\ntrace = lines.vcd\n");
-    EXPECT_EXIT(incrementAddress(prog), testing::ExitedWithCode(2),
-                "^ERROR: sent 6 bits: 6 \\(06\\), got 0 \\(00\\)\nResetting & powering down.\n$");
+    sim::Board& board = ready("chip = 16f84\ndata_f = 0\ntrace = lines.vcd\n");
+    prog.chiptype = static_cast<std::int16_t>(chip_row(1684));
+    prog.chip_p = &prog.selected_chip();
+    support::CapturedStream captured_err(stderr);
+    const std::uint16_t words[] = {0x0001, 0x0002, 0x0003};
+    EXPECT_EQ(programProg(prog, 0, 3, words), 0);
+    EXPECT_EQ(captured_err.text(), "ERROR: sent 6 bits: 4 (04), got 0 (00)\nResetting & powering down.\n");
+    ASSERT_TRUE(prog.failed());
+    EXPECT_EQ(prog.failure.error(), (host::Failure{2, ""}));
+    EXPECT_EQ(prog.prog_w, 0);
+    sim::BoardTime stopped = board.now();
+    EXPECT_EQ(genericRead(prog, pic_cmd::read_program), 0);
+    power_and_reset(prog);
+    EXPECT_EQ(board.now(), stopped);
+    progShutdown(prog);
     auto changes = support::read_vcd(dir.file("lines.vcd"));
     for (const char* line : {"power", "mclr", "clock", "data_out"})
         EXPECT_EQ(support::levels(changes, line).back(), 0) << line;
