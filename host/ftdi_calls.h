@@ -4,7 +4,6 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
 #include <string>
 
 namespace host {
@@ -55,8 +54,5 @@ public:
         return false;
     }
 };
-
-// libftdi1 itself (linked only into the programs that open a port).
-std::unique_ptr<FtdiCalls> libftdi_calls();
 
 }  // namespace host

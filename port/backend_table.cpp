@@ -13,6 +13,7 @@
 #include "port/device_locks.h"
 #include "port/ftdi_backend.h"
 #include "port/gpio_backend.h"
+#include "port/libftdi_calls.h"
 #include "port/libgpiod_calls.h"
 #include "port/ppdev_backend.h"
 #include "port/raw_io_backend.h"

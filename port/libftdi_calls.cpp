@@ -1,7 +1,7 @@
 // The FTDI seam over libftdi1.
-#include <ftdi.h>
+#include "port/libftdi_calls.h"
 
-#include "host/ftdi_calls.h"
+#include <ftdi.h>
 
 namespace host {
 
