@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include "cobrin/eeprom_fill.h"
@@ -193,7 +194,8 @@ host::Status handle(Programmer& prog, const host::OptionScanner& options, int op
 
 int main(int argc, char* argv[])
 {
-    host::answer_long_options(argc, argv, usagetxt);
+    if (std::optional<int> answered = host::answer_long_options(argc, argv, usagetxt))
+        return *answered;
     const host::FirstScan scan = host::first_scan(argc, argv, option_letters);
     answer_before_lp_cfg(scan);
     check_standard_input(scan);

@@ -157,7 +157,8 @@ void first_look(Programmer& prog, int argc, char* argv[])
 
 int main(int argc, char* argv[])
 {
-    host::answer_long_options(argc, argv, usage_text);
+    if (std::optional<int> answered = host::answer_long_options(argc, argv, usage_text))
+        return *answered;
     DumpWriter writer;
     command = argv[0];
     Programmer prog;

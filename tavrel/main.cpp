@@ -185,7 +185,8 @@ host::Result<int> run_options(Programmer& prog, int argc, char* argv[])
 
 int main(int argc, char* argv[])
 {
-    host::answer_long_options(argc, argv, usage_text);
+    if (std::optional<int> answered = host::answer_long_options(argc, argv, usage_text))
+        return *answered;
     command = argv[0];
     Programmer prog;
     first_look(prog, argc, argv);
