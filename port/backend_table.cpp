@@ -137,7 +137,7 @@ Backend open_raw_io(const Opening& o)
         host::fail(1,
                    "no port configured: lp_cfg has neither a \"port\" nor a \"base\" line "
                    "(for example \"port = /dev/parport0\" or \"base = 0x378\")");
-    return host::open_raw_io(o.choice.base);
+    return board_or_end(host::open_raw_io(o.choice.base));
 }
 
 Backend open_gpio(const Opening& o)
