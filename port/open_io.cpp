@@ -12,9 +12,11 @@ std::string board_path(const Wiring& wiring, const std::string& file)
     return !file.empty() && file[0] == '/' ? file : wiring.folder + file;
 }
 
-// The port layer cannot return yet: a port lp_cfg names no usable one of ends
-// the run here, with the failure's message and status.
-host::BackendChoice chosen(host::Result<host::BackendChoice> choice)
+// The port layer cannot return yet: a port lp_cfg names no usable one of, or
+// one that cannot be held or opened, ends the run here, with the failure's
+// message and status.
+template <typename T>
+T chosen(host::Result<T> choice)
 {
     if (!choice)
         host::fail(choice.error());
@@ -33,8 +35,8 @@ void open_io(host::Port& port, const Wiring& wiring)
     host::BackendChoice choice = chosen(host::choose_backend(wiring.port, base, host::system_calls(), port.verbose));
     const port::BackendRow& row = port::backend_row(choice.kind);
     port::Opening opening{choice, board_path(wiring, choice.device), wiring, port.verbose};
-    host::PortLock lock = row.lock(opening);
-    std::unique_ptr<host::PortBackend> backend = row.open(opening);
+    host::PortLock lock = chosen(row.lock(opening));
+    std::unique_ptr<host::PortBackend> backend = chosen(row.open(opening));
     backend->keep(std::move(lock));
     port.install(std::move(backend));
 }
