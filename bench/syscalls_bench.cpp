@@ -130,7 +130,7 @@ Counted program_through_gpio(Programmer& prog, const support::ScratchDir& dir)
     programIntel(prog, f, format_hex16, "image.hex").value();  // a refusal throws: the input is the bench's own
     std::fclose(f);
     Counted counted{static_cast<double>(board.port_accesses() - before), static_cast<double>(clock_pulses(board))};
-    progShutdown(prog);
+    bench_board::closed(close_connection(prog));
     return counted;
 }
 
@@ -159,7 +159,7 @@ Counted program_through(Port port, const support::ScratchDir& dir)
     programIntel(prog, f, format_hex16, "image.hex").value();  // a refusal throws: the input is the bench's own
     std::fclose(f);
     Counted counted{static_cast<double>(kernel.ioctls), static_cast<double>(clock_pulses(*board))};
-    progShutdown(prog);
+    bench_board::closed(close_connection(prog));
     return counted;
 }
 

@@ -177,7 +177,8 @@ host::Status handle(Programmer& prog, const host::OptionScanner& options, int op
     case 'Q':
         if (host::Status up = programInit(prog); !up)
             return up;
-        progShutdown(prog);
+        if (host::Status closed = close_connection(prog); !closed)
+            return closed;
         std::exit(0);
     case 'a':
     case 'F':
@@ -227,7 +228,8 @@ int main(int argc, char* argv[])
         std::fprintf(stderr, "%s: nothing to do: give -x, -y or -p with a file, or -i, -c, -C, -z, -Z, -T, -P or -Q\n",
                      argv[0]);
     if (prog.pic.progUp) {
-        progShutdown(prog);
+        if (host::Status closed = close_connection(prog); !closed)
+            host::fail(closed.error());
         std::fprintf(stderr, "Read %d cells, programmed %d\n", prog.read_w, prog.prog_w);
     }
     if (failed.cells)

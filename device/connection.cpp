@@ -8,6 +8,7 @@
 #include "device/run_end.h"
 #include "device/self_test.h"
 #include "host/delay.h"
+#include "host/fail.h"
 #include "host/interrupt.h"
 #include "pins/lp_cfg.h"
 #include "port/open_io.h"
@@ -72,7 +73,8 @@ host::Status progSetup(Programmer& p, LoopbackFailure on_failure)
 {
     if (p.device_verbose)
         lpb_dump_names(p.wiring);
-    open_io(p.lines, p.wiring);
+    if (host::Status opened = open_io(p.lines, p.wiring); !opened)
+        return opened;
     guard_connection(p);
     int tested = testHW(p);
     if (tested == self_test_missing_pins ||
@@ -103,12 +105,19 @@ void lines_down(Programmer& p, bool rewrite_all)
     push();
 }
 
-void progShutdown(Programmer& p)
+host::Status close_connection(Programmer& p)
 {
     if (p.verbose())
         std::fprintf(stderr, "...closing\n");
     lines_down(p, false);
     host::hold_interrupts();
-    close_io(p.lines);
+    host::Status closed = close_io(p.lines);
     connection_closed(p);
+    return closed;
+}
+
+void progShutdown(Programmer& p)
+{
+    if (host::Status closed = close_connection(p); !closed)
+        host::fail(closed.error());
 }

@@ -27,7 +27,13 @@ void power_and_reset(Programmer& p, const PowerUp& how = into_programming);
 // phantom chip: it ends the run, except at the bench console, which is there
 // to find out why. The failure has said why on the error stream already.
 enum class LoopbackFailure { ends_the_run, is_reported };
+// A port that cannot be opened is returned as open_io refuses it.
 host::Status progSetup(Programmer& p, LoopbackFailure on_failure = LoopbackFailure::ends_the_run);
+// Powers the target down and closes the port; a trace the port could not write
+// is returned (status 2), the connection closed all the same.
+host::Status close_connection(Programmer& p);
+// close_connection for the echo check's way out, which ends the run where it
+// stands: a trace that could not be written ends it here, with its own words.
 void progShutdown(Programmer& p);
 
 // MCLR low, a wait, then supply, clock and data low: the chip leaves programming

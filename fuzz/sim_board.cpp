@@ -75,7 +75,7 @@ SimBoard::SimBoard(const std::string& chip, std::size_t image_size)
 SimBoard::~SimBoard()
 {
     if (prog_.lines.installed())
-        progShutdown(prog_);
+        FUZZ_REQUIRE(close_connection(prog_).has_value(), "the simulated board did not close");
     for (std::span<std::uint8_t> image : images_)
         munmap(image.data(), image.size());
 }

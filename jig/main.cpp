@@ -34,6 +34,7 @@ int main(int argc, char* argv[])
     if (host::Status up = progSetup(prog, LoopbackFailure::is_reported); !up)
         host::fail(up.error());
     jig(prog);
-    progShutdown(prog);
+    if (host::Status closed = close_connection(prog); !closed)
+        host::fail(closed.error());
     return 0;
 }

@@ -217,7 +217,8 @@ int main(int argc, char* argv[])
     dump(prog, writer, want, limit);
     if (host::Status written = host::dump_written(); !written)
         host::fail(written.error());
-    progShutdown(prog);
+    if (host::Status closed = close_connection(prog); !closed)
+        host::fail(closed.error());
     if (host::Status written = host::dump_closed(); !written)
         host::fail(written.error());
     return 0;
