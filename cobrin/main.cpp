@@ -93,12 +93,16 @@ host::Status load_hex(Programmer& prog, const char*& arg, int format, Failures& 
     return {};
 }
 
-void load_pictools(Programmer& prog, const char*& arg, Failures& failed)
+host::Status load_pictools(Programmer& prog, const char*& arg, Failures& failed)
 {
     require_pic(prog, "No pictools format for eeprom :(, only Intel hex :)");
     std::FILE* f = shiftFile(arg, "pictools format file");
-    failed.cells += programPicTools(prog, f, host::input_name(arg));
+    host::Result<int> cells = programPicTools(prog, f, host::input_name(arg));
+    if (!cells)
+        return cells.error();
+    failed.cells += *cells;
     host::close_input_file(f);
+    return {};
 }
 
 int program_ids(Programmer& prog, const char*& arg)
@@ -148,7 +152,7 @@ host::Status handle(Programmer& prog, const host::OptionScanner& options, int op
     switch (option) {
     case 'x': return load_hex(prog, arg, format_hex8, failed);
     case 'y': return load_hex(prog, arg, format_hex16, failed);
-    case 'p': load_pictools(prog, arg, failed); break;
+    case 'p': return load_pictools(prog, arg, failed);
     case 'i': failed.cells += program_ids(prog, arg); break;
     case 'c':
         require_pic(prog, "No fuses in eeprom");
