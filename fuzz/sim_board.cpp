@@ -30,13 +30,12 @@ void configure(Programmer& prog)
                  scratch().c_str());
 }
 
+// The opening returns its failures, and the probe ends no run.
 void open_connection(Programmer& prog)
 {
-    int status = ending_of([&prog] {
-        if (host::Status up = progSetup(prog); !up)
-            throw RunEnded{up.error().status};
-    });
-    FUZZ_REQUIRE(status == -1, "the simulated board did not open (status %d)", status);
+    host::Status up = progSetup(prog);
+    FUZZ_REQUIRE(up.has_value(), "the simulated board did not open (status %d): %s", up.error().status,
+                 up.error().message.c_str());
 }
 
 std::span<std::uint8_t> map_image(const std::string& name, std::size_t size)
