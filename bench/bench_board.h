@@ -86,11 +86,13 @@ inline double resets(const sim::Board& board)
     return n;
 }
 
-// The bench's own board opens; a failure to is the bench's fault, and throws.
+// The bench's own board opens, and closes; a failure to is the bench's fault,
+// and throws.
 inline void opened(const host::Status& up)
 {
     if (!up)
         host::taken_as_value(up.error());
 }
+inline void closed(const host::Status& down) { opened(down); }
 
 }  // namespace bench_board

@@ -48,7 +48,7 @@ void BM_Load2kInto24c16(benchmark::State& state)
             if (j < log.size() && j - i > 10)
                 least_s += static_cast<double>(log[j].t - log[i].t) / 1e9 + (read_back ? 0 : write_cycle_s);
         }
-        progShutdown(prog);
+        bench_board::closed(close_connection(prog));
     }
     state.counters["board_s"] = board_s;
     state.counters["least_s"] = least_s;

@@ -44,7 +44,7 @@ void BM_FtdiFullChip(benchmark::State& state)
         prog.lines.run_gathered();
         counts = ftdi.counts();
         board_s = static_cast<double>(chip.board().now()) * 1e-9;
-        progShutdown(prog);
+        bench_board::closed(close_connection(prog));
     }
     double clocked_s = static_cast<double>(counts.bytes_written) * static_cast<double>(host::byte_ns) * 1e-9;
     double waits_s = board_s - clocked_s;

@@ -43,7 +43,7 @@ RunStats run_once(const support::ScratchDir& dir)
     programIntel(prog, f, format_hex16, "image.hex").value();  // a refusal throws: the input is the bench's own
     std::fclose(f);
     RunStats stats = seen_by(*board);
-    progShutdown(prog);
+    bench_board::closed(close_connection(prog));
     return stats;
 }
 
@@ -105,7 +105,7 @@ RunStats read_all(const support::ScratchDir& dir)
     dumphexCfg(prog, writer, true, true);
     dumphexData(prog, writer, 0);
     RunStats stats = seen_by(*board);
-    progShutdown(prog);
+    bench_board::closed(close_connection(prog));
     return stats;
 }
 

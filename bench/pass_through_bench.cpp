@@ -39,7 +39,7 @@ void run(benchmark::State& state, Transfer transfer)
         transfer(prog);
         board_s = static_cast<double>(board->now() - begin) / 1e9;
         per_byte = pulses(*board) / 2048;
-        progShutdown(prog);
+        bench_board::closed(close_connection(prog));
     }
     state.counters["board_s"] = board_s;
     state.counters["pulses_per_byte"] = per_byte;

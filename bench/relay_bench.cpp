@@ -32,7 +32,7 @@ void BM_RelayAt57600(benchmark::State& state)
         for (int i = 0; i < bytes; ++i)
             relay_byte(prog.lines, com1, relay);
         board_s = static_cast<double>(board->now() - begin) / 1e9;
-        progShutdown(prog);
+        bench_board::closed(close_connection(prog));
     }
     state.SetItemsProcessed(state.iterations() * bytes);
     state.counters["bytes_per_s"] =

@@ -113,15 +113,13 @@ Counted program_through_gpio(Programmer& prog, const support::ScratchDir& dir)
     const Wiring& w = prog.wiring;
     int base = w.base & 0xFFFF;
     sim::HostSetup wiring{w.power, w.mclr, w.clock, w.data, w.clock_f, w.data_f, false, w.gpio_lines};
-    std::unique_ptr<sim::GpioSimBoard> owned =
-        *sim::open_gpio_board(dir.file("board"), wiring, base, gpio_line_use(w),
-                              [base, &w](const std::string& device, std::unique_ptr<host::GpioCalls> chip) {
-                                  host::OpenResult opened =
-                                      host::open_gpio(device, base, gpio_line_use(w), std::move(chip));
-                                  if (!opened.backend)
-                                      host::fail(1, opened.refusal);
-                                  return std::move(opened.backend);
-                              });
+    std::unique_ptr<sim::GpioSimBoard> owned = *sim::open_gpio_board(
+        dir.file("board"), wiring, base, gpio_line_use(w),
+        [base, &w](const std::string& device, std::unique_ptr<host::GpioCalls> chip) {
+            host::OpenResult opened = host::open_gpio(device, base, gpio_line_use(w), std::move(chip));
+            using Opened = host::Result<std::unique_ptr<host::PortBackend>>;
+            return opened.backend ? Opened(std::move(opened.backend)) : Opened(host::Failure{1, opened.refusal});
+        });
     sim::Board& board = owned->board();
     prog.lines.install(std::move(owned));
     bench_board::Quiet quiet;
@@ -132,7 +130,7 @@ Counted program_through_gpio(Programmer& prog, const support::ScratchDir& dir)
     programIntel(prog, f, format_hex16, "image.hex").value();  // a refusal throws: the input is the bench's own
     std::fclose(f);
     Counted counted{static_cast<double>(board.port_accesses() - before), static_cast<double>(clock_pulses(board))};
-    progShutdown(prog);
+    bench_board::closed(close_connection(prog));
     return counted;
 }
 
@@ -161,7 +159,7 @@ Counted program_through(Port port, const support::ScratchDir& dir)
     programIntel(prog, f, format_hex16, "image.hex").value();  // a refusal throws: the input is the bench's own
     std::fclose(f);
     Counted counted{static_cast<double>(kernel.ioctls), static_cast<double>(clock_pulses(*board))};
-    progShutdown(prog);
+    bench_board::closed(close_connection(prog));
     return counted;
 }
 

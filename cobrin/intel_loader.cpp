@@ -75,19 +75,20 @@ std::string half_words(const HexRecord& r, int format)
     return "";
 }
 
-void check_areas(const chip_info& chip, const std::vector<HexLine>& lines, int format, const std::string& name)
+host::Status check_areas(const chip_info& chip, const std::vector<HexLine>& lines, int format, const std::string& name)
 {
     for (const HexLine& line : lines) {
         if (!line.record || line.record->type != HexType::data)
             continue;
         if (std::string fault = half_words(*line.record, format); !fault.empty())
-            refuse_input(name, line.number, fault);
+            return input_refused(name, line.number, fault);
         WordRecord w = to_words(*line.record, format);
         if (w.words.empty())
             continue;
         if (std::string fault = past_the_chip(chip, w); !fault.empty())
-            refuse_input(name, line.number, fault);
+            return input_refused(name, line.number, fault);
     }
+    return {};
 }
 
 // Hands a block to the cell programmer in parts that fit its buffer.
@@ -164,7 +165,8 @@ host::Result<int> programIntel(Programmer& prog, std::FILE* fp, int format, cons
     if (!read)
         return read.error();
     const std::vector<HexLine>& lines = *read;
-    check_areas(*prog.chip_p, lines, format, name);
+    if (host::Status fits = check_areas(*prog.chip_p, lines, format, name); !fits)
+        return fits.error();
     host::progress_begin("programming", cells_of(*prog.chip_p, lines, format), "cells", prog.verbose());
     FileState file;
     int failed = 0;

@@ -9,7 +9,7 @@
 #include "eeprom/intel_hex.h"
 
 // `name`: the file as the user named it, for messages about its content. Each
-// returns the cells it left not holding what the file asks; programIntel, or the
-// file's fault found before anything is programmed.
+// returns the cells it left not holding what the file asks, or the file's fault
+// found before anything is programmed (status 2).
 host::Result<int> programIntel(Programmer& prog, std::FILE* f, int format, const std::string& name);
-int programPicTools(Programmer& prog, std::FILE* f, const std::string& name);
+host::Result<int> programPicTools(Programmer& prog, std::FILE* f, const std::string& name);

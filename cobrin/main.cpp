@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include "cobrin/eeprom_fill.h"
@@ -92,12 +93,16 @@ host::Status load_hex(Programmer& prog, const char*& arg, int format, Failures& 
     return {};
 }
 
-void load_pictools(Programmer& prog, const char*& arg, Failures& failed)
+host::Status load_pictools(Programmer& prog, const char*& arg, Failures& failed)
 {
     require_pic(prog, "No pictools format for eeprom :(, only Intel hex :)");
     std::FILE* f = shiftFile(arg, "pictools format file");
-    failed.cells += programPicTools(prog, f, host::input_name(arg));
+    host::Result<int> cells = programPicTools(prog, f, host::input_name(arg));
+    if (!cells)
+        return cells.error();
+    failed.cells += *cells;
     host::close_input_file(f);
+    return {};
 }
 
 int program_ids(Programmer& prog, const char*& arg)
@@ -147,7 +152,7 @@ host::Status handle(Programmer& prog, const host::OptionScanner& options, int op
     switch (option) {
     case 'x': return load_hex(prog, arg, format_hex8, failed);
     case 'y': return load_hex(prog, arg, format_hex16, failed);
-    case 'p': load_pictools(prog, arg, failed); break;
+    case 'p': return load_pictools(prog, arg, failed);
     case 'i': failed.cells += program_ids(prog, arg); break;
     case 'c':
         require_pic(prog, "No fuses in eeprom");
@@ -176,7 +181,8 @@ host::Status handle(Programmer& prog, const host::OptionScanner& options, int op
     case 'Q':
         if (host::Status up = programInit(prog); !up)
             return up;
-        progShutdown(prog);
+        if (host::Status closed = close_connection(prog); !closed)
+            return closed;
         std::exit(0);
     case 'a':
     case 'F':
@@ -193,7 +199,8 @@ host::Status handle(Programmer& prog, const host::OptionScanner& options, int op
 
 int main(int argc, char* argv[])
 {
-    host::answer_long_options(argc, argv, usagetxt);
+    if (std::optional<int> answered = host::answer_long_options(argc, argv, usagetxt))
+        return *answered;
     const host::FirstScan scan = host::first_scan(argc, argv, option_letters);
     answer_before_lp_cfg(scan);
     check_standard_input(scan);
@@ -227,9 +234,8 @@ int main(int argc, char* argv[])
         std::fprintf(stderr, "%s: nothing to do: give -x, -y or -p with a file, or -i, -c, -C, -z, -Z, -T, -P or -Q\n",
                      argv[0]);
     if (prog.pic.progUp) {
-        progShutdown(prog);
-        if (prog.failed())
-            host::fail(prog.failure.error());  // a frame checked as the connection closed
+        if (host::Status closed = close_connection(prog); !closed)
+            host::fail(closed.error());
         std::fprintf(stderr, "Read %d cells, programmed %d\n", prog.read_w, prog.prog_w);
     }
     if (failed.cells)

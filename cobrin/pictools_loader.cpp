@@ -11,9 +11,9 @@
 #include "cobrin/options.h"
 #include "device/chip_table.h"
 #include "device/pic_driver.h"
-#include "host/fail.h"
 #include "host/input_file.h"
 #include "host/progress.h"
+#include "host/result.h"
 
 namespace {
 
@@ -28,9 +28,9 @@ struct PicToolsLine {
     std::vector<std::uint16_t> words;  // I (four), D
 };
 
-[[noreturn]] void refuse(const PicToolsLine& line, const std::string& fault)
+host::Failure refuse(const PicToolsLine& line, const std::string& fault)
 {
-    refuse_input(*line.file, line.number, fault);
+    return input_refused(*line.file, line.number, fault);
 }
 
 // Reads a number in `base`; false when no digit follows. A number too large for
@@ -45,77 +45,77 @@ bool number(const char*& p, int base, long& value)
     return true;
 }
 
-void parse_ids(PicToolsLine& line)
+host::Status parse_ids(PicToolsLine& line)
 {
     const char* p = line.text.c_str() + 1;
     for (int i = 0; i < 4; ++i) {
         long v;
         if (!number(p, 16, v)) {
             std::fputs("error reading ID numbers\n", stderr);
-            refuse(line, "an I line needs four ID words");
+            return refuse(line, "an I line needs four ID words");
         }
         line.words.push_back(static_cast<std::uint16_t>(v));
     }
+    return {};
 }
 
-void parse_words(PicToolsLine& line)
+host::Status parse_words(PicToolsLine& line)
 {
     const char* p = line.text.c_str() + 1;
     long count;
     if (!number(p, 10, count)) {
         std::fputs("error reading data byte count\n", stderr);
-        refuse(line, "a D line needs its word count");
+        return refuse(line, "a D line needs its word count");
     }
     if (count < 0 || count > max_words)
-        refuse(line, "a D line holds 0 to " + std::to_string(max_words) + " words, not " + std::to_string(count));
+        return refuse(line,
+                      "a D line holds 0 to " + std::to_string(max_words) + " words, not " + std::to_string(count));
     for (long i = 0; i < count; ++i) {
         long v;
         if (!number(p, 16, v))
-            refuse(line, "the D line announces " + std::to_string(count) + " words but holds " + std::to_string(i));
+            return refuse(line,
+                          "the D line announces " + std::to_string(count) + " words but holds " + std::to_string(i));
         line.words.push_back(static_cast<std::uint16_t>(v));
     }
+    return {};
 }
 
-void parse_value(PicToolsLine& line, int base)
+host::Status parse_value(PicToolsLine& line, int base)
 {
     const char* p = line.text.c_str() + 1;
     if (!number(p, base, line.value))
-        refuse(line, std::string("a ") + line.kind + " line needs a number");
+        return refuse(line, std::string("a ") + line.kind + " line needs a number");
+    return {};
 }
 
-void parse(PicToolsLine& line)
+host::Status parse_chip(PicToolsLine& line)
+{
+    if (host::Status read = parse_value(line, 10); !read)
+        return read;
+    if (line.value != 84) {
+        std::fprintf(stderr, "I'm a 16C84 programmer, but this file as %s", line.text.c_str());
+        return refuse(line, "the file is for another chip");
+    }
+    return {};
+}
+
+host::Status parse(PicToolsLine& line)
 {
     switch (line.kind) {
-    case 'T':
-        parse_value(line, 10);
-        if (line.value != 84) {
-            std::fprintf(stderr, "I'm a 16C84 programmer, but this file as %s", line.text.c_str());
-            refuse(line, "the file is for another chip");
-        }
-        break;
-    case 'I': parse_ids(line); break;
+    case 'T': return parse_chip(line);
+    case 'I': return parse_ids(line);
     case 'A':
-    case 'B': parse_value(line, 16); break;
-    case 'D': parse_words(line); break;
+    case 'B': return parse_value(line, 16);
+    case 'D': return parse_words(line);
     case 'P':
     case 'U':
     case 'W':
-    case 'C': parse_value(line, 10); break;
-    default: break;
+    case 'C': return parse_value(line, 10);
+    default: return {};
     }
 }
 
-// The file's next line, or false at its end; a file too large ends the run here,
-// where the loader's other refusals end it.
-bool next_line(std::FILE* fp, std::string& text, std::size_t& total, const std::string& name)
-{
-    host::Result<bool> more = host::read_input_line(fp, text, total, name);
-    if (!more)
-        host::fail(more.error());
-    return *more;
-}
-
-std::vector<PicToolsLine> read_file(std::FILE* fp, const std::string& name)
+host::Result<std::vector<PicToolsLine>> read_file(std::FILE* fp, const std::string& name)
 {
     std::vector<PicToolsLine> lines;
     std::string text;
@@ -123,14 +123,20 @@ std::vector<PicToolsLine> read_file(std::FILE* fp, const std::string& name)
     // Each line whole, to its newline: a comment longer than any buffer stays a
     // comment (its tail read as lines would program what it quotes). A line of
     // NUL bytes counts against the file's limit too.
-    for (int number = 1; next_line(fp, text, total, name); ++number) {
+    for (int number = 1;; ++number) {
+        host::Result<bool> more = host::read_input_line(fp, text, total, name);
+        if (!more)
+            return more.error();
+        if (!*more)
+            break;
         // Parsed as the C text it was: up to its first NUL.
         PicToolsLine line{&name, text.c_str(), number, text[0], 0, {}};
-        parse(line);
+        if (host::Status parsed = parse(line); !parsed)
+            return parsed.error();
         lines.push_back(line);
     }
     if (std::ferror(fp))
-        host::fail(host::input_unreadable(name, errno));
+        return host::input_unreadable(name, errno);
     return lines;
 }
 
@@ -141,14 +147,15 @@ bool is_pictools_line(const PicToolsLine& line)
 
 // A file of which not one line is a pictools line (a hex file given to -p, say)
 // would program nothing and end as a success.
-void check_some_pictools(const std::vector<PicToolsLine>& lines, const std::string& name)
+host::Status check_some_pictools(const std::vector<PicToolsLine>& lines, const std::string& name)
 {
     for (const PicToolsLine& line : lines)
         if (is_pictools_line(line))
-            return;
+            return {};
     if (lines.empty())
-        host::fail(2, name + ": no pictools lines; nothing was programmed");
-    refuse(lines.front(), "not a pictools line, nor is any other of the file (is it an Intel hex file? cobrin -x)");
+        return host::Failure{2, name + ": no pictools lines; nothing was programmed"};
+    return refuse(lines.front(),
+                  "not a pictools line, nor is any other of the file (is it an Intel hex file? cobrin -x)");
 }
 
 std::string hex_text(long v)
@@ -161,7 +168,7 @@ std::string hex_text(long v)
 // D lines go to program memory from the last A address, or to the data EEPROM
 // from the last B address: every word must land inside the chip. Anything else
 // would wrap onto other cells (A2007 would reach the configuration word).
-void check_sections(const chip_info& chip, const std::vector<PicToolsLine>& lines)
+host::Status check_sections(const chip_info& chip, const std::vector<PicToolsLine>& lines)
 {
     const long words = chip.prog_size, bytes = chip.eeprom_size;
     bool data = false;
@@ -172,19 +179,21 @@ void check_sections(const chip_info& chip, const std::vector<PicToolsLine>& line
             addr = line.value;
             long size = data ? bytes : words;
             if (addr < 0 || addr >= size)
-                refuse(line, std::string(data ? "data EEPROM address " : "program address ") + hex_text(addr) +
-                                 " lies outside the chip's " + std::to_string(size) + (data ? " bytes" : " words"));
+                return refuse(line, std::string(data ? "data EEPROM address " : "program address ") + hex_text(addr) +
+                                        " lies outside the chip's " + std::to_string(size) +
+                                        (data ? " bytes" : " words"));
         }
         if (line.kind != 'D' || line.words.empty())
             continue;
         addr += static_cast<long>(line.words.size());
         if (data && addr > bytes)
-            refuse(line, "the data EEPROM section reaches byte " + std::to_string(addr - 1) + ", but the chip has " +
-                             std::to_string(bytes));
+            return refuse(line, "the data EEPROM section reaches byte " + std::to_string(addr - 1) +
+                                    ", but the chip has " + std::to_string(bytes));
         if (!data && addr > words)
-            refuse(line, "program words up to " + hex_text(addr - 1) + ", but the chip's program memory ends at " +
-                             hex_text(words - 1));
+            return refuse(line, "program words up to " + hex_text(addr - 1) +
+                                    ", but the chip's program memory ends at " + hex_text(words - 1));
     }
+    return {};
 }
 
 struct Loader {
@@ -260,13 +269,27 @@ struct Loader {
     }
 };
 
+// The file's refusals, each found before anything is programmed.
+host::Result<std::vector<PicToolsLine>> checked_file(const chip_info& chip, std::FILE* fp, const std::string& name)
+{
+    host::Result<std::vector<PicToolsLine>> lines = read_file(fp, name);
+    if (!lines)
+        return lines;
+    if (host::Status some = check_some_pictools(*lines, name); !some)
+        return some.error();
+    if (host::Status inside = check_sections(chip, *lines); !inside)
+        return inside.error();
+    return lines;
+}
+
 }  // namespace
 
-int programPicTools(Programmer& prog, std::FILE* fp, const std::string& name)
+host::Result<int> programPicTools(Programmer& prog, std::FILE* fp, const std::string& name)
 {
-    std::vector<PicToolsLine> lines = read_file(fp, name);
-    check_some_pictools(lines, name);
-    check_sections(*prog.chip_p, lines);
+    host::Result<std::vector<PicToolsLine>> checked = checked_file(*prog.chip_p, fp, name);
+    if (!checked)
+        return checked.error();
+    const std::vector<PicToolsLine>& lines = *checked;
     long cells = 0;
     for (const PicToolsLine& line : lines)
         cells += line.kind == 'D' ? static_cast<long>(line.words.size()) : 0;

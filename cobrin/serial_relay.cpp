@@ -61,13 +61,16 @@ void show(host::Port& port, int base, RelayState& relay, std::uint8_t c)
     std::fflush(stderr);
 }
 
-void end_relay(Programmer& prog, const RelayState& relay)
+// A trace the board could not write is returned, and the relay's last line is not said.
+host::Status end_relay(Programmer& prog, const RelayState& relay)
 {
     if (relay.line_open)
         std::fputc('\n', stderr);
-    progShutdown(prog);
+    if (host::Status closed = close_connection(prog); !closed)
+        return closed;
     host::note("serial relay stopped; target powered down");
     std::fflush(stderr);
+    return {};
 }
 
 }  // namespace
@@ -93,7 +96,8 @@ host::Result<RelayEnd> handleSerial(Programmer& prog, std::int16_t speed)
     RelayState relay;
     while (relay_byte(prog.lines, base, relay)) {
     }
-    end_relay(prog, relay);
+    if (host::Status ended = end_relay(prog, relay); !ended)
+        return ended.error();
     return RelayEnd::stopped;
 }
 

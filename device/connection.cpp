@@ -9,6 +9,7 @@
 #include "device/run_end.h"
 #include "device/self_test.h"
 #include "host/delay.h"
+#include "host/fail.h"
 #include "host/interrupt.h"
 #include "pins/lp_cfg.h"
 #include "port/open_io.h"
@@ -75,7 +76,8 @@ host::Status progSetup(Programmer& p, LoopbackFailure on_failure)
 {
     if (p.device_verbose)
         lpb_dump_names(p.wiring);
-    open_io(p.lines, p.wiring);
+    if (host::Status opened = open_io(p.lines, p.wiring); !opened)
+        return opened;
     guard_connection(p);
     int tested = testHW(p);
     if (tested == self_test_missing_pins ||
@@ -106,15 +108,16 @@ void lines_down(Programmer& p, bool rewrite_all)
     push();
 }
 
-void progShutdown(Programmer& p)
+host::Status close_connection(Programmer& p)
 {
     if (p.verbose())
         std::fprintf(stderr, "...closing\n");
     settle_frames(p);
     if (p.failed())
-        return;  // closed on the way
+        return p.failure;  // closed on the way
     lines_down(p, false);
     host::hold_interrupts();
-    close_io(p.lines);
+    host::Status closed = close_io(p.lines);
     connection_closed(p);
+    return closed;
 }

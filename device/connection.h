@@ -27,8 +27,13 @@ void power_and_reset(Programmer& p, const PowerUp& how = into_programming);
 // phantom chip: it ends the run, except at the bench console, which is there
 // to find out why. The failure has said why on the error stream already.
 enum class LoopbackFailure { ends_the_run, is_reported };
+// A port that cannot be opened is returned as open_io refuses it.
 host::Status progSetup(Programmer& p, LoopbackFailure on_failure = LoopbackFailure::ends_the_run);
-void progShutdown(Programmer& p);
+// Powers the target down and closes the port; a trace the port could not write
+// is returned (status 2), the connection closed all the same.
+host::Status close_connection(Programmer& p);
+// The name the closing has always had.
+inline host::Status progShutdown(Programmer& p) { return close_connection(p); }
 
 // MCLR low, a wait, then supply, clock and data low: the chip leaves programming
 // mode before it loses power. `rewrite_all` writes every register whatever the

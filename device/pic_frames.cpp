@@ -61,8 +61,9 @@ bool echoed(Programmer& p, const ClockedFrame& frame)
     std::fprintf(stderr, "ERROR: sent %d bits: %d (0%o), got %d (0%o)\nResetting & powering down.\n", frame.count,
                  frame.sent, frame.sent, got, got);
     p.pic.owed_echoes.clear();
-    progShutdown(p);
-    p.failure = host::Failure{2, ""};
+    host::Status closed = close_connection(p);
+    // A trace the closing could not write is said with the run's end, as its status is the same.
+    p.failure = closed ? host::Failure{2, ""} : closed.error();
     return false;
 }
 

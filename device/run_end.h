@@ -6,5 +6,5 @@
 
 // The connection of `p` has opened: signals and every exit power its target down.
 void guard_connection(Programmer& p);
-// progShutdown has powered the target of `p` down and closed the port.
+// close_connection has powered the target of `p` down and closed the port.
 void connection_closed(Programmer& p);

@@ -139,18 +139,19 @@ namespace {
 
 // Bytes past the chip would be dropped, or wrap onto its first bytes: the file is
 // refused before anything is written.
-void check_fits(const Programmer& p, const std::vector<HexLine>& lines, unsigned size, const std::string& name)
+host::Status check_fits(const Programmer& p, const std::vector<HexLine>& lines, unsigned size, const std::string& name)
 {
     for (const HexLine& line : lines) {
         if (!line.record || line.record->type != HexType::data || line.record->length == 0)
             continue;
         unsigned last = line.record->address + line.record->length - 1u;
         if (last >= size)
-            refuse_input(name, line.number,
-                         "bytes up to " + std::to_string(last) + ", but the " +
-                             (p.EEWrThru ? std::string("24C16 behind the PIC") : std::string(p.chip_p->name)) +
-                             " takes " + std::to_string(size));
+            return input_refused(name, line.number,
+                                 "bytes up to " + std::to_string(last) + ", but the " +
+                                     (p.EEWrThru ? std::string("24C16 behind the PIC") : std::string(p.chip_p->name)) +
+                                     " takes " + std::to_string(size));
     }
+    return {};
 }
 
 // Over the pass-through link, the bytes are also noted for the read-back after the load.
@@ -174,7 +175,8 @@ host::Result<int> programEEIntel(Programmer& p, std::FILE* fp, int, const std::s
     if (!read)
         return read.error();
     const std::vector<HexLine>& lines = *read;
-    check_fits(p, lines, addrmax, name);
+    if (host::Status fits = check_fits(p, lines, addrmax, name); !fits)
+        return fits.error();
     long bytes = 0;
     for (const HexLine& line : lines)
         bytes += line.record && line.record->type == HexType::data ? line.record->length : 0;

@@ -5,7 +5,6 @@
 #include <cstring>
 #include <string_view>
 
-#include "host/fail.h"
 #include "host/input_file.h"
 
 namespace {
@@ -100,11 +99,6 @@ HexParse parse_hex_record(const std::string& line, int bytes_per_count)
 host::Failure input_refused(const std::string& name, int line, const std::string& fault)
 {
     return {2, name + " line " + std::to_string(line) + ": " + fault + "; nothing was programmed"};
-}
-
-void refuse_input(const std::string& name, int line, const std::string& fault)
-{
-    host::fail(input_refused(name, line, fault));
 }
 
 namespace {

@@ -55,7 +55,6 @@ host::Result<std::vector<HexLine>> read_hex_file(std::FILE* fp, const std::strin
 // and address and writes each word low byte first; hex16 writes high byte first.
 void write_hex_record(std::FILE* fp, int reclen, int loc, const std::uint16_t* data, int format);
 
-// A fault found in an input file (status 2), as the run ends with it.
+// A fault found in an input file (status 2), as the run ends with it:
+// "<file> line <n>: <fault>; nothing was programmed".
 host::Failure input_refused(const std::string& name, int line, const std::string& fault);
-// Ends the program for a fault found in an input file.
-[[noreturn]] void refuse_input(const std::string& name, int line, const std::string& fault);

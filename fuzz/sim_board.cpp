@@ -30,13 +30,12 @@ void configure(Programmer& prog)
                  scratch().c_str());
 }
 
+// The opening returns its failures, and the probe ends no run.
 void open_connection(Programmer& prog)
 {
-    int status = ending_of([&prog] {
-        if (host::Status up = progSetup(prog); !up)
-            throw RunEnded{up.error().status};
-    });
-    FUZZ_REQUIRE(status == -1, "the simulated board did not open (status %d)", status);
+    host::Status up = progSetup(prog);
+    FUZZ_REQUIRE(up.has_value(), "the simulated board did not open (status %d): %s", up.error().status,
+                 up.error().message.c_str());
 }
 
 std::span<std::uint8_t> map_image(const std::string& name, std::size_t size)
@@ -75,7 +74,7 @@ SimBoard::SimBoard(const std::string& chip, std::size_t image_size)
 SimBoard::~SimBoard()
 {
     if (prog_.lines.installed())
-        progShutdown(prog_);
+        FUZZ_REQUIRE(close_connection(prog_).has_value(), "the simulated board did not close");
     for (std::span<std::uint8_t> image : images_)
         munmap(image.data(), image.size());
 }

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -62,38 +63,27 @@ struct LoaderRun {
     bool refused = false;
 };
 
-// The status of the failure a loader returned, or -1 when it returned its count.
-inline int returned_status(int failed, int& count)
-{
-    count = failed;
-    return -1;
-}
-inline int returned_status(const host::Result<int>& failed, int& count)
-{
-    if (!failed)
-        return failed.error().status;
-    count = *failed;
-    return -1;
-}
-
-// A refusal the loader returns and one it still ends the run with are held alike.
+// The loaders return their refusals. Programming goes through the device layer,
+// which still ends the run on a wire error: on this board that is a finding.
 template <typename Load>
 LoaderRun run_loader(SimBoard& board, std::string_view file, const char* loader, Load load)
 {
     LoaderRun run;
     run.before = board.image_copy();
     std::FILE* f = reading(file);
-    int returned = -1;
-    int status = ending_of([&] { returned = returned_status(load(f), run.failed); });
+    std::optional<host::Result<int>> failed;
+    int ended = ending_of([&] { failed.emplace(load(f)); });
     std::fclose(f);
-    if (status == -1)
-        status = returned;
+    FUZZ_REQUIRE(ended == -1, "%s ended the run with status %d", loader, ended);
     run.after = board.image_copy();
-    if (status != -1) {
-        FUZZ_REQUIRE(status == 2, "%s ended the run with status %d", loader, status);
-        check_unchanged(run.before, run.after, status);
-        run.refused = true;
+    if (*failed) {
+        run.failed = **failed;
+        return run;
     }
+    int status = failed->error().status;
+    FUZZ_REQUIRE(status == 2, "%s refused the input with status %d", loader, status);
+    check_unchanged(run.before, run.after, status);
+    run.refused = true;
     return run;
 }
 

@@ -1,14 +1,13 @@
 #include "host/long_options.h"
 
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
 #include "host/version.h"
 
 namespace host {
 
-void answer_long_options(int argc, char* const argv[], const char* usage_format)
+std::optional<int> answer_long_options(int argc, char* const argv[], const char* usage_format)
 {
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--help") == 0)
@@ -17,8 +16,9 @@ void answer_long_options(int argc, char* const argv[], const char* usage_format)
             std::printf("%s: Version %s\n", argv[0], suite_version);
         else
             continue;
-        std::exit(std::fflush(stdout) == 0 ? 0 : 2);
+        return std::fflush(stdout) == 0 ? 0 : 2;
     }
+    return std::nullopt;
 }
 
 }  // namespace host

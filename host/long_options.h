@@ -4,9 +4,13 @@
 // single-letter scanner would take them for the letters "-", "h", "e", ...
 #pragma once
 
+#include <optional>
+
 namespace host {
 
-// `usage_format` has one %s, the program's name as it was invoked.
-void answer_long_options(int argc, char* const argv[], const char* usage_format);
+// `usage_format` has one %s, the program's name as it was invoked. Once one of
+// them is answered, the status main returns: 0, or 2 when standard output
+// could not take the answer. Nothing when neither was asked for.
+[[nodiscard]] std::optional<int> answer_long_options(int argc, char* const argv[], const char* usage_format);
 
 }  // namespace host

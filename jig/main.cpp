@@ -1,5 +1,6 @@
 // jig: the bench console for bringing a programmer board up by hand.
 #include <cstring>
+#include <optional>
 
 #include "device/connection.h"
 #include "host/long_options.h"
@@ -21,7 +22,8 @@ int main(int argc, char* argv[])
     // jig takes no options; -h is taken as the request for help that it is.
     if (argc > 1 && std::strcmp(argv[1], "-h") == 0)
         argv[1] = const_cast<char*>("--help");
-    host::answer_long_options(argc, argv, usage_text);
+    if (std::optional<int> answered = host::answer_long_options(argc, argv, usage_text))
+        return *answered;
     Programmer prog;
     prog.verbose() = 1;
     if (host::Result<CfgFound> found = set_progpath(argv[0], prog.wiring); !found)
@@ -34,6 +36,7 @@ int main(int argc, char* argv[])
     jig(prog);
     if (prog.failed())
         host::fail(prog.failure.error());
-    progShutdown(prog);
+    if (host::Status closed = close_connection(prog); !closed)
+        host::fail(closed.error());
     return 0;
 }

@@ -1,6 +1,7 @@
 // loopcal: measures the busy loop on this machine and proposes lp_cfg's "loop".
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 
 #include "host/delay.h"
 #include "host/getopt.h"
@@ -32,7 +33,8 @@ unsigned loop_count_argument(const char* text)
 
 int main(int argc, char* argv[])
 {
-    host::answer_long_options(argc, argv, usage_text);
+    if (std::optional<int> answered = host::answer_long_options(argc, argv, usage_text))
+        return *answered;
     host::Port port;      // no board: the idle backend's waits are the wall clock's
     port.loop.asked = 0;  // no lp_cfg is read here
     port.loop.ucpu = static_cast<std::int16_t>(host::cputype());

@@ -158,7 +158,8 @@ void first_look(Programmer& prog, int argc, char* argv[])
 
 int main(int argc, char* argv[])
 {
-    host::answer_long_options(argc, argv, usage_text);
+    if (std::optional<int> answered = host::answer_long_options(argc, argv, usage_text))
+        return *answered;
     DumpWriter writer;
     command = argv[0];
     Programmer prog;
@@ -219,9 +220,8 @@ int main(int argc, char* argv[])
         host::fail(prog.failure.error());
     if (host::Status written = host::dump_written(); !written)
         host::fail(written.error());
-    progShutdown(prog);
-    if (prog.failed())
-        host::fail(prog.failure.error());
+    if (host::Status closed = close_connection(prog); !closed)
+        host::fail(closed.error());
     if (host::Status written = host::dump_closed(); !written)
         host::fail(written.error());
     return 0;

@@ -4,7 +4,6 @@
 #include <filesystem>
 #include <iterator>
 
-#include "host/fail.h"
 #include "host/register_slots.h"
 #include "host/result.h"
 #include "host/uart_registers.h"
@@ -64,27 +63,26 @@ std::uint8_t ftdi_rest(const Wiring& w)
     return static_cast<std::uint8_t>(rest);
 }
 
-// The simulated board returns its failures; until the programs' main takes them
-// up, they end the run here, with the message and status they carry.
+// A backend of the kind's own type, as the port's opening takes it.
 template <typename T>
-T board_or_end(host::Result<T> result)
+host::Result<Backend> as_backend(host::Result<std::unique_ptr<T>> result)
 {
     if (!result)
-        host::fail(result.error());
-    return std::move(*result);
+        return result.error();
+    return Backend(std::move(*result));
 }
 
-Backend opened(host::OpenResult result)
+host::Result<Backend> opened(host::OpenResult result)
 {
     if (!result.backend)
-        host::fail(1, result.refusal);
+        return host::Failure{1, result.refusal};
     return std::move(result.backend);
 }
 
-host::PortLock held(host::LockResult result)
+host::Result<host::PortLock> held(host::LockResult result)
 {
     if (!result.refusal.empty())
-        host::fail(1, result.refusal);
+        return host::Failure{1, result.refusal};
     return std::move(result.lock);
 }
 
@@ -92,80 +90,91 @@ host::PortLock held(host::LockResult result)
 // two board files may share, once the image is there. A new image (absent or
 // empty) is not locked: it is made under another name and renamed into place,
 // and a lock on the file it replaces would hold nothing.
-host::PortLock held_board(const Opening& o)
+host::Result<host::PortLock> held_board(const Opening& o)
 {
-    sim::BoardConfig config = board_or_end(sim::read_board_file(o.board, host_setup(o.wiring)));
-    host::PortLock lock = held(host::lock_file(o.board, "the simulated board " + o.board));
+    host::Result<sim::BoardConfig> config = sim::read_board_file(o.board, host_setup(o.wiring));
+    if (!config)
+        return config.error();
+    host::Result<host::PortLock> lock = held(host::lock_file(o.board, "the simulated board " + o.board));
+    if (!lock)
+        return lock;
     std::error_code no_image;
-    if (!config.image.empty() && std::filesystem::file_size(config.image, no_image) > 0 && !no_image)
-        lock.join(held(host::lock_file(config.image, "the chip image " + config.image)));
+    if (config->image.empty() || std::filesystem::file_size(config->image, no_image) == 0 || no_image)
+        return lock;
+    host::Result<host::PortLock> image = held(host::lock_file(config->image, "the chip image " + config->image));
+    if (!image)
+        return image.error();
+    lock->join(std::move(*image));
     return lock;
 }
 
 // Raw port I/O opens no device file: a lock file named by the base stands in.
-host::PortLock held_raw_io(const Opening& o)
+host::Result<host::PortLock> held_raw_io(const Opening& o)
 {
     char at[16];
     std::snprintf(at, sizeof at, "0x%X", static_cast<unsigned>(o.choice.base));
     return held(host::lock_named(std::string("io-") + at, std::string("the port at ") + at));
 }
 
-host::PortLock held_gpiochip(const Opening& o) { return held(host::lock_gpiochip(o.choice.device)); }
+host::Result<host::PortLock> held_gpiochip(const Opening& o) { return held(host::lock_gpiochip(o.choice.device)); }
 
-host::PortLock held_ftdi(const Opening& o)
+host::Result<host::PortLock> held_ftdi(const Opening& o)
 {
     return held(host::lock_ftdi(*host::read_ftdi_port(o.choice.device), o.choice.device));
 }
 
 // The backend locks the device it opens.
-host::PortLock locked_when_opened(const Opening&) { return {}; }
+host::Result<host::PortLock> locked_when_opened(const Opening&) { return host::PortLock{}; }
 
-Backend open_sim(const Opening& o)
+host::Result<Backend> open_sim(const Opening& o)
 {
-    return board_or_end(sim::open_board(o.board, host_setup(o.wiring), o.choice.base));
+    return as_backend(sim::open_board(o.board, host_setup(o.wiring), o.choice.base));
 }
 
-Backend open_ppdev(const Opening& o) { return opened(host::open_ppdev(o.choice.device, o.choice.base)); }
+host::Result<Backend> open_ppdev(const Opening& o) { return opened(host::open_ppdev(o.choice.device, o.choice.base)); }
 
-Backend open_tty(const Opening& o)
+host::Result<Backend> open_tty(const Opening& o)
 {
     return opened(host::open_tty(o.choice.device, o.choice.base, port_use(o.wiring)));
 }
 
-Backend open_raw_io(const Opening& o)
+host::Result<Backend> open_raw_io(const Opening& o)
 {
     if (o.choice.base == 0)
-        host::fail(1,
-                   "no port configured: lp_cfg has neither a \"port\" nor a \"base\" line "
-                   "(for example \"port = /dev/parport0\" or \"base = 0x378\")");
+        return host::Failure{1,
+                             "no port configured: lp_cfg has neither a \"port\" nor a \"base\" line "
+                             "(for example \"port = /dev/parport0\" or \"base = 0x378\")"};
     return host::open_raw_io(o.choice.base);
 }
 
-Backend open_gpio(const Opening& o)
+host::Result<Backend> open_gpio(const Opening& o)
 {
     return opened(host::open_gpio(o.choice.device, o.choice.base, gpio_line_use(o.wiring), host::libgpiod_calls()));
 }
 
-Backend open_gpio_sim(const Opening& o)
+host::Result<Backend> open_gpio_sim(const Opening& o)
 {
     int base = o.choice.base;
     auto gpio_on = [base, &o](const std::string& device, std::unique_ptr<host::GpioCalls> chip) {
         return opened(host::open_gpio(device, base, gpio_line_use(o.wiring), std::move(chip)));
     };
-    return board_or_end(sim::open_gpio_board(o.board, host_setup(o.wiring), base, gpio_line_use(o.wiring), gpio_on));
+    return as_backend(sim::open_gpio_board(o.board, host_setup(o.wiring), base, gpio_line_use(o.wiring), gpio_on));
 }
 
-Backend open_ftdi(const Opening& o)
+host::Result<Backend> open_ftdi(const Opening& o)
 {
     return opened(host::open_ftdi(*host::read_ftdi_port(o.choice.device), o.choice.device, o.choice.base,
                                   ftdi_outputs(o.wiring), host::libftdi_calls(), ftdi_rest(o.wiring), o.verbose));
 }
 
-Backend open_ftdi_sim(const Opening& o)
+host::Result<Backend> open_ftdi_sim(const Opening& o)
 {
+    host::Result<std::unique_ptr<sim::FakeFt232r>> chip =
+        sim::open_fake_ft232r(o.board, host_setup(o.wiring), o.choice.base);
+    if (!chip)
+        return chip.error();
     return opened(host::open_ftdi(*host::read_ftdi_port("ftdi"), o.wiring.port, o.choice.base, ftdi_outputs(o.wiring),
-                                  board_or_end(sim::open_fake_ft232r(o.board, host_setup(o.wiring), o.choice.base)),
-                                  ftdi_rest(o.wiring), o.verbose));
+                                  std::move(*chip), ftdi_rest(o.wiring), o.verbose));
 }
 
 // In the order of the kinds, which backend_row counts on.

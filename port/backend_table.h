@@ -8,6 +8,7 @@
 #include "host/backend.h"
 #include "host/backend_choice.h"
 #include "host/port_lock.h"
+#include "host/result.h"
 #include "pins/wiring.h"
 
 namespace port {
@@ -24,10 +25,10 @@ struct BackendRow {
     // What keeps the port this program's alone, taken before it opens: opening
     // a port can already move its lines (a reset FTDI chip, a rewritten image
     // file). A second program is refused (status 1) with the holder's name.
-    host::PortLock (*lock)(const Opening& opening);
-    // A port that cannot be opened ends the program with what went wrong and
-    // what to do (status 1).
-    std::unique_ptr<host::PortBackend> (*open)(const Opening& opening);
+    host::Result<host::PortLock> (*lock)(const Opening& opening);
+    // A port that cannot be opened is refused with what went wrong and what to
+    // do (status 1).
+    host::Result<std::unique_ptr<host::PortBackend>> (*open)(const Opening& opening);
 };
 
 // Every kind has its row.

@@ -4,10 +4,12 @@
 #pragma once
 
 #include "host/port.h"
+#include "host/result.h"
 #include "pins/wiring.h"
 
-// Installs the backend in `port`; a port that cannot be opened ends the program (status 1).
-void open_io(host::Port& port, const Wiring& wiring);
+// Installs the backend in `port`; a port that cannot be chosen, held or opened
+// is refused (status 1), with nothing installed.
+host::Status open_io(host::Port& port, const Wiring& wiring);
 // Closes and removes it; a file of its own it could not write (the simulated
-// board's trace) then ends the program (status 2).
-void close_io(host::Port& port);
+// board's trace) is returned (status 2), the port closed and removed all the same.
+host::Status close_io(host::Port& port);

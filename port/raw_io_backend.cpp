@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "host/fail.h"
+#include "host/result.h"
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <sys/io.h>
@@ -29,39 +29,39 @@ std::string port_range(int base)
     return text;
 }
 
-[[noreturn]] void refuse(int base, const std::string& why)
+Failure refusal(int base, const std::string& why)
 {
-    fail(1, "cannot access I/O ports " + port_range(base) + ": " + why);
+    return {1, "cannot access I/O ports " + port_range(base) + ": " + why};
 }
 
-[[noreturn]] void needs_root(int base, const std::string& why)
+Failure needs_root(int base, const std::string& why)
 {
-    refuse(base, why +
-                     "; raw port access needs root (CAP_SYS_RAWIO). As an ordinary user, "
-                     "write \"port = /dev/parport0\" (group lp) or \"port = /dev/ttyS0\" "
-                     "(group dialout) in lp_cfg");
+    return refusal(base, why +
+                             "; raw port access needs root (CAP_SYS_RAWIO). As an ordinary user, "
+                             "write \"port = /dev/parport0\" (group lp) or \"port = /dev/ttyS0\" "
+                             "(group dialout) in lp_cfg");
 }
 
 // ioperm refuses with ENOSYS when the kernel is built without
 // CONFIG_X86_IOPL_IOPERM, and with EPERM without CAP_SYS_RAWIO or when the
 // kernel is locked down (LOCKDOWN_IOPORT): to root, only the last two.
-[[noreturn]] void ioperm_refused(int base, int err, bool root)
+Failure ioperm_refused(int base, int err, bool root)
 {
     std::string reason = std::string("(") + std::strerror(err) + ")";
     if (err == ENOSYS)
-        refuse(base,
-               "this kernel has no raw port access, not even for root: it is built without "
-               "CONFIG_X86_IOPL_IOPERM " +
-                   reason + "; " + through_a_driver);
+        return refusal(base,
+                       "this kernel has no raw port access, not even for root: it is built without "
+                       "CONFIG_X86_IOPL_IOPERM " +
+                           reason + "; " + through_a_driver);
     if (err == EPERM && root)
-        refuse(base, "the kernel refuses raw port access even to root " + reason +
-                         ": it is locked down (/sys/kernel/security/lockdown shows how; Secure Boot locks "
-                         "it, and dmesg then says \"raw io port access is restricted\"), or this process "
-                         "lacks CAP_SYS_RAWIO (as in a container); " +
-                         through_a_driver);
+        return refusal(base, "the kernel refuses raw port access even to root " + reason +
+                                 ": it is locked down (/sys/kernel/security/lockdown shows how; Secure Boot locks "
+                                 "it, and dmesg then says \"raw io port access is restricted\"), or this process "
+                                 "lacks CAP_SYS_RAWIO (as in a container); " +
+                                 through_a_driver);
     if (err == EPERM)
-        needs_root(base, std::strerror(err));
-    refuse(base, std::string(std::strerror(err)) + "; " + through_a_driver);
+        return needs_root(base, std::strerror(err));
+    return refusal(base, std::string(std::strerror(err)) + "; " + through_a_driver);
 }
 
 #ifdef HAVE_PORT_IO
@@ -87,17 +87,17 @@ private:
 
 }  // namespace
 
-std::unique_ptr<PortBackend> open_raw_io(int base, DeviceCalls& calls)
+Result<std::unique_ptr<PortBackend>> open_raw_io(int base, DeviceCalls& calls)
 {
     if (calls.effective_uid() != calls.real_uid())
-        needs_root(base, "refused in a set-user-ID program");
+        return needs_root(base, "refused in a set-user-ID program");
 #ifdef HAVE_PORT_IO
     int rc = calls.ioperm(static_cast<unsigned long>(base), register_count, true);
     if (rc < 0)
-        ioperm_refused(base, -rc, calls.effective_uid() == 0);
+        return ioperm_refused(base, -rc, calls.effective_uid() == 0);
     return std::make_unique<RawIoBackend>(base, calls);
 #else
-    refuse(base, std::string("this processor has no I/O port instructions; ") + through_a_driver);
+    return refusal(base, std::string("this processor has no I/O port instructions; ") + through_a_driver);
 #endif
 }
 

@@ -5,10 +5,9 @@
 
 namespace sim {
 
-GpioSimBoard::GpioSimBoard(const std::string& device, std::unique_ptr<Board> board, int base,
-                           const host::GpioLines& lines, const OpenGpio& open)
+GpioSimBoard::GpioSimBoard(std::unique_ptr<Board> board, std::unique_ptr<host::PortBackend> gpio)
     : board_(std::move(board)),
-      gpio_(open(device, std::make_unique<FakeGpiochip>(*board_, base, lines)))
+      gpio_(std::move(gpio))
 {}
 
 void GpioSimBoard::close()
@@ -24,7 +23,11 @@ host::Result<std::unique_ptr<GpioSimBoard>> open_gpio_board(const std::string& b
     host::Result<std::unique_ptr<Board>> board = open_board(board_file, host, base);
     if (!board)
         return board.error();
-    return std::make_unique<GpioSimBoard>("gpio-sim:" + board_file, std::move(*board), base, lines, open);
+    host::Result<std::unique_ptr<host::PortBackend>> gpio =
+        open("gpio-sim:" + board_file, std::make_unique<FakeGpiochip>(**board, base, lines));
+    if (!gpio)
+        return gpio.error();
+    return std::make_unique<GpioSimBoard>(std::move(*board), std::move(*gpio));
 }
 
 }  // namespace sim

@@ -16,15 +16,15 @@
 namespace sim {
 
 // Opens the GPIO backend, named `device` in its messages, on the fake chip: the
-// port layer's, which sits above the board and is not known to it.
-using OpenGpio =
-    std::function<std::unique_ptr<host::PortBackend>(const std::string& device, std::unique_ptr<host::GpioCalls> chip)>;
+// port layer's, which sits above the board and is not known to it. Its refusal
+// is returned as the backend gives it.
+using OpenGpio = std::function<host::Result<std::unique_ptr<host::PortBackend>>(const std::string& device,
+                                                                                std::unique_ptr<host::GpioCalls> chip)>;
 
 class GpioSimBoard final : public host::PortBackend {
 public:
-    // `device`: the name the backend's messages give the chip.
-    GpioSimBoard(const std::string& device, std::unique_ptr<Board> board, int base, const host::GpioLines& lines,
-                 const OpenGpio& open);
+    // `gpio`: the backend open on the fake chip of `board`.
+    GpioSimBoard(std::unique_ptr<Board> board, std::unique_ptr<host::PortBackend> gpio);
 
     void out(int port, std::uint8_t byte) override { gpio_->out(port, byte); }
     std::uint8_t in(int port) override { return gpio_->in(port); }
@@ -42,7 +42,8 @@ private:
     std::unique_ptr<host::PortBackend> gpio_;  // holds the fake chip, which holds the board
 };
 
-// A board that cannot be opened is refused as open_board refuses it.
+// A board that cannot be opened is refused as open_board refuses it, a fake
+// chip the backend cannot open as the backend refuses it.
 host::Result<std::unique_ptr<GpioSimBoard>> open_gpio_board(const std::string& board_file, const HostSetup& host,
                                                             int base, const host::GpioLines& lines,
                                                             const OpenGpio& open);

@@ -39,6 +39,13 @@ constexpr const char* usage_text =
 constexpr const char* option_letters = "hdvyVx:b:e:";
 constexpr long long last_address = 2047;
 
+// The connection closed; a trace the board could not write ends the run (status 2).
+void shut_down(Programmer& prog)
+{
+    if (host::Status closed = close_connection(prog); !closed)
+        host::fail(closed.error());
+}
+
 // The message, then the usage text for a fault of the command line.
 [[noreturn]] void stop(Programmer& prog, const std::string& txt, bool with_usage)
 {
@@ -48,7 +55,7 @@ constexpr long long last_address = 2047;
     if (with_usage)
         std::fprintf(stderr, usage_text, command.c_str());
     if (startsetup)
-        progShutdown(prog);
+        shut_down(prog);
     std::exit(1);
 }
 
@@ -185,7 +192,8 @@ host::Result<int> run_options(Programmer& prog, int argc, char* argv[])
 
 int main(int argc, char* argv[])
 {
-    host::answer_long_options(argc, argv, usage_text);
+    if (std::optional<int> answered = host::answer_long_options(argc, argv, usage_text))
+        return *answered;
     command = argv[0];
     Programmer prog;
     first_look(prog, argc, argv);
@@ -199,11 +207,11 @@ int main(int argc, char* argv[])
             host::fail(run.error());
         failed_pages = *run;
     } catch (const LoaderSilent&) {
-        progShutdown(prog);
+        shut_down(prog);
         return 2;
     }
     if (startsetup)
-        progShutdown(prog);
+        shut_down(prog);
     if (host::Status written = host::dump_closed(); !written)
         host::fail(written.error());
     if (failed_pages) {

@@ -139,7 +139,7 @@ protected:
     void TearDown() override
     {
         alarm(0);
-        close_io(prog.lines);
+        EXPECT_TRUE(close_io(prog.lines).has_value());
         ::close(observer);
         ::close(target);
     }

@@ -58,7 +58,7 @@ TEST_F(DeviceTest, TheHoldAfterMclrCoversTheVppRise)
         host::usleep(prog.lines, 15000);
         auto* pic = dynamic_cast<sim::Pic16x84*>(sim::active_board(prog.lines.backend())->chip());
         EXPECT_EQ(pic->stored_word(0), r.programmed ? 0x0357 : 0x3FFF) << r.rise_us << " us";
-        close_io(prog.lines);
+        EXPECT_TRUE(close_io(prog.lines).has_value());
     }
 }
 
@@ -88,7 +88,7 @@ TEST_F(DeviceTest, PowerAndResetKeepsAnEepromOffItsPowerLineWhenAsked)
         }
         EXPECT_EQ(power, r.powered) << r.cfg_extra;
         EXPECT_EQ(mclr, r.powered) << r.cfg_extra;
-        close_io(prog.lines);
+        EXPECT_TRUE(close_io(prog.lines).has_value());
     }
 }
 
@@ -97,7 +97,7 @@ TEST_F(DeviceTest, ShutdownLeavesEveryLineLow)
     Board& board = open("chip = 16f84\n");
     power_and_reset(prog);
     support::CapturedStream captured_err(stderr);
-    progShutdown(prog);
+    EXPECT_TRUE(close_connection(prog).has_value());
     EXPECT_EQ(captured_err.text(), "");
     EXPECT_EQ(sim::active_board(prog.lines.backend()), nullptr);
     (void)board;
@@ -264,7 +264,7 @@ TEST_F(DeviceTest, OpeningLeavesAPicUntouched)
     support::CapturedStream captured_err(stderr);
     EXPECT_TRUE(progSetup(prog).has_value());
     power_and_reset(prog);
-    progShutdown(prog);
+    EXPECT_TRUE(close_connection(prog).has_value());
     captured_err.text();
     std::ifstream image(dir.file("chip.img"), std::ios::binary);
     std::string bytes((std::istreambuf_iterator<char>(image)), {});
@@ -273,6 +273,20 @@ TEST_F(DeviceTest, OpeningLeavesAPicUntouched)
         erased += "\xFF\x3F";
     erased += std::string(64, '\xFF');
     EXPECT_EQ(bytes, erased);
+}
+
+// A trace that cannot be written is returned once the target is down, with the
+// port closed all the same.
+TEST_F(DeviceTest, AnUnwrittenTraceIsReturnedWithThePortClosed)
+{
+    configure("chip = 16f84\ntrace = /dev/full\n");
+    support::CapturedStream captured_err(stderr);
+    ASSERT_TRUE(progSetup(prog).has_value());
+    host::Status closed = close_connection(prog);
+    captured_err.text();
+    ASSERT_FALSE(closed);
+    EXPECT_EQ(closed.error(), (host::Failure{2, "cannot write the trace /dev/full: No space left on device"}));
+    EXPECT_FALSE(prog.lines.installed());
 }
 
 }  // namespace
@@ -294,7 +308,7 @@ TEST_P(SerialBoards, OpenAndTalkToAPic)
     host::usleep(prog.lines, 15000);
     power_and_reset(prog);
     EXPECT_EQ(genericRead(prog, pic_cmd::read_program), 0x0357);
-    progShutdown(prog);
+    EXPECT_TRUE(close_connection(prog).has_value());
 }
 
 INSTANTIATE_TEST_SUITE_P(Variants, SerialBoards, testing::Values("uniprogIV", "br875", "br870"));

@@ -27,7 +27,7 @@ inline const std::string& parallel_cfg = support::parallel_lp_cfg;
 
 class DeviceTest : public testing::Test {
 protected:
-    void TearDown() override { close_io(prog.lines); }
+    void TearDown() override { EXPECT_TRUE(close_io(prog.lines).has_value()); }
 
     // Writes lp_cfg and the board file, and reads lp_cfg.
     void configure(const std::string& board, const std::string& lp_cfg = parallel_cfg)
@@ -44,7 +44,7 @@ protected:
     sim::Board& open(const std::string& board, const std::string& lp_cfg = parallel_cfg)
     {
         configure(board, lp_cfg);
-        open_io(prog.lines, prog.wiring);
+        EXPECT_TRUE(open_io(prog.lines, prog.wiring).has_value());
         return *sim_board();
     }
 

@@ -95,7 +95,7 @@ TEST_F(I2c, AddressBytesPerChip)
         i2c_start(prog);
         i2c_sendaddr(prog, r.adr);
         EXPECT_EQ(transcript(board), r.wire) << r.chip << " " << r.adr;
-        close_io(prog.lines);
+        EXPECT_TRUE(close_io(prog.lines).has_value());
     }
 }
 
@@ -128,7 +128,7 @@ TEST_F(I2c, WaitackPollsForAsLongAsItIsGiven)
             EXPECT_EQ(starts, r.starts) << r.t;
         else
             EXPECT_GT(starts, 10) << "polls on until the write cycle ends";
-        close_io(prog.lines);
+        EXPECT_TRUE(close_io(prog.lines).has_value());
     }
 }
 
@@ -165,7 +165,7 @@ TEST_F(I2c, EveryStepLastsAtLeastAFastModePhasePlusTheDelay)
         i2c_seqread(prog, 0x40, back, 16);
         EXPECT_EQ(std::vector<std::uint8_t>(back, back + 16), std::vector<std::uint8_t>(page, page + 16));
         EXPECT_GE(shortest_step(board), 1300u + delay * 1000u) << "i2cdelay " << delay;
-        close_io(prog.lines);
+        EXPECT_TRUE(close_io(prog.lines).has_value());
     }
 }
 

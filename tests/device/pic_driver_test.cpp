@@ -201,7 +201,7 @@ TEST_F(PicProgram, DataBytesWaitLongerThanProgramWords)
         auto next = std::find_if(begin + 1, log.end(), [](const WireEvent& e) { return e.kind == Kind::pic_command; });
         ASSERT_NE(next, log.end());
         EXPECT_GE(next->t - begin->t, r.at_least_ns) << std::hex << r.address;
-        close_io(prog.lines);
+        EXPECT_TRUE(close_io(prog.lines).has_value());
     }
 }
 
@@ -228,7 +228,7 @@ TEST_F(PicProgram, FusesCompareTheirLowFiveBits)
         EXPECT_EQ(captured_err.text(), r.messages);
         EXPECT_EQ(prog.prog_w, r.programmed);
         EXPECT_EQ(prog.pic.picPC, 0x2007);
-        close_io(prog.lines);
+        EXPECT_TRUE(close_io(prog.lines).has_value());
     }
 }
 
@@ -298,7 +298,7 @@ TEST_F(PicProgram, FullClearLeavesAnErasedChip)
             EXPECT_EQ(chip().data_byte(j), 0xFF) << r.erase_data << r.protect << " byte " << j;
         EXPECT_EQ(prog.read_w - read_before, 64);
         EXPECT_EQ(prog.prog_w - programmed_before, r.programmed);
-        close_io(prog.lines);
+        EXPECT_TRUE(close_io(prog.lines).has_value());
     }
 }
 

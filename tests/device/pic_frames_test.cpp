@@ -118,7 +118,6 @@ TEST_F(HostPicFrames, EchoFailurePowersDownAndStopsTheDriver)
     EXPECT_EQ(genericRead(prog, pic_cmd::read_program), 0);
     power_and_reset(prog);
     EXPECT_EQ(board.now(), stopped);
-    progShutdown(prog);
     auto changes = support::read_vcd(dir.file("lines.vcd"));
     for (const char* line : {"power", "mclr", "clock", "data_out"})
         EXPECT_EQ(support::levels(changes, line).back(), 0) << line;

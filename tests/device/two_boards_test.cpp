@@ -37,7 +37,7 @@ void program_and_read(BoardRun& run)
     run.failed = programProg(run.prog, 0, words, run.want.data());
     read_area(run.prog, PicArea::program, 0, words, 8,
               [&run](const std::uint16_t* got, int count) { run.read.insert(run.read.end(), got, got + count); });
-    progShutdown(run.prog);
+    EXPECT_TRUE(close_connection(run.prog).has_value());
 }
 
 // The program words the image file holds, two bytes each, low byte first.

@@ -104,6 +104,9 @@ const Ending cobrin_endings[] = {
     {"hex_file_given_as_pictools", "chip = 16f84\n", {"-p", "f.hex"}, {{"f.hex", blink}}, 2,
      "cobrin: f.hex line 1: not a pictools line, nor is any other of the file (is it an Intel hex file? cobrin -x)" +
          nothing},
+    {"empty_pictools_file", "chip = 16f84\n", {"-p", "/dev/null"}, {}, 2, "cobrin: /dev/null: no pictools lines" + nothing},
+    {"pictools_address_without_its_number", "chip = 16f84\n", {"-p", "f"}, {{"f", "A\nD1 1234\n"}}, 2,
+     "cobrin: f line 1: a A line needs a number" + nothing},
     {"word_past_program_memory", "chip = 16f84\n", {"-y", "f.hex"}, {{"f.hex", hex_record(1, 0x500, 0, "1234") + end}}, 2,
      "cobrin: f.hex line 1: program words up to 0x0500, but the chip's program memory ends at 0x03FF (a 2K-word "
      "image needs -T 1664)" + nothing},

@@ -77,6 +77,9 @@ const Mistake mistakes[] = {
      register_pins_on_a_tty},
     {"register_pins_on_a_com_base", parallel_with("port = sim:board\nbase = 0x378", "base = 0x3F8"),
      register_pins_on_a_tty},
+    {"no_port_at_all", parallel_with("port = sim:board\nbase = 0x378\n", ""),
+     "no port configured: lp_cfg has neither a \"port\" nor a \"base\" line (for example \"port = /dev/parport0\" "
+     "or \"base = 0x378\")"},
 };
 // clang-format on
 

@@ -145,7 +145,7 @@ TEST_F(Eeprom, PollingEndsWithTheWriteCycle)
         EXPECT_EQ(programEE(prog, 0x300, 256, bytes), 0) << time;
         for (unsigned i = 0; i < 256; ++i)
             ASSERT_EQ(chip().byte_at(0x300 + i), bytes[i]) << time << " " << i;
-        close_io(prog.lines);
+        EXPECT_TRUE(close_io(prog.lines).has_value());
     }
 }
 

@@ -17,7 +17,8 @@ using support::FakeKernel;
 const std::string sysctl = "/proc/sys/dev/parport/";
 
 // The failure a refused choice carries; nothing when the choice was made.
-std::optional<host::Failure> refusal_of(const host::Result<BackendChoice>& choice)
+template <typename T>
+std::optional<host::Failure> refusal_of(const host::Result<T>& choice)
 {
     if (choice)
         return std::nullopt;
@@ -161,12 +162,14 @@ TEST(BackendChoiceRefusal, UnknownPortSaysWhatIsAccepted)
                              "/dev/gpiochipN, gpio-sim:FILE or io"}));
 }
 
-TEST(BackendChoiceDeathTest, NoPortAtAllIsRefused)
+TEST(BackendChoiceRefusal, NoPortAtAllIsRefused)
 {
     FakeKernel kernel = three_ports();
     host::BackendChoice choice = host::choose_backend("", 0, kernel).value();
-    EXPECT_EXIT(port::backend_row(choice.kind).open({choice, "", Wiring{}}), testing::ExitedWithCode(1),
-                "no port configured");
+    EXPECT_EQ(refusal_of(port::backend_row(choice.kind).open({choice, "", Wiring{}})),
+              (host::Failure{1,
+                             "no port configured: lp_cfg has neither a \"port\" nor a \"base\" line "
+                             "(for example \"port = /dev/parport0\" or \"base = 0x378\")"}));
 }
 
 }  // namespace

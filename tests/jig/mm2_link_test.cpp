@@ -70,7 +70,7 @@ TEST_F(Mm2, FrameLevelsCellByCell)
         for (int k = 0; k < 10; ++k)
             for (int p = 0; p < 4; ++p)
                 EXPECT_EQ(levels[121 + 4 * k + p], r.cells[k]) << r.val << " cell " << k;
-        close_io(prog.lines);
+        EXPECT_TRUE(close_io(prog.lines).has_value());
     }
 }
 

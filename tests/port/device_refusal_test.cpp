@@ -130,11 +130,15 @@ const RefusalCase refusal_cases[] = {
 INSTANTIATE_TEST_SUITE_P(Devices, Refusals, testing::ValuesIn(refusal_cases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(RefusalDeathTest, EndsTheProgramWithStatus1)
+TEST(Refusal, IsReturnedWithStatus1)
 {
     host::BackendChoice choice = host::choose_backend("/dev/ttyNoSuchPort", 0x3F8).value();
-    EXPECT_EXIT(port::backend_row(choice.kind).open({choice, "", Wiring{}}), testing::ExitedWithCode(1),
-                "cannot open /dev/ttyNoSuchPort: no such device");
+    host::Result<std::unique_ptr<host::PortBackend>> opened =
+        port::backend_row(choice.kind).open({choice, "", Wiring{}});
+    ASSERT_FALSE(opened);
+    EXPECT_EQ(opened.error().status, 1);
+    EXPECT_EQ(opened.error().message.rfind("cannot open /dev/ttyNoSuchPort: no such device", 0), 0u)
+        << opened.error().message;
 }
 
 }  // namespace

@@ -15,7 +15,7 @@ using support::ScratchDir;
 
 class OpenIo : public testing::Test {
 protected:
-    void TearDown() override { close_io(lpb); }
+    void TearDown() override { EXPECT_TRUE(close_io(lpb).has_value()); }
     void configure(const std::string& lp_cfg)
     {
         dir.write("cfg/lp_cfg", lp_cfg);
@@ -31,7 +31,7 @@ TEST_F(OpenIo, SimulatedBoardFromLpCfg)
 {
     dir.write("cfg/boards/one", "chip = none\n");
     configure("port = sim:boards/one\nbase = 0x278\nclock = c1\nclock_f = ack\n");
-    open_io(lpb, wiring);
+    ASSERT_TRUE(open_io(lpb, wiring).has_value());
     sim::Board* board = sim::active_board(lpb.backend());
     ASSERT_NE(board, nullptr);
     lpb_write(&lpb, wiring.clock, 1);
@@ -39,20 +39,28 @@ TEST_F(OpenIo, SimulatedBoardFromLpCfg)
     lpb_refresh(&lpb);
     EXPECT_TRUE(board->lines().clock);
     EXPECT_EQ(lpb_test(&lpb, wiring.clock_f), 1);
-    close_io(lpb);
+    EXPECT_TRUE(close_io(lpb).has_value());
     EXPECT_EQ(sim::active_board(lpb.backend()), nullptr);
 }
 
-TEST_F(OpenIo, MissingBoardFileSaysWhich)
+// A port that cannot be opened is refused with status 1, and nothing is installed.
+TEST_F(OpenIo, RefusalsSayWhichAndWhy)
 {
-    configure("port = sim:nowhere\n");
-    EXPECT_EXIT(open_io(lpb, wiring), testing::ExitedWithCode(1), "cannot read the board file .*cfg/nowhere");
-}
-
-TEST_F(OpenIo, ADeviceThatCannotBeOpenedSaysWhichAndWhy)
-{
-    configure("port = /dev/parportNoSuchPort\n");
-    EXPECT_EXIT(open_io(lpb, wiring), testing::ExitedWithCode(1), "cannot open /dev/parportNoSuchPort: no such device");
+    const struct {
+        const char* lp_cfg;
+        std::string says;  // the start of the refusal
+    } cases[] = {
+        {"port = sim:nowhere\n", "cannot read the board file " + dir.file("cfg/nowhere")},
+        {"port = /dev/parportNoSuchPort\n", "cannot open /dev/parportNoSuchPort: no such device"},
+    };
+    for (const auto& c : cases) {
+        configure(c.lp_cfg);
+        host::Status opened = open_io(lpb, wiring);
+        ASSERT_FALSE(opened) << c.lp_cfg;
+        EXPECT_EQ(opened.error().status, 1) << c.lp_cfg;
+        EXPECT_EQ(opened.error().message.rfind(c.says, 0), 0u) << opened.error().message;
+        EXPECT_FALSE(lpb.installed()) << c.lp_cfg;
+    }
 }
 
 // cobrin -P opens the connection twice; the port stays the one opened first.
@@ -60,11 +68,11 @@ TEST_F(OpenIo, OpeningAgainKeepsThePort)
 {
     dir.write("cfg/board", "chip = none\n");
     configure("port = sim:board\nbase = 0x378\nclock = c1\n");
-    open_io(lpb, wiring);
+    ASSERT_TRUE(open_io(lpb, wiring).has_value());
     sim::Board* first = sim::active_board(lpb.backend());
-    open_io(lpb, wiring);
+    EXPECT_TRUE(open_io(lpb, wiring).has_value());
     EXPECT_EQ(sim::active_board(lpb.backend()), first);
-    close_io(lpb);
+    EXPECT_TRUE(close_io(lpb).has_value());
     EXPECT_EQ(sim::active_board(lpb.backend()), nullptr);
 }
 
