@@ -60,11 +60,11 @@ void check_numbers(const host::FirstScan& scan)
         switch (option.letter) {
         case 'i':
             for (int i = 0; i < 4; ++i)
-                shiftNum(arg, "id number");
+                or_usage(shiftNum(arg, "id number"));
             break;
-        case 'c': shiftOnlyNum(arg, "configuration word / fuses"); break;
-        case 'Z': shiftOnlyNum(arg, "eeprom reset value"); break;
-        case 'P': shiftOnlyNum(arg, "serial port rate (bps)"); break;
+        case 'c': or_usage(shiftOnlyNum(arg, "configuration word / fuses")); break;
+        case 'Z': or_usage(shiftOnlyNum(arg, "eeprom reset value")); break;
+        case 'P': or_usage(shiftOnlyNum(arg, "serial port rate (bps)")); break;
         case 'T': chip_number(arg); break;
         default: break;
         }
@@ -91,7 +91,7 @@ std::int32_t chip_number(const char*& arg)
     bool digits_first = typed && std::isdigit(static_cast<unsigned char>(*typed));
     if (digits_first && !host::whole_number(typed))
         usage(1, unknown_chip(typed));
-    std::int32_t number = shiftOnlyNum(arg, "chip type");
+    std::int32_t number = or_usage(shiftOnlyNum(arg, "chip type"));
     if (!known_chip_number(number))
         usage(1, unknown_chip(typed));
     return number < 0 ? -1 : number;

@@ -110,7 +110,7 @@ int program_ids(Programmer& prog, const char*& arg)
     require_pic(prog, "No program id in eeprom");
     std::int32_t typed[4];
     for (std::int32_t& word : typed)
-        word = shiftNum(arg, "id number");
+        word = or_usage(shiftNum(arg, "id number"));
     std::uint16_t id[4];
     for (int i = 0; i < 4; ++i)
         id[i] = pic_word(typed[i], "id number");
@@ -156,22 +156,23 @@ host::Status handle(Programmer& prog, const host::OptionScanner& options, int op
     case 'i': failed.cells += program_ids(prog, arg); break;
     case 'c':
         require_pic(prog, "No fuses in eeprom");
-        failed.cells += program_fuses(prog, pic_word(shiftNum(arg, fuses_what), "configuration word"));
+        failed.cells += program_fuses(prog, pic_word(or_usage(shiftNum(arg, fuses_what)), "configuration word"));
         break;
     case 'C':
         require_pic(prog, "No fuses in eeprom");
-        failed.cells += program_fuses(prog, shiftFuses(arg, fuses_what));
+        failed.cells += program_fuses(prog, or_usage(shiftFuses(arg, fuses_what)));
         break;
     case 'z': clear_chip(prog, failed); break;
     case 'Z':
-        failed.pages += fill_eeprom(prog, static_cast<std::uint16_t>(shiftNum(arg, "eeprom reset value")), chip_probed);
+        failed.pages +=
+            fill_eeprom(prog, static_cast<std::uint16_t>(or_usage(shiftNum(arg, "eeprom reset value"))), chip_probed);
         break;
     case 'T': return select_chip(prog, arg);
     case 'P': {
         if (host::Status up = progSetup(prog); !up)
             return up;
         host::Result<RelayEnd> relay =
-            handleSerial(prog, static_cast<std::int16_t>(shiftNum(arg, "serial port rate (bps)")));
+            handleSerial(prog, static_cast<std::int16_t>(or_usage(shiftNum(arg, "serial port rate (bps)"))));
         if (!relay)
             return relay.error();
         if (*relay == RelayEnd::stopped)

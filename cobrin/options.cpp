@@ -57,7 +57,7 @@ constexpr FuseLetter fuse_letters[] = {
 
 }  // namespace
 
-std::int32_t shiftNum(const char*& arg, const char* what)
+host::Result<std::int32_t> shiftNum(const char*& arg, const char* what)
 {
     if (arg) {
         arg += std::strspn(arg, " ");
@@ -65,30 +65,30 @@ std::int32_t shiftNum(const char*& arg, const char* what)
             arg += 1 + std::strspn(arg + 1, " ");
     }
     if (!arg || !*arg)
-        usage(1, "arglist ends abruptly\n");
+        return usage_error("arglist ends abruptly\n");
     std::string_view part(arg, part_length(arg));
     if (!takes_a_digit(part))
-        usage(1, std::string("expecting ") + what + ", got \"" + arg + "\"");
+        return usage_error(std::string("expecting ") + what + ", got \"" + arg + "\"");
     std::optional<long long> value = host::whole_number(part);
     if (!value)
-        usage(1, host::not_a_number(part));
+        return usage_error(host::not_a_number(part));
     arg += part.size();
     return to_long32(*value);
 }
 
-std::int32_t shiftOnlyNum(const char*& arg, const char* what)
+host::Result<std::int32_t> shiftOnlyNum(const char*& arg, const char* what)
 {
     const char* argument = arg;
-    std::int32_t value = shiftNum(arg, what);
-    if (arg[std::strspn(arg, " ")] != '\0')
-        usage(1, std::string("expecting one ") + what + ", got \"" + argument + "\"");
+    host::Result<std::int32_t> value = shiftNum(arg, what);
+    if (value && arg[std::strspn(arg, " ")] != '\0')
+        return usage_error(std::string("expecting one ") + what + ", got \"" + argument + "\"");
     return value;
 }
 
-std::int32_t shiftFuses(const char*& arg, const char*)
+host::Result<std::int32_t> shiftFuses(const char*& arg, const char*)
 {
     if (!arg || !*arg)
-        usage(1, "arglist ends abruptly");
+        return usage_error("arglist ends abruptly");
     std::int32_t word = fuses_default;
     for (const char* p = arg; *p; ++p) {
         char c = static_cast<char>(std::tolower(static_cast<unsigned char>(*p)));

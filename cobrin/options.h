@@ -4,15 +4,18 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "host/result.h"
+
 // Each takes `arg`, the cursor into the argument of the option being handled;
-// shiftNum advances it.
+// shiftNum advances it. The number readers return their refusal (status 1, for
+// usage() to end the run with: see usage_error).
 //
 // The next number of a list ("1,2,3,4" or "1 2 3 4"); each must be whole up to
 // its comma, blank or the end ("3FF1" is refused, not read as 3).
-std::int32_t shiftNum(const char*& arg, const char* what);
+host::Result<std::int32_t> shiftNum(const char*& arg, const char* what);
 // The argument's one number: anything after it is refused too.
-std::int32_t shiftOnlyNum(const char*& arg, const char* what);
-std::int32_t shiftFuses(const char*& arg, const char* what);
+host::Result<std::int32_t> shiftOnlyNum(const char*& arg, const char* what);
+host::Result<std::int32_t> shiftFuses(const char*& arg, const char* what);
 // Opens the file the argument names ("-": standard input); `arg` stays on the
 // name, which the loaders take (as host::input_name gives it) for their messages
 // about the content. host::close_input_file closes it.

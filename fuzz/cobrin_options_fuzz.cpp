@@ -3,7 +3,8 @@
 // each option that takes numbers or fuse letters is read as cobrin reads it
 // (-i: four numbers, -c -Z -T -P: one, -C: fuse letters). The scanner must end,
 // return listed letters or '?', and point optarg into a word; shiftNum must stay
-// inside its text (a refusal is status 1), shiftFuses give a 14-bit word.
+// inside its text (a refusal, returned, is status 1 and says why), shiftFuses
+// give a 14-bit word.
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -12,8 +13,16 @@
 #include "cobrin/options.h"
 #include "fuzz/support.h"
 #include "host/getopt.h"
+#include "host/result.h"
 
 namespace {
+
+// A refusal is a usage error that says why: usage() writes its message, then the text.
+void check_refusal(const host::Failure& refusal, const char* reader)
+{
+    FUZZ_REQUIRE(refusal.status == 1, "%s refused with status %d", reader, refusal.status);
+    FUZZ_REQUIRE(!refusal.message.empty(), "%s refused without saying why", reader);
+}
 
 constexpr const char* option_letters = "x:y:p:i:c:C:zZ:T:P:QaFvVh";  // as cobrin's main has them
 
@@ -53,21 +62,24 @@ private:
 
 void read_numbers(const Words& words, const char* arg, int count)
 {
-    int status = fuzz::ending_of([&] {
-        for (int i = 0; i < count; ++i) {
-            shiftNum(arg, "number");
-            FUZZ_REQUIRE(words.inside(arg), "shiftNum left its text");
+    for (int i = 0; i < count; ++i) {
+        host::Result<std::int32_t> number = shiftNum(arg, "number");
+        FUZZ_REQUIRE(words.inside(arg), "shiftNum left its text");
+        if (!number) {
+            check_refusal(number.error(), "shiftNum");
+            return;
         }
-    });
-    FUZZ_REQUIRE(status == -1 || status == 1, "shiftNum ended the run with status %d", status);
+    }
 }
 
 void read_fuses(const char* arg)
 {
-    std::int32_t word = 0;
-    int status = fuzz::ending_of([&] { word = shiftFuses(arg, "fuses"); });
-    FUZZ_REQUIRE(status == -1 || status == 1, "shiftFuses ended the run with status %d", status);
-    FUZZ_REQUIRE(status != -1 || (word >= 0 && word <= 0x3FFF), "fuse letters gave 0x%x", word);
+    host::Result<std::int32_t> word = shiftFuses(arg, "fuses");
+    if (!word) {
+        check_refusal(word.error(), "shiftFuses");
+        return;
+    }
+    FUZZ_REQUIRE(*word >= 0 && *word <= 0x3FFF, "fuse letters gave 0x%x", *word);
 }
 
 }  // namespace

@@ -152,8 +152,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string text;
     {
         fuzz::CapturedStdout out;
-        int status = fuzz::ending_of([&] { dump(board.programmer(), format, words); });
-        FUZZ_REQUIRE(status == -1, "the dump ended the run with status %d", status);
+        dump(board.programmer(), format, words);
+        fuzz::check_no_wire_error(board.programmer(), "the dump");
         text = out.text();
     }
     std::map<unsigned, unsigned> shown = shown_by(image, words);

@@ -3,8 +3,8 @@
 // commands and pass-through steps; 24c16: I2C commands; mm2; 16f84); the board
 // stays open while inputs keep to one chip, and every input starts from an erased
 // chip reset into programming mode.
-// The console must read its lines to the end, or to "q", without ending the run,
-// except for a wire error (status 2), which closes the connection as it says.
+// The console must return, having read its lines to the end or to "q"; its one
+// failure is a wire error (status 2), which closes the connection as it says.
 #include <memory>
 #include <string>
 #include <string_view>
@@ -89,9 +89,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     board.programmer().verbose() = 1;  // as jig's main sets it
 
     Console console(input);
-    int status = fuzz::ending_of([&board] { jig(board.programmer()); });
-    FUZZ_REQUIRE(status == -1 || status == 2, "the console ended the run with status %d", status);
-    if (status == 2)
-        FUZZ_REQUIRE(!board.programmer().lines.installed(), "a wire error ended the run but left the connection open");
+    Programmer& prog = board.programmer();
+    jig(prog);
+    if (prog.failed()) {
+        FUZZ_REQUIRE(prog.failure.error().status == 2, "the console stopped with status %d",
+                     prog.failure.error().status);
+        FUZZ_REQUIRE(!prog.lines.installed(), "a wire error stopped the console but left the connection open");
+    }
     return 0;
 }

@@ -81,6 +81,7 @@ SimBoard::~SimBoard()
 
 void SimBoard::begin_input(std::span<const std::uint8_t> start)
 {
+    prog_.failure = {};
     if (!prog_.lines.installed())
         open_connection(prog_);
     lines_down(prog_, false);
@@ -93,6 +94,11 @@ void SimBoard::begin_input(std::span<const std::uint8_t> start)
     prog_.pic = {};
     prog_.verbose() = 0;  // the last input may have raised it (jig's "ver"), and traces print
     power_and_reset(prog_);
+}
+
+void check_no_wire_error(const Programmer& prog, const char* what)
+{
+    FUZZ_REQUIRE(!prog.failed(), "%s stopped on a wire error (status %d)", what, prog.failure.error().status);
 }
 
 std::vector<std::uint8_t> patterned_pic_image()

@@ -7,7 +7,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
-#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -32,7 +31,7 @@ public:
     // Before each input: the target powered down, the image set to `start` (the
     // rest, and the 24C16 behind a passthrough PIC, erased), the chip powered and
     // reset into programming mode, the counters and the PIC session at 0. A connection that the last
-    // input closed (a wire error) is opened again.
+    // input closed (a wire error) is opened again, and its failure forgotten.
     void begin_input(std::span<const std::uint8_t> start);
 
     // The chip's memory as the board holds it.
@@ -46,6 +45,10 @@ private:
     Programmer prog_;
     std::vector<std::span<std::uint8_t>> images_;  // the chip's, then the one behind it
 };
+
+// A finding when a wire error stopped `what`: the simulated board echoes every
+// frame it is sent.
+void check_no_wire_error(const Programmer& prog, const char* what);
 
 // A 16F84's image (program words, eight configuration words, data bytes) in which
 // every cell holds a value of its own and the chip is not code-protected, so that
@@ -63,24 +66,23 @@ struct LoaderRun {
     bool refused = false;
 };
 
-// The loaders return their refusals. Programming goes through the device layer,
-// which still ends the run on a wire error: on this board that is a finding.
+// The loaders return their refusals, and a wire error stops the driver
+// (Programmer::failure): on this board that is a finding.
 template <typename Load>
 LoaderRun run_loader(SimBoard& board, std::string_view file, const char* loader, Load load)
 {
     LoaderRun run;
     run.before = board.image_copy();
     std::FILE* f = reading(file);
-    std::optional<host::Result<int>> failed;
-    int ended = ending_of([&] { failed.emplace(load(f)); });
+    host::Result<int> failed = load(f);
     std::fclose(f);
-    FUZZ_REQUIRE(ended == -1, "%s ended the run with status %d", loader, ended);
+    check_no_wire_error(board.programmer(), loader);
     run.after = board.image_copy();
-    if (*failed) {
-        run.failed = **failed;
+    if (failed) {
+        run.failed = *failed;
         return run;
     }
-    int status = failed->error().status;
+    int status = failed.error().status;
     FUZZ_REQUIRE(status == 2, "%s refused the input with status %d", loader, status);
     check_unchanged(run.before, run.after, status);
     run.refused = true;

@@ -7,15 +7,11 @@
 #include <fstream>
 #include <unistd.h>
 
-#include "host/fail.h"
-
 namespace fuzz {
 
 namespace {
 
 std::FILE* real_stderr = stderr;
-
-[[noreturn]] void throw_ended(int status) { throw RunEnded{status}; }
 
 // Memory-backed when the system has /dev/shm: targets write a file per input, and
 // on a disk that costs more than the parse.
@@ -51,7 +47,6 @@ void init()
     if (done)
         return;
     done = true;
-    host::set_end_hook(throw_ended);
     const char* verbose = std::getenv("PICKWIRE_FUZZ_VERBOSE");
     if (!verbose || *verbose == '\0' || *verbose == '0')
         stderr = std::fopen("/dev/null", "w");

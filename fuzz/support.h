@@ -1,5 +1,5 @@
-// What every fuzz target shares: refusals turned into exceptions, quiet standard
-// streams, a scratch folder, and findings that stop the fuzzer.
+// What every fuzz target shares: a quiet standard error stream, a scratch folder,
+// and findings that stop the fuzzer.
 #pragma once
 
 #include <cstddef>
@@ -11,26 +11,11 @@
 
 namespace fuzz {
 
-// A refusal that would have ended the program, with the status it would have had.
-struct RunEnded {
-    int status;
-};
-
-// Once per process: refusals throw RunEnded, and the standard error stream goes
-// to /dev/null (PICKWIRE_FUZZ_VERBOSE=1 keeps it, to see what a crash input says).
+// Once per process: the standard error stream goes to /dev/null
+// (PICKWIRE_FUZZ_VERBOSE=1 keeps it, to see what a crash input says). The
+// libraries return their refusals; one that still ends the program (a lost
+// port, an internal error) exits mid-input, which libFuzzer reports as a finding.
 void init();
-
-// The status the call ended with, or -1 when it returned.
-template <typename Call>
-int ending_of(Call&& call)
-{
-    try {
-        call();
-        return -1;
-    } catch (const RunEnded& e) {
-        return e.status;
-    }
-}
 
 // A property that does not hold: said on the real error stream, then abort(),
 // which libFuzzer reports as a crash and keeps the input of.

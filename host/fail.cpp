@@ -6,12 +6,6 @@
 
 namespace host {
 
-namespace {
-
-EndHook end_hook = nullptr;
-
-}  // namespace
-
 void fail(int status, const std::string& message)
 {
     std::fflush(stdout);
@@ -24,13 +18,6 @@ void note(const std::string& message)
     std::fprintf(stderr, "%s: %s\n", program_invocation_short_name, message.c_str());
 }
 
-void set_end_hook(EndHook hook) { end_hook = hook; }
-
-void end_run(int status)
-{
-    if (end_hook)
-        end_hook(status);
-    std::exit(status);
-}
+void end_run(int status) { std::exit(status); }
 
 }  // namespace host

@@ -21,49 +21,69 @@ private:
     char* before_ = program_invocation_name;
 };
 
-std::vector<std::int32_t> numbers(const char* argument, int count)
+// The numbers read, or the refusal that stopped the list.
+host::Result<std::vector<std::int32_t>> numbers(const char* argument, int count)
 {
     const char* arg = argument;
     std::vector<std::int32_t> got;
-    for (int i = 0; i < count; ++i)
-        got.push_back(shiftNum(arg, "id number"));
+    for (int i = 0; i < count; ++i) {
+        host::Result<std::int32_t> number = shiftNum(arg, "id number");
+        if (!number)
+            return number.error();
+        got.push_back(*number);
+    }
     return got;
 }
 
 TEST(ShiftNum, ReadsListsInEveryNotation)
 {
     using V = std::vector<std::int32_t>;
-    EXPECT_EQ(numbers("1,2,3,4", 4), (V{1, 2, 3, 4}));
-    EXPECT_EQ(numbers("1, 2, 3, 4", 4), (V{1, 2, 3, 4}));
-    EXPECT_EQ(numbers("0x3F,7,010,4,99", 4), (V{0x3F, 7, 8, 4}));
-    EXPECT_EQ(numbers("-1", 1), (V{-1}));
-    EXPECT_EQ(numbers("0x1FFFFFFFF", 1), (V{INT32_MAX}));
+    EXPECT_EQ(*numbers("1,2,3,4", 4), (V{1, 2, 3, 4}));
+    EXPECT_EQ(*numbers("1, 2, 3, 4", 4), (V{1, 2, 3, 4}));
+    EXPECT_EQ(*numbers("0x3F,7,010,4,99", 4), (V{0x3F, 7, 8, 4}));
+    EXPECT_EQ(*numbers("-1", 1), (V{-1}));
+    EXPECT_EQ(*numbers("0x1FFFFFFFF", 1), (V{INT32_MAX}));
 }
 
 TEST(ShiftNum, LeavesTheRestOfTheListForTheNextCall)
 {
     const char* arg = "12,34";
-    EXPECT_EQ(shiftNum(arg, "id number"), 12);
+    EXPECT_EQ(*shiftNum(arg, "id number"), 12);
     EXPECT_STREQ(arg, ",34");
 }
 
-TEST(ShiftNumDeathTest, EndsAbruptlyOrExpectsANumber)
+// A refusal is a usage error (status 1), in the words usage() writes before
+// the usage text. Each number is whole up to its comma: "3FF1" read as 3 would
+// program 0x0003.
+TEST(ShiftNum, RefusesWhatIsNoWholeNumber)
 {
-    InvokedAsCobrin invoked;
-    EXPECT_EXIT(numbers("1,2", 3), testing::ExitedWithCode(1), "^cobrin: arglist ends abruptly\n\nUsage: cobrin");
-    EXPECT_EXIT(numbers(nullptr, 1), testing::ExitedWithCode(1), "^cobrin: arglist ends abruptly\n");
-    EXPECT_EXIT(numbers("1,,2", 2), testing::ExitedWithCode(1), "^cobrin: expecting id number, got \",2\"\nUsage");
+    struct Row {
+        const char* argument;
+        int count;
+        const char* message;
+    };
+    for (Row r :
+         {Row{"1,2", 3, "arglist ends abruptly\n"}, Row{nullptr, 1, "arglist ends abruptly\n"},
+          Row{"1,,2", 2, "expecting id number, got \",2\""}, Row{"3FF1", 1, "3FF1 is not a number: hex needs 0x"}}) {
+        host::Result<std::vector<std::int32_t>> got = numbers(r.argument, r.count);
+        ASSERT_FALSE(got) << (r.argument ? r.argument : "(none)");
+        EXPECT_EQ(got.error(), (host::Failure{1, r.message}));
+    }
+    host::Result<std::vector<std::int32_t>> got = numbers("1,2x,3,4", 4);
+    ASSERT_FALSE(got);
+    EXPECT_EQ(got.error().message.rfind("2x is not a number", 0), 0u) << got.error().message;
+    const char* arg = "0x3FF1,5";
+    host::Result<std::int32_t> one = shiftOnlyNum(arg, "configuration word / fuses");
+    ASSERT_FALSE(one);
+    EXPECT_EQ(one.error(), (host::Failure{1, "expecting one configuration word / fuses, got \"0x3FF1,5\""}));
 }
 
-// Each number is whole up to its comma: "3FF1" read as 3 would program 0x0003.
-TEST(ShiftNumDeathTest, RefusesTextAfterTheDigits)
+// The refusal ends the run as usage() ends it: the message, the usage text, status 1.
+TEST(ShiftNumDeathTest, ARefusalEndsTheRunAsUsageDoes)
 {
     InvokedAsCobrin invoked;
-    EXPECT_EXIT(numbers("3FF1", 1), testing::ExitedWithCode(1), "^cobrin: 3FF1 is not a number: hex needs 0x\nUsage");
-    EXPECT_EXIT(numbers("1,2x,3,4", 4), testing::ExitedWithCode(1), "^cobrin: 2x is not a number");
-    const char* arg = "0x3FF1,5";
-    EXPECT_EXIT(shiftOnlyNum(arg, "configuration word / fuses"), testing::ExitedWithCode(1),
-                "^cobrin: expecting one configuration word / fuses, got \"0x3FF1,5\"\nUsage");
+    EXPECT_EXIT(or_usage(numbers("1,2", 3)), testing::ExitedWithCode(1),
+                "^cobrin: arglist ends abruptly\n\nUsage: cobrin");
 }
 
 TEST(ShiftFuses, LettersBuildTheConfigurationWord)
@@ -75,16 +95,16 @@ TEST(ShiftFuses, LettersBuildTheConfigurationWord)
     for (Row r : {Row{"CWR", 0x3FE7}, Row{"h", 0x3FF2}, Row{"xyz", 0x3FF1}, Row{"cwuh", 0x3FEE}, Row{"l", 0x3FF0},
                   Row{"R,x", 0x3FF1}, Row{" U ", 0x3FF9}}) {
         const char* arg = r.letters;
-        EXPECT_EQ(shiftFuses(arg, "configuration word / fuses"), r.word) << r.letters;
+        EXPECT_EQ(*shiftFuses(arg, "configuration word / fuses"), r.word) << r.letters;
     }
 }
 
-TEST(ShiftFusesDeathTest, EmptyArgument)
+TEST(ShiftFuses, EmptyArgument)
 {
-    InvokedAsCobrin invoked;
     const char* arg = "";
-    EXPECT_EXIT(shiftFuses(arg, "configuration word / fuses"), testing::ExitedWithCode(1),
-                "^cobrin: arglist ends abruptly\nUsage");
+    host::Result<std::int32_t> word = shiftFuses(arg, "configuration word / fuses");
+    ASSERT_FALSE(word);
+    EXPECT_EQ(word.error(), (host::Failure{1, "arglist ends abruptly"}));
 }
 
 TEST(ShiftFileDeathTest, CannotOpenSaysWhatAndWhy)
