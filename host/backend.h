@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "host/port_lock.h"
+#include "host/registers.h"
 #include "host/sequence.h"
 
 namespace host {
@@ -38,6 +39,9 @@ public:
     // Whether line changes should be gathered until a sample is needed, rather
     // than run frame by frame: a backend for which each run costs a transfer.
     virtual bool gathers() const { return false; }
+    // The port's registers, for a backend that has them; none on an FTDI chip or
+    // a gpiochip.
+    virtual Registers* registers() { return nullptr; }
 
     // The connection closes: release the device.
     virtual void close() {}
@@ -60,8 +64,9 @@ private:
 [[noreturn]] void no_such_register(const std::string& backend, int port, int base, int registers);
 
 // No connection open: nothing to write to, and time is the wall clock's.
-class IdleBackend final : public PortBackend {
+class IdleBackend final : public PortBackend, public Registers {
 public:
+    Registers* registers() override { return this; }
     void out(int, std::uint8_t) override {}
     std::uint8_t in(int) override { return 0xFF; }
 };

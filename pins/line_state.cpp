@@ -5,7 +5,6 @@
 
 #include "host/fail.h"
 #include "host/interrupt.h"
-#include "host/io_ports.h"
 #include "host/register_slots.h"
 #include "host/sequence.h"
 
@@ -47,6 +46,23 @@ void gather_if_due(LineState* lpb)
 
 void stop_owing(LineState* lpb) { lpb->owing = false; }
 
+// The shadow's own accesses come after what it has gathered, like any other.
+void port_out(LineState* lpb, int port, std::uint8_t byte)
+{
+    lpb->run_gathered();
+    lpb->settle_owed_read();
+    host::PortCall call;
+    lpb->backend().out(port, byte);
+}
+
+std::uint8_t port_in(LineState* lpb, int port)
+{
+    lpb->run_gathered();
+    lpb->settle_owed_read();
+    host::PortCall call;
+    return lpb->backend().in(port);
+}
+
 void read_slot(LineState* lpb, int slot)
 {
     lpb->owed = static_cast<std::int16_t>(lpb->owed & ~(1 << slot));
@@ -56,7 +72,7 @@ void read_slot(LineState* lpb, int slot)
     if (gathering(lpb))
         lpb->gathered.pending[slot] = lpb->gathered.sequence.sample(port_of(lpb, slot));
     else
-        lpb->last[slot] = in_byte(*lpb, port_of(lpb, slot));
+        lpb->last[slot] = port_in(lpb, port_of(lpb, slot));
 }
 
 void owe(LineState* lpb) { lpb->owing = true; }
@@ -76,7 +92,7 @@ void write_slot(LineState* lpb, int slot)
     } else if (gathering(lpb)) {
         gathered.sequence.write(port_of(lpb, slot), byte);
     } else {
-        out_byte(*lpb, port_of(lpb, slot), byte);
+        port_out(lpb, port_of(lpb, slot), byte);
     }
     lpb->last[slot] = lpb->wanted[slot];
 }

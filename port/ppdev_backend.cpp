@@ -13,7 +13,7 @@ namespace host {
 
 namespace {
 
-class PpdevBackend final : public PortBackend {
+class PpdevBackend final : public PortBackend, public Registers {
 public:
     PpdevBackend(std::string device, int fd, int base, DeviceCalls& calls)
         : device_(std::move(device)),
@@ -44,6 +44,8 @@ public:
         call(PPRSTATUS, "PPRSTATUS", &byte);
         return byte;
     }
+
+    Registers* registers() override { return this; }
 
     void close() override
     {

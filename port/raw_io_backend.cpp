@@ -65,12 +65,13 @@ std::string port_range(int base)
 }
 
 #ifdef HAVE_PORT_IO
-class RawIoBackend final : public PortBackend {
+class RawIoBackend final : public PortBackend, public Registers {
 public:
     RawIoBackend(int base, DeviceCalls& calls) : base_(base), calls_(calls) {}
     ~RawIoBackend() override { close(); }
     void out(int port, std::uint8_t byte) override { outb(byte, static_cast<unsigned short>(port)); }
     std::uint8_t in(int port) override { return inb(static_cast<unsigned short>(port)); }
+    Registers* registers() override { return this; }
     void close() override
     {
         if (open_)

@@ -48,7 +48,7 @@ struct TtySetup {
     std::chrono::nanoseconds sense_settle;
 };
 
-class TtyBackend final : public PortBackend {
+class TtyBackend final : public PortBackend, public Registers {
 public:
     TtyBackend(std::string device, int fd, int base, DeviceCalls& calls, const TtySetup& setup)
         : device_(std::move(device)),
@@ -92,6 +92,8 @@ public:
         default: return 0xFF;
         }
     }
+
+    Registers* registers() override { return this; }
 
     void close() override
     {

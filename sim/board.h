@@ -24,7 +24,7 @@ struct Lines {
     bool operator==(const Lines&) const = default;
 };
 
-class Board final : public host::PortBackend {
+class Board final : public host::PortBackend, public host::Registers {
 public:
     // `base`: the I/O address of the host's register slot 0. A chip image, worn
     // cells or a trace that cannot be used are refused (status 1).
@@ -33,6 +33,7 @@ public:
 
     void out(int port, std::uint8_t byte) override;
     std::uint8_t in(int port) override;
+    host::Registers* registers() override { return this; }
     bool busy_wait(std::uint64_t ns) override;
     void wait_ms(unsigned ms) override;
     void wait_s(unsigned s) override;

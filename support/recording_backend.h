@@ -26,8 +26,9 @@ inline void PrintTo(const PortAccess& a, std::ostream* os)
 inline PortAccess wrote(int port, std::uint8_t byte) { return {PortAccess::Kind::out, port, byte}; }
 inline PortAccess read(int port, std::uint8_t byte) { return {PortAccess::Kind::in, port, byte}; }
 
-class RecordingBackend final : public host::PortBackend {
+class RecordingBackend final : public host::PortBackend, public host::Registers {
 public:
+    host::Registers* registers() override { return this; }
     void out(int port, std::uint8_t byte) override { log.push_back(wrote(port, byte)); }
     std::uint8_t in(int port) override
     {

@@ -21,8 +21,9 @@ constexpr int d0 = 0;
 constexpr int busy = 15;  // status bit 7
 
 // A backend that gathers until a level is needed, counting its runs.
-class GatheringBackend final : public host::PortBackend {
+class GatheringBackend final : public host::PortBackend, public host::Registers {
 public:
+    host::Registers* registers() override { return this; }
     void out(int port, std::uint8_t byte) override { inner.out(port, byte); }
     std::uint8_t in(int port) override { return inner.in(port); }
     bool busy_wait(std::uint64_t ns) override { return inner.busy_wait(ns); }

@@ -1,0 +1,20 @@
+// The registers of a port that has them: a parallel port, a serial port's UART,
+// raw I/O, the simulated board. Reached by I/O address, for the serial relay's
+// UART programming and for the register shadow of their lines; an FTDI chip or
+// a gpiochip has lines only, and no registers.
+#pragma once
+
+#include <cstdint>
+
+namespace host {
+
+class Registers {
+public:
+    virtual void out(int port, std::uint8_t byte) = 0;
+    virtual std::uint8_t in(int port) = 0;
+
+protected:
+    ~Registers() = default;
+};
+
+}  // namespace host
