@@ -21,16 +21,13 @@ void PortBackend::wait_s(unsigned s) { wait_until(monotonic_ns() + s * 1'000'000
 Samples PortBackend::run(const Sequence& sequence, const LoopCalibration& loop, int verbose)
 {
     Samples samples(static_cast<std::size_t>(sequence.samples()));
+    std::size_t sampled = 0;
     using Kind = Sequence::Step::Kind;
     for (const Sequence::Step& step : sequence.steps()) {
         PortCall call;
         switch (step.kind) {
-        case Kind::write: out(step.port, step.byte); break;
-        case Kind::sample: samples[static_cast<std::size_t>(step.sample)] = in(step.port); break;
-        case Kind::rewrite:
-            if (rewrites(step, samples))
-                out(step.port, step.byte);
-            break;
+        case Kind::drive: drive(step.levels, step.hints); break;
+        case Kind::sample: samples[sampled++] = sense(); break;
         case Kind::wait: busy_sleep100ns(*this, loop, verbose, step.units); break;
         case Kind::wait_ms: wait_ms(step.units); break;
         case Kind::wait_s: wait_s(step.units); break;

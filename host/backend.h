@@ -1,4 +1,5 @@
-// Where port accesses and waits go: real hardware, the simulated board, or a test recorder.
+// Where line changes, samples and waits go: real hardware, the simulated board,
+// or a test recorder.
 #pragma once
 
 #include <cstdint>
@@ -6,6 +7,9 @@
 #include <string>
 #include <utility>
 
+#include "host/drive_hints.h"
+#include "host/line_mask.h"
+#include "host/line_use.h"
 #include "host/port_lock.h"
 #include "host/registers.h"
 #include "host/sequence.h"
@@ -18,8 +22,14 @@ class PortBackend {
 public:
     virtual ~PortBackend() = default;
 
-    virtual void out(int port, std::uint8_t byte) = 0;
-    virtual std::uint8_t in(int port) = 0;
+    // The lines the board uses and senses, told once the port is open: a
+    // backend with registers keeps the registers they are in. An FTDI chip or a
+    // gpiochip knows its pins from the opening.
+    virtual void use_lines(const LineUse&) {}
+    // Every line in use to its level in `levels`.
+    virtual void drive(LineMask levels, DriveHints hints) = 0;
+    // The lines in use as they are now: the sense lines read, the others as driven.
+    virtual LineMask sense() = 0;
 
     // A busy wait of `ns` nominal nanoseconds is about to run. Returns whether the
     // host must really spend it: a board with a virtual clock just counts it.
@@ -33,8 +43,8 @@ public:
     virtual void console_waits() {}
 
     // Runs a gathered sequence and returns its samples. Unless the backend says
-    // otherwise, step by step through out() and in() and the waits (with the busy
-    // loop of `loop`, traced at `verbose`), each step as it would have come on its own.
+    // otherwise, step by step through drive() and sense() and the waits (with the
+    // busy loop of `loop`, traced at `verbose`), each step as it would have come on its own.
     virtual Samples run(const Sequence& sequence, const LoopCalibration& loop, int verbose);
     // Whether line changes should be gathered until a sample is needed, rather
     // than run frame by frame: a backend for which each run costs a transfer.
@@ -59,7 +69,7 @@ private:
 };
 
 // A port the backend has no register for. The register shadow reaches only the
-// slots of lp_cfg's pins, which lp_cfg's checks keep to the port's own: getting
+// registers of lp_cfg's pins, which lp_cfg's checks keep to the port's own: getting
 // here is a fault of ours, ended loudly (status 1) rather than dropped in silence.
 [[noreturn]] void no_such_register(const std::string& backend, int port, int base, int registers);
 
@@ -69,6 +79,8 @@ public:
     Registers* registers() override { return this; }
     void out(int, std::uint8_t) override {}
     std::uint8_t in(int) override { return 0xFF; }
+    void drive(LineMask, DriveHints) override {}
+    LineMask sense() override { return ~LineMask{0}; }
 };
 
 }  // namespace host

@@ -9,7 +9,6 @@
 #include "host/interrupt.h"
 #include "host/port.h"
 #include "host/real_time.h"
-#include "host/register_slots.h"
 
 namespace host {
 
@@ -105,20 +104,13 @@ private:
     std::uint64_t waiting_ns_ = 0;
 };
 
-FtdiBackend::FtdiBackend(std::unique_ptr<FtdiCalls> calls, int base, std::string device, FtdiOutputs outputs)
+FtdiBackend::FtdiBackend(std::unique_ptr<FtdiCalls> calls, std::string device, FtdiOutputs outputs)
     : calls_(std::move(calls)),
-      base_(base),
       device_(std::move(device)),
       outputs_(outputs)
 {}
 
 FtdiBackend::~FtdiBackend() { close(); }
-
-void FtdiBackend::check_port(int port) const
-{
-    if (port != base_ + lines_slot)
-        no_such_register("the FTDI port", port, base_ + lines_slot, 1);
-}
 
 void FtdiBackend::lost(const char* what)
 {
@@ -183,17 +175,17 @@ void FtdiBackend::host_wait(std::uint64_t ns, std::uint64_t in_flight_ns)
         wait_until(monotonic_ns() + in_flight_ns + ns);
 }
 
-void FtdiBackend::out(int port, std::uint8_t byte)
+void FtdiBackend::drive(LineMask levels, DriveHints hints)
 {
     Sequence one;
-    one.write(port, byte);
+    one.drive(levels, hints);
     run(one, {}, 0);
 }
 
-std::uint8_t FtdiBackend::in(int port)
+LineMask FtdiBackend::sense()
 {
     Sequence one;
-    int sample = one.sample(port);
+    int sample = one.sample();
     return run(one, {}, 0)[static_cast<std::size_t>(sample)];
 }
 
@@ -202,16 +194,23 @@ std::uint8_t FtdiBackend::in(int port)
 Samples FtdiBackend::run(const Sequence& sequence, const LoopCalibration&, int)
 {
     Stream stream(state_);
+    std::uint8_t known = known_;
+    int unread_sample = -1;  // the last sample, when no byte was written after it
+    int samples_taken = 0;
     for (const Sequence::Step& step : sequence.steps()) {
         switch (step.kind) {
-        case Kind::write:
-        case Kind::rewrite:
-            check_port(step.port);
-            stream.set(step.byte);
+        case Kind::drive: {
+            auto byte = static_cast<std::uint8_t>(step.levels);
+            if (!step.hints.rewrite_all && unread_sample < 0 && byte == known)
+                break;
+            stream.set(byte);
+            known = byte;
+            unread_sample = -1;
             break;
+        }
         case Kind::sample:
-            check_port(step.port);
-            stream.sample(step.sample);
+            unread_sample = samples_taken++;
+            stream.sample(unread_sample);
             break;
         default: stream.wait(wait_ns(step)); break;
         }
@@ -244,6 +243,7 @@ Samples FtdiBackend::run(const Sequence& sequence, const LoopCalibration&, int)
     Samples samples(static_cast<std::size_t>(sequence.samples()));
     for (std::size_t i = 0; i < samples.size(); ++i)
         samples[i] = read_back[stream.samples()[i]];
+    known_ = unread_sample < 0 ? known : static_cast<std::uint8_t>(samples[static_cast<std::size_t>(unread_sample)]);
     return samples;
 }
 

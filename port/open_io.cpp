@@ -3,6 +3,7 @@
 #include "host/backend_choice.h"
 #include "host/fail.h"
 #include "host/result.h"
+#include "pins/port_lines.h"
 #include "port/backend_table.h"
 
 namespace {
@@ -36,6 +37,7 @@ void open_io(host::Port& port, const Wiring& wiring)
     host::PortLock lock = row.lock(opening);
     std::unique_ptr<host::PortBackend> backend = row.open(opening);
     backend->keep(std::move(lock));
+    backend->use_lines(line_use(wiring));
     port.install(std::move(backend));
 }
 

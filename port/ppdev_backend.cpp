@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <utility>
 
+#include "host/register_shadow.h"
 #include "host/register_slots.h"
 
 namespace host {
@@ -19,9 +20,14 @@ public:
         : device_(std::move(device)),
           fd_(fd),
           base_(base),
-          calls_(calls)
+          calls_(calls),
+          lines_(*this, base)
     {}
     ~PpdevBackend() override { close(); }
+
+    void use_lines(const LineUse& use) override { lines_.use(use); }
+    void drive(LineMask levels, DriveHints hints) override { lines_.drive(levels, hints); }
+    LineMask sense() override { return lines_.sense(); }
 
     // The bytes go to the registers as they are: the pin numbers of lp_cfg name
     // register bits, so the port's own inversions are the configuration's business.
@@ -83,6 +89,7 @@ private:
     DeviceCalls& calls_;
     std::uint8_t written_[3] = {};
     bool lost_ = false;
+    RegisterShadow lines_;
 };
 
 }  // namespace

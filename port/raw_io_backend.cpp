@@ -6,6 +6,7 @@
 #include <string>
 
 #include "host/fail.h"
+#include "host/register_shadow.h"
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <sys/io.h>
@@ -67,8 +68,11 @@ std::string port_range(int base)
 #ifdef HAVE_PORT_IO
 class RawIoBackend final : public PortBackend, public Registers {
 public:
-    RawIoBackend(int base, DeviceCalls& calls) : base_(base), calls_(calls) {}
+    RawIoBackend(int base, DeviceCalls& calls) : base_(base), calls_(calls), lines_(*this, base) {}
     ~RawIoBackend() override { close(); }
+    void use_lines(const LineUse& use) override { lines_.use(use); }
+    void drive(LineMask levels, DriveHints hints) override { lines_.drive(levels, hints); }
+    LineMask sense() override { return lines_.sense(); }
     void out(int port, std::uint8_t byte) override { outb(byte, static_cast<unsigned short>(port)); }
     std::uint8_t in(int port) override { return inb(static_cast<unsigned short>(port)); }
     Registers* registers() override { return this; }
@@ -83,6 +87,7 @@ private:
     int base_;
     DeviceCalls& calls_;
     bool open_ = true;
+    RegisterShadow lines_;
 };
 #endif
 

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "host/fail.h"
+#include "host/register_shadow.h"
 #include "host/register_slots.h"
 #include "host/uart_registers.h"
 #include "port/tty_drivers.h"
@@ -55,11 +56,16 @@ public:
           fd_(fd),
           base_(base),
           calls_(calls),
-          setup_(setup)
+          setup_(setup),
+          lines_(*this, base)
     {
         changed();  // the open itself changed the outputs
     }
     ~TtyBackend() override { close(); }
+
+    void use_lines(const LineUse& use) override { lines_.use(use); }
+    void drive(LineMask levels, DriveHints hints) override { lines_.drive(levels, hints); }
+    LineMask sense() override { return lines_.sense(); }
 
     void out(int port, std::uint8_t byte) override
     {
@@ -253,6 +259,7 @@ private:
     int base_;
     DeviceCalls& calls_;
     TtySetup setup_;
+    RegisterShadow lines_;
     std::chrono::nanoseconds changed_at_{};
     std::uint8_t lcr_ = 0, mcr_ = 0, ier_ = 0, received_ = 0;
     std::uint16_t divisor_ = 0;

@@ -5,10 +5,10 @@
 
 namespace sim {
 
-GpioSimBoard::GpioSimBoard(const std::string& device, std::unique_ptr<Board> board, int base,
-                           const host::GpioLines& lines, const OpenGpio& open)
+GpioSimBoard::GpioSimBoard(const std::string& device, std::unique_ptr<Board> board, const host::GpioLines& lines,
+                           const OpenGpio& open)
     : board_(std::move(board)),
-      gpio_(open(device, std::make_unique<FakeGpiochip>(*board_, base, lines)))
+      gpio_(open(device, std::make_unique<FakeGpiochip>(*board_, lines)))
 {}
 
 void GpioSimBoard::close()
@@ -24,7 +24,7 @@ host::Result<std::unique_ptr<GpioSimBoard>> open_gpio_board(const std::string& b
     host::Result<std::unique_ptr<Board>> board = open_board(board_file, host, base);
     if (!board)
         return board.error();
-    return std::make_unique<GpioSimBoard>("gpio-sim:" + board_file, std::move(*board), base, lines, open);
+    return std::make_unique<GpioSimBoard>("gpio-sim:" + board_file, std::move(*board), lines, open);
 }
 
 }  // namespace sim

@@ -23,11 +23,11 @@ using OpenGpio =
 class GpioSimBoard final : public host::PortBackend {
 public:
     // `device`: the name the backend's messages give the chip.
-    GpioSimBoard(const std::string& device, std::unique_ptr<Board> board, int base, const host::GpioLines& lines,
+    GpioSimBoard(const std::string& device, std::unique_ptr<Board> board, const host::GpioLines& lines,
                  const OpenGpio& open);
 
-    void out(int port, std::uint8_t byte) override { gpio_->out(port, byte); }
-    std::uint8_t in(int port) override { return gpio_->in(port); }
+    void drive(host::LineMask levels, host::DriveHints hints) override { gpio_->drive(levels, hints); }
+    host::LineMask sense() override { return gpio_->sense(); }
     bool busy_wait(std::uint64_t ns) override { return board_->busy_wait(ns); }
     void wait_ms(unsigned ms) override { board_->wait_ms(ms); }
     void wait_s(unsigned s) override { board_->wait_s(s); }

@@ -34,6 +34,8 @@ public:
         say("write finished\n");
     }
     std::uint8_t in(int) override { return 0; }
+    void drive(host::LineMask, host::DriveHints) override {}
+    host::LineMask sense() override { return 0; }
 
 private:
     int signal_;

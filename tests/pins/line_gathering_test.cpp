@@ -21,11 +21,12 @@ constexpr int d0 = 0;
 constexpr int busy = 15;  // status bit 7
 
 // A backend that gathers until a level is needed, counting its runs.
-class GatheringBackend final : public host::PortBackend, public host::Registers {
+class GatheringBackend final : public host::PortBackend {
 public:
-    host::Registers* registers() override { return this; }
-    void out(int port, std::uint8_t byte) override { inner.out(port, byte); }
-    std::uint8_t in(int port) override { return inner.in(port); }
+    host::Registers* registers() override { return &inner; }
+    void use_lines(const host::LineUse& use) override { inner.use_lines(use); }
+    void drive(host::LineMask levels, host::DriveHints hints) override { inner.drive(levels, hints); }
+    host::LineMask sense() override { return inner.sense(); }
     bool busy_wait(std::uint64_t ns) override { return inner.busy_wait(ns); }
     bool gathers() const override { return true; }
     host::Samples run(const host::Sequence& sequence, const host::LoopCalibration& loop, int verbose) override
@@ -43,10 +44,11 @@ protected:
     template <typename Backend>
     Backend& install()
     {
-        lpb.base = 0x378;
-        lpb.ports_in_use = 0x03;  // data and status
         auto owned = std::make_unique<Backend>();
         Backend& backend = *owned;
+        // Data and status in use, busy sensed.
+        lpb.sensed = host::line_bit(busy);
+        backend.use_lines({host::register_lines(0) | host::register_lines(1), lpb.sensed});
         lpb.install(std::move(owned));
         return backend;
     }

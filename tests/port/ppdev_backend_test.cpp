@@ -38,9 +38,9 @@ TEST_P(PpdevMapping, RegistersBecomeIoctls)
     kernel.calls.clear();
     for (const Access& a : c.accesses) {
         if (a.write)
-            opened.backend->out(base + a.slot, a.byte);
+            opened.backend->registers()->out(base + a.slot, a.byte);
         else
-            EXPECT_EQ(opened.backend->in(base + a.slot), a.byte) << "slot " << a.slot;
+            EXPECT_EQ(opened.backend->registers()->in(base + a.slot), a.byte) << "slot " << a.slot;
     }
     EXPECT_EQ(kernel.calls, c.calls);
 }
@@ -79,9 +79,9 @@ TEST(PpdevDeathTest, AnAccessPastTheControlRegisterEndsTheRun)
 {
     FakeKernel kernel;
     host::OpenResult opened = host::open_ppdev("/dev/parport0", base, kernel);
-    EXPECT_EXIT(opened.backend->out(base + 3, 1), testing::ExitedWithCode(1),
+    EXPECT_EXIT(opened.backend->registers()->out(base + 3, 1), testing::ExitedWithCode(1),
                 "internal error: port 0x37b is none of /dev/parport0's registers \\(0x378-0x37a\\)");
-    EXPECT_EXIT(opened.backend->in(base - 1), testing::ExitedWithCode(1), "port 0x377 is none of");
+    EXPECT_EXIT(opened.backend->registers()->in(base - 1), testing::ExitedWithCode(1), "port 0x377 is none of");
 }
 
 TEST(PpdevDeathTest, AFailedWriteEndsTheRunNamingTheDevice)
@@ -89,7 +89,7 @@ TEST(PpdevDeathTest, AFailedWriteEndsTheRunNamingTheDevice)
     FakeKernel kernel;
     host::OpenResult opened = host::open_ppdev("/dev/parport0", base, kernel);
     kernel.errors["PPWDATA"] = EIO;
-    EXPECT_EXIT(opened.backend->out(base, 1), testing::ExitedWithCode(1),
+    EXPECT_EXIT(opened.backend->registers()->out(base, 1), testing::ExitedWithCode(1),
                 "lost /dev/parport0: PPWDATA failed \\(Input/output error\\)");
 }
 
