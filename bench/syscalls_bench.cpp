@@ -80,6 +80,7 @@ public:
     void use_lines(const host::LineUse& use) override { device_->use_lines(use); }
     void drive(host::LineMask levels, host::DriveHints hints) override { device_->drive(levels, hints); }
     host::LineMask sense() override { return device_->sense(); }
+    const host::Failure* failure() const override { return device_->failure(); }
     bool busy_wait(std::uint64_t ns) override { return board_.busy_wait(ns); }
     void wait_ms(unsigned ms) override { board_.wait_ms(ms); }
     void wait_s(unsigned s) override { board_.wait_s(s); }

@@ -1,7 +1,5 @@
 #include "host/backend.h"
 
-#include <cstdio>
-
 #include "host/delay.h"
 #include "host/fail.h"
 #include "host/interrupt.h"
@@ -17,13 +15,17 @@ void PortBackend::wait_ms(unsigned ms) { wait_until(monotonic_ns() + ms * 1'000'
 void PortBackend::wait_s(unsigned s) { wait_until(monotonic_ns() + s * 1'000'000'000ull); }
 
 // A read still owed when the sequence was handed over comes after all of it: no
-// wait of the sequence may make it early, so they are the backend's own.
+// wait of the sequence may make it early, so they are the backend's own. The
+// first failure stops the run; one that failed before tries every step.
 Samples PortBackend::run(const Sequence& sequence, const LoopCalibration& loop, int verbose)
 {
     Samples samples(static_cast<std::size_t>(sequence.samples()));
     std::size_t sampled = 0;
+    const bool failed_before = failure() != nullptr;
     using Kind = Sequence::Step::Kind;
     for (const Sequence::Step& step : sequence.steps()) {
+        if (!failed_before && failure())
+            break;
         PortCall call;
         switch (step.kind) {
         case Kind::drive: drive(step.levels, step.hints); break;
@@ -36,15 +38,17 @@ Samples PortBackend::run(const Sequence& sequence, const LoopCalibration& loop, 
     return samples;
 }
 
-void no_such_register(const std::string& backend, int port, int base, int registers)
-{
-    char text[160];
-    std::snprintf(text, sizeof text, "internal error: port 0x%x is none of %s's registers (0x%x-0x%x)", port,
-                  backend.c_str(), base, base + registers - 1);
-    fail(1, text);
-}
-
 Port::~Port() = default;
+
+// The device layer takes this over; until then the run ends here, once.
+void Port::end_on_failure()
+{
+    const Failure* failure = backend().failure();
+    if (!failure || failure_reported_)
+        return;
+    failure_reported_ = true;
+    fail(*failure);
+}
 
 Port& Port::operator=(Port&& other) noexcept
 {
@@ -60,6 +64,7 @@ void Port::install(std::unique_ptr<PortBackend> backend)
     std::unique_ptr<PortBackend> old = std::move(installed_);
     installed_ = std::move(backend);
     current_ = installed_ ? installed_.get() : &idle_;
+    failure_reported_ = false;
 }
 
 }  // namespace host

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -12,6 +13,7 @@
 #include "host/line_use.h"
 #include "host/port_lock.h"
 #include "host/registers.h"
+#include "host/result.h"
 #include "host/sequence.h"
 
 namespace host {
@@ -64,14 +66,23 @@ public:
     // simulated board's image); it goes after the derived backend has closed.
     void keep(PortLock lock) { lock_ = std::move(lock); }
 
+    // The first failure of the device (unplugged, say), with the message and
+    // status the run ends with; none while all is well. Later accesses are
+    // still tried (the power-down on the way out tries every line), and what
+    // fails then is not kept. A backend that wraps another has that one's.
+    virtual const Failure* failure() const { return failure_ ? &*failure_ : nullptr; }
+
+protected:
+    void failed(Failure failure)
+    {
+        if (!failure_)
+            failure_ = std::move(failure);
+    }
+
 private:
     PortLock lock_;
+    std::optional<Failure> failure_;
 };
-
-// A port the backend has no register for. The register shadow reaches only the
-// registers of lp_cfg's pins, which lp_cfg's checks keep to the port's own: getting
-// here is a fault of ours, ended loudly (status 1) rather than dropped in silence.
-[[noreturn]] void no_such_register(const std::string& backend, int port, int base, int registers);
 
 // No connection open: nothing to write to, and time is the wall clock's.
 class IdleBackend final : public PortBackend, public Registers {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 namespace host {
 
@@ -16,5 +17,10 @@ public:
 protected:
     ~Registers() = default;
 };
+
+// A port the backend has no register for. The register shadow reaches only the
+// registers of lp_cfg's pins, which lp_cfg's checks keep to the port's own: getting
+// here is a fault of ours, ended loudly (status 1) rather than dropped in silence.
+[[noreturn]] void no_such_register(const std::string& backend, int port, int base, int registers);
 
 }  // namespace host

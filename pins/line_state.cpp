@@ -44,6 +44,7 @@ void port_drive(LineState* lpb, LineMask levels, host::DriveHints hints)
     lpb->settle_owed_read();
     host::PortCall call;
     lpb->backend().drive(levels, hints);
+    lpb->end_on_failure();
 }
 
 LineMask port_sense(LineState* lpb)
@@ -51,7 +52,9 @@ LineMask port_sense(LineState* lpb)
     lpb->run_gathered();
     lpb->settle_owed_read();
     host::PortCall call;
-    return lpb->backend().sense();
+    LineMask lines = lpb->backend().sense();
+    lpb->end_on_failure();
+    return lines;
 }
 
 void take_sense(LineState* lpb)
@@ -179,6 +182,7 @@ void lpb_run(LineState* lpb)
     {
         host::PortCall call;
         gathered.ran = sequence.empty() ? host::Samples{} : lpb->backend().run(sequence, lpb->loop, lpb->verbose);
+        lpb->end_on_failure();
     }
     ++gathered.run;
     if (gathered.pending >= 0)

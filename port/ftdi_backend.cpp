@@ -114,8 +114,8 @@ FtdiBackend::~FtdiBackend() { close(); }
 
 void FtdiBackend::lost(const char* what)
 {
-    fail(1, device_ + ": " + what + " failed: " + calls_->error_string() +
-                " (was the adapter unplugged? plug it in again and rerun)");
+    failed({1, device_ + ": " + what + " failed: " + calls_->error_string() +
+                   " (was the adapter unplugged? plug it in again and rerun)"});
 }
 
 void FtdiBackend::send(const std::uint8_t* bytes, int size)
@@ -130,28 +130,36 @@ void FtdiBackend::send(const std::uint8_t* bytes, int size)
 // The chip sends its samples as it clocks: a read may bring only part of them,
 // or none yet. One that brings none for a whole second never will: the chip has
 // stopped clocking, and waiting on would hang the run with the target powered.
+// Samples that never came read 0.
 void FtdiBackend::receive(std::uint8_t* bytes, int size)
 {
     std::uint64_t last_progress = monotonic_ns();
     for (int got = 0; got < size;) {
         ++counts_.transfers;
         int n = calls_->read(bytes + got, size - got);
+        bool given_up = n < 0 || (n == 0 && interrupted_while_silent());
         if (n < 0)
             lost("reading from the chip");
-        if (n == 0 && interrupted_while_silent()) {
+        if (n > 0)
+            last_progress = monotonic_ns();
+        else if (!given_up && monotonic_ns() - last_progress > silent_chip_ns) {
+            fell_silent(got, size);
+            given_up = true;
+        }
+        if (given_up) {
             std::fill(bytes + got, bytes + size, std::uint8_t{0});
             return;
         }
-        if (n > 0)
-            last_progress = monotonic_ns();
-        else if (monotonic_ns() - last_progress > silent_chip_ns) {
-            calls_->purge();  // room for the power-down's writes
-            fail(1, device_ + ": the chip sent back " + std::to_string(got) + " of " + std::to_string(size) +
-                        " samples and then nothing for a second (was the adapter unplugged, or is it no FT232R, "
-                        "FT2232 or FT232H? plug it in again and rerun)");
-        }
         got += n;
     }
+}
+
+void FtdiBackend::fell_silent(int got, int size)
+{
+    calls_->purge();  // room for the power-down's writes
+    failed({1, device_ + ": the chip sent back " + std::to_string(got) + " of " + std::to_string(size) +
+                   " samples and then nothing for a second (was the adapter unplugged, or is it no FT232R, "
+                   "FT2232 or FT232H? plug it in again and rerun)"});
 }
 
 // A signal while the chip sends nothing ends the run at once, inside this port
@@ -190,7 +198,8 @@ LineMask FtdiBackend::sense()
 }
 
 // Pieces are written one after the other, each followed by its host wait; the
-// read-backs are read once the buffer would be full, and at the end.
+// read-backs are read once the buffer would be full, and at the end. The first
+// failure stops the run; one that failed before tries every piece.
 Samples FtdiBackend::run(const Sequence& sequence, const LoopCalibration&, int)
 {
     Stream stream(state_);
@@ -216,6 +225,8 @@ Samples FtdiBackend::run(const Sequence& sequence, const LoopCalibration&, int)
         }
     }
     std::vector<Stream::Piece> pieces = stream.finish();
+    const bool failed_before = failure() != nullptr;
+    auto stopped = [&] { return !failed_before && failure(); };
     std::vector<std::uint8_t> read_back;
     std::size_t unread = 0;
     auto read_unread = [&] {
@@ -232,6 +243,8 @@ Samples FtdiBackend::run(const Sequence& sequence, const LoopCalibration&, int)
             send(piece.bytes.data() + at, static_cast<int>(n));
             unread += n;
             at += n;
+            if (stopped())
+                return Samples(static_cast<std::size_t>(sequence.samples()));
         }
         if (!piece.bytes.empty())
             state_ = piece.bytes.back();
@@ -240,6 +253,8 @@ Samples FtdiBackend::run(const Sequence& sequence, const LoopCalibration&, int)
     }
     if (unread)
         read_unread();
+    if (stopped())
+        return Samples(static_cast<std::size_t>(sequence.samples()));
     Samples samples(static_cast<std::size_t>(sequence.samples()));
     for (std::size_t i = 0; i < samples.size(); ++i)
         samples[i] = read_back[stream.samples()[i]];

@@ -74,7 +74,8 @@ private:
     void receive(std::uint8_t* bytes, int size);
     bool interrupted_while_silent();
     void host_wait(std::uint64_t ns, std::uint64_t in_flight_ns = 0);
-    [[noreturn]] void lost(const char* what);
+    void lost(const char* what);
+    void fell_silent(int got, int size);
     bool drive_off_levels();
 
     std::unique_ptr<FtdiCalls> calls_;

@@ -126,22 +126,15 @@ private:
         }
     }
 
-    // The first failure ends the run; the power-down on the way out still tries
-    // every line, and failures from then on are not reported again.
-    void lost(const char* call, int err)
-    {
-        if (lost_)
-            return;
-        lost_ = true;
-        device_lost(device_, call, err);
-    }
+    // The first failure is kept for the run to end with; the power-down on the
+    // way out still tries every line.
+    void lost(const char* call, int err) { failed(device_lost(device_, call, err)); }
 
     std::string device_;
     std::unique_ptr<GpioCalls> gpio_;
     std::vector<Group> groups_;
     LineMask written_ = 0;  // the lines as requested, at rest
     bool known_ = true;     // the lines hold written_
-    bool lost_ = false;
     bool closed_ = false;
 };
 

@@ -72,15 +72,12 @@ private:
         return slot;
     }
 
-    // The first failure ends the run; the power-down on the way out still tries
-    // every line, and failures from then on are not reported again.
+    // The first failure is kept for the run to end with; the power-down on the
+    // way out still tries every line.
     void call(unsigned long request, const char* name, std::uint8_t* byte)
     {
-        int rc = calls_.ioctl(fd_, request, byte);
-        if (rc < 0 && !lost_) {
-            lost_ = true;
-            device_lost(device_, name, -rc);
-        }
+        if (int rc = calls_.ioctl(fd_, request, byte); rc < 0)
+            failed(device_lost(device_, name, -rc));
     }
 
     std::string device_;
@@ -88,7 +85,6 @@ private:
     int base_;
     DeviceCalls& calls_;
     std::uint8_t written_[3] = {};
-    bool lost_ = false;
     RegisterShadow lines_;
 };
 

@@ -129,15 +129,9 @@ private:
             lost(name, -rc);
     }
 
-    // The first failure ends the run; the power-down on the way out still tries
-    // every line, and failures from then on are not reported again.
-    void lost(const char* call, int err)
-    {
-        if (lost_)
-            return;
-        lost_ = true;
-        device_lost(device_, call, err);
-    }
+    // The first failure is kept for the run to end with; the power-down on the
+    // way out still tries every line.
+    void lost(const char* call, int err) { failed(device_lost(device_, call, err)); }
 
     // Bit 6 holds TxD at space (the break), for a board wired to TxD alone:
     // other boards work on adapters whose drivers have no break control.
@@ -264,7 +258,6 @@ private:
     std::uint8_t lcr_ = 0, mcr_ = 0, ier_ = 0, received_ = 0;
     std::uint16_t divisor_ = 0;
     bool idle_ = false;
-    bool lost_ = false;
 };
 
 // TIOCSBRK and TIOCCBRK without break control: ENOTTY from the usb-serial

@@ -34,6 +34,7 @@ public:
     void console_waits() override { board_->console_waits(); }
     void close() override;
     std::string close_failure() const override { return board_->close_failure(); }
+    const host::Failure* failure() const override { return gpio_->failure(); }
 
     Board& board() { return *board_; }
 

@@ -283,9 +283,9 @@ TEST(FtdiRun, LongWaitsSplitTheWriteAndTheBufferBoundsIt)
     EXPECT_EQ(log.reads, 2);
 }
 
-// A chip that stops sending its samples ends the run (and so powers the target
-// down) instead of being waited for for ever.
-TEST(FtdiRunDeathTest, AChipThatSendsNothingBackEndsTheRun)
+// A chip that stops sending its samples fails the run (which then powers the
+// target down) instead of being waited for for ever.
+TEST(FtdiRun, AChipThatSendsNothingBackFailsTheRun)
 {
     RecordingFtdi::Log log;
     auto owned = std::make_unique<RecordingFtdi>(log);
@@ -294,8 +294,14 @@ TEST(FtdiRunDeathTest, AChipThatSendsNothingBackEndsTheRun)
     host::Sequence sequence;
     sequence.drive(1);
     sequence.sample();
-    EXPECT_EXIT(backend.run(sequence, {}, 0), testing::ExitedWithCode(1),
-                "test chip: the chip sent back 0 of 2 samples and then nothing for a second");
+    backend.run(sequence, {}, 0);
+    ASSERT_NE(backend.failure(), nullptr);
+    EXPECT_EQ(backend.failure()->status, 1);
+    EXPECT_EQ(backend.failure()->message.rfind("test chip: the chip sent back 0 of 2 samples and then nothing for a "
+                                               "second",
+                                               0),
+              0u)
+        << backend.failure()->message;
 }
 
 }  // namespace

@@ -196,11 +196,14 @@ const Refusal refusals[] = {
 INSTANTIATE_TEST_SUITE_P(Opening, GpioRefusalTest, testing::ValuesIn(refusals),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(GpioBackendDeathTest, AFailedWriteEndsTheRun)
+TEST(GpioBackend, AFailedWriteIsKept)
 {
     Opened o = open(two_data_pins, [](RecordingGpio& g) { g.errors = {{"set", EIO}}; });
-    EXPECT_EXIT(o.backend->drive(0x01, {}), testing::ExitedWithCode(1),
-                "lost /dev/gpiochip0: gpiod_line_set_value_bulk failed \\(Input/output error\\)");
+    o.backend->drive(0x01, {});
+    ASSERT_NE(o.backend->failure(), nullptr);
+    EXPECT_EQ(o.backend->failure()->message,
+              "lost /dev/gpiochip0: gpiod_line_set_value_bulk failed (Input/output error); check that the port or "
+              "adapter is still there, then run again");
 }
 
 }  // namespace

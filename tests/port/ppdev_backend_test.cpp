@@ -84,13 +84,22 @@ TEST(PpdevDeathTest, AnAccessPastTheControlRegisterEndsTheRun)
     EXPECT_EXIT(opened.backend->registers()->in(base - 1), testing::ExitedWithCode(1), "port 0x377 is none of");
 }
 
-TEST(PpdevDeathTest, AFailedWriteEndsTheRunNamingTheDevice)
+// The first failure is kept, naming the device, for the run to end with; a
+// later one (the power-down's) is still tried and replaces nothing.
+TEST(Ppdev, AFailedWriteIsKeptNamingTheDevice)
 {
     FakeKernel kernel;
     host::OpenResult opened = host::open_ppdev("/dev/parport0", base, kernel);
+    EXPECT_EQ(opened.backend->failure(), nullptr);
     kernel.errors["PPWDATA"] = EIO;
-    EXPECT_EXIT(opened.backend->registers()->out(base, 1), testing::ExitedWithCode(1),
-                "lost /dev/parport0: PPWDATA failed \\(Input/output error\\)");
+    kernel.errors["PPWCONTROL"] = ENODEV;
+    opened.backend->registers()->out(base, 1);
+    opened.backend->registers()->out(base + 2, 1);
+    ASSERT_NE(opened.backend->failure(), nullptr);
+    EXPECT_EQ(*opened.backend->failure(),
+              (host::Failure{1,
+                             "lost /dev/parport0: PPWDATA failed (Input/output error); check that the port or "
+                             "adapter is still there, then run again"}));
 }
 
 }  // namespace

@@ -291,17 +291,22 @@ TEST(Tty, ADriverThatTakesOnlyNamedRatesGetsTheNearest)
                                                    {"TCGETS2", 1200}}));
 }
 
-TEST(TtyDeathTest, AnAdapterPulledOutEndsTheRunNamingTheDevice)
+TEST(Tty, AnAdapterPulledOutIsKeptNamingTheDevice)
 {
     TtyOnFakeKernel tty;
     tty.kernel.errors["TIOCMSET"] = EIO;
-    EXPECT_EXIT(tty.opened.backend->registers()->out(base + 4, 1), testing::ExitedWithCode(1),
-                "lost /dev/ttyUSB0: TIOCMSET failed \\(Input/output error\\); check that the port or adapter");
+    tty.opened.backend->registers()->out(base + 4, 1);
+    ASSERT_NE(tty.opened.backend->failure(), nullptr);
+    EXPECT_EQ(*tty.opened.backend->failure(),
+              (host::Failure{1,
+                             "lost /dev/ttyUSB0: TIOCMSET failed (Input/output error); check that the port or "
+                             "adapter is still there, then run again"}));
 }
 
 // An adapter pulled out while the relay polls: the hangup, or the end of file
-// a hung-up tty reads for ever, ends the run instead of looking like data.
-TEST(TtyDeathTest, AHungUpPortEndsTheRunInsteadOfReadingOnForEver)
+// a hung-up tty reads for ever, is the failure the run ends with instead of
+// looking like data.
+TEST(Tty, AHungUpPortFailsInsteadOfReadingOnForEver)
 {
     struct Row {
         int slot;
@@ -316,9 +321,11 @@ TEST(TtyDeathTest, AHungUpPortEndsTheRunInsteadOfReadingOnForEver)
         TtyOnFakeKernel tty;
         tty.kernel.poll_error = r.poll_hangs_up ? EIO : 0;
         tty.kernel.end_of_file = r.read_ends;
-        EXPECT_EXIT(tty.opened.backend->registers()->in(base + r.slot), testing::ExitedWithCode(1),
-                    std::string("lost /dev/ttyUSB0: ") + r.call +
-                        " failed \\(Input/output error\\); check that the port or adapter is still there")
+        tty.opened.backend->registers()->in(base + r.slot);
+        ASSERT_NE(tty.opened.backend->failure(), nullptr) << "slot " << r.slot;
+        EXPECT_EQ(tty.opened.backend->failure()->message,
+                  std::string("lost /dev/ttyUSB0: ") + r.call +
+                      " failed (Input/output error); check that the port or adapter is still there, then run again")
             << "slot " << r.slot;
     }
 }
