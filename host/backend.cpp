@@ -17,9 +17,9 @@ void PortBackend::wait_s(unsigned s) { wait_until(monotonic_ns() + s * 1'000'000
 // A read still owed when the sequence was handed over comes after all of it: no
 // wait of the sequence may make it early, so they are the backend's own. The
 // first failure stops the run; one that failed before tries every step.
-Samples PortBackend::run(const Sequence& sequence, const LoopCalibration& loop, int verbose)
+void PortBackend::run(const Sequence& sequence, Samples& samples, const LoopCalibration& loop, int verbose)
 {
-    Samples samples(static_cast<std::size_t>(sequence.samples()));
+    samples.assign(static_cast<std::size_t>(sequence.samples()), 0);
     std::size_t sampled = 0;
     const bool failed_before = failure() != nullptr;
     using Kind = Sequence::Step::Kind;
@@ -35,7 +35,6 @@ Samples PortBackend::run(const Sequence& sequence, const LoopCalibration& loop, 
         case Kind::wait_s: wait_s(step.units); break;
         }
     }
-    return samples;
 }
 
 Port::~Port() = default;

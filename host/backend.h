@@ -44,10 +44,11 @@ public:
     // under way finish, as that time would.
     virtual void console_waits() {}
 
-    // Runs a gathered sequence and returns its samples. Unless the backend says
-    // otherwise, step by step through drive() and sense() and the waits (with the
-    // busy loop of `loop`, traced at `verbose`), each step as it would have come on its own.
-    virtual Samples run(const Sequence& sequence, const LoopCalibration& loop, int verbose);
+    // Runs a gathered sequence, its samples into `samples` (whose storage a
+    // caller keeps from run to run). Unless the backend says otherwise, step by
+    // step through drive() and sense() and the waits (with the busy loop of
+    // `loop`, traced at `verbose`), each step as it would have come on its own.
+    virtual void run(const Sequence& sequence, Samples& samples, const LoopCalibration& loop, int verbose);
     // Whether line changes should be gathered until a sample is needed, rather
     // than run frame by frame: a backend for which each run costs a transfer.
     virtual bool gathers() const { return false; }

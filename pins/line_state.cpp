@@ -170,18 +170,22 @@ void lpb_after(LineState* lpb, std::function<void()> then)
 }
 
 // The sample `known` waits for lands there as the sense would have left it;
-// what waited for the run's samples runs after.
+// what waited for the run's samples runs after. The sequence and the samples
+// keep their storage for the next run: a frame allocates nothing once they
+// have grown to its size.
 void lpb_run(LineState* lpb)
 {
     if (!gathering(lpb))
         return;
     LineState::Gathered& gathered = lpb->gathered;
-    host::Sequence sequence = std::move(gathered.sequence);
-    gathered.sequence = {};
     gathered.active = false;
     {
         host::PortCall call;
-        gathered.ran = sequence.empty() ? host::Samples{} : lpb->backend().run(sequence, lpb->loop, lpb->verbose);
+        if (gathered.sequence.empty())
+            gathered.ran.clear();
+        else
+            lpb->backend().run(gathered.sequence, gathered.ran, lpb->loop, lpb->verbose);
+        gathered.sequence.clear();
         lpb->end_on_failure();
     }
     ++gathered.run;
@@ -200,7 +204,7 @@ void lpb_abandon(LineState* lpb)
 {
     LineState::Gathered& gathered = lpb->gathered;
     gathered.active = false;
-    gathered.sequence = {};
+    gathered.sequence.clear();
     gathered.afters.clear();
     gathered.depth = 0;
     gathered.pending = -1;

@@ -187,21 +187,25 @@ void FtdiBackend::drive(LineMask levels, DriveHints hints)
 {
     Sequence one;
     one.drive(levels, hints);
-    run(one, {}, 0);
+    Samples none;
+    run(one, none, {}, 0);
 }
 
 LineMask FtdiBackend::sense()
 {
     Sequence one;
     int sample = one.sample();
-    return run(one, {}, 0)[static_cast<std::size_t>(sample)];
+    Samples samples;
+    run(one, samples, {}, 0);
+    return samples[static_cast<std::size_t>(sample)];
 }
 
 // Pieces are written one after the other, each followed by its host wait; the
 // read-backs are read once the buffer would be full, and at the end. The first
 // failure stops the run; one that failed before tries every piece.
-Samples FtdiBackend::run(const Sequence& sequence, const LoopCalibration&, int)
+void FtdiBackend::run(const Sequence& sequence, Samples& samples, const LoopCalibration&, int)
 {
+    samples.assign(static_cast<std::size_t>(sequence.samples()), 0);
     Stream stream(state_);
     std::uint8_t known = known_;
     int unread_sample = -1;  // the last sample, when no byte was written after it
@@ -244,7 +248,7 @@ Samples FtdiBackend::run(const Sequence& sequence, const LoopCalibration&, int)
             unread += n;
             at += n;
             if (stopped())
-                return Samples(static_cast<std::size_t>(sequence.samples()));
+                return;
         }
         if (!piece.bytes.empty())
             state_ = piece.bytes.back();
@@ -254,12 +258,10 @@ Samples FtdiBackend::run(const Sequence& sequence, const LoopCalibration&, int)
     if (unread)
         read_unread();
     if (stopped())
-        return Samples(static_cast<std::size_t>(sequence.samples()));
-    Samples samples(static_cast<std::size_t>(sequence.samples()));
+        return;
     for (std::size_t i = 0; i < samples.size(); ++i)
         samples[i] = read_back[stream.samples()[i]];
     known_ = unread_sample < 0 ? known : static_cast<std::uint8_t>(samples[static_cast<std::size_t>(unread_sample)]);
-    return samples;
 }
 
 bool FtdiBackend::busy_wait(std::uint64_t ns) { return !calls_->lets_time_pass(ns); }

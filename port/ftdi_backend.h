@@ -55,7 +55,7 @@ public:
 
     void drive(LineMask levels, DriveHints hints) override;
     LineMask sense() override;
-    Samples run(const Sequence& sequence, const LoopCalibration& loop, int verbose) override;
+    void run(const Sequence& sequence, Samples& samples, const LoopCalibration& loop, int verbose) override;
     bool gathers() const override { return true; }
     bool busy_wait(std::uint64_t ns) override;
     void wait_ms(unsigned ms) override;

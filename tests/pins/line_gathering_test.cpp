@@ -29,10 +29,11 @@ public:
     host::LineMask sense() override { return inner.sense(); }
     bool busy_wait(std::uint64_t ns) override { return inner.busy_wait(ns); }
     bool gathers() const override { return true; }
-    host::Samples run(const host::Sequence& sequence, const host::LoopCalibration& loop, int verbose) override
+    void run(const host::Sequence& sequence, host::Samples& samples, const host::LoopCalibration& loop,
+             int verbose) override
     {
         ++runs;
-        return PortBackend::run(sequence, loop, verbose);
+        PortBackend::run(sequence, samples, loop, verbose);
     }
     RecordingBackend inner;
     int runs = 0;
@@ -138,6 +139,25 @@ TEST_F(Gathering, AnAbandonedFrameRunsNothingOfItsOwn)
     lpb_flush(&lpb);
     EXPECT_EQ(backend.log, Log{wrote(0x378, 0)});
     EXPECT_EQ(order, "");
+}
+
+// A frame like the one before it runs in the storage that one left: the
+// sequence and the samples are not grown again.
+TEST_F(Gathering, AFrameReusesTheStorageOfTheOneBefore)
+{
+    install<RecordingBackend>();
+    auto frame = [this] {
+        lpb_gather_begin(&lpb);
+        clock_two_bits();
+        lpb_gather_end(&lpb);
+    };
+    frame();
+    ASSERT_GT(lpb.gathered.sequence.steps().capacity(), 0u);
+    const host::Sequence::Step* steps = lpb.gathered.sequence.steps().data();
+    const host::LineMask* samples = lpb.gathered.ran.data();
+    frame();
+    EXPECT_EQ(lpb.gathered.sequence.steps().data(), steps);
+    EXPECT_EQ(lpb.gathered.ran.data(), samples);
 }
 
 }  // namespace

@@ -255,7 +255,8 @@ TEST(FtdiRun, OneWriteOneReadSamplesOneByteBehind)
     sequence.drive(0x00);
     sequence.wait(host::Sequence::Step::Kind::wait, 25);  // 2.5 us: three bytes held
     int second = sequence.sample();
-    host::Samples samples = backend.run(sequence, {}, 0);
+    host::Samples samples;
+    backend.run(sequence, samples, {}, 0);
     EXPECT_EQ(log.writes, (std::vector<std::vector<std::uint8_t>>{{0x04, 0x00, 0x00, 0x00, 0x00, 0x00}}));
     EXPECT_EQ(log.reads, 1);
     EXPECT_EQ(samples[static_cast<std::size_t>(first)], 0x0Cu);
@@ -275,7 +276,8 @@ TEST(FtdiRun, LongWaitsSplitTheWriteAndTheBufferBoundsIt)
     for (int i = 0; i < 300; ++i)
         sequence.drive(static_cast<std::uint8_t>(i));
     sequence.sample();
-    backend.run(sequence, {}, 0);
+    host::Samples samples;
+    backend.run(sequence, samples, {}, 0);
     ASSERT_EQ(log.writes.size(), 3u);
     EXPECT_EQ(log.writes[0].size(), 1u);
     EXPECT_EQ(log.writes[1].size(), 255u);
@@ -294,7 +296,8 @@ TEST(FtdiRun, AChipThatSendsNothingBackFailsTheRun)
     host::Sequence sequence;
     sequence.drive(1);
     sequence.sample();
-    backend.run(sequence, {}, 0);
+    host::Samples samples;
+    backend.run(sequence, samples, {}, 0);
     ASSERT_NE(backend.failure(), nullptr);
     EXPECT_EQ(backend.failure()->status, 1);
     EXPECT_EQ(backend.failure()->message.rfind("test chip: the chip sent back 0 of 2 samples and then nothing for a "

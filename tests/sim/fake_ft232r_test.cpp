@@ -35,7 +35,8 @@ TEST(FakeFt232r, ClocksAByteAMicrosecondAndReadsThePinsBeforeEach)
     sequence.drive(0x01);  // data pulled low
     int low = sequence.sample();
     sim::BoardTime before = chip.board().now();
-    host::Samples samples = opened.backend->run(sequence, {}, 0);
+    host::Samples samples;
+    opened.backend->run(sequence, samples, {}, 0);
     EXPECT_EQ(chip.board().now() - before, 3'000u) << "two states and the byte that samples the last";
     EXPECT_EQ(samples[static_cast<std::size_t>(high)], host::LineMask{0x11 | 0x08 | unused_inputs});
     EXPECT_EQ(samples[static_cast<std::size_t>(low)], host::LineMask{0x01 | unused_inputs});
