@@ -20,7 +20,7 @@ inline Registers& registers_of(Port& port)
 
 }  // namespace host
 
-// A direct access (not the shadow's) comes after what the shadow has gathered.
+// A direct access (not the line state's) comes after what the line state has gathered.
 inline void out_byte(host::Port& port, int address, unsigned char byte)
 {
     port.run_gathered();
