@@ -113,6 +113,10 @@ struct Counted {
 // One run over the GPIO backend on the fake gpiochip, which lives in the backend.
 Counted program_through_gpio(Programmer& prog, const support::ScratchDir& dir)
 {
+    // The lp_cfg names no port, for the board is opened here: its gpio lines are
+    // the lines of a gpiochip.
+    prog.wiring.port = "/dev/gpiochip0";
+    use_wiring(&prog.lines, prog.wiring);
     const Wiring& w = prog.wiring;
     int base = w.base & 0xFFFF;
     sim::HostSetup wiring{w.power, w.mclr, w.clock, w.data, w.clock_f, w.data_f, false, w.gpio_lines};
@@ -125,7 +129,6 @@ Counted program_through_gpio(Programmer& prog, const support::ScratchDir& dir)
                                   return std::move(opened.backend);
                               });
     sim::Board& board = owned->board();
-    prog.lines.bit_bang = true;  // the lp_cfg names no port: its gpio lines are the port's
     prog.lines.install(std::move(owned));
     bench_board::Quiet quiet;
     bench_board::opened(programInit(prog));
