@@ -1,16 +1,20 @@
 // Host-side cost of one bit of traffic: two line changes, each flushed and
-// refreshed, and one sample, through a backend that only counts.
+// refreshed, and one sample, through a parallel port's registers that only count.
 #include <benchmark/benchmark.h>
 
 #include <memory>
 
 #include "host/backend.h"
+#include "host/register_shadow.h"
 #include "pins/line_state.h"
 
 namespace {
 
-class CountingBackend final : public host::PortBackend {
+class CountingBackend final : public host::PortBackend, public host::Registers {
 public:
+    void use_lines(const host::LineUse& use) override { shadow_.use(use); }
+    void drive(host::LineMask levels, host::DriveHints hints) override { shadow_.drive(levels, hints); }
+    host::LineMask sense() override { return shadow_.sense(); }
     void out(int, std::uint8_t byte) override
     {
         ++accesses;
@@ -23,17 +27,21 @@ public:
     }
     std::uint64_t accesses = 0;
     std::uint8_t last = 0;
+
+private:
+    host::RegisterShadow shadow_{*this, 0x378};
 };
 
 void BM_OneBitOfTraffic(benchmark::State& state)
 {
     auto owned = std::make_unique<CountingBackend>();
     CountingBackend* backend = owned.get();
-    LineState lpb;
-    lpb.install(std::move(owned));
-    lpb.base = 0x378;
-    lpb.ports_in_use = 0x03;  // data out, status in: a parallel-port board
     const int clock = 2, data = 3, data_f = 15;
+    // Data out, status in: a parallel-port board.
+    LineState lpb;
+    lpb.sensed = host::line_bit(data_f);
+    owned->use_lines({host::register_lines(0) | host::register_lines(1), lpb.sensed});
+    lpb.install(std::move(owned));
     int level = 0;
     for (auto _ : state) {
         lpb_write(&lpb, data, level);

@@ -21,6 +21,7 @@
 #include "host/fail.h"
 #include "host/uart_registers.h"
 #include "pins/gpio_pins.h"
+#include "pins/port_lines.h"
 #include "port/gpio_backend.h"
 #include "port/ppdev_backend.h"
 #include "port/tty_backend.h"
@@ -76,8 +77,10 @@ class KernelPort final : public host::PortBackend {
 public:
     KernelPort(std::unique_ptr<host::PortBackend> device, sim::Board& board) : device_(std::move(device)), board_(board)
     {}
-    void out(int port, std::uint8_t byte) override { device_->out(port, byte); }
-    std::uint8_t in(int port) override { return device_->in(port); }
+    void use_lines(const host::LineUse& use) override { device_->use_lines(use); }
+    void drive(host::LineMask levels, host::DriveHints hints) override { device_->drive(levels, hints); }
+    host::LineMask sense() override { return device_->sense(); }
+    const host::Failure* failure() const override { return device_->failure(); }
     bool busy_wait(std::uint64_t ns) override { return board_.busy_wait(ns); }
     void wait_ms(unsigned ms) override { board_.wait_ms(ms); }
     void wait_s(unsigned s) override { board_.wait_s(s); }
@@ -110,13 +113,17 @@ struct Counted {
 // One run over the GPIO backend on the fake gpiochip, which lives in the backend.
 Counted program_through_gpio(Programmer& prog, const support::ScratchDir& dir)
 {
+    // The lp_cfg names no port, for the board is opened here: its gpio lines are
+    // the lines of a gpiochip.
+    prog.wiring.port = "/dev/gpiochip0";
+    use_wiring(&prog.lines, prog.wiring);
     const Wiring& w = prog.wiring;
     int base = w.base & 0xFFFF;
     sim::HostSetup wiring{w.power, w.mclr, w.clock, w.data, w.clock_f, w.data_f, false, w.gpio_lines};
     std::unique_ptr<sim::GpioSimBoard> owned = *sim::open_gpio_board(
         dir.file("board"), wiring, base, gpio_line_use(w),
-        [base, &w](const std::string& device, std::unique_ptr<host::GpioCalls> chip) {
-            host::OpenResult opened = host::open_gpio(device, base, gpio_line_use(w), std::move(chip));
+        [&w](const std::string& device, std::unique_ptr<host::GpioCalls> chip) {
+            host::OpenResult opened = host::open_gpio(device, gpio_line_use(w), std::move(chip));
             using Opened = host::Result<std::unique_ptr<host::PortBackend>>;
             return opened.backend ? Opened(std::move(opened.backend)) : Opened(host::Failure{1, opened.refusal});
         });
@@ -150,6 +157,7 @@ Counted program_through(Port port, const support::ScratchDir& dir)
     host::OpenResult opened = port == Port::ppdev
                                   ? host::open_ppdev("/dev/parport0", base, kernel)
                                   : host::open_tty("/dev/ttyUSB0", base, {.drives_txd = true, .sense_us = 0}, kernel);
+    opened.backend->use_lines(line_use(w));
     prog.lines.install(std::make_unique<KernelPort>(std::move(opened.backend), *board));
     bench_board::Quiet quiet;
     bench_board::opened(programInit(prog));

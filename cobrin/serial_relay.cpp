@@ -79,7 +79,7 @@ host::Result<RelayEnd> handleSerial(Programmer& prog, std::int16_t speed)
 {
     if (host::Status up = programInit(prog); !up)
         return up.error();
-    int base = prog.lines.base & 0xFFFF;
+    int base = prog.wiring.base & 0xFFFF;
     std::optional<host::BackendChoice> port = host::intended_backend(prog.wiring.port, base);
     if (!is_com_port(base) || (port && !host::has_uart_registers(port->kind))) {
         std::fprintf(stderr, "Sorry, no serial port connected\n");

@@ -2,9 +2,9 @@
 // (a gpio line), inverted or not.
 #pragma once
 
-#include "host/register_slots.h"
 #include "pins/line_state.h"
 #include "pins/pin_names.h"
+#include "pins/pin_number.h"
 
 namespace fuzz {
 
@@ -12,7 +12,7 @@ inline bool valid_pin(int pin)
 {
     if (pin < 0 || (pin & ~(0x3F | pin_inverted)) != 0)
         return false;
-    if (slot_of(pin) == host::lines_slot)
+    if (slot_of(pin) == bit_bang_slot)
         return true;  // a gpio line's bit
     for (const sym_bit* row = symBits; row->name; ++row)
         if (row->value == (pin & ~pin_inverted))

@@ -1,7 +1,5 @@
 #include "host/backend.h"
 
-#include <cstdio>
-
 #include "host/delay.h"
 #include "host/fail.h"
 #include "host/interrupt.h"
@@ -17,37 +15,39 @@ void PortBackend::wait_ms(unsigned ms) { wait_until(monotonic_ns() + ms * 1'000'
 void PortBackend::wait_s(unsigned s) { wait_until(monotonic_ns() + s * 1'000'000'000ull); }
 
 // A read still owed when the sequence was handed over comes after all of it: no
-// wait of the sequence may make it early, so they are the backend's own.
-Samples PortBackend::run(const Sequence& sequence, const LoopCalibration& loop, int verbose)
+// wait of the sequence may make it early, so they are the backend's own. The
+// first failure stops the run; one that failed before tries every step.
+void PortBackend::run(const Sequence& sequence, Samples& samples, const LoopCalibration& loop, int verbose)
 {
-    Samples samples(static_cast<std::size_t>(sequence.samples()));
+    samples.assign(static_cast<std::size_t>(sequence.samples()), 0);
+    std::size_t sampled = 0;
+    const bool failed_before = failure() != nullptr;
     using Kind = Sequence::Step::Kind;
     for (const Sequence::Step& step : sequence.steps()) {
+        if (!failed_before && failure())
+            break;
         PortCall call;
         switch (step.kind) {
-        case Kind::write: out(step.port, step.byte); break;
-        case Kind::sample: samples[static_cast<std::size_t>(step.sample)] = in(step.port); break;
-        case Kind::rewrite:
-            if (rewrites(step, samples))
-                out(step.port, step.byte);
-            break;
+        case Kind::drive: drive(step.levels, step.hints); break;
+        case Kind::sample: samples[sampled++] = sense(); break;
         case Kind::wait: busy_sleep100ns(*this, loop, verbose, step.units); break;
         case Kind::wait_ms: wait_ms(step.units); break;
         case Kind::wait_s: wait_s(step.units); break;
         }
     }
-    return samples;
-}
-
-void no_such_register(const std::string& backend, int port, int base, int registers)
-{
-    char text[160];
-    std::snprintf(text, sizeof text, "internal error: port 0x%x is none of %s's registers (0x%x-0x%x)", port,
-                  backend.c_str(), base, base + registers - 1);
-    fail(1, text);
 }
 
 Port::~Port() = default;
+
+// The device layer takes this over; until then the run ends here, once.
+void Port::end_on_failure()
+{
+    const Failure* failure = backend().failure();
+    if (!failure || failure_reported_)
+        return;
+    failure_reported_ = true;
+    fail(*failure);
+}
 
 Port& Port::operator=(Port&& other) noexcept
 {
@@ -63,6 +63,7 @@ void Port::install(std::unique_ptr<PortBackend> backend)
     std::unique_ptr<PortBackend> old = std::move(installed_);
     installed_ = std::move(backend);
     current_ = installed_ ? installed_.get() : &idle_;
+    failure_reported_ = false;
 }
 
 }  // namespace host

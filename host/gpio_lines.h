@@ -1,5 +1,5 @@
 // What the board asks of each GPIO line: its offset, how it is requested, and
-// the lp_cfg keywords on it (for messages). Bit i of the lines slot is line i.
+// the lp_cfg keywords on it (for messages). The port's line i is line i here.
 #pragma once
 
 #include <string>

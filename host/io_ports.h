@@ -1,17 +1,33 @@
 // Byte access to the programmer's port registers, through the backend chosen
-// when the connection opens.
+// when the connection opens (one that has registers: the serial relay's UART).
 #pragma once
 
+#include "host/fail.h"
 #include "host/interrupt.h"
 #include "host/port.h"
 
-// A direct access (not the shadow's) comes after what the shadow has gathered.
+namespace host {
+
+// A port with lines only has nothing at a register address: asking for one is a
+// fault of ours.
+inline Registers& registers_of(Port& port)
+{
+    Registers* registers = port.backend().registers();
+    if (!registers)
+        fail(1, "internal error: a register access on a port that has no registers");
+    return *registers;
+}
+
+}  // namespace host
+
+// A direct access (not the line state's) comes after what the line state has gathered.
 inline void out_byte(host::Port& port, int address, unsigned char byte)
 {
     port.run_gathered();
     port.settle_owed_read();
     host::PortCall call;
-    port.backend().out(address, byte);
+    host::registers_of(port).out(address, byte);
+    port.end_on_failure();
 }
 
 inline unsigned char in_byte(host::Port& port, int address)
@@ -19,5 +35,7 @@ inline unsigned char in_byte(host::Port& port, int address)
     port.run_gathered();
     port.settle_owed_read();
     host::PortCall call;
-    return port.backend().in(address);
+    unsigned char byte = host::registers_of(port).in(address);
+    port.end_on_failure();
+    return byte;
 }

@@ -17,12 +17,6 @@ constexpr int modem_control_slot = 4;
 constexpr int line_status_slot = 5;
 constexpr int modem_status_slot = 6;  // read-only
 
-// A port whose pins are no register's bits, in the slot that no pin of a serial
-// port is on (the tty backend's line status): GPIO lines, each pin lp_cfg names
-// given a bit, or an FTDI chip's eight bit-bang pins D0-D7. Outputs and sense
-// inputs alike.
-constexpr int lines_slot = 5;
-
 // The registers a port has at most.
 constexpr int slot_count = 8;
 

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "host/register_slots.h"
 #include "pins/pin_number.h"
 
 int known_gpio_bit(const Wiring& wiring, int line)
@@ -23,7 +22,7 @@ int gpio_bit(Wiring& wiring, int line)
     return static_cast<int>(lines.size()) - 1;
 }
 
-int gpio_pin(int bit) { return host::lines_slot * 8 + bit; }
+int gpio_pin(int bit) { return bit_bang_slot * 8 + bit; }
 
 namespace {
 
@@ -38,7 +37,7 @@ const Role roles[] = {
     {"data", &Wiring::data, true},   {"clock_f", &Wiring::clock_f, false}, {"data_f", &Wiring::data_f, false},
 };
 
-bool on_bit(int pin, int bit) { return pin >= 0 && slot_of(pin) == host::lines_slot && bit_of(pin) == bit; }
+bool on_bit(int pin, int bit) { return pin >= 0 && slot_of(pin) == bit_bang_slot && bit_of(pin) == bit; }
 
 }  // namespace
 

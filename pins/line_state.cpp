@@ -5,31 +5,23 @@
 
 #include "host/fail.h"
 #include "host/interrupt.h"
-#include "host/io_ports.h"
-#include "host/register_slots.h"
 #include "host/sequence.h"
+#include "pins/port_lines.h"
 
 namespace {
 
-using host::lines_slot;
-using host::modem_status_slot;
-using host::status_slot;
+using host::LineMask;
 
-// In slot order. The lines slot is an input only where a sense pin is.
-constexpr int input_slots[] = {status_slot, lines_slot, modem_status_slot};
-
-unsigned mask_of(int bit) { return 1u << bit_of(bit); }
-bool in_use(const LineState* lpb, int slot) { return (lpb->ports_in_use >> slot) & 1; }
-// I/O addresses are 16 bits: a base from 0x8000 up (a PCI card's) is kept in a
-// signed field but reaches the backend as the address it was opened with.
-int port_of(const LineState* lpb, int slot) { return (lpb->base & 0xFFFF) + slot; }
-bool is_owed(const LineState* lpb, int slot) { return (lpb->owed >> slot) & 1; }
-
-bool sensed_on(const LineState* lpb, int slot) { return (lpb->sensed >> slot) & 1; }
-
-bool read_by_refresh(const LineState* lpb, int slot)
+LineMask mask_of(const LineState* lpb, int pin)
 {
-    return in_use(lpb, slot) && (slot != lines_slot || sensed_on(lpb, slot));
+    int line = port_line(pin, lpb->bit_bang);
+    return line < 0 ? 0 : host::line_bit(line);
+}
+
+bool level_of(LineMask lines, LineMask mask, int pin)
+{
+    bool level = (lines & mask) != 0;
+    return (pin & pin_inverted) ? !level : level;
 }
 
 bool gathering(const LineState* lpb) { return lpb->gathered.active; }
@@ -45,121 +37,101 @@ void gather_if_due(LineState* lpb)
     lpb->gathered.active = true;
 }
 
-void stop_owing(LineState* lpb) { lpb->owing = false; }
-
-void read_slot(LineState* lpb, int slot)
+// The line state's own accesses come after what it has gathered, like any other.
+void port_drive(LineState* lpb, LineMask levels, host::DriveHints hints)
 {
-    lpb->owed = static_cast<std::int16_t>(lpb->owed & ~(1 << slot));
-    if (!lpb->owed)
-        stop_owing(lpb);
+    lpb->run_gathered();
+    lpb->settle_owed_read();
+    host::PortCall call;
+    lpb->backend().drive(levels, hints);
+    lpb->end_on_failure();
+}
+
+LineMask port_sense(LineState* lpb)
+{
+    lpb->run_gathered();
+    lpb->settle_owed_read();
+    host::PortCall call;
+    LineMask lines = lpb->backend().sense();
+    lpb->end_on_failure();
+    return lines;
+}
+
+void take_sense(LineState* lpb)
+{
+    lpb->owing = false;
     gather_if_due(lpb);
     if (gathering(lpb))
-        lpb->gathered.pending[slot] = lpb->gathered.sequence.sample(port_of(lpb, slot));
+        lpb->gathered.pending = lpb->gathered.sequence.sample();
     else
-        lpb->last[slot] = in_byte(*lpb, port_of(lpb, slot));
+        lpb->known = port_sense(lpb);
 }
 
-void owe(LineState* lpb) { lpb->owing = true; }
-
-// A register whose `last` byte is a sample not run yet is written unless the
-// sample shows the wanted byte, as the flush would decide with the byte in hand.
-// The sample of `slot` is not run yet.
-bool waits_for_sample(const LineState* lpb, int slot) { return gathering(lpb) && lpb->gathered.pending[slot] >= 0; }
-
-void write_slot(LineState* lpb, int slot)
-{
-    auto byte = static_cast<unsigned char>(lpb->wanted[slot]);
-    LineState::Gathered& gathered = lpb->gathered;
-    if (waits_for_sample(lpb, slot)) {
-        gathered.sequence.rewrite(port_of(lpb, slot), byte, gathered.pending[slot]);
-        gathered.pending[slot] = -1;
-    } else if (gathering(lpb)) {
-        gathered.sequence.write(port_of(lpb, slot), byte);
-    } else {
-        out_byte(*lpb, port_of(lpb, slot), byte);
-    }
-    lpb->last[slot] = lpb->wanted[slot];
-}
-
-// A byte still to be sampled may differ from anything.
-bool differs(const LineState* lpb, int slot)
-{
-    return waits_for_sample(lpb, slot) || lpb->wanted[slot] != lpb->last[slot];
-}
+// The lines `known` holds are a sample not run yet.
+bool waits_for_sample(const LineState* lpb) { return gathering(lpb) && lpb->gathered.pending >= 0; }
 
 }  // namespace
 
-// Every owed read, in slot order, as the refresh asked for them.
 void LineState::settle_owed_read()
 {
-    if (!owing)
-        return;
-    owing = false;
-    for (int slot : input_slots)
-        if (is_owed(this, slot))
-            read_slot(this, slot);
+    if (owing)
+        take_sense(this);
 }
 
 void LineState::run_gathered() { lpb_run(this); }
 
 void lpb_write(LineState* lpb, int bit, int val)
 {
-    if (bit < 0)
+    LineMask mask = mask_of(lpb, bit);
+    if (!mask)
         return;
-    int slot = slot_of(bit);
-    if (slot >= register_slots)
-        return;  // slot 7 has no register in the shadow
     if (bit & pin_inverted)
         val = !val;
     if (val)
-        lpb->wanted[slot] |= mask_of(bit);
+        lpb->levels |= mask;
     else
-        lpb->wanted[slot] &= ~mask_of(bit);
+        lpb->levels &= ~mask;
 }
 
-// After a flush an input slot's shadow holds its wanted byte whatever was read
-// before it, so a read still owed then is never looked at: it is not made. The
-// lines slot's outputs are another matter: its shadow keeps what was written.
+// A sense still owed then is never looked at: it is not made, and the backend
+// takes the sense lines as being where they should be. One whose sample is
+// gathered already is another matter: the backend has the lines it read.
 void lpb_flush(LineState* lpb)
 {
     host::stop_if_interrupted();  // a frame may gather for long without a port call
-    for (int slot : input_slots)
-        if (is_owed(lpb, slot) && slot != lines_slot)
-            lpb->last[slot] = lpb->wanted[slot];
-    lpb->owed = 0;
-    stop_owing(lpb);
+    bool unread = lpb->owing && !waits_for_sample(lpb);
+    lpb->owing = false;
     gather_if_due(lpb);
-    for (int slot = 0; slot < register_slots; ++slot)
-        if (in_use(lpb, slot) && differs(lpb, slot))
-            write_slot(lpb, slot);
+    bool due = lpb->forgotten || waits_for_sample(lpb) || lpb->levels != lpb->known;
+    if (due) {
+        host::DriveHints hints{unread, lpb->forgotten};
+        if (gathering(lpb))
+            lpb->gathered.sequence.drive(lpb->levels, hints);
+        else
+            port_drive(lpb, lpb->levels, hints);
+    }
+    lpb->known = lpb->levels;
+    lpb->gathered.pending = -1;
+    lpb->forgotten = false;
 }
 
 void lpb_refresh(LineState* lpb)
 {
-    for (int slot : input_slots)
-        if (read_by_refresh(lpb, slot))
-            lpb->owed = static_cast<std::int16_t>(lpb->owed | (1 << slot));
-    if (lpb->owed)
-        owe(lpb);
+    if (lpb->sensed)
+        lpb->owing = true;
 }
 
 PinSample lpb_sample(LineState* lpb, int bit)
 {
-    if (bit < 0 || slot_of(bit) >= register_slots)
+    LineMask mask = mask_of(lpb, bit);
+    if (!mask)
         return {-1, -1, bit, 0};
-    int slot = slot_of(bit);
-    if (is_owed(lpb, slot)) {
-        // The read is a port access of its own: the other input slot, if owed, must
-        // not be settled by it.
-        lpb->owing = false;
-        read_slot(lpb, slot);
-        if (lpb->owed)
-            lpb->owing = true;
-    }
-    if (waits_for_sample(lpb, slot))
-        return {lpb->gathered.run, lpb->gathered.pending[slot], bit, 0};
-    int level = (lpb->last[slot] & mask_of(bit)) != 0;
-    return {-1, -1, bit, (bit & pin_inverted) ? !level : level};
+    bool sense_line = (lpb->sensed & mask) != 0;
+    if (lpb->owing && sense_line)
+        take_sense(lpb);
+    if (sense_line && waits_for_sample(lpb))
+        return {lpb->gathered.run, lpb->gathered.pending, bit, 0};
+    return {-1, -1, bit, level_of(lpb->known, mask, bit)};
 }
 
 int lpb_level(LineState* lpb, const PinSample& sample)
@@ -171,8 +143,7 @@ int lpb_level(LineState* lpb, const PinSample& sample)
         lpb_run(lpb);
     if (sample.run != gathered.run - 1)
         host::fail(1, "internal error: a line sample was looked at after a later sequence ran");
-    int level = (gathered.ran[static_cast<std::size_t>(sample.sample)] & mask_of(sample.pin)) != 0;
-    return (sample.pin & pin_inverted) ? !level : level;
+    return level_of(gathered.ran[static_cast<std::size_t>(sample.sample)], mask_of(lpb, sample.pin), sample.pin);
 }
 
 int lpb_test(LineState* lpb, int bit) { return lpb_level(lpb, lpb_sample(lpb, bit)); }
@@ -198,27 +169,29 @@ void lpb_after(LineState* lpb, std::function<void()> then)
         then();
 }
 
-// The samples land in `last` as each read would have left it; what waited for
-// them runs after.
+// The sample `known` waits for lands there as the sense would have left it;
+// what waited for the run's samples runs after. The sequence and the samples
+// keep their storage for the next run: a frame allocates nothing once they
+// have grown to its size.
 void lpb_run(LineState* lpb)
 {
     if (!gathering(lpb))
         return;
     LineState::Gathered& gathered = lpb->gathered;
-    host::Sequence sequence = std::move(gathered.sequence);
-    gathered.sequence = {};
     gathered.active = false;
     {
         host::PortCall call;
-        gathered.ran = sequence.empty() ? host::Samples{} : lpb->backend().run(sequence, lpb->loop, lpb->verbose);
+        if (gathered.sequence.empty())
+            gathered.ran.clear();
+        else
+            lpb->backend().run(gathered.sequence, gathered.ran, lpb->loop, lpb->verbose);
+        gathered.sequence.clear();
+        lpb->end_on_failure();
     }
     ++gathered.run;
-    for (int slot = 0; slot < register_slots; ++slot) {
-        int& pending = gathered.pending[slot];
-        if (pending >= 0)
-            lpb->last[slot] = gathered.ran[static_cast<std::size_t>(pending)];
-        pending = -1;
-    }
+    if (gathered.pending >= 0)
+        lpb->known = gathered.ran[static_cast<std::size_t>(gathered.pending)];
+    gathered.pending = -1;
     std::vector<std::function<void()>> afters = std::move(gathered.afters);
     gathered.afters.clear();
     for (auto& then : afters)
@@ -231,34 +204,24 @@ void lpb_abandon(LineState* lpb)
 {
     LineState::Gathered& gathered = lpb->gathered;
     gathered.active = false;
-    gathered.sequence = {};
+    gathered.sequence.clear();
     gathered.afters.clear();
     gathered.depth = 0;
-    for (int& pending : gathered.pending)
-        pending = -1;
-    // The shadow holds what the dropped frame would have written: the wire may not.
+    gathered.pending = -1;
+    // The line state holds what the dropped frame would have driven: the wire may not.
     lpb_forget(lpb);
 }
 
 void lpb_forget(LineState* lpb)
 {
-    // Reads put off are moot as well, whatever state they were left in.
+    // Senses put off are moot as well, whatever state they were left in.
     lpb->owing = false;
-    lpb->owed = 0;
-    for (int slot = 0; slot < register_slots; ++slot)
-        if (slot != status_slot && slot != modem_status_slot) {
-            lpb->last[slot] = static_cast<std::uint16_t>(~lpb->wanted[slot] & 0xFF);
-            lpb->gathered.pending[slot] = -1;
-        }
+    lpb->forgotten = true;
 }
 
 void use_wiring(LineState* lpb, const Wiring& wiring)
 {
-    lpb->base = wiring.base;
-    lpb->ports_in_use = wiring.ports_in_use;
-    lpb->sensed = 0;
-    for (std::int16_t pin : {wiring.data_f, wiring.clock_f})
-        if (pin >= 0)
-            lpb->sensed = static_cast<std::int16_t>(lpb->sensed | (1 << slot_of(pin)));
+    lpb->bit_bang = on_bit_bang_lines(wiring);
+    lpb->sensed = line_use(wiring).sensed;
     lpb->loop.asked = wiring.loopcnt;
 }

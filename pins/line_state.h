@@ -1,41 +1,39 @@
-// The line state of one board: the shadow of the port's first seven registers,
-// with named, optionally inverted pins, what is being gathered for the port, and
-// the port itself (its backend and the busy loop's calibration).
+// The line state of one board: the level each of the port's lines should have,
+// with named, optionally inverted pins, what the port was last seen to hold,
+// what is being gathered for the port, and the port itself (its backend and the
+// busy loop's calibration). Which register holds which line is the backend's.
 #pragma once
 
 #include <cstdint>
 #include <functional>
 #include <vector>
 
+#include "host/line_mask.h"
 #include "host/port.h"
 #include "host/sequence.h"
 #include "pins/pin_number.h"
 #include "pins/wiring.h"
 
-// The registers the shadow keeps: slots 0 to 6.
-constexpr int register_slots = 7;
-
 class LineState final : public host::Port {
 public:
-    std::int16_t base = 0;                      // I/O address of slot 0
-    std::uint16_t last[register_slots] = {};    // byte last written to or read from each register
-    std::uint16_t wanted[register_slots] = {};  // byte each register should hold
-    std::int16_t ports_in_use = 0;              // bit i: slot i is accessed by flush and refresh
-    std::int16_t owed = 0;                      // bit i: a refresh of input slot i not read yet
-    std::int16_t sensed = 0;                    // bit i: a sense pin is in slot i
+    host::LineMask levels = 0;  // the level each line should have, as the port sees it
+    host::LineMask known = 0;   // the lines as last driven or sensed
+    host::LineMask sensed = 0;  // the sense lines
+    bool bit_bang = false;      // the pins are lines of the bit-bang slot (pins/port_lines.h)
+    bool forgotten = false;     // the next flush drives every output again
 
     // What is being gathered (see lpb_gather_begin).
     struct Gathered {
         host::Sequence sequence;
-        bool active = false;  // port accesses and waits join `sequence`
+        bool active = false;  // line changes, samples and waits join `sequence`
         int depth = 0;
-        int pending[register_slots] = {-1, -1, -1, -1, -1, -1, -1};  // the sample `last` waits for
+        int pending = -1;  // the sample `known` waits for
         std::vector<std::function<void()>> afters;
         int run = 0;        // the number of the run being gathered
         host::Samples ran;  // the samples of the last run
     };
     Gathered gathered;
-    bool owing = false;  // a refresh's reads are owed, made before any other access or wait
+    bool owing = false;  // a refresh's sense is owed, made before any other access or wait
 
     host::Sequence* gathering() override { return gathered.active ? &gathered.sequence : nullptr; }
     void run_gathered() override;
@@ -47,19 +45,18 @@ using lp_io = LineState;
 
 void lpb_write(LineState* lpb, int bit, int val);
 void lpb_flush(LineState* lpb);
-// The input registers are read when a pin of theirs is tested, or before any
-// other port access or wait, whichever comes first; a flush makes the read moot.
+// The sense lines are read when one of them is tested, or before any other port
+// access or wait, whichever comes first; a flush makes the read moot.
 void lpb_refresh(LineState* lpb);
 int lpb_test(LineState* lpb, int bit);
-// The output registers may not hold what `last` says (a run cut off between a
-// write and its record): the next flush writes every one in use.
+// The outputs may not hold what `known` says (a run cut off between a write and
+// its record): the next flush drives every one again.
 void lpb_forget(LineState* lpb);
 
-// Gathering: while a sequence is gathered, the shadow's writes, reads and the
-// waits between them join it instead of reaching the port, and the sequence
-// runs as a whole (host::Sequence). The shadow's rules stay what they are: a
-// read whose byte decides a later write (an input register written back by a
-// flush) becomes a write that depends on the sample.
+// Gathering: while a sequence is gathered, the line state's drives, samples and
+// the waits between them join it instead of reaching the port, and the sequence
+// runs as a whole (host::Sequence); the backend runs it as it would have run
+// each step on its own.
 //
 // A level that may not have been read yet.
 struct PinSample {
@@ -86,6 +83,6 @@ void lpb_run(LineState* lpb);
 // look at samples it never took. Later accesses start afresh.
 void lpb_abandon(LineState* lpb);
 
-// The shadow of the port `wiring` describes: its base, the slots its pins are
-// in and those it senses on; the busy loop's count that lp_cfg asks for too.
+// The line state of the port `wiring` describes: how its pins are the port's
+// lines and which of them are sensed; the busy loop's count that lp_cfg asks for too.
 void use_wiring(LineState* lpb, const Wiring& wiring);

@@ -11,7 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "host/register_slots.h"
 #include "pins/gpio_pins.h"
 #include "pins/nearest_name.h"
 #include "pins/pin_keywords.h"
@@ -93,7 +92,7 @@ int parseBit(const char* text, Reading& reading)
             return -1;
         }
         read.pin |= bit;
-    } else if (read.pin >= 0 && slot_of(read.pin) == host::lines_slot)
+    } else if (read.pin >= 0 && slot_of(read.pin) == bit_bang_slot)
         reading.wiring.bit_bang_named = true;
     int slot_pin = read.pin < 0 ? 0 : read.pin;
     reading.wiring.ports_in_use |= static_cast<std::int16_t>(1 << slot_of(slot_pin));
@@ -240,7 +239,7 @@ void dump_value(const Wiring& w, const lp_name& row)
         int pin = w.*row.value;
         const char* inverted = (pin & pin_inverted) ? " inverted" : "";
         const std::vector<int>& lines = w.gpio_lines;
-        if (slot_of(pin) == host::lines_slot && bit_of(pin) < static_cast<int>(lines.size()))
+        if (slot_of(pin) == bit_bang_slot && bit_of(pin) < static_cast<int>(lines.size()))
             std::fprintf(stderr, "gpio%d%s\n", lines[static_cast<std::size_t>(bit_of(pin))], inverted);
         else
             std::fprintf(stderr, "%s bit %d%s\n", typeNames[slot_of(pin)], bit_of(pin), inverted);

@@ -15,7 +15,7 @@ namespace {
 
 using host::BackendKind;
 
-bool on_lines_slot(int pin) { return slot_of(pin) == host::lines_slot; }
+bool on_lines_slot(int pin) { return slot_of(pin) == bit_bang_slot; }
 
 // The pin's name as lp_cfg spells it.
 std::string pin_name(const Wiring& w, int pin)

@@ -25,7 +25,7 @@ bool serial_line(const Wiring& w, int pin)
 
 bool gpio_line(const Wiring& w, int pin)
 {
-    return slot_of(pin) == host::lines_slot && !w.gpio_lines.empty() && !w.bit_bang_named;
+    return slot_of(pin) == bit_bang_slot && !w.gpio_lines.empty() && !w.bit_bang_named;
 }
 
 bool may_share(const Wiring& w, std::size_t a, std::size_t b)

@@ -4,11 +4,11 @@
 #include <filesystem>
 #include <iterator>
 
-#include "host/register_slots.h"
 #include "host/result.h"
 #include "host/uart_registers.h"
 #include "pins/gpio_pins.h"
 #include "pins/pin_number.h"
+#include "pins/port_lines.h"
 #include "port/device_locks.h"
 #include "port/ftdi_backend.h"
 #include "port/gpio_backend.h"
@@ -48,8 +48,8 @@ std::uint8_t ftdi_outputs(const Wiring& w)
 {
     unsigned outputs = 0;
     for (int pin : {w.power, w.mclr, w.clock, w.data})
-        if (pin >= 0 && slot_of(pin) == host::lines_slot)
-            outputs |= 1u << bit_of(pin);
+        if (int line = port_line(pin, true); line >= 0)
+            outputs |= 1u << line;
     return static_cast<std::uint8_t>(outputs);
 }
 
@@ -58,8 +58,8 @@ std::uint8_t ftdi_rest(const Wiring& w)
 {
     unsigned rest = 0;
     for (int pin : {w.power, w.mclr, w.clock, w.data})
-        if (pin >= 0 && slot_of(pin) == host::lines_slot && (pin & pin_inverted))
-            rest |= 1u << bit_of(pin);
+        if (int line = port_line(pin, true); line >= 0 && (pin & pin_inverted))
+            rest |= 1u << line;
     return static_cast<std::uint8_t>(rest);
 }
 
@@ -149,22 +149,22 @@ host::Result<Backend> open_raw_io(const Opening& o)
 
 host::Result<Backend> open_gpio(const Opening& o)
 {
-    return opened(host::open_gpio(o.choice.device, o.choice.base, gpio_line_use(o.wiring), host::libgpiod_calls()));
+    return opened(host::open_gpio(o.choice.device, gpio_line_use(o.wiring), host::libgpiod_calls()));
 }
 
 host::Result<Backend> open_gpio_sim(const Opening& o)
 {
-    int base = o.choice.base;
-    auto gpio_on = [base, &o](const std::string& device, std::unique_ptr<host::GpioCalls> chip) {
-        return opened(host::open_gpio(device, base, gpio_line_use(o.wiring), std::move(chip)));
+    auto gpio_on = [&o](const std::string& device, std::unique_ptr<host::GpioCalls> chip) {
+        return opened(host::open_gpio(device, gpio_line_use(o.wiring), std::move(chip)));
     };
-    return as_backend(sim::open_gpio_board(o.board, host_setup(o.wiring), base, gpio_line_use(o.wiring), gpio_on));
+    return as_backend(
+        sim::open_gpio_board(o.board, host_setup(o.wiring), o.choice.base, gpio_line_use(o.wiring), gpio_on));
 }
 
 host::Result<Backend> open_ftdi(const Opening& o)
 {
-    return opened(host::open_ftdi(*host::read_ftdi_port(o.choice.device), o.choice.device, o.choice.base,
-                                  ftdi_outputs(o.wiring), host::libftdi_calls(), ftdi_rest(o.wiring), o.verbose));
+    return opened(host::open_ftdi(*host::read_ftdi_port(o.choice.device), o.choice.device, ftdi_outputs(o.wiring),
+                                  host::libftdi_calls(), ftdi_rest(o.wiring), o.verbose));
 }
 
 host::Result<Backend> open_ftdi_sim(const Opening& o)
@@ -173,7 +173,7 @@ host::Result<Backend> open_ftdi_sim(const Opening& o)
         sim::open_fake_ft232r(o.board, host_setup(o.wiring), o.choice.base);
     if (!chip)
         return chip.error();
-    return opened(host::open_ftdi(*host::read_ftdi_port("ftdi"), o.wiring.port, o.choice.base, ftdi_outputs(o.wiring),
+    return opened(host::open_ftdi(*host::read_ftdi_port("ftdi"), o.wiring.port, ftdi_outputs(o.wiring),
                                   std::move(*chip), ftdi_rest(o.wiring), o.verbose));
 }
 

@@ -116,10 +116,10 @@ std::string break_not_held(const std::string& device, const std::string& driver)
            "Use another adapter (an FTDI or CP2102 one, say), or a board wired without TxD";
 }
 
-void device_lost(const std::string& device, const char* call, int err)
+Failure device_lost(const std::string& device, const char* call, int err)
 {
-    fail(1, "lost " + device + ": " + call + " failed (" + std::strerror(err) +
-                "); check that the port or adapter is still there, then run again");
+    return {1, "lost " + device + ": " + call + " failed (" + std::strerror(err) +
+                   "); check that the port or adapter is still there, then run again"};
 }
 
 }  // namespace host

@@ -8,6 +8,7 @@
 
 #include "host/backend.h"
 #include "host/device_calls.h"
+#include "host/result.h"
 
 namespace host {
 
@@ -37,6 +38,6 @@ OpenResult cannot_drive_txd(const std::string& device, int err);
 std::string break_not_held(const std::string& device, const std::string& driver);
 
 // A call on an open device failed: the run cannot go on (status 1).
-[[noreturn]] void device_lost(const std::string& device, const char* call, int err);
+Failure device_lost(const std::string& device, const char* call, int err);
 
 }  // namespace host

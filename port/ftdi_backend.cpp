@@ -9,7 +9,6 @@
 #include "host/interrupt.h"
 #include "host/port.h"
 #include "host/real_time.h"
-#include "host/register_slots.h"
 
 namespace host {
 
@@ -105,25 +104,18 @@ private:
     std::uint64_t waiting_ns_ = 0;
 };
 
-FtdiBackend::FtdiBackend(std::unique_ptr<FtdiCalls> calls, int base, std::string device, FtdiOutputs outputs)
+FtdiBackend::FtdiBackend(std::unique_ptr<FtdiCalls> calls, std::string device, FtdiOutputs outputs)
     : calls_(std::move(calls)),
-      base_(base),
       device_(std::move(device)),
       outputs_(outputs)
 {}
 
 FtdiBackend::~FtdiBackend() { close(); }
 
-void FtdiBackend::check_port(int port) const
-{
-    if (port != base_ + lines_slot)
-        no_such_register("the FTDI port", port, base_ + lines_slot, 1);
-}
-
 void FtdiBackend::lost(const char* what)
 {
-    fail(1, device_ + ": " + what + " failed: " + calls_->error_string() +
-                " (was the adapter unplugged? plug it in again and rerun)");
+    failed({1, device_ + ": " + what + " failed: " + calls_->error_string() +
+                   " (was the adapter unplugged? plug it in again and rerun)"});
 }
 
 void FtdiBackend::send(const std::uint8_t* bytes, int size)
@@ -138,28 +130,36 @@ void FtdiBackend::send(const std::uint8_t* bytes, int size)
 // The chip sends its samples as it clocks: a read may bring only part of them,
 // or none yet. One that brings none for a whole second never will: the chip has
 // stopped clocking, and waiting on would hang the run with the target powered.
+// Samples that never came read 0.
 void FtdiBackend::receive(std::uint8_t* bytes, int size)
 {
     std::uint64_t last_progress = monotonic_ns();
     for (int got = 0; got < size;) {
         ++counts_.transfers;
         int n = calls_->read(bytes + got, size - got);
+        bool given_up = n < 0 || (n == 0 && interrupted_while_silent());
         if (n < 0)
             lost("reading from the chip");
-        if (n == 0 && interrupted_while_silent()) {
+        if (n > 0)
+            last_progress = monotonic_ns();
+        else if (!given_up && monotonic_ns() - last_progress > silent_chip_ns) {
+            fell_silent(got, size);
+            given_up = true;
+        }
+        if (given_up) {
             std::fill(bytes + got, bytes + size, std::uint8_t{0});
             return;
         }
-        if (n > 0)
-            last_progress = monotonic_ns();
-        else if (monotonic_ns() - last_progress > silent_chip_ns) {
-            calls_->purge();  // room for the power-down's writes
-            fail(1, device_ + ": the chip sent back " + std::to_string(got) + " of " + std::to_string(size) +
-                        " samples and then nothing for a second (was the adapter unplugged, or is it no FT232R, "
-                        "FT2232 or FT232H? plug it in again and rerun)");
-        }
         got += n;
     }
+}
+
+void FtdiBackend::fell_silent(int got, int size)
+{
+    calls_->purge();  // room for the power-down's writes
+    failed({1, device_ + ": the chip sent back " + std::to_string(got) + " of " + std::to_string(size) +
+                   " samples and then nothing for a second (was the adapter unplugged, or is it no FT232R, "
+                   "FT2232 or FT232H? plug it in again and rerun)"});
 }
 
 // A signal while the chip sends nothing ends the run at once, inside this port
@@ -183,40 +183,54 @@ void FtdiBackend::host_wait(std::uint64_t ns, std::uint64_t in_flight_ns)
         wait_until(monotonic_ns() + in_flight_ns + ns);
 }
 
-void FtdiBackend::out(int port, std::uint8_t byte)
+void FtdiBackend::drive(LineMask levels, DriveHints hints)
 {
     Sequence one;
-    one.write(port, byte);
-    run(one, {}, 0);
+    one.drive(levels, hints);
+    Samples none;
+    run(one, none, {}, 0);
 }
 
-std::uint8_t FtdiBackend::in(int port)
+LineMask FtdiBackend::sense()
 {
     Sequence one;
-    int sample = one.sample(port);
-    return run(one, {}, 0)[static_cast<std::size_t>(sample)];
+    int sample = one.sample();
+    Samples samples;
+    run(one, samples, {}, 0);
+    return samples[static_cast<std::size_t>(sample)];
 }
 
 // Pieces are written one after the other, each followed by its host wait; the
-// read-backs are read once the buffer would be full, and at the end.
-Samples FtdiBackend::run(const Sequence& sequence, const LoopCalibration&, int)
+// read-backs are read once the buffer would be full, and at the end. The first
+// failure stops the run; one that failed before tries every piece.
+void FtdiBackend::run(const Sequence& sequence, Samples& samples, const LoopCalibration&, int)
 {
+    samples.assign(static_cast<std::size_t>(sequence.samples()), 0);
     Stream stream(state_);
+    std::uint8_t known = known_;
+    int unread_sample = -1;  // the last sample, when no byte was written after it
+    int samples_taken = 0;
     for (const Sequence::Step& step : sequence.steps()) {
         switch (step.kind) {
-        case Kind::write:
-        case Kind::rewrite:
-            check_port(step.port);
-            stream.set(step.byte);
+        case Kind::drive: {
+            auto byte = static_cast<std::uint8_t>(step.levels);
+            if (!step.hints.rewrite_all && unread_sample < 0 && byte == known)
+                break;
+            stream.set(byte);
+            known = byte;
+            unread_sample = -1;
             break;
+        }
         case Kind::sample:
-            check_port(step.port);
-            stream.sample(step.sample);
+            unread_sample = samples_taken++;
+            stream.sample(unread_sample);
             break;
         default: stream.wait(wait_ns(step)); break;
         }
     }
     std::vector<Stream::Piece> pieces = stream.finish();
+    const bool failed_before = failure() != nullptr;
+    auto stopped = [&] { return !failed_before && failure(); };
     std::vector<std::uint8_t> read_back;
     std::size_t unread = 0;
     auto read_unread = [&] {
@@ -233,6 +247,8 @@ Samples FtdiBackend::run(const Sequence& sequence, const LoopCalibration&, int)
             send(piece.bytes.data() + at, static_cast<int>(n));
             unread += n;
             at += n;
+            if (stopped())
+                return;
         }
         if (!piece.bytes.empty())
             state_ = piece.bytes.back();
@@ -241,10 +257,11 @@ Samples FtdiBackend::run(const Sequence& sequence, const LoopCalibration&, int)
     }
     if (unread)
         read_unread();
-    Samples samples(static_cast<std::size_t>(sequence.samples()));
+    if (stopped())
+        return;
     for (std::size_t i = 0; i < samples.size(); ++i)
         samples[i] = read_back[stream.samples()[i]];
-    return samples;
+    known_ = unread_sample < 0 ? known : static_cast<std::uint8_t>(samples[static_cast<std::size_t>(unread_sample)]);
 }
 
 bool FtdiBackend::busy_wait(std::uint64_t ns) { return !calls_->lets_time_pass(ns); }

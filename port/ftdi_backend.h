@@ -1,6 +1,7 @@
-// An FTDI chip (FT232R, FT2232, FT232H) in synchronous bit-bang mode: the eight
-// pins of the bit-bang slot, written and sampled a byte at a time by the chip's
-// own clock. A sequence goes out as one write, its samples come back in one read.
+// An FTDI chip (FT232R, FT2232, FT232H) in synchronous bit-bang mode: its eight
+// bit-bang pins are the port's lines (line i is Di), written and sampled a byte
+// at a time by the chip's own clock. A sequence goes out as one write, its
+// samples come back in one read.
 #pragma once
 
 #include <cstdint>
@@ -49,12 +50,12 @@ struct FtdiCounts {
 
 class FtdiBackend final : public PortBackend {
 public:
-    FtdiBackend(std::unique_ptr<FtdiCalls> calls, int base, std::string device, FtdiOutputs outputs = {});
+    FtdiBackend(std::unique_ptr<FtdiCalls> calls, std::string device, FtdiOutputs outputs = {});
     ~FtdiBackend() override;
 
-    void out(int port, std::uint8_t byte) override;
-    std::uint8_t in(int port) override;
-    Samples run(const Sequence& sequence, const LoopCalibration& loop, int verbose) override;
+    void drive(LineMask levels, DriveHints hints) override;
+    LineMask sense() override;
+    void run(const Sequence& sequence, Samples& samples, const LoopCalibration& loop, int verbose) override;
     bool gathers() const override { return true; }
     bool busy_wait(std::uint64_t ns) override;
     void wait_ms(unsigned ms) override;
@@ -69,17 +70,19 @@ public:
 
 private:
     class Stream;
-    void check_port(int port) const;
     void send(const std::uint8_t* bytes, int size);
     void receive(std::uint8_t* bytes, int size);
     bool interrupted_while_silent();
     void host_wait(std::uint64_t ns, std::uint64_t in_flight_ns = 0);
-    [[noreturn]] void lost(const char* what);
+    void lost(const char* what);
+    void fell_silent(int got, int size);
     bool drive_off_levels();
 
     std::unique_ptr<FtdiCalls> calls_;
-    int base_;
     std::uint8_t state_ = 0;  // the outputs last written
+    // The pins as last written, or as sampled after that: a byte is written when
+    // it differs, and always after a sample whose byte is not back yet.
+    std::uint8_t known_ = 0;
     std::string device_;
     FtdiOutputs outputs_;
     FtdiCounts counts_;
@@ -90,7 +93,7 @@ private:
 // or says why it cannot and what to do. Under -v a note tells which chip opened.
 // `rest`: the outputs' off levels (1 for an inverted pin), latched before the
 // outputs are driven so that opening the port switches nothing on.
-OpenResult open_ftdi(const FtdiPort& port, const std::string& text, int base, std::uint8_t outputs,
+OpenResult open_ftdi(const FtdiPort& port, const std::string& text, std::uint8_t outputs,
                      std::unique_ptr<FtdiCalls> calls, std::uint8_t rest = 0, int verbose = 0);
 
 }  // namespace host

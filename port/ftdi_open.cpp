@@ -69,7 +69,7 @@ std::string chip_name(const FtdiPort& port, const std::string& text)
 
 }  // namespace
 
-OpenResult open_ftdi(const FtdiPort& port, const std::string& text, int base, std::uint8_t outputs,
+OpenResult open_ftdi(const FtdiPort& port, const std::string& text, std::uint8_t outputs,
                      std::unique_ptr<FtdiCalls> calls, std::uint8_t rest, int verbose)
 {
     if (port.interface)
@@ -102,7 +102,7 @@ OpenResult open_ftdi(const FtdiPort& port, const std::string& text, int base, st
         return {nullptr, device + ": cannot be put into synchronous bit-bang mode: " + why +
                              " (an FT232R, FT2232 or FT232H has it; is this one of them?)"};
     }
-    return {std::make_unique<FtdiBackend>(std::move(calls), base, device, FtdiOutputs{outputs, rest}), ""};
+    return {std::make_unique<FtdiBackend>(std::move(calls), device, FtdiOutputs{outputs, rest}), ""};
 }
 
 }  // namespace host

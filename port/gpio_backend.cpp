@@ -5,14 +5,14 @@
 #include <utility>
 #include <vector>
 
-#include "host/register_slots.h"
 #include "port/gpio_refusal.h"
 
 namespace host {
 
 namespace {
 
-// Lines requested together, and the bit of the lines slot each stands for.
+// Lines requested together, and the port line each stands for (line i is the
+// i-th line lp_cfg names).
 struct Group {
     LineRequest how;
     std::vector<unsigned> offsets;
@@ -45,49 +45,44 @@ std::vector<Group> grouped(const GpioLines& lines)
 
 bool drives(const Group& g) { return g.how != LineRequest::input; }
 bool senses(const Group& g) { return g.how != LineRequest::output; }
-int level(std::uint8_t byte, int bit) { return (byte >> bit) & 1; }
+int level(LineMask lines, int line) { return static_cast<int>((lines >> line) & 1); }
 
 class GpioBackend final : public PortBackend {
 public:
-    GpioBackend(std::string device, int base, std::unique_ptr<GpioCalls> gpio, std::vector<Group> groups)
+    GpioBackend(std::string device, std::unique_ptr<GpioCalls> gpio, std::vector<Group> groups)
         : device_(std::move(device)),
-          base_(base),
           gpio_(std::move(gpio)),
           groups_(std::move(groups))
     {
         for (const Group& g : groups_)
             for (std::size_t i = 0; i < g.bits.size(); ++i)
                 if (g.rests[i])
-                    written_ = static_cast<std::uint8_t>(written_ | (1u << g.bits[i]));
+                    written_ |= line_bit(g.bits[i]);
     }
     ~GpioBackend() override { close(); }
 
     // Each group whose lines change is set in one call. A write cut off by a
     // signal (whose handler powers the target down through here) leaves the
     // lines unknown: the next write then sets every group.
-    void out(int port, std::uint8_t byte) override
+    void drive(LineMask levels, DriveHints) override
     {
-        if (slot_of(port) != lines_slot)
-            return;  // the data slot, which the shadow always counts: no line behind it
         bool known = known_;
         known_ = false;
         for (Group& g : groups_)
-            if (drives(g) && (!known || changes(g, byte)))
-                set(g, byte);
-        written_ = byte;
+            if (drives(g) && (!known || changes(g, levels)))
+                set(g, levels);
+        written_ = levels;
         known_ = true;
     }
 
     // The sensed lines over what was written: each group that senses in one call.
-    std::uint8_t in(int port) override
+    LineMask sense() override
     {
-        if (slot_of(port) != lines_slot)
-            return 0;
-        std::uint8_t byte = written_;
+        LineMask lines = written_;
         for (Group& g : groups_)
             if (senses(g))
-                sample(g, byte);
-        return byte;
+                sample(g, lines);
+        return lines;
     }
 
     void close() override
@@ -101,33 +96,24 @@ public:
     }
 
 private:
-    // The shadow's data slot and the lines slot; anything else is none of ours.
-    int slot_of(int port) const
-    {
-        int slot = port - base_;
-        if (slot != data_slot && slot != lines_slot)
-            no_such_register(device_, port, base_, lines_slot + 1);
-        return slot;
-    }
-
-    bool changes(const Group& g, std::uint8_t byte) const
+    bool changes(const Group& g, LineMask levels) const
     {
         for (int bit : g.bits)
-            if (level(byte, bit) != level(written_, bit))
+            if (level(levels, bit) != level(written_, bit))
                 return true;
         return false;
     }
 
-    void set(Group& g, std::uint8_t byte)
+    void set(Group& g, LineMask levels)
     {
         g.values.resize(g.bits.size());
         for (std::size_t i = 0; i < g.bits.size(); ++i)
-            g.values[i] = level(byte, g.bits[i]);
+            g.values[i] = level(levels, g.bits[i]);
         if (int rc = gpio_->set_values(g.offsets, g.values); rc < 0)
             lost("gpiod_line_set_value_bulk", -rc);
     }
 
-    void sample(Group& g, std::uint8_t& byte)
+    void sample(Group& g, LineMask& lines)
     {
         g.values.assign(g.offsets.size(), 0);
         if (int rc = gpio_->get_values(g.offsets, g.values); rc < 0) {
@@ -135,28 +121,20 @@ private:
             return;
         }
         for (std::size_t i = 0; i < g.bits.size(); ++i) {
-            auto mask = static_cast<std::uint8_t>(1u << g.bits[i]);
-            byte = g.values[i] ? (byte | mask) : (byte & ~mask);
+            LineMask mask = line_bit(g.bits[i]);
+            lines = g.values[i] ? (lines | mask) : (lines & ~mask);
         }
     }
 
-    // The first failure ends the run; the power-down on the way out still tries
-    // every line, and failures from then on are not reported again.
-    void lost(const char* call, int err)
-    {
-        if (lost_)
-            return;
-        lost_ = true;
-        device_lost(device_, call, err);
-    }
+    // The first failure is kept for the run to end with; the power-down on the
+    // way out still tries every line.
+    void lost(const char* call, int err) { failed(device_lost(device_, call, err)); }
 
     std::string device_;
-    int base_;
     std::unique_ptr<GpioCalls> gpio_;
     std::vector<Group> groups_;
-    std::uint8_t written_ = 0;  // the lines as requested, at rest
-    bool known_ = true;         // the lines hold written_
-    bool lost_ = false;
+    LineMask written_ = 0;  // the lines as requested, at rest
+    bool known_ = true;     // the lines hold written_
     bool closed_ = false;
 };
 
@@ -184,7 +162,7 @@ std::string request_refusal(const std::string& device, GpioCalls& gpio, const Gr
 
 }  // namespace
 
-OpenResult open_gpio(const std::string& device, int base, const GpioLines& lines, std::unique_ptr<GpioCalls> gpio,
+OpenResult open_gpio(const std::string& device, const GpioLines& lines, std::unique_ptr<GpioCalls> gpio,
                      DeviceCalls& calls)
 {
     if (int rc = gpio->open_chip(device); rc < 0)
@@ -206,7 +184,7 @@ OpenResult open_gpio(const std::string& device, int base, const GpioLines& lines
             return give_up(request_refusal(device, *gpio, g, -rc));
         requested.push_back(&g);
     }
-    return {std::make_unique<GpioBackend>(device, base, std::move(gpio), std::move(groups)), ""};
+    return {std::make_unique<GpioBackend>(device, std::move(gpio), std::move(groups)), ""};
 }
 
 }  // namespace host

@@ -1,5 +1,5 @@
-// Linux GPIO lines (/dev/gpiochipN, a Raspberry Pi's header, say) as the lines
-// slot of the register shadow: bit i of that slot is line i of `lines`.
+// Linux GPIO lines (/dev/gpiochipN, a Raspberry Pi's header, say) as the port's
+// lines: port line i is line i of `lines`.
 #pragma once
 
 #include <memory>
@@ -15,9 +15,9 @@ namespace host {
 // Requests the lines that have a role, with the program's name as consumer:
 // push-pull outputs, open-drain outputs and inputs each as one group, since a
 // request sets how all its lines work and values go in one call per request.
-// `base` is the I/O address of the shadow's slot 0. A chip or a line that
-// cannot be had is refused with what to do; `calls` names the chip's group.
-OpenResult open_gpio(const std::string& device, int base, const GpioLines& lines, std::unique_ptr<GpioCalls> gpio,
+// A chip or a line that cannot be had is refused with what to do; `calls`
+// names the chip's group.
+OpenResult open_gpio(const std::string& device, const GpioLines& lines, std::unique_ptr<GpioCalls> gpio,
                      DeviceCalls& calls = system_calls());
 
 }  // namespace host

@@ -2,6 +2,7 @@
 
 #include "host/backend_choice.h"
 #include "host/result.h"
+#include "pins/port_lines.h"
 #include "port/backend_table.h"
 
 namespace {
@@ -33,6 +34,7 @@ host::Status open_io(host::Port& port, const Wiring& wiring)
     if (!backend)
         return backend.error();
     (*backend)->keep(std::move(*lock));
+    (*backend)->use_lines(line_use(wiring));
     port.install(std::move(*backend));
     return {};
 }

@@ -7,21 +7,27 @@
 #include <cstdint>
 #include <utility>
 
+#include "host/register_shadow.h"
 #include "host/register_slots.h"
 
 namespace host {
 
 namespace {
 
-class PpdevBackend final : public PortBackend {
+class PpdevBackend final : public PortBackend, public Registers {
 public:
     PpdevBackend(std::string device, int fd, int base, DeviceCalls& calls)
         : device_(std::move(device)),
           fd_(fd),
           base_(base),
-          calls_(calls)
+          calls_(calls),
+          lines_(*this, base)
     {}
     ~PpdevBackend() override { close(); }
+
+    void use_lines(const LineUse& use) override { lines_.use(use); }
+    void drive(LineMask levels, DriveHints hints) override { lines_.drive(levels, hints); }
+    LineMask sense() override { return lines_.sense(); }
 
     // The bytes go to the registers as they are: the pin numbers of lp_cfg name
     // register bits, so the port's own inversions are the configuration's business.
@@ -45,6 +51,8 @@ public:
         return byte;
     }
 
+    Registers* registers() override { return this; }
+
     void close() override
     {
         if (fd_ < 0)
@@ -64,15 +72,12 @@ private:
         return slot;
     }
 
-    // The first failure ends the run; the power-down on the way out still tries
-    // every line, and failures from then on are not reported again.
+    // The first failure is kept for the run to end with; the power-down on the
+    // way out still tries every line.
     void call(unsigned long request, const char* name, std::uint8_t* byte)
     {
-        int rc = calls_.ioctl(fd_, request, byte);
-        if (rc < 0 && !lost_) {
-            lost_ = true;
-            device_lost(device_, name, -rc);
-        }
+        if (int rc = calls_.ioctl(fd_, request, byte); rc < 0)
+            failed(device_lost(device_, name, -rc));
     }
 
     std::string device_;
@@ -80,7 +85,7 @@ private:
     int base_;
     DeviceCalls& calls_;
     std::uint8_t written_[3] = {};
-    bool lost_ = false;
+    RegisterShadow lines_;
 };
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "host/register_shadow.h"
 #include "host/result.h"
 
 #if defined(__x86_64__) || defined(__i386__)
@@ -65,12 +66,16 @@ Failure ioperm_refused(int base, int err, bool root)
 }
 
 #ifdef HAVE_PORT_IO
-class RawIoBackend final : public PortBackend {
+class RawIoBackend final : public PortBackend, public Registers {
 public:
-    RawIoBackend(int base, DeviceCalls& calls) : base_(base), calls_(calls) {}
+    RawIoBackend(int base, DeviceCalls& calls) : base_(base), calls_(calls), lines_(*this, base) {}
     ~RawIoBackend() override { close(); }
+    void use_lines(const LineUse& use) override { lines_.use(use); }
+    void drive(LineMask levels, DriveHints hints) override { lines_.drive(levels, hints); }
+    LineMask sense() override { return lines_.sense(); }
     void out(int port, std::uint8_t byte) override { outb(byte, static_cast<unsigned short>(port)); }
     std::uint8_t in(int port) override { return inb(static_cast<unsigned short>(port)); }
+    Registers* registers() override { return this; }
     void close() override
     {
         if (open_)
@@ -82,6 +87,7 @@ private:
     int base_;
     DeviceCalls& calls_;
     bool open_ = true;
+    RegisterShadow lines_;
 };
 #endif
 

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "host/fail.h"
+#include "host/register_shadow.h"
 #include "host/register_slots.h"
 #include "host/uart_registers.h"
 #include "port/tty_drivers.h"
@@ -48,18 +49,23 @@ struct TtySetup {
     std::chrono::nanoseconds sense_settle;
 };
 
-class TtyBackend final : public PortBackend {
+class TtyBackend final : public PortBackend, public Registers {
 public:
     TtyBackend(std::string device, int fd, int base, DeviceCalls& calls, const TtySetup& setup)
         : device_(std::move(device)),
           fd_(fd),
           base_(base),
           calls_(calls),
-          setup_(setup)
+          setup_(setup),
+          lines_(*this, base)
     {
         changed();  // the open itself changed the outputs
     }
     ~TtyBackend() override { close(); }
+
+    void use_lines(const LineUse& use) override { lines_.use(use); }
+    void drive(LineMask levels, DriveHints hints) override { lines_.drive(levels, hints); }
+    LineMask sense() override { return lines_.sense(); }
 
     void out(int port, std::uint8_t byte) override
     {
@@ -93,6 +99,8 @@ public:
         }
     }
 
+    Registers* registers() override { return this; }
+
     void close() override
     {
         if (fd_ < 0)
@@ -121,15 +129,9 @@ private:
             lost(name, -rc);
     }
 
-    // The first failure ends the run; the power-down on the way out still tries
-    // every line, and failures from then on are not reported again.
-    void lost(const char* call, int err)
-    {
-        if (lost_)
-            return;
-        lost_ = true;
-        device_lost(device_, call, err);
-    }
+    // The first failure is kept for the run to end with; the power-down on the
+    // way out still tries every line.
+    void lost(const char* call, int err) { failed(device_lost(device_, call, err)); }
 
     // Bit 6 holds TxD at space (the break), for a board wired to TxD alone:
     // other boards work on adapters whose drivers have no break control.
@@ -251,11 +253,11 @@ private:
     int base_;
     DeviceCalls& calls_;
     TtySetup setup_;
+    RegisterShadow lines_;
     std::chrono::nanoseconds changed_at_{};
     std::uint8_t lcr_ = 0, mcr_ = 0, ier_ = 0, received_ = 0;
     std::uint16_t divisor_ = 0;
     bool idle_ = false;
-    bool lost_ = false;
 };
 
 // TIOCSBRK and TIOCCBRK without break control: ENOTTY from the usb-serial

@@ -45,6 +45,7 @@ host::Result<std::unique_ptr<Board>> Board::open(const BoardConfig& config, int 
 Board::Board(const BoardConfig& config, int base, std::unique_ptr<ImageFile> image, std::unique_ptr<ImageFile> behind)
     : config_(config),
       base_(base),
+      shadow_(*this, base),
       image_(std::move(image)),
       behind_(std::move(behind))
 {}
@@ -81,44 +82,65 @@ void Board::close()
         vcd_->flush();  // a run that ends in a signal handler frees nothing
 }
 
-void Board::out(int port, std::uint8_t byte)
+void Board::access(BoardTime ns)
 {
     ++accesses_;
-    advance(access_ns);
+    advance(ns);
+}
+
+int Board::slot_at(int port) const
+{
     int slot = port - base_;
     if (slot < 0 || slot >= slot_count)
         host::no_such_register("the simulated board", port, base_, slot_count);
-    if (uart_ && (Uart::owns(slot) || slot == line_control_slot))
-        uart_->write(slot, byte, now_);
-    if ((uart_ && Uart::owns(slot)) || slot == status_slot || slot == modem_status_slot)
-        return;  // the UART's own, or a read-only register
+    return slot;
+}
+
+void Board::latch(int slot, std::uint8_t byte)
+{
     registers_[slot] = byte;
     update_lines();
 }
 
+void Board::out(int port, std::uint8_t byte)
+{
+    access(access_ns);
+    int slot = slot_at(port);
+    if (uart_ && (Uart::owns(slot) || slot == line_control_slot))
+        uart_->write(slot, byte, now_);
+    if ((uart_ && Uart::owns(slot)) || slot == status_slot || slot == modem_status_slot)
+        return;  // the UART's own, or a read-only register
+    latch(slot, byte);
+}
+
 std::uint8_t Board::in(int port)
 {
-    ++accesses_;
-    advance(access_ns);
-    int slot = port - base_;
-    if (slot < 0 || slot >= slot_count)
-        host::no_such_register("the simulated board", port, base_, slot_count);
+    access(access_ns);
+    int slot = slot_at(port);
     if (uart_ && Uart::owns(slot))
         return uart_->read(slot);
     return read_register(slot);
 }
 
-std::uint8_t Board::clock_byte(int port, std::uint8_t byte, BoardTime ns)
+// The bit-bang pins are kept where lp_cfg's pin numbers put them.
+std::uint8_t Board::clock_pins(std::uint8_t pins, BoardTime ns)
 {
-    ++accesses_;
-    advance(ns);
-    int slot = port - base_;
-    if (slot != host::lines_slot)
-        host::no_such_register("the simulated board's FTDI chip", port, base_ + host::lines_slot, 1);
-    std::uint8_t pins = read_register(slot);
-    registers_[slot] = byte;
-    update_lines();
-    return pins;
+    access(ns);
+    std::uint8_t read = read_register(bit_bang_slot);
+    latch(bit_bang_slot, pins);
+    return read;
+}
+
+void Board::drive_pins(std::uint8_t pins)
+{
+    access(access_ns);
+    latch(bit_bang_slot, pins);
+}
+
+std::uint8_t Board::read_pins()
+{
+    access(access_ns);
+    return read_register(bit_bang_slot);
 }
 
 bool Board::busy_wait(std::uint64_t ns)
@@ -211,7 +233,7 @@ void Board::notify_chip()
 std::uint8_t Board::read_register(int slot) const
 {
     bool input = slot == status_slot || slot == modem_status_slot;
-    if (!input && slot != host::lines_slot)
+    if (!input && slot != bit_bang_slot)
         return registers_[slot];  // the output latches read back
     std::uint8_t byte = input ? released_byte(slot) : registers_[slot];
     auto show = [&](const Wire& input, bool level) {

@@ -1,5 +1,6 @@
-// The simulated programmer board: the host's port registers, the board's wiring,
-// the chip in the socket, and a virtual clock.
+// The simulated programmer board: the host's port registers (or an FTDI chip's
+// or a gpiochip's pins), the board's wiring, the chip in the socket, and a
+// virtual clock.
 #pragma once
 
 #include <cstdint>
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include "host/backend.h"
+#include "host/register_shadow.h"
 #include "host/register_slots.h"
 #include "host/result.h"
 #include "sim/board_config.h"
@@ -24,24 +26,31 @@ struct Lines {
     bool operator==(const Lines&) const = default;
 };
 
-class Board final : public host::PortBackend {
+class Board final : public host::PortBackend, public host::Registers {
 public:
     // `base`: the I/O address of the host's register slot 0. A chip image, worn
     // cells or a trace that cannot be used are refused (status 1).
     static host::Result<std::unique_ptr<Board>> open(const BoardConfig& config, int base);
     ~Board() override;
 
+    void use_lines(const host::LineUse& use) override { shadow_.use(use); }
+    void drive(host::LineMask levels, host::DriveHints hints) override { shadow_.drive(levels, hints); }
+    host::LineMask sense() override { return shadow_.sense(); }
     void out(int port, std::uint8_t byte) override;
     std::uint8_t in(int port) override;
+    host::Registers* registers() override { return this; }
     bool busy_wait(std::uint64_t ns) override;
     void wait_ms(unsigned ms) override;
     void wait_s(unsigned s) override;
     void console_waits() override;
     void close() override;
     std::string close_failure() const override { return vcd_ ? vcd_->failure() : ""; }
-    // An FTDI chip's bit-bang byte: after `ns`, the pins of `port` are read, then
-    // `byte` is applied to them. Returns what was read.
-    std::uint8_t clock_byte(int port, std::uint8_t byte, BoardTime ns);
+    // The pins of lp_cfg's bit-bang slot, for an FTDI chip or a gpiochip wired
+    // to the board; each call is one access. An FTDI chip's bit-bang byte: after
+    // `ns`, the pins are read, then `pins` applied to them; returns what was read.
+    std::uint8_t clock_pins(std::uint8_t pins, BoardTime ns);
+    void drive_pins(std::uint8_t pins);
+    std::uint8_t read_pins();
 
     BoardTime now() const { return now_; }
     std::uint64_t port_accesses() const { return accesses_; }
@@ -71,6 +80,9 @@ private:
     // start as the host's registers drive them.
     host::Status fill_socket();
 
+    void access(BoardTime ns);
+    int slot_at(int port) const;
+    void latch(int slot, std::uint8_t byte);
     void advance(BoardTime ns);
     void update_lines();
     bool driven(const Wire& wire, bool open_level) const;
@@ -83,6 +95,7 @@ private:
     BoardConfig config_;
     int base_;
     std::uint8_t registers_[host::slot_count] = {};
+    host::RegisterShadow shadow_;
     BoardTime now_ = 0;
     std::uint64_t accesses_ = 0;
     std::unique_ptr<ImageFile> image_;

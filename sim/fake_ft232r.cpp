@@ -1,7 +1,6 @@
 #include "sim/fake_ft232r.h"
 
 #include "host/fail.h"
-#include "host/register_slots.h"
 #include "sim/board_file.h"
 
 namespace sim {
@@ -29,7 +28,7 @@ int FakeFt232r::set_bitmode(std::uint8_t outputs, std::uint8_t mode)
 {
     outputs_ = outputs;
     mode_ = mode;
-    board_->clock_byte(base_ + host::lines_slot, pins(), 0);
+    board_->clock_pins(pins(), 0);
     return 0;
 }
 
@@ -60,7 +59,7 @@ int FakeFt232r::write(const std::uint8_t* bytes, int size)
                           std::to_string(read_back_.size() + static_cast<std::size_t>(size)) + " bytes unread)");
     for (int i = 0; i < size; ++i) {
         latch_ = bytes[i];
-        read_back_.push_back(board_->clock_byte(base_ + host::lines_slot, pins(), byte_ns_));
+        read_back_.push_back(board_->clock_pins(pins(), byte_ns_));
     }
     return size;
 }
@@ -96,7 +95,7 @@ host::Result<std::unique_ptr<FakeFt232r>> open_fake_ft232r(const std::string& bo
     host::Result<std::unique_ptr<Board>> board = Board::open(*config, base);
     if (!board)
         return board.error();
-    return std::make_unique<FakeFt232r>(std::move(*board), base, config->ftdi_silent_after);
+    return std::make_unique<FakeFt232r>(std::move(*board), config->ftdi_silent_after);
 }
 
 }  // namespace sim

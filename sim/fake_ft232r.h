@@ -17,9 +17,8 @@ namespace sim {
 class FakeFt232r final : public host::FtdiCalls {
 public:
     // `silent_after`: the bytes whose samples it sends back before it sends none.
-    FakeFt232r(std::unique_ptr<Board> board, int base, std::optional<std::uint64_t> silent_after = std::nullopt)
+    explicit FakeFt232r(std::unique_ptr<Board> board, std::optional<std::uint64_t> silent_after = std::nullopt)
         : board_(std::move(board)),
-          base_(base),
           silent_after_(silent_after)
     {}
 
@@ -46,7 +45,6 @@ private:
     std::uint8_t pins() const;  // the levels on the eight pins
 
     std::unique_ptr<Board> board_;
-    int base_;
     std::uint8_t outputs_ = 0;
     std::uint8_t latch_ = 0;  // the last byte written, outputs or not
     std::uint8_t mode_ = 0;

@@ -3,13 +3,9 @@
 #include <algorithm>
 #include <cerrno>
 
-#include "host/register_slots.h"
-
 namespace sim {
 
-FakeGpiochip::FakeGpiochip(Board& board, int base, const host::GpioLines& lines)
-    : board_(board),
-      port_(base + host::lines_slot)
+FakeGpiochip::FakeGpiochip(Board& board, const host::GpioLines& lines) : board_(board)
 {
     for (const host::GpioLine& line : lines)
         offsets_.push_back(line.offset);
@@ -37,13 +33,13 @@ int FakeGpiochip::set_values(const std::vector<unsigned>& offsets, const std::ve
         auto mask = static_cast<std::uint8_t>(1u << bit_of(offsets[i]));
         latch_ = values[i] ? (latch_ | mask) : (latch_ & ~mask);
     }
-    board_.out(port_, latch_);
+    board_.drive_pins(latch_);
     return 0;
 }
 
 int FakeGpiochip::get_values(const std::vector<unsigned>& offsets, std::vector<int>& values)
 {
-    std::uint8_t byte = board_.in(port_);
+    std::uint8_t byte = board_.read_pins();
     values.resize(offsets.size());
     for (std::size_t i = 0; i < offsets.size(); ++i)
         values[i] = (byte >> bit_of(offsets[i])) & 1;

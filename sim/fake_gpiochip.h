@@ -1,7 +1,7 @@
-// A gpiochip wired to the simulated board: each output line drives the board
-// register bit it stands for (bit i of the lines slot is line i of lp_cfg's
-// table), each input line reads the board's sense line there. Every value call
-// is one port access of the board, as each is one ioctl on a real chip.
+// A gpiochip wired to the simulated board: each output line drives the board's
+// pin it stands for (the i-th line lp_cfg names is bit i of its bit-bang
+// slot), each input line reads the board's sense line there. Every value call
+// is one access of the board, as each is one ioctl on a real chip.
 #pragma once
 
 #include <string>
@@ -15,7 +15,7 @@ namespace sim {
 
 class FakeGpiochip final : public host::GpioCalls {
 public:
-    FakeGpiochip(Board& board, int base, const host::GpioLines& lines);
+    FakeGpiochip(Board& board, const host::GpioLines& lines);
 
     int open_chip(const std::string&) override { return 0; }
     int line_count() override { return line_total; }
@@ -35,7 +35,6 @@ private:
     int bit_of(unsigned offset) const;
 
     Board& board_;
-    int port_;
     std::vector<unsigned> offsets_;  // by bit
     std::uint8_t latch_ = 0;
 };

@@ -24,7 +24,7 @@ host::Result<std::unique_ptr<GpioSimBoard>> open_gpio_board(const std::string& b
     if (!board)
         return board.error();
     host::Result<std::unique_ptr<host::PortBackend>> gpio =
-        open("gpio-sim:" + board_file, std::make_unique<FakeGpiochip>(**board, base, lines));
+        open("gpio-sim:" + board_file, std::make_unique<FakeGpiochip>(**board, lines));
     if (!gpio)
         return gpio.error();
     return std::make_unique<GpioSimBoard>(std::move(*board), std::move(*gpio));

@@ -26,14 +26,15 @@ public:
     // `gpio`: the backend open on the fake chip of `board`.
     GpioSimBoard(std::unique_ptr<Board> board, std::unique_ptr<host::PortBackend> gpio);
 
-    void out(int port, std::uint8_t byte) override { gpio_->out(port, byte); }
-    std::uint8_t in(int port) override { return gpio_->in(port); }
+    void drive(host::LineMask levels, host::DriveHints hints) override { gpio_->drive(levels, hints); }
+    host::LineMask sense() override { return gpio_->sense(); }
     bool busy_wait(std::uint64_t ns) override { return board_->busy_wait(ns); }
     void wait_ms(unsigned ms) override { board_->wait_ms(ms); }
     void wait_s(unsigned s) override { board_->wait_s(s); }
     void console_waits() override { board_->console_waits(); }
     void close() override;
     std::string close_failure() const override { return board_->close_failure(); }
+    const host::Failure* failure() const override { return gpio_->failure(); }
 
     Board& board() { return *board_; }
 

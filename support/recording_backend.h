@@ -1,4 +1,6 @@
-// A backend that records every port access and answers reads from a script.
+// A backend with registers that records every register access and answers
+// reads from a script; its lines go through the register shadow, as a parallel
+// or serial port's do.
 #pragma once
 
 #include <cstdint>
@@ -7,6 +9,7 @@
 #include <vector>
 
 #include "host/backend.h"
+#include "host/register_shadow.h"
 
 namespace support {
 
@@ -26,8 +29,15 @@ inline void PrintTo(const PortAccess& a, std::ostream* os)
 inline PortAccess wrote(int port, std::uint8_t byte) { return {PortAccess::Kind::out, port, byte}; }
 inline PortAccess read(int port, std::uint8_t byte) { return {PortAccess::Kind::in, port, byte}; }
 
-class RecordingBackend final : public host::PortBackend {
+class RecordingBackend final : public host::PortBackend, public host::Registers {
 public:
+    // `base`: the I/O address of register 0; `use`: the lines in use, as lp_cfg's
+    // opening would tell them.
+    explicit RecordingBackend(int base = 0x378, host::LineUse use = {}) : shadow_(*this, base) { shadow_.use(use); }
+    host::Registers* registers() override { return this; }
+    void use_lines(const host::LineUse& use) override { shadow_.use(use); }
+    void drive(host::LineMask levels, host::DriveHints hints) override { shadow_.drive(levels, hints); }
+    host::LineMask sense() override { return shadow_.sense(); }
     void out(int port, std::uint8_t byte) override { log.push_back(wrote(port, byte)); }
     std::uint8_t in(int port) override
     {
@@ -49,6 +59,9 @@ public:
     std::vector<unsigned> ms_waits;
     std::vector<unsigned> s_waits;
     bool spend_busy_waits = true;
+
+private:
+    host::RegisterShadow shadow_;
 };
 
 }  // namespace support

@@ -70,7 +70,7 @@ TEST_F(RelayTest, RefusalsTouchNoUart)
         {0x2F8, -15872, "Serial port at -15872 baud (0xfff9)\nsorry, unsupported speed\n"},
     };
     for (const Row& r : rows) {
-        prog.lines.base = static_cast<std::int16_t>(r.base);
+        prog.wiring.base = static_cast<std::int16_t>(r.base);
         backend->log.clear();
         support::CapturedStream captured_err(stderr);
         EXPECT_EQ(handleSerial(prog, r.speed).value(), RelayEnd::not_started);

@@ -16,8 +16,7 @@ inline void open_four_line_board(Programmer& prog, std::unique_ptr<host::PortBac
 {
     prog.lines.loop.asked = 0;
     prog.wiring.power = 0, prog.wiring.mclr = 1, prog.wiring.clock = 2, prog.wiring.data = 3;
-    prog.lines.base = 0x378;
-    prog.lines.ports_in_use = 1;
+    backend->use_lines({host::register_lines(0), 0});
     prog.lines.install(std::move(backend));
     guard_connection(prog);
 }

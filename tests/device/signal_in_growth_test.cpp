@@ -15,6 +15,7 @@
 #include "device/run_end.h"
 #include "host/backend.h"
 #include "host/delay.h"
+#include "host/register_shadow.h"
 #include "pins/line_state.h"
 #include "pins/lp_cfg.h"
 #include "tests/device/four_line_board.h"
@@ -26,8 +27,12 @@ void tell(const char* text) { (void)!write(STDERR_FILENO, text, std::strlen(text
 
 // Tells every byte written, for the death test's child has no other way to show
 // what reached the port.
-class TellingPort final : public host::PortBackend {
+class TellingPort final : public host::PortBackend, public host::Registers {
 public:
+    host::Registers* registers() override { return this; }
+    void use_lines(const host::LineUse& use) override { shadow_.use(use); }
+    void drive(host::LineMask levels, host::DriveHints hints) override { shadow_.drive(levels, hints); }
+    host::LineMask sense() override { return shadow_.sense(); }
     void out(int, std::uint8_t byte) override
     {
         char text[16];
@@ -35,6 +40,9 @@ public:
         tell(text);
     }
     std::uint8_t in(int) override { return 0xFF; }
+
+private:
+    host::RegisterShadow shadow_{*this, 0x378};
 };
 
 }  // namespace

@@ -24,8 +24,9 @@ using testing::Not;
 void say(const char* text) { (void)!write(STDERR_FILENO, text, std::strlen(text)); }
 
 // A port whose every write is interrupted by a signal half-way.
-class SignalledPort final : public host::PortBackend {
+class SignalledPort final : public host::PortBackend, public host::Registers {
 public:
+    host::Registers* registers() override { return this; }
     explicit SignalledPort(int signal) : signal_(signal) {}
     void out(int, std::uint8_t) override
     {
@@ -33,6 +34,8 @@ public:
         say("write finished\n");
     }
     std::uint8_t in(int) override { return 0; }
+    void drive(host::LineMask, host::DriveHints) override {}
+    host::LineMask sense() override { return 0; }
 
 private:
     int signal_;

@@ -23,14 +23,17 @@ constexpr int busy = 15;  // status bit 7
 // A backend that gathers until a level is needed, counting its runs.
 class GatheringBackend final : public host::PortBackend {
 public:
-    void out(int port, std::uint8_t byte) override { inner.out(port, byte); }
-    std::uint8_t in(int port) override { return inner.in(port); }
+    host::Registers* registers() override { return &inner; }
+    void use_lines(const host::LineUse& use) override { inner.use_lines(use); }
+    void drive(host::LineMask levels, host::DriveHints hints) override { inner.drive(levels, hints); }
+    host::LineMask sense() override { return inner.sense(); }
     bool busy_wait(std::uint64_t ns) override { return inner.busy_wait(ns); }
     bool gathers() const override { return true; }
-    host::Samples run(const host::Sequence& sequence, const host::LoopCalibration& loop, int verbose) override
+    void run(const host::Sequence& sequence, host::Samples& samples, const host::LoopCalibration& loop,
+             int verbose) override
     {
         ++runs;
-        return PortBackend::run(sequence, loop, verbose);
+        PortBackend::run(sequence, samples, loop, verbose);
     }
     RecordingBackend inner;
     int runs = 0;
@@ -42,10 +45,11 @@ protected:
     template <typename Backend>
     Backend& install()
     {
-        lpb.base = 0x378;
-        lpb.ports_in_use = 0x03;  // data and status
         auto owned = std::make_unique<Backend>();
         Backend& backend = *owned;
+        // Data and status in use, busy sensed.
+        lpb.sensed = host::line_bit(busy);
+        backend.use_lines({host::register_lines(0) | host::register_lines(1), lpb.sensed});
         lpb.install(std::move(owned));
         return backend;
     }
@@ -135,6 +139,25 @@ TEST_F(Gathering, AnAbandonedFrameRunsNothingOfItsOwn)
     lpb_flush(&lpb);
     EXPECT_EQ(backend.log, Log{wrote(0x378, 0)});
     EXPECT_EQ(order, "");
+}
+
+// A frame like the one before it runs in the storage that one left: the
+// sequence and the samples are not grown again.
+TEST_F(Gathering, AFrameReusesTheStorageOfTheOneBefore)
+{
+    install<RecordingBackend>();
+    auto frame = [this] {
+        lpb_gather_begin(&lpb);
+        clock_two_bits();
+        lpb_gather_end(&lpb);
+    };
+    frame();
+    ASSERT_GT(lpb.gathered.sequence.steps().capacity(), 0u);
+    const host::Sequence::Step* steps = lpb.gathered.sequence.steps().data();
+    const host::LineMask* samples = lpb.gathered.ran.data();
+    frame();
+    EXPECT_EQ(lpb.gathered.sequence.steps().data(), steps);
+    EXPECT_EQ(lpb.gathered.ran.data(), samples);
 }
 
 }  // namespace

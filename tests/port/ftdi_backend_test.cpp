@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "host/register_slots.h"
 #include "support/captured_stream.h"
 
 namespace {
@@ -114,7 +113,7 @@ TEST_P(FtdiOpening, SaysWhichChipWhyAndWhatToDo)
     calls->present = r.present;
     calls->open_status = r.open_status;
     calls->open_error = r.open_error;
-    host::OpenResult result = host::open_ftdi(*host::read_ftdi_port(r.port), r.port, 0, 0x17, std::move(calls));
+    host::OpenResult result = host::open_ftdi(*host::read_ftdi_port(r.port), r.port, 0x17, std::move(calls));
     ASSERT_EQ(result.backend, nullptr);
     for (const std::string& part : r.said)
         EXPECT_NE(result.refusal.find(part), std::string::npos) << result.refusal << "\nlacks: " << part;
@@ -147,7 +146,7 @@ TEST(FtdiOpen, SetsTheInterfaceFirstAndSaysUnderVThatFtdiSioIsDetached)
 {
     RecordingFtdi::Log log;
     support::CapturedStream err(stderr);
-    host::OpenResult result = host::open_ftdi(*host::read_ftdi_port("ftdi:0403:6001:B"), "ftdi:0403:6001:B", 0, 0x17,
+    host::OpenResult result = host::open_ftdi(*host::read_ftdi_port("ftdi:0403:6001:B"), "ftdi:0403:6001:B", 0x17,
                                               std::make_unique<RecordingFtdi>(log), 0, 1);
     std::string said = err.text();
     ASSERT_NE(result.backend, nullptr);
@@ -163,7 +162,7 @@ TEST(FtdiOpen, LatchesTheRestLevelsBeforeDrivingTheOutputs)
 {
     RecordingFtdi::Log log;
     host::OpenResult result =
-        host::open_ftdi(*host::read_ftdi_port("ftdi"), "ftdi", 0, 0x17, std::make_unique<RecordingFtdi>(log), 0x02);
+        host::open_ftdi(*host::read_ftdi_port("ftdi"), "ftdi", 0x17, std::make_unique<RecordingFtdi>(log), 0x02);
     ASSERT_NE(result.backend, nullptr) << result.refusal;
     EXPECT_EQ(log.calls, (std::vector<std::string>{"open 0403:6001", "baud 62500", "bitmode 0 4", "bitmode 23 4",
                                                    "latency 1", "purge"}));
@@ -175,7 +174,7 @@ TEST(FtdiOpen, AChipWithoutBitBangIsClosedAgainAndSaysSo)
     RecordingFtdi::Log log;
     auto calls = std::make_unique<RecordingFtdi>(log);
     calls->bitmode_fails = true;
-    host::OpenResult result = host::open_ftdi(*host::read_ftdi_port("ftdi"), "ftdi", 0, 0x17, std::move(calls));
+    host::OpenResult result = host::open_ftdi(*host::read_ftdi_port("ftdi"), "ftdi", 0x17, std::move(calls));
     ASSERT_EQ(result.backend, nullptr);
     EXPECT_NE(result.refusal.find("cannot be put into synchronous bit-bang mode: unknown chip type"), std::string::npos)
         << result.refusal;
@@ -211,10 +210,10 @@ TEST_P(FtdiClose, LeavesTheOutputsAtTheirOffLevels)
 {
     const Closing& c = GetParam();
     RecordingFtdi::Log log;
-    host::OpenResult opened = host::open_ftdi(*host::read_ftdi_port("ftdi"), "ftdi", 0, c.outputs,
-                                              std::make_unique<RecordingFtdi>(log), c.rest);
+    host::OpenResult opened =
+        host::open_ftdi(*host::read_ftdi_port("ftdi"), "ftdi", c.outputs, std::make_unique<RecordingFtdi>(log), c.rest);
     ASSERT_NE(opened.backend, nullptr) << opened.refusal;
-    opened.backend->out(host::lines_slot, 0x17);  // everything on
+    opened.backend->drive(0x17, {});  // everything on
     log = {};
     opened.backend->close();
     EXPECT_EQ(log.writes, (std::vector<std::vector<std::uint8_t>>{{c.rest}}));
@@ -237,7 +236,7 @@ TEST(FtdiClose, AnUnpluggedChipIsStillClosed)
     RecordingFtdi::Log log;
     auto owned = std::make_unique<RecordingFtdi>(log);
     owned->unplugged = true;
-    host::FtdiBackend backend(std::move(owned), 0, "test chip");
+    host::FtdiBackend backend(std::move(owned), "test chip");
     backend.close();
     EXPECT_EQ(log.calls, (std::vector<std::string>{"close"}));
 }
@@ -249,18 +248,19 @@ TEST(FtdiRun, OneWriteOneReadSamplesOneByteBehind)
     RecordingFtdi::Log log;
     auto owned = std::make_unique<RecordingFtdi>(log);
     owned->inputs = 0x08;
-    host::FtdiBackend backend(std::move(owned), 0x100, "test chip");
+    host::FtdiBackend backend(std::move(owned), "test chip");
     host::Sequence sequence;
-    sequence.write(0x105, 0x04);
-    int first = sequence.sample(0x105);
-    sequence.write(0x105, 0x00);
+    sequence.drive(0x04);
+    int first = sequence.sample();
+    sequence.drive(0x00);
     sequence.wait(host::Sequence::Step::Kind::wait, 25);  // 2.5 us: three bytes held
-    int second = sequence.sample(0x105);
-    host::Samples samples = backend.run(sequence, {}, 0);
+    int second = sequence.sample();
+    host::Samples samples;
+    backend.run(sequence, samples, {}, 0);
     EXPECT_EQ(log.writes, (std::vector<std::vector<std::uint8_t>>{{0x04, 0x00, 0x00, 0x00, 0x00, 0x00}}));
     EXPECT_EQ(log.reads, 1);
-    EXPECT_EQ(samples[static_cast<std::size_t>(first)], 0x0C);
-    EXPECT_EQ(samples[static_cast<std::size_t>(second)], 0x08);
+    EXPECT_EQ(samples[static_cast<std::size_t>(first)], 0x0Cu);
+    EXPECT_EQ(samples[static_cast<std::size_t>(second)], 0x08u);
     EXPECT_EQ(backend.counts().transfers, 2u);
 }
 
@@ -269,14 +269,15 @@ TEST(FtdiRun, OneWriteOneReadSamplesOneByteBehind)
 TEST(FtdiRun, LongWaitsSplitTheWriteAndTheBufferBoundsIt)
 {
     RecordingFtdi::Log log;
-    host::FtdiBackend backend(std::make_unique<RecordingFtdi>(log), 0, "test chip");
+    host::FtdiBackend backend(std::make_unique<RecordingFtdi>(log), "test chip");
     host::Sequence sequence;
-    sequence.write(5, 1);
+    sequence.drive(1);
     sequence.wait(host::Sequence::Step::Kind::wait_ms, 15);
     for (int i = 0; i < 300; ++i)
-        sequence.write(5, static_cast<std::uint8_t>(i));
-    sequence.sample(5);
-    backend.run(sequence, {}, 0);
+        sequence.drive(static_cast<std::uint8_t>(i));
+    sequence.sample();
+    host::Samples samples;
+    backend.run(sequence, samples, {}, 0);
     ASSERT_EQ(log.writes.size(), 3u);
     EXPECT_EQ(log.writes[0].size(), 1u);
     EXPECT_EQ(log.writes[1].size(), 255u);
@@ -284,19 +285,26 @@ TEST(FtdiRun, LongWaitsSplitTheWriteAndTheBufferBoundsIt)
     EXPECT_EQ(log.reads, 2);
 }
 
-// A chip that stops sending its samples ends the run (and so powers the target
-// down) instead of being waited for for ever.
-TEST(FtdiRunDeathTest, AChipThatSendsNothingBackEndsTheRun)
+// A chip that stops sending its samples fails the run (which then powers the
+// target down) instead of being waited for for ever.
+TEST(FtdiRun, AChipThatSendsNothingBackFailsTheRun)
 {
     RecordingFtdi::Log log;
     auto owned = std::make_unique<RecordingFtdi>(log);
     owned->silent = true;
-    host::FtdiBackend backend(std::move(owned), 0, "test chip");
+    host::FtdiBackend backend(std::move(owned), "test chip");
     host::Sequence sequence;
-    sequence.write(5, 1);
-    sequence.sample(5);
-    EXPECT_EXIT(backend.run(sequence, {}, 0), testing::ExitedWithCode(1),
-                "test chip: the chip sent back 0 of 2 samples and then nothing for a second");
+    sequence.drive(1);
+    sequence.sample();
+    host::Samples samples;
+    backend.run(sequence, samples, {}, 0);
+    ASSERT_NE(backend.failure(), nullptr);
+    EXPECT_EQ(backend.failure()->status, 1);
+    EXPECT_EQ(backend.failure()->message.rfind("test chip: the chip sent back 0 of 2 samples and then nothing for a "
+                                               "second",
+                                               0),
+              0u)
+        << backend.failure()->message;
 }
 
 }  // namespace

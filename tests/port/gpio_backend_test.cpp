@@ -17,7 +17,6 @@ using support::GpioCall;
 using support::RecordingGpio;
 using Calls = std::vector<GpioCall>;
 
-constexpr int lines_port = 5;  // base 0, the lines slot
 const std::string chip = "/dev/gpiochip0";
 
 const int output = support::as_value(LineRequest::output);
@@ -49,7 +48,7 @@ Opened open(
     support::FakeKernel kernel;
     kernel.group = group;
     kernel.files = {{"/dev/gpiochip1", ""}, {"/dev/gpiochip0", ""}};
-    host::OpenResult r = host::open_gpio(chip, 0, lines, std::make_unique<support::BorrowedGpio>(*gpio), kernel);
+    host::OpenResult r = host::open_gpio(chip, lines, std::make_unique<support::BorrowedGpio>(*gpio), kernel);
     return {std::move(gpio), std::move(r.backend), r.refusal};
 }
 
@@ -82,8 +81,8 @@ TEST(GpioBackend, InvertedOutputsAreRequestedAtRest)
     ASSERT_TRUE(o.backend) << o.refusal;
     EXPECT_EQ(o.gpio->requested_at, (std::map<unsigned, int>{{4, 0}, {17, 1}, {27, 0}, {22, 0}, {23, 0}, {24, 0}}));
     o.gpio->calls.clear();
-    o.backend->out(lines_port, 0x02);
-    o.backend->out(lines_port, 0x00);  // mclr at Vpp
+    o.backend->drive(0x02, {});
+    o.backend->drive(0x00, {});  // mclr at Vpp
     EXPECT_EQ(o.gpio->calls, (Calls{{"set", {4, 17, 27, 22}, {0, 0, 0, 0}}}));
 }
 
@@ -94,22 +93,21 @@ TEST(GpioBackend, WritesChangedGroupsAndReadsSensedLines)
     Opened o = open(open_drain_data);
     RecordingGpio& gpio = *o.gpio;
     gpio.calls.clear();
-    o.backend->out(lines_port, 0x04);  // clock
-    o.backend->out(lines_port, 0x04);
-    o.backend->out(lines_port, 0x0C);  // and data
-    o.backend->out(0, 0xFF);           // the data slot: no line behind it
+    o.backend->drive(0x04, {});  // clock
+    o.backend->drive(0x04, {});
+    o.backend->drive(0x0C, {});  // and data
     EXPECT_EQ(gpio.calls, (Calls{{"set", {4, 17, 27}, {0, 0, 1}}, {"set", {22}, {1}}}));
 
     gpio.calls.clear();
     gpio.levels = {{22, 0}, {24, 1}};  // the chip pulls data low
-    EXPECT_EQ(o.backend->in(lines_port), 0x14);
+    EXPECT_EQ(o.backend->sense(), 0x14u);
     EXPECT_EQ(gpio.calls, (Calls{{"get", {22}, {0}}, {"get", {24}, {1}}}));
 
     Opened two = open(two_data_pins);
     two.gpio->calls.clear();
     two.gpio->levels = {{23, 1}};
-    two.backend->out(lines_port, 0x0F);
-    EXPECT_EQ(two.backend->in(lines_port), 0x1F);
+    two.backend->drive(0x0F, {});
+    EXPECT_EQ(two.backend->sense(), 0x1Fu);
     EXPECT_EQ(two.gpio->calls, (Calls{{"set", {4, 17, 27, 22}, {1, 1, 1, 1}}, {"get", {23, 24}, {1, 0}}}));
 }
 
@@ -119,8 +117,8 @@ TEST(GpioBackend, AWriteCutIntoSetsEveryGroup)
 {
     Opened o = open(open_drain_data);
     o.gpio->calls.clear();
-    o.gpio->during_set = [&] { o.backend->out(lines_port, 0x00); };
-    o.backend->out(lines_port, 0x04);
+    o.gpio->during_set = [&] { o.backend->drive(0x00, {}); };
+    o.backend->drive(0x04, {});
     EXPECT_EQ(o.gpio->calls,
               (Calls{{"set", {4, 17, 27}, {0, 0, 1}}, {"set", {4, 17, 27}, {0, 0, 0}}, {"set", {22}, {0}}}));
 }
@@ -198,11 +196,14 @@ const Refusal refusals[] = {
 INSTANTIATE_TEST_SUITE_P(Opening, GpioRefusalTest, testing::ValuesIn(refusals),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(GpioBackendDeathTest, AFailedWriteEndsTheRun)
+TEST(GpioBackend, AFailedWriteIsKept)
 {
     Opened o = open(two_data_pins, [](RecordingGpio& g) { g.errors = {{"set", EIO}}; });
-    EXPECT_EXIT(o.backend->out(lines_port, 0x01), testing::ExitedWithCode(1),
-                "lost /dev/gpiochip0: gpiod_line_set_value_bulk failed \\(Input/output error\\)");
+    o.backend->drive(0x01, {});
+    ASSERT_NE(o.backend->failure(), nullptr);
+    EXPECT_EQ(o.backend->failure()->message,
+              "lost /dev/gpiochip0: gpiod_line_set_value_bulk failed (Input/output error); check that the port or "
+              "adapter is still there, then run again");
 }
 
 }  // namespace

@@ -38,9 +38,9 @@ TEST_P(PpdevMapping, RegistersBecomeIoctls)
     kernel.calls.clear();
     for (const Access& a : c.accesses) {
         if (a.write)
-            opened.backend->out(base + a.slot, a.byte);
+            opened.backend->registers()->out(base + a.slot, a.byte);
         else
-            EXPECT_EQ(opened.backend->in(base + a.slot), a.byte) << "slot " << a.slot;
+            EXPECT_EQ(opened.backend->registers()->in(base + a.slot), a.byte) << "slot " << a.slot;
     }
     EXPECT_EQ(kernel.calls, c.calls);
 }
@@ -79,18 +79,27 @@ TEST(PpdevDeathTest, AnAccessPastTheControlRegisterEndsTheRun)
 {
     FakeKernel kernel;
     host::OpenResult opened = host::open_ppdev("/dev/parport0", base, kernel);
-    EXPECT_EXIT(opened.backend->out(base + 3, 1), testing::ExitedWithCode(1),
+    EXPECT_EXIT(opened.backend->registers()->out(base + 3, 1), testing::ExitedWithCode(1),
                 "internal error: port 0x37b is none of /dev/parport0's registers \\(0x378-0x37a\\)");
-    EXPECT_EXIT(opened.backend->in(base - 1), testing::ExitedWithCode(1), "port 0x377 is none of");
+    EXPECT_EXIT(opened.backend->registers()->in(base - 1), testing::ExitedWithCode(1), "port 0x377 is none of");
 }
 
-TEST(PpdevDeathTest, AFailedWriteEndsTheRunNamingTheDevice)
+// The first failure is kept, naming the device, for the run to end with; a
+// later one (the power-down's) is still tried and replaces nothing.
+TEST(Ppdev, AFailedWriteIsKeptNamingTheDevice)
 {
     FakeKernel kernel;
     host::OpenResult opened = host::open_ppdev("/dev/parport0", base, kernel);
+    EXPECT_EQ(opened.backend->failure(), nullptr);
     kernel.errors["PPWDATA"] = EIO;
-    EXPECT_EXIT(opened.backend->out(base, 1), testing::ExitedWithCode(1),
-                "lost /dev/parport0: PPWDATA failed \\(Input/output error\\)");
+    kernel.errors["PPWCONTROL"] = ENODEV;
+    opened.backend->registers()->out(base, 1);
+    opened.backend->registers()->out(base + 2, 1);
+    ASSERT_NE(opened.backend->failure(), nullptr);
+    EXPECT_EQ(*opened.backend->failure(),
+              (host::Failure{1,
+                             "lost /dev/parport0: PPWDATA failed (Input/output error); check that the port or "
+                             "adapter is still there, then run again"}));
 }
 
 }  // namespace

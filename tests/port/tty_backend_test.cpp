@@ -47,9 +47,9 @@ public:
     {
         for (const Access& a : accesses) {
             if (a.write)
-                opened.backend->out(base + a.slot, a.byte);
+                opened.backend->registers()->out(base + a.slot, a.byte);
             else
-                EXPECT_EQ(opened.backend->in(base + a.slot), a.byte) << "slot " << a.slot;
+                EXPECT_EQ(opened.backend->registers()->in(base + a.slot), a.byte) << "slot " << a.slot;
         }
     }
     FakeKernel kernel;
@@ -124,7 +124,7 @@ TEST(Tty, ModemStatusInThe8250BitPositions)
     for (const Row& r : rows) {
         tty.kernel.modem_lines = r.lines;
         tty.kernel.calls.clear();
-        EXPECT_EQ(tty.opened.backend->in(base + 6), r.msr) << std::hex << r.lines;
+        EXPECT_EQ(tty.opened.backend->registers()->in(base + 6), r.msr) << std::hex << r.lines;
         EXPECT_EQ(tty.kernel.calls, (std::vector<Call>{{"TIOCMGET", r.lines}}));
     }
 }
@@ -160,11 +160,11 @@ TEST(Tty, AModemStatusSampleWaitsForTheDriversCopyToFollow)
         kernel.status_lag = microseconds(r.lag_us);
         host::OpenResult opened = host::open_tty("/dev/ttyUSB0", base, {.sense_us = r.sense_us}, kernel);
         ASSERT_TRUE(opened.backend);
-        opened.backend->out(base + 4, 0x01);  // DTR on
-        EXPECT_EQ(opened.backend->in(base + 6), r.fresh ? 0x10 : 0x00) << r.driver << " " << r.sense_us;
+        opened.backend->registers()->out(base + 4, 0x01);  // DTR on
+        EXPECT_EQ(opened.backend->registers()->in(base + 6), r.fresh ? 0x10 : 0x00) << r.driver << " " << r.sense_us;
 
         kernel.calls.clear();
-        opened.backend->in(base + 6);
+        opened.backend->registers()->in(base + 6);
         EXPECT_EQ(kernel.calls.size(), 1u) << r.driver << ": one change, one wait at most";
     }
 }
@@ -178,9 +178,9 @@ TEST(Tty, TheSettleTimeCountsFromEveryOutputChange)
         host::OpenResult opened = host::open_tty("/dev/ttyUSB0", base, {.drives_txd = true}, kernel);
         ASSERT_TRUE(opened.backend);
         for (const Access& a : change)
-            opened.backend->out(base + a.slot, a.byte);
+            opened.backend->registers()->out(base + a.slot, a.byte);
         auto changed_at = kernel.now;
-        opened.backend->in(base + 6);
+        opened.backend->registers()->in(base + 6);
         EXPECT_GE(kernel.now - changed_at, std::chrono::microseconds(2000)) << change.size();
     }
 }
@@ -291,17 +291,22 @@ TEST(Tty, ADriverThatTakesOnlyNamedRatesGetsTheNearest)
                                                    {"TCGETS2", 1200}}));
 }
 
-TEST(TtyDeathTest, AnAdapterPulledOutEndsTheRunNamingTheDevice)
+TEST(Tty, AnAdapterPulledOutIsKeptNamingTheDevice)
 {
     TtyOnFakeKernel tty;
     tty.kernel.errors["TIOCMSET"] = EIO;
-    EXPECT_EXIT(tty.opened.backend->out(base + 4, 1), testing::ExitedWithCode(1),
-                "lost /dev/ttyUSB0: TIOCMSET failed \\(Input/output error\\); check that the port or adapter");
+    tty.opened.backend->registers()->out(base + 4, 1);
+    ASSERT_NE(tty.opened.backend->failure(), nullptr);
+    EXPECT_EQ(*tty.opened.backend->failure(),
+              (host::Failure{1,
+                             "lost /dev/ttyUSB0: TIOCMSET failed (Input/output error); check that the port or "
+                             "adapter is still there, then run again"}));
 }
 
 // An adapter pulled out while the relay polls: the hangup, or the end of file
-// a hung-up tty reads for ever, ends the run instead of looking like data.
-TEST(TtyDeathTest, AHungUpPortEndsTheRunInsteadOfReadingOnForEver)
+// a hung-up tty reads for ever, is the failure the run ends with instead of
+// looking like data.
+TEST(Tty, AHungUpPortFailsInsteadOfReadingOnForEver)
 {
     struct Row {
         int slot;
@@ -316,9 +321,11 @@ TEST(TtyDeathTest, AHungUpPortEndsTheRunInsteadOfReadingOnForEver)
         TtyOnFakeKernel tty;
         tty.kernel.poll_error = r.poll_hangs_up ? EIO : 0;
         tty.kernel.end_of_file = r.read_ends;
-        EXPECT_EXIT(tty.opened.backend->in(base + r.slot), testing::ExitedWithCode(1),
-                    std::string("lost /dev/ttyUSB0: ") + r.call +
-                        " failed \\(Input/output error\\); check that the port or adapter is still there")
+        tty.opened.backend->registers()->in(base + r.slot);
+        ASSERT_NE(tty.opened.backend->failure(), nullptr) << "slot " << r.slot;
+        EXPECT_EQ(tty.opened.backend->failure()->message,
+                  std::string("lost /dev/ttyUSB0: ") + r.call +
+                      " failed (Input/output error); check that the port or adapter is still there, then run again")
             << "slot " << r.slot;
     }
 }

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include "host/port.h"
-#include "host/register_slots.h"
 #include "port/ftdi_backend.h"
 
 namespace {
@@ -26,22 +25,21 @@ sim::BoardConfig board_config()
 
 TEST(FakeFt232r, ClocksAByteAMicrosecondAndReadsThePinsBeforeEach)
 {
-    auto owned = std::make_unique<sim::FakeFt232r>(*sim::Board::open(board_config(), 0), 0);
+    auto owned = std::make_unique<sim::FakeFt232r>(*sim::Board::open(board_config(), 0));
     sim::FakeFt232r& chip = *owned;
-    host::OpenResult opened =
-        host::open_ftdi(*host::read_ftdi_port("ftdi"), "ftdi-sim:board", 0, 0x15, std::move(owned));
+    host::OpenResult opened = host::open_ftdi(*host::read_ftdi_port("ftdi"), "ftdi-sim:board", 0x15, std::move(owned));
     ASSERT_NE(opened.backend, nullptr) << opened.refusal;
-    const int port = host::lines_slot;
     host::Sequence sequence;
-    sequence.write(port, 0x11);  // power and data (released, reads high)
-    int high = sequence.sample(port);
-    sequence.write(port, 0x01);  // data pulled low
-    int low = sequence.sample(port);
+    sequence.drive(0x11);  // power and data (released, reads high)
+    int high = sequence.sample();
+    sequence.drive(0x01);  // data pulled low
+    int low = sequence.sample();
     sim::BoardTime before = chip.board().now();
-    host::Samples samples = opened.backend->run(sequence, {}, 0);
+    host::Samples samples;
+    opened.backend->run(sequence, samples, {}, 0);
     EXPECT_EQ(chip.board().now() - before, 3'000u) << "two states and the byte that samples the last";
-    EXPECT_EQ(samples[static_cast<std::size_t>(high)], 0x11 | 0x08 | unused_inputs);
-    EXPECT_EQ(samples[static_cast<std::size_t>(low)], 0x01 | unused_inputs);
+    EXPECT_EQ(samples[static_cast<std::size_t>(high)], host::LineMask{0x11 | 0x08 | unused_inputs});
+    EXPECT_EQ(samples[static_cast<std::size_t>(low)], host::LineMask{0x01 | unused_inputs});
     EXPECT_TRUE(chip.board().lines().power);
 }
 
@@ -51,10 +49,10 @@ TEST(FakeFt232r, OutputsStartFromTheLatchedRestLevels)
 {
     sim::BoardConfig config = board_config();
     config.wiring.power = {sim::Wire::Kind::pin, power | 0x40};
-    auto owned = std::make_unique<sim::FakeFt232r>(*sim::Board::open(config, 0), 0);
+    auto owned = std::make_unique<sim::FakeFt232r>(*sim::Board::open(config, 0));
     sim::FakeFt232r& chip = *owned;
     host::OpenResult opened =
-        host::open_ftdi(*host::read_ftdi_port("ftdi"), "ftdi-sim:board", 0, 0x15, std::move(owned), 0x01);
+        host::open_ftdi(*host::read_ftdi_port("ftdi"), "ftdi-sim:board", 0x15, std::move(owned), 0x01);
     ASSERT_NE(opened.backend, nullptr) << opened.refusal;
     EXPECT_FALSE(chip.board().lines().power);
 }
@@ -75,10 +73,10 @@ Driven driven(sim::FakeFt232r& chip)
 struct OffBoard {
     OffBoard()
     {
-        auto owned = std::make_unique<sim::FakeFt232r>(*sim::Board::open(board_config(), 0), 0);
+        auto owned = std::make_unique<sim::FakeFt232r>(*sim::Board::open(board_config(), 0));
         chip = owned.get();
-        opened = host::open_ftdi(*host::read_ftdi_port("ftdi"), "ftdi-sim:board", 0, 0x15, std::move(owned));
-        opened.backend->out(host::lines_slot, 0x00);
+        opened = host::open_ftdi(*host::read_ftdi_port("ftdi"), "ftdi-sim:board", 0x15, std::move(owned));
+        opened.backend->drive(0x00, {.rewrite_all = true});
     }
     sim::FakeFt232r* chip;
     host::OpenResult opened;

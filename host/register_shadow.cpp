@@ -1,0 +1,70 @@
+#include "host/register_shadow.h"
+
+namespace host {
+
+namespace {
+
+enum class Role : std::uint8_t {
+    output,  // written; reads back what was written
+    input,   // read-only: read by a sense, and the byte read is the one a drive compares with
+    // The slot of lp_cfg's bit-bang and gpio pins: on the simulated board outputs
+    // and sense lines alike, read only where a sense line is, and left out when a
+    // sense is moot. No pin of a serial port is there (its line status).
+    shared,
+};
+
+constexpr Role roles[RegisterShadow::shadowed] = {
+    Role::output,  // data
+    Role::input,   // status
+    Role::output,  // control
+    Role::output,  // line control
+    Role::output,  // modem control
+    Role::shared,  // line status; the bit-bang pins
+    Role::input,   // modem status
+};
+
+std::uint8_t byte_of(LineMask levels, int offset) { return static_cast<std::uint8_t>(levels >> (8 * offset)); }
+
+}  // namespace
+
+bool RegisterShadow::in_use(int offset) const { return (use_.lines & register_lines(offset)) != 0; }
+
+bool RegisterShadow::read_by_sense(int offset) const
+{
+    Role role = roles[offset];
+    return in_use(offset) &&
+           (role == Role::input || (role == Role::shared && (use_.sensed & register_lines(offset)) != 0));
+}
+
+// A read-only register is written too when its byte differs: the parallel port
+// drops the write, the simulated board counts it as an access.
+void RegisterShadow::drive(LineMask levels, DriveHints hints)
+{
+    for (int offset = 0; offset < shadowed; ++offset) {
+        if (!in_use(offset))
+            continue;
+        std::uint8_t wanted = byte_of(levels, offset);
+        Role role = roles[offset];
+        if (hints.sense_unread && role == Role::input)
+            last_[offset] = wanted;
+        bool again = hints.rewrite_all && role != Role::input;
+        if (!again && wanted == last_[offset])
+            continue;
+        registers_.out(base_ + offset, wanted);
+        last_[offset] = wanted;
+    }
+}
+
+LineMask RegisterShadow::sense()
+{
+    LineMask lines = 0;
+    for (int offset = 0; offset < shadowed; ++offset) {
+        if (read_by_sense(offset))
+            last_[offset] = registers_.in(base_ + offset);
+        if (in_use(offset))
+            lines |= LineMask{last_[offset]} << (8 * offset);
+    }
+    return lines;
+}
+
+}  // namespace host
