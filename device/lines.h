@@ -21,19 +21,11 @@ inline void flush_lines(Programmer& p)
 // has run (level_of). A backend that costs a transfer per run keeps gathering
 // across frames, until a level is needed to decide what comes next: what looks
 // at a frame's samples later (an echo check, a trace) asks whether it has run.
-inline bool frame_has_run(const Programmer& p, const PinSample& sample)
-{
-    return sample.run < p.lines.gathered.run;  // -1: known at once
-}
+inline bool frame_has_run(const Programmer& p, const PinSample& sample) { return lpb_ran(&p.lines, sample); }
 
 // The point a trace line asked for now waits for: the end of what has been
 // gathered so far.
-inline PinSample frame_mark(const Programmer& p)
-{
-    const LineState::Gathered& gathered = p.lines.gathered;
-    bool waits = gathered.active && !gathered.sequence.empty();
-    return {waits ? gathered.run : -1, -1, -1, 0};
-}
+inline PinSample frame_mark(const Programmer& p) { return lpb_mark(&p.lines); }
 
 // Prints the trace lines whose frames have run, before anything runs again:
 // each run replaces the samples of the one before.

@@ -161,16 +161,16 @@ void lpb_gather_end(LineState* lpb)
         lpb_run(lpb);
 }
 
-void lpb_after(LineState* lpb, std::function<void()> then)
+bool lpb_ran(const LineState* lpb, const PinSample& sample) { return sample.run < lpb->gathered.run; }
+
+PinSample lpb_mark(const LineState* lpb)
 {
-    if (gathering(lpb) && !lpb->gathered.sequence.empty())
-        lpb->gathered.afters.push_back(std::move(then));
-    else
-        then();
+    bool waits = gathering(lpb) && !lpb->gathered.sequence.empty();
+    return {waits ? lpb->gathered.run : -1, -1, -1, 0};
 }
 
-// The sample `known` waits for lands there as the sense would have left it;
-// what waited for the run's samples runs after. The sequence and the samples
+// The sample `known` waits for lands there as the sense would have left it.
+// The sequence and the samples
 // keep their storage for the next run: a frame allocates nothing once they
 // have grown to its size.
 void lpb_run(LineState* lpb)
@@ -192,10 +192,6 @@ void lpb_run(LineState* lpb)
     if (gathered.pending >= 0)
         lpb->known = gathered.ran[static_cast<std::size_t>(gathered.pending)];
     gathered.pending = -1;
-    std::vector<std::function<void()>> afters = std::move(gathered.afters);
-    gathered.afters.clear();
-    for (auto& then : afters)
-        then();
     if (gathered.depth > 0)
         gather_if_due(lpb);
 }
@@ -205,7 +201,6 @@ void lpb_abandon(LineState* lpb)
     LineState::Gathered& gathered = lpb->gathered;
     gathered.active = false;
     gathered.sequence.clear();
-    gathered.afters.clear();
     gathered.depth = 0;
     gathered.pending = -1;
     // The line state holds what the dropped frame would have driven: the wire may not.

@@ -5,7 +5,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <vector>
 
 #include "host/line_mask.h"
@@ -27,8 +26,7 @@ public:
         host::Sequence sequence;
         bool active = false;  // line changes, samples and waits join `sequence`
         int depth = 0;
-        int pending = -1;  // the sample `known` waits for
-        std::vector<std::function<void()>> afters;
+        int pending = -1;   // the sample `known` waits for
         int run = 0;        // the number of the run being gathered
         host::Samples ran;  // the samples of the last run
     };
@@ -74,8 +72,12 @@ void lpb_gather_end(LineState* lpb);
 PinSample lpb_sample(LineState* lpb, int bit);
 // The level of a sample, running the gathered sequence first if it holds it.
 int lpb_level(LineState* lpb, const PinSample& sample);
-// Runs `then` once everything gathered so far has run (at once when nothing is).
-void lpb_after(LineState* lpb, std::function<void()> then);
+// Whether the run that holds `sample` has been made (one known at once has):
+// what looks at a frame's samples later (an echo check, a trace) asks first.
+bool lpb_ran(const LineState* lpb, const PinSample& sample);
+// The end of what has been gathered so far, as a point to wait for: known at
+// once when nothing is.
+PinSample lpb_mark(const LineState* lpb);
 // Runs what has been gathered.
 void lpb_run(LineState* lpb);
 // A run that ends in the middle of a frame (a signal, a fatal error) drops what

@@ -65,17 +65,19 @@ protected:
         lpb_flush(&lpb);
         lpb_refresh(&lpb);
         PinSample second = lpb_sample(&lpb, busy);
-        lpb_after(&lpb, [this] { order += "after "; });
+        mark = lpb_mark(&lpb);
         lpb_write(&lpb, d0, 1);
         lpb_flush(&lpb);
         return {first, second};
     }
     std::string levels(std::pair<PinSample, PinSample> samples)
     {
-        order += std::to_string(lpb_level(&lpb, samples.first)) + std::to_string(lpb_level(&lpb, samples.second));
-        return order;
+        std::string ran = lpb_ran(&lpb, mark) ? "ran " : "";
+        std::string got =
+            std::to_string(lpb_level(&lpb, samples.first)) + std::to_string(lpb_level(&lpb, samples.second));
+        return ran + got + (lpb_ran(&lpb, mark) ? " ran" : "");
     }
-    std::string order;
+    PinSample mark;  // the end of the frame, before its last write
     LineState lpb;
 };
 
@@ -86,20 +88,19 @@ TEST_F(Gathering, AFrameMakesTheAccessesOneByOneWould)
     const Log expected{wrote(0x378, 1),   read(0x379, 0x80), wrote(0x378, 0), wrote(0x379, 0),
                        read(0x379, 0x80), wrote(0x378, 1),   wrote(0x379, 0)};
 
-    EXPECT_EQ(levels(clock_two_bits()), "after 11");
+    EXPECT_EQ(levels(clock_two_bits()), "ran 11 ran");
     EXPECT_EQ(backend.log, expected);
 
     lpb_forget(&lpb);
     lpb_write(&lpb, d0, 0);
     lpb_flush(&lpb);
     backend.log.clear();
-    order.clear();
     lpb_gather_begin(&lpb);
     auto samples = clock_two_bits();
     EXPECT_EQ(backend.log, Log{}) << "nothing before the frame ends";
     lpb_gather_end(&lpb);
     EXPECT_EQ(backend.log, expected);
-    EXPECT_EQ(levels(samples), "after 11");
+    EXPECT_EQ(levels(samples), "ran 11 ran");
 }
 
 TEST_F(Gathering, AGatheringBackendRunsOnceALevelIsNeeded)
@@ -110,7 +111,7 @@ TEST_F(Gathering, AGatheringBackendRunsOnceALevelIsNeeded)
     lpb_gather_begin(&lpb);
     lpb_gather_end(&lpb);
     EXPECT_EQ(backend.runs, 0) << "a frame's end does not run it";
-    EXPECT_EQ(levels(samples), "after 00");
+    EXPECT_EQ(levels(samples), "00 ran") << "the frame runs once a level is needed";
     EXPECT_EQ(backend.runs, 1);
     EXPECT_EQ(backend.inner.log,
               (Log{wrote(0x378, 1), read(0x379, 0), wrote(0x378, 0), read(0x379, 0), wrote(0x378, 1)}));
@@ -126,8 +127,8 @@ TEST_F(Gathering, ADirectAccessComesAfterWhatWasGathered)
     EXPECT_EQ(backend.inner.log, (Log{wrote(0x378, 1), wrote(0x37A, 0x04)}));
 }
 
-// A frame cut by the end of a run: what it gathered never runs, what waited for
-// its samples is never called, and the power-down's writes reach the port.
+// A frame cut by the end of a run: what it gathered never runs, its samples are
+// never taken, and the power-down's writes reach the port.
 TEST_F(Gathering, AnAbandonedFrameRunsNothingOfItsOwn)
 {
     RecordingBackend& backend = install<RecordingBackend>();
@@ -138,7 +139,7 @@ TEST_F(Gathering, AnAbandonedFrameRunsNothingOfItsOwn)
     lpb_write(&lpb, d0, 0);
     lpb_flush(&lpb);
     EXPECT_EQ(backend.log, Log{wrote(0x378, 0)});
-    EXPECT_EQ(order, "");
+    EXPECT_FALSE(lpb_ran(&lpb, mark)) << "what waited for the frame is never told it ran";
 }
 
 // A frame like the one before it runs in the storage that one left: the
