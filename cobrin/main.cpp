@@ -222,7 +222,7 @@ int main(int argc, char* argv[])
         if (done)
             done = handle(prog, options, option, failed);
         if (done)
-            done = prog.failure;  // a wire error stopped the driver
+            done = prog.run_status();  // a wire error, or a port that failed, stopped the driver
         // The one place a failure the library returned ends the run: the exit
         // powers the target down.
         if (!done)

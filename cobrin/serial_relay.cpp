@@ -96,12 +96,14 @@ host::Result<RelayEnd> handleSerial(Programmer& prog, std::int16_t speed)
     RelayState relay;
     while (relay_byte(prog.lines, base, relay)) {
     }
+    if (const host::Failure* lost = prog.lines.backend().failure())
+        return *lost;  // the exit powers the target down
     if (host::Status ended = end_relay(prog, relay); !ended)
         return ended.error();
     return RelayEnd::stopped;
 }
 
-// Straight to the port, past the register shadow: DTR on, RTS off, no break,
+// Straight to the port's registers, past the line state: DTR on, RTS off, no break,
 // whatever the shadow holds.
 void program_uart(host::Port& port, int base, std::int32_t d)
 {
@@ -114,7 +116,7 @@ void program_uart(host::Port& port, int base, std::int32_t d)
 
 bool relay_byte(host::Port& port, int base, RelayState& relay)
 {
-    while (!stop_asked) {
+    while (!stop_asked && !port.backend().failure()) {
         if (in_byte(port, base + uart::lsr) & uart::lsr_data_ready) {
             std::uint8_t c = in_byte(port, base + uart::rbr);
             relay.cycle = static_cast<std::int16_t>(relay.cycle + 1);

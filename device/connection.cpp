@@ -92,19 +92,23 @@ host::Status progSetup(Programmer& p, LoopbackFailure on_failure)
     return {};
 }
 
+// Straight to the line state: a run that failed in its port still tries every
+// line on its way out.
 void lines_down(Programmer& p, bool rewrite_all)
 {
-    auto push = [&p, rewrite_all] {
+    LineState& lines = p.lines;
+    auto push = [&lines, rewrite_all] {
         if (rewrite_all)
-            lpb_forget(&p.lines);
-        flush_lines(p);
+            lpb_forget(&lines);
+        lpb_flush(&lines);
+        lpb_refresh(&lines);
     };
-    set_line(p, p.wiring.mclr, 0);
+    lpb_write(&lines, p.wiring.mclr, 0);
     push();
-    host::usleep(p.lines, leave_programming_us);
-    set_line(p, p.wiring.power, 0);
-    set_line(p, p.wiring.clock, 0);
-    set_line(p, p.wiring.data, 0);
+    host::usleep(lines, leave_programming_us);
+    lpb_write(&lines, p.wiring.power, 0);
+    lpb_write(&lines, p.wiring.clock, 0);
+    lpb_write(&lines, p.wiring.data, 0);
     push();
 }
 
@@ -114,7 +118,7 @@ host::Status close_connection(Programmer& p)
         std::fprintf(stderr, "...closing\n");
     settle_frames(p);
     if (p.failed())
-        return p.failure;  // closed on the way
+        return p.run_status();  // closed on the way, or left to the power-down at exit
     lines_down(p, false);
     host::hold_interrupts();
     host::Status closed = close_io(p.lines);

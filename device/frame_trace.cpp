@@ -52,6 +52,10 @@ void print(Programmer& p, const FrameTraceLine& line)
 void print_frame_trace(Programmer& p)
 {
     FrameTrace& trace = p.frame_trace;
+    if (p.failed()) {
+        trace.clear();  // what the lines showed is moot: the run ends with its failure
+        return;
+    }
     std::size_t ran = 0;
     while (ran < trace.size() && frame_has_run(p, trace[ran].mark))
         print(p, trace[ran++]);

@@ -178,7 +178,7 @@ void i2c_sendctrl(Programmer& p, std::uint8_t com, std::uint16_t adr) { send_byt
 bool i2c_wait_ready(Programmer& p, std::uint16_t t)
 {
     int polls = t ? (t + poll_wait_us - 1) / poll_wait_us : 1000;
-    for (int i = 0; i < polls; ++i) {
+    for (int i = 0; i < polls && !p.failed(); ++i) {
         host::usleep(p.lines, poll_wait_us);
         i2c_start(p);
         if (i2c_sendbyte(p, i2c_control_read)) {

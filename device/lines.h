@@ -1,4 +1,6 @@
-// Driving and sampling the board's lines through the register shadow of a run.
+// Driving and sampling the board's lines through the line state of a run. Once
+// the run has failed (Programmer::failed) they touch nothing and read low: the
+// protocol code above them stops at its next check.
 #pragma once
 
 #include <string>
@@ -6,12 +8,18 @@
 #include "device/programmer.h"
 #include "pins/line_state.h"
 
-// Sets a line's logical level in the shadow; nothing moves until a flush.
-inline void set_line(Programmer& p, int pin, int level) { lpb_write(&p.lines, pin, level); }
+// Sets a line's logical level in the line state; nothing moves until a flush.
+inline void set_line(Programmer& p, int pin, int level)
+{
+    if (!p.failed())
+        lpb_write(&p.lines, pin, level);
+}
 
-// Writes the changed registers, then samples the inputs.
+// Drives the levels set, then samples the sense lines (read when looked at).
 inline void flush_lines(Programmer& p)
 {
+    if (p.failed())
+        return;
     lpb_flush(&p.lines);
     lpb_refresh(&p.lines);
 }
@@ -48,10 +56,15 @@ inline void end_frame(Programmer& p)
     frame_trace_ran(p);
 }
 
-inline PinSample sample_line(Programmer& p, int pin) { return lpb_sample(&p.lines, pin); }
+inline PinSample sample_line(Programmer& p, int pin)
+{
+    return p.failed() ? PinSample{-1, -1, pin, 0} : lpb_sample(&p.lines, pin);
+}
 
 inline int level_of(Programmer& p, const PinSample& sample)
 {
+    if (p.failed())
+        return 0;
     int level = lpb_level(&p.lines, sample);
     frame_trace_ran(p);
     return level;

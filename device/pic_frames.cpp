@@ -72,6 +72,10 @@ bool echoed(Programmer& p, const ClockedFrame& frame)
 void check_owed_echoes(Programmer& p)
 {
     std::vector<ClockedFrame>& owed = p.pic.owed_echoes;
+    if (p.failed()) {
+        owed.clear();  // a port that failed echoes nothing: its failure ends the run
+        return;
+    }
     std::size_t ran = 0;
     while (ran < owed.size() && has_run(p, owed[ran]))
         ++ran;

@@ -60,10 +60,20 @@ struct Programmer {
     PicSession pic;
 
     // What stopped the run on the wire (a frame that did not come back as sent):
-    // said when it came, with the target powered down. The drivers do nothing
-    // more once it is set, and the program's main ends the run with it.
+    // said when it came, with the target powered down.
     host::Status failure;
-    bool failed() const { return !failure; }
+    // The run has failed: on the wire, or in its port (a device gone, which the
+    // backend keeps). The drivers then touch nothing more, and the program's
+    // main ends the run with run_status().
+    bool failed() const { return !failure || lines.backend().failure(); }
+    host::Status run_status() const
+    {
+        if (!failure)
+            return failure;
+        if (const host::Failure* lost = lines.backend().failure())
+            return *lost;
+        return {};
+    }
 
     // The front end's verbosity (the number of -v); the port's waits trace by it.
     std::int16_t& verbose() { return lines.verbose; }

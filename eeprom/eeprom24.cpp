@@ -30,8 +30,8 @@ bool verify_page(Programmer& p, int adr, const std::uint8_t* want, int count)
 {
     std::vector<std::uint8_t> rbuf(static_cast<std::size_t>(count));
     i2c_seqread(p, static_cast<std::uint16_t>(adr), rbuf.data(), count);
-    if (std::equal(want, want + count, rbuf.begin()))
-        return true;
+    if (p.failed() || std::equal(want, want + count, rbuf.begin()))
+        return true;  // a failed run ends with its own failure
     host::progress_pause();
     write_ver_errEE("     ", want, static_cast<std::uint16_t>(adr), static_cast<std::uint16_t>(count));
     write_ver_errEE("ERR: ", rbuf.data(), static_cast<std::uint16_t>(adr), static_cast<std::uint16_t>(count));
@@ -49,6 +49,8 @@ void no_acknowledge(int adr)
 bool write_and_verify(Programmer& p, int adr, const std::uint8_t* data, int count)
 {
     bool good = write_page(p, adr, data, count);
+    if (p.failed())
+        return true;
     if (!good)
         no_acknowledge(adr);
     return verify_page(p, adr, data, count) && good;
@@ -68,7 +70,7 @@ void seqread_in_steps(Programmer& p, std::uint16_t adr, std::uint8_t* data, int 
         i2c_seqread(p, adr, data, len);
         return;
     }
-    for (int done = 0; done < len; done += step) {
+    for (int done = 0; done < len && !p.failed(); done += step) {
         int n = std::min(step, len - done);
         i2c_seqread(p, static_cast<std::uint16_t>(adr + done), data + done, n);
         host::progress_advance(n);
@@ -94,7 +96,7 @@ int fill_eeprom24(Programmer& p, std::uint16_t val)
         ibuf[static_cast<std::size_t>(k)] = static_cast<std::uint8_t>(val <= 0xFF ? val : k);
     unsigned i = 0;
     host::progress_begin("filling", p.chip_p->eeprom_size, "bytes", p.verbose());
-    for (; i < p.chip_p->eeprom_size; i += page, host::progress_advance(page)) {
+    for (; i < p.chip_p->eeprom_size && !p.failed(); i += page, host::progress_advance(page)) {
         if (val > 0xFF) {
             ibuf[0] = static_cast<std::uint8_t>(i >> 8);
             ibuf[1] = static_cast<std::uint8_t>(i & 0xFF);
@@ -112,7 +114,7 @@ int programEE(Programmer& p, int addr, int count, const std::uint8_t* ibuf)
 {
     int failed = 0;
     const int page = page_size(p);
-    for (int i = addr; i < addr + count;) {
+    for (int i = addr; i < addr + count && !p.failed();) {
         int cnt = std::min({addr + count - i, page, page - i % page});
         const std::uint8_t* chunk = ibuf + (i - addr);
         if (static_cast<unsigned>(i) < p.chip_p->eeprom_size && p.comparing_only()) {
@@ -182,6 +184,8 @@ host::Result<int> programEEIntel(Programmer& p, std::FILE* fp, int, const std::s
         bytes += line.record && line.record->type == HexType::data ? line.record->length : 0;
     host::progress_begin("loading", bytes, "bytes", p.verbose());
     for (const HexLine& line : lines) {
+        if (p.failed())
+            break;
         if (p.verbose())
             std::fprintf(stderr, "--- read <%s>\n", line.text.c_str());
         if (!line.record || line.record->type != HexType::data)
@@ -197,7 +201,7 @@ host::Result<int> programEEIntel(Programmer& p, std::FILE* fp, int, const std::s
         failed += write_record(p, r, count, wanted);
     }
     host::progress_end();
-    if (p.EEWrThru)
+    if (p.EEWrThru && !p.failed())
         failed += verify_thru(p, wanted);
     return failed;
 }
@@ -217,6 +221,8 @@ void dumphexEEData(Programmer& p, std::uint16_t min_addr, std::uint16_t max_addr
             seqread_in_steps(p, min_addr, bbuf.data(), length);
     }
     host::progress_end();
+    if (p.failed())
+        return;  // nothing read is written
     std::uint16_t words[8];
     int n = 0;
     int beg_addr = min_addr / 2;

@@ -60,6 +60,9 @@ void data_out(Programmer& p, int level)
 // Pulses until data in reads `dcmp`; `answered` tells whether it did.
 int handshake_count(Programmer& p, int dcmp, bool& answered)
 {
+    answered = false;
+    if (p.failed())
+        return 0;
     set_line(p, p.wiring.clock, 0);
     flush_lines(p);
     if (p.verbose() > 2)
@@ -84,6 +87,8 @@ int handshake(Programmer& p)
 {
     bool answered = false;
     int n = handshake_count(p, 0, answered);
+    if (!answered && p.failed())
+        throw LoaderSilent();  // the port failed: the run ends with that
     if (!answered) {
         host::progress_pause();
         std::fprintf(stderr,

@@ -9,8 +9,10 @@
 #include "device/chip_table.h"
 #include "device/programmer.h"
 
-// The loader never answered a handshake; the message is already on the error
-// stream. tavrel ends its run on it (status 2); the bench console goes on.
+// The loader never answered a handshake (the message is already on the error
+// stream), or the port failed on the way (Programmer::failed, the run's own
+// failure). tavrel ends its run on it; the bench console goes on after a silent
+// loader.
 struct LoaderSilent : std::exception {
     const char* what() const noexcept override { return "the loader in the PIC does not answer"; }
 };

@@ -39,16 +39,6 @@ void PortBackend::run(const Sequence& sequence, Samples& samples, const LoopCali
 
 Port::~Port() = default;
 
-// The device layer takes this over; until then the run ends here, once.
-void Port::end_on_failure()
-{
-    const Failure* failure = backend().failure();
-    if (!failure || failure_reported_)
-        return;
-    failure_reported_ = true;
-    fail(*failure);
-}
-
 Port& Port::operator=(Port&& other) noexcept
 {
     loop = other.loop;
@@ -63,7 +53,6 @@ void Port::install(std::unique_ptr<PortBackend> backend)
     std::unique_ptr<PortBackend> old = std::move(installed_);
     installed_ = std::move(backend);
     current_ = installed_ ? installed_.get() : &idle_;
-    failure_reported_ = false;
 }
 
 }  // namespace host

@@ -27,7 +27,6 @@ inline void out_byte(host::Port& port, int address, unsigned char byte)
     port.settle_owed_read();
     host::PortCall call;
     host::registers_of(port).out(address, byte);
-    port.end_on_failure();
 }
 
 inline unsigned char in_byte(host::Port& port, int address)
@@ -35,7 +34,5 @@ inline unsigned char in_byte(host::Port& port, int address)
     port.run_gathered();
     port.settle_owed_read();
     host::PortCall call;
-    unsigned char byte = host::registers_of(port).in(address);
-    port.end_on_failure();
-    return byte;
+    return host::registers_of(port).in(address);
 }

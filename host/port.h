@@ -58,15 +58,10 @@ public:
     // Makes a read that was put off, before any other port access or wait.
     virtual void settle_owed_read() {}
 
-    // Called right after each call into the backend: a failure it has kept ends
-    // the run (once; the power-down on the way out reaches the backend again).
-    void end_on_failure();
-
 private:
     IdleBackend idle_;
     std::unique_ptr<PortBackend> installed_;
     PortBackend* current_ = &idle_;
-    bool failure_reported_ = false;
 };
 
 }  // namespace host

@@ -35,7 +35,7 @@ int main(int argc, char* argv[])
         host::fail(up.error());
     jig(prog);
     if (prog.failed())
-        host::fail(prog.failure.error());
+        host::fail(prog.run_status().error());
     if (host::Status closed = close_connection(prog); !closed)
         host::fail(closed.error());
     return 0;

@@ -217,7 +217,7 @@ int main(int argc, char* argv[])
         std::fprintf(stderr, "dump last_addr=0x%04x %4x\n", limit, size);
     dump(prog, writer, want, limit);
     if (prog.failed())
-        host::fail(prog.failure.error());
+        host::fail(prog.run_status().error());
     if (host::Status written = host::dump_written(); !written)
         host::fail(written.error());
     if (host::Status closed = close_connection(prog); !closed)

@@ -44,7 +44,6 @@ void port_drive(LineState* lpb, LineMask levels, host::DriveHints hints)
     lpb->settle_owed_read();
     host::PortCall call;
     lpb->backend().drive(levels, hints);
-    lpb->end_on_failure();
 }
 
 LineMask port_sense(LineState* lpb)
@@ -52,9 +51,7 @@ LineMask port_sense(LineState* lpb)
     lpb->run_gathered();
     lpb->settle_owed_read();
     host::PortCall call;
-    LineMask lines = lpb->backend().sense();
-    lpb->end_on_failure();
-    return lines;
+    return lpb->backend().sense();
 }
 
 void take_sense(LineState* lpb)
@@ -186,7 +183,6 @@ void lpb_run(LineState* lpb)
         else
             lpb->backend().run(gathered.sequence, gathered.ran, lpb->loop, lpb->verbose);
         gathered.sequence.clear();
-        lpb->end_on_failure();
     }
     ++gathered.run;
     if (gathered.pending >= 0)

@@ -184,6 +184,8 @@ host::Result<int> run_options(Programmer& prog, int argc, char* argv[])
         case 'V': std::printf("%s: Version %s\n", command.c_str(), host::suite_version); break;
         default: usage(prog, std::string("unknown option \"") + static_cast<char>(options.optopt) + "\"\n");
         }
+        if (prog.failed())
+            return prog.run_status().error();  // the port failed: nothing more is tried
     }
     return failed_pages;
 }
@@ -207,6 +209,8 @@ int main(int argc, char* argv[])
             host::fail(run.error());
         failed_pages = *run;
     } catch (const LoaderSilent&) {
+        if (prog.failed())
+            host::fail(prog.run_status().error());
         shut_down(prog);
         return 2;
     }

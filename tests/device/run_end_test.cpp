@@ -9,6 +9,7 @@
 #include "device/lines.h"
 #include "host/backend.h"
 #include "host/delay.h"
+#include "host/result.h"
 #include "pins/line_state.h"
 #include "pins/lp_cfg.h"
 #include "port/ppdev_backend.h"
@@ -37,9 +38,10 @@ private:
     static void tell(const std::string& text) { (void)!write(STDERR_FILENO, text.data(), text.size()); }
 };
 
-// The parallel port stops answering in the middle of the run: the run ends with
-// the lost-port message, and on its way out still drives every line down once and
-// releases the port, without reporting the failures again.
+// The parallel port stops answering in the middle of the run: the run's failure
+// is the lost port, the lines are not touched again until main ends the run with
+// it, and on its way out the run still drives every line down once and releases
+// the port, without reporting the failures again.
 void run_until_the_port_is_lost()
 {
     static TellingKernel calls;
@@ -52,6 +54,10 @@ void run_until_the_port_is_lost()
     calls.errors["PPWDATA"] = EIO;
     set_line(prog, prog.wiring.clock, 1);
     flush_lines(prog);
+    set_line(prog, prog.wiring.data, 1);
+    flush_lines(prog);  // nothing: the run has failed
+    if (prog.failed())
+        host::fail(prog.run_status().error());  // as the programs' main does
 }
 
 TEST(RunEndDeathTest, ALostPortIsStillTriedOnTheWayOutAndReleased)
