@@ -149,3 +149,27 @@ INSTANTIATE_TEST_SUITE_P(Endings, FtdiSilentChip, testing::ValuesIn(silent_chips
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
+
+namespace {
+
+// The other programs meet the same silent chip: the port's failure ends the
+// run with its own words, nothing read after it is written, the target is off.
+TEST(FtdiSilentChipDump, LorrixWritesNothingAfterTheFailure)
+{
+    ScratchDir dir;
+    dir.write("lp_cfg", support::ftdi_lp_cfg);
+    dir.write("board", "chip = 16f84\nimage = chip.img\ntrace = lines.vcd\nftdi_silent_after = 20000\n");
+    dir.write("chip.img", erased_pic);
+    RunResult r = support::run_program({LORRIX_EXE, "lorrix", {"-a"}, dir.path(), ""});
+    EXPECT_EQ(r.status, 1) << r.err;
+    const std::string said =
+        "(was the adapter unplugged, or is it no FT232R, FT2232 or FT232H? plug it in again and rerun)\n";
+    ASSERT_GE(r.err.size(), said.size()) << r.err;
+    EXPECT_EQ(r.err.substr(r.err.size() - said.size()), said) << r.err;
+    EXPECT_EQ(r.out.find(":00000001FF"), std::string::npos) << "a dump cut short has no end record";
+    support::VcdChanges changes = support::read_vcd(dir.file("lines.vcd"));
+    for (const char* line : {"power", "mclr", "clock", "data"})
+        EXPECT_EQ(support::levels(changes, line).back(), 0) << line << " is left on";
+}
+
+}  // namespace
