@@ -104,7 +104,7 @@ TEST_F(HostPicFrames, PerBitTrace)
 // the driver touches nothing (a programming pass stops at the first cell).
 TEST_F(HostPicFrames, EchoFailurePowersDownAndStopsTheDriver)
 {
-    sim::Board& board = ready("chip = 16f84\ndata_f = 0\ntrace = lines.vcd\n");
+    ready("chip = 16f84\ndata_f = 0\ntrace = lines.vcd\n");
     prog.chiptype = static_cast<std::int16_t>(chip_row(1684));
     prog.chip_p = &prog.selected_chip();
     support::CapturedStream captured_err(stderr);
@@ -114,10 +114,11 @@ TEST_F(HostPicFrames, EchoFailurePowersDownAndStopsTheDriver)
     ASSERT_TRUE(prog.failed());
     EXPECT_EQ(prog.failure.error(), (host::Failure{2, ""}));
     EXPECT_EQ(prog.prog_w, 0);
-    sim::BoardTime stopped = board.now();
+    EXPECT_FALSE(prog.lines.installed()) << "the connection closed with the target down";
+    support::CapturedStream after(stderr);
     EXPECT_EQ(genericRead(prog, pic_cmd::read_program), 0);
     power_and_reset(prog);
-    EXPECT_EQ(board.now(), stopped);
+    EXPECT_EQ(after.text(), "") << "nothing more is said";
     auto changes = support::read_vcd(dir.file("lines.vcd"));
     for (const char* line : {"power", "mclr", "clock", "data_out"})
         EXPECT_EQ(support::levels(changes, line).back(), 0) << line;
