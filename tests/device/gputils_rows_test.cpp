@@ -98,7 +98,10 @@ TEST_F(GputilsRows, HostRowHoldsWhatGputilsHas)
         agree(name, "ID address", row.pic.id_address, p, g.idlocs->start);
         agree(name, "configuration address", row.pic.config_address, p, g.config->start);
         // The row compares only bits the part has: others read back as the part likes.
-        agree(name, "configuration bits compared beyond the part's", row.pic.config_bits & ~config_mask(g), p, 0);
+        if ((row.pic.config_bits & ~config_mask(g)) != 0)
+            ADD_FAILURE() << "row " << name << ", configuration bits: the row compares " << hex(row.pic.config_bits)
+                          << ", gputils' " << p.gputils << " implements only " << hex(config_mask(g)) << " ("
+                          << p.differs << ")";
     }
 }
 
