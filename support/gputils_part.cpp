@@ -75,7 +75,7 @@ bool ignored_directive(const std::string& word)
 }
 
 // Where a CODEPAGE above program memory goes, by the names the scripts use.
-std::optional<WordRange>* special_range(const std::string& name, GputilsPart& part)
+std::optional<WordRange>* range_slot(const std::string& name, GputilsPart& part)
 {
     if (name == ".idlocs")
         return &part.idlocs;
@@ -123,7 +123,7 @@ std::string place_codepage(const CodePage& page, GputilsPart& part)
         part.program_words = std::max(part.program_words, range.end + 1);
         return "";
     }
-    std::optional<WordRange>* slot = special_range(page.name, part);
+    std::optional<WordRange>* slot = range_slot(page.name, part);
     if (slot == nullptr)
         return "CODEPAGE " + page.name + " above program memory is not one the check knows";
     if (slot->has_value())
