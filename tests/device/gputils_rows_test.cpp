@@ -1,0 +1,172 @@
+// The host's PIC row and the simulated chips' rows against gputils' linker
+// scripts and headers, data nobody here wrote: a fact mistyped on both sides
+// alike still shows. A disagreement names the row, the field and both values.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+#include "device/chip_table.h"
+#include "sim/pic16x84_map.h"
+#include "sim/pic_image.h"
+#include "sim/pic_variants.h"
+#include "support/gputils_part.h"
+
+namespace {
+
+using sim::PicVariant;
+
+struct Part {
+    const char* gputils;  // gputils' name of the part
+    PicVariant variant;   // the simulated chip of the part
+    const char* sim_row;
+    int host_row;  // -T number of the host row that stands for it
+    // Where gputils tells the part apart from the host row's other parts.
+    const char* differs;
+};
+
+const Part parts[] = {
+    {"16c84", PicVariant::pic16c84, "sim pic16c84", 1684,
+     "configuration mask 0x001F (bits 13:5 unimplemented), code protection bit 4 alone; no device ID"},
+    {"16f84", PicVariant::pic16f84, "sim pic16f84", 1684,
+     "configuration mask 0x3FFF, code protection bits 13:4; no device ID"},
+    {"16f84a", PicVariant::pic16f84a, "sim pic16f84a", 1684, "as the 16F84, and a device ID at 0x2006"},
+};
+
+std::string hex(long long v)
+{
+    char text[24];
+    std::snprintf(text, sizeof text, "0x%llX", v);
+    return text;
+}
+
+void agree(const std::string& row, const char* field, long long ours, const Part& part, long long theirs)
+{
+    if (ours != theirs)
+        ADD_FAILURE() << "row " << row << ", " << field << ": the row has " << hex(ours) << ", gputils' "
+                      << part.gputils << " has " << hex(theirs) << " (" << part.differs << ")";
+}
+
+std::string host_row_name(const chip_info& row)
+{
+    return std::string(row.name) + " (-T " + std::to_string(row.nameval) + ")";
+}
+
+class GputilsRows : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!support::gputils_installed())
+            GTEST_SKIP() << "gputils is not installed (" << support::gputils_root
+                         << " missing): apt-get install gputils to check the rows against it";
+    }
+
+    // The part as gputils has it, with the ranges and the one configuration word
+    // these rows have; a failure when it cannot be read.
+    static support::GputilsPart read(const Part& p)
+    {
+        support::GputilsReading reading = support::read_gputils_part(p.gputils);
+        EXPECT_EQ(reading.refusal, "");
+        if (!reading.part)
+            return {};
+        const support::GputilsPart& g = *reading.part;
+        EXPECT_TRUE(g.idlocs && g.config && g.eedata) << p.gputils << ": no ID, configuration or EEDATA range";
+        EXPECT_TRUE(g.config && g.config->size() == 1 && g.config_word(static_cast<std::uint16_t>(g.config->start)))
+            << p.gputils << ": not one configuration word the header describes";
+        return g;
+    }
+
+    static std::uint16_t config_mask(const support::GputilsPart& g)
+    {
+        const support::ConfigWord* w = g.config ? g.config_word(static_cast<std::uint16_t>(g.config->start)) : nullptr;
+        return w ? w->implemented_mask() : 0;
+    }
+};
+
+TEST_F(GputilsRows, HostRowHoldsWhatGputilsHas)
+{
+    for (const Part& p : parts) {
+        const support::GputilsPart g = read(p);
+        if (!g.idlocs || !g.config || !g.eedata)
+            continue;
+        const chip_info& row = chips[chip_row(p.host_row)];
+        ASSERT_EQ(row.nameval, p.host_row);
+        const std::string name = host_row_name(row);
+        agree(name, "program words", row.prog_size, p, g.program_words);
+        agree(name, "data EEPROM bytes", row.eeprom_size, p, g.eedata->size());
+        agree(name, "data EEPROM address", row.pic.data_address, p, g.eedata->start);
+        agree(name, "ID address", row.pic.id_address, p, g.idlocs->start);
+        agree(name, "configuration address", row.pic.config_address, p, g.config->start);
+        // The row compares only bits the part has: others read back as the part likes.
+        if ((row.pic.config_bits & ~config_mask(g)) != 0)
+            ADD_FAILURE() << "row " << name << ", configuration bits: the row compares " << hex(row.pic.config_bits)
+                          << ", gputils' " << p.gputils << " implements only " << hex(config_mask(g)) << " ("
+                          << p.differs << ")";
+    }
+}
+
+// A row standing for several parts compares the bits all of them implement, no fewer.
+TEST_F(GputilsRows, HostRowComparesEveryBitItsPartsShare)
+{
+    const chip_info& row = chips[chip_row(parts[0].host_row)];
+    std::uint16_t shared = 0x3FFF;
+    for (const Part& p : parts)
+        shared &= config_mask(read(p));
+    if (row.pic.config_bits != shared)
+        ADD_FAILURE() << "row " << host_row_name(row) << ", configuration bits: the row has "
+                      << hex(row.pic.config_bits) << ", the bits gputils gives all of 16c84, 16f84 and 16f84a are "
+                      << hex(shared);
+}
+
+TEST_F(GputilsRows, SimulatedChipsHoldWhatGputilsHas)
+{
+    for (const Part& p : parts) {
+        const support::GputilsPart g = read(p);
+        if (!g.idlocs || !g.config || !g.eedata)
+            continue;
+        const sim::PicVariantInfo& v = sim::pic_variant_info(p.variant);
+        const support::ConfigWord& word = *g.config_word(static_cast<std::uint16_t>(g.config->start));
+        const std::uint16_t cp_on = word.option("_CP_ON").value_or(0x3FFF);
+        agree(p.sim_row, "program words", static_cast<long long>(v.program_words), p, g.program_words);
+        agree(p.sim_row, "data EEPROM bytes", sim::PicImage::data_bytes, p, g.eedata->size());
+        agree(p.sim_row, "ID address", sim::pic_map::config_base, p, g.idlocs->start);
+        agree(p.sim_row, "ID words", sim::PicImage::id_words, p, g.idlocs->size());
+        agree(p.sim_row, "configuration address", sim::pic_map::config_word_address, p, g.config->start);
+        agree(p.sim_row, "code protection bits (those _CP_ON clears)", v.cp_bits, p, ~cp_on & 0x3FFF);
+        agree(p.sim_row, "configuration bits that read 1 (unimplemented)", v.config_reads_one, p,
+              ~word.implemented_mask() & 0x3FFF);
+        agree(p.sim_row, "has a device ID", v.has_device_id, p, g.devid.has_value());
+        if (g.devid)
+            agree(p.sim_row, "device ID address", sim::pic_map::device_id_address, p, g.devid->start);
+    }
+}
+
+// What the reader does not understand it refuses, naming the file and line.
+TEST(GputilsReader, RefusesWhatItCannotRead)
+{
+    struct Case {
+        bool header;
+        const char* text;
+        const char* refusal;
+    };
+    const Case cases[] = {
+        {false, "LIBPATH .\nCODEBLOCK NAME=page START=0x0 END=0x3FF\n", "t:2: unknown directive CODEBLOCK"},
+        {false, "CODEPAGE NAME=page START=0x0 END=3FF\n", "t:1: unreadable number in END=3FF"},
+        {false, "CODEPAGE NAME=page START=0x0 END=0x3FF FILL=0\n", "t:1: unknown CODEPAGE field FILL=0"},
+        {false, "CODEPAGE NAME=page START=0x0 END=0x3FF\nCODEPAGE NAME=.calib START=0x2008 END=0x2008\n",
+         "t:2: CODEPAGE .calib above program memory is not one the check knows"},
+        {false, "CODEPAGE NAME=.config START=0x2007 END=0x2007\n", "t: no CODEPAGE of program memory"},
+        {true, "_CONFIG EQU H'2007'\n;----- CONFIG Options ---\n_CP_ON EQU 0x000F\n",
+         "t:3: not an option of CONFIG (_NAME EQU H'nnnn'): _CP_ON EQU 0x000F"},
+        {true, ";----- CONFIG Options ---\n_CP_ON EQU H'000F'\n", "t: CONFIG has options but no _CONFIG EQU address"},
+        {true, "_CONFIG EQU H'2007'\n", "t: no CONFIG Options section"},
+    };
+    for (const Case& c : cases) {
+        support::GputilsPart part;
+        const std::string refusal =
+            c.header ? support::read_header(c.text, "t", part) : support::read_linker_script(c.text, "t", part);
+        EXPECT_EQ(refusal, c.refusal) << c.text;
+    }
+}
+
+}  // namespace
