@@ -45,6 +45,8 @@ void power_and_reset(Programmer& p, const PowerUp& how)
     set_line(p, p.wiring.clock, 1);
     set_line(p, p.wiring.data, 0);
     flush_lines(p);
+    if (p.failed())
+        return;  // no wait for a port that is gone
     host::usleep(p.lines, power_off_us);
 
     set_line(p, p.wiring.mclr, 0);
@@ -58,6 +60,8 @@ void power_and_reset(Programmer& p, const PowerUp& how)
     set_line(p, p.wiring.clock, 0);
     set_line(p, p.wiring.data, 0);
     flush_lines(p);
+    if (p.failed())
+        return;
     if (p.device_verbose && how.traced)
         std::fprintf(stderr, "Charging capacitor (2 sec.)...\n");
     host::sleep_seconds(p.lines, charge_seconds);
@@ -80,6 +84,8 @@ host::Status progSetup(Programmer& p, LoopbackFailure on_failure)
         return opened;
     guard_connection(p);
     int tested = testHW(p);
+    if (p.failed())
+        return p.run_status();
     if (tested == self_test_missing_pins ||
         (tested == self_test_loopback_failed && on_failure == LoopbackFailure::ends_the_run)) {
         std::fprintf(stderr, "\nProgrammer is not responding, aborting.\n");
@@ -89,7 +95,7 @@ host::Status progSetup(Programmer& p, LoopbackFailure on_failure)
     // too, so that a part made for 100 kHz is found.
     p.i2cdelay = static_cast<std::uint16_t>(p.wiring.i2cdelay);
     p.chiptype = static_cast<std::int16_t>(test_chip(p, p.chiptype));
-    return {};
+    return p.run_status();
 }
 
 // Straight to the line state: a run that failed in its port still tries every

@@ -86,7 +86,10 @@ std::vector<const chip_info*> probe_order()
 int probe_eeprom(Programmer& p, int chtp)
 {
     i2c_start(p);
-    if (!i2c_sendbyte(p, i2c_control_write)) {
+    int answered = i2c_sendbyte(p, i2c_control_write);
+    if (p.failed())
+        return chtp;  // the run ends with the port's failure
+    if (!answered) {
         std::fprintf(stderr, "\nno eeprom detected ");
         return chtp;
     }
@@ -101,6 +104,8 @@ int probe_eeprom(Programmer& p, int chtp)
             break;
         }
     }
+    if (p.failed())
+        return chtp;
     std::fprintf(stderr, "\ndetected eeprom %s ", found->name);
     return found->chiptype;
 }
@@ -110,6 +115,8 @@ int probe_eeprom(Programmer& p, int chtp)
 int testHW(Programmer& p)
 {
     power_and_reset(p);
+    if (p.failed())
+        return self_test_port_failed;
     if (!required_pins_assigned(p.wiring)) {
         std::fprintf(stderr,
                      "Error: I need control over power, MCLR, clock, and data,\n"
@@ -126,6 +133,8 @@ int testHW(Programmer& p)
     set_line(p, p.wiring.clock, 0);
     set_line(p, p.wiring.data, 0);
     flush_lines(p);
+    if (p.failed())
+        return self_test_port_failed;
     if (p.device_verbose)
         std::fprintf(stderr, "  ]\n");
 
@@ -146,6 +155,8 @@ int test_chip(Programmer& p, int chtp)
     int chiptp = chtp;
     if (chtp == 0 || eeprom_requested)
         chiptp = probe_eeprom(p, chtp);
+    if (p.failed())
+        return chtp;
     std::fprintf(stderr, "\n%s", chiptp ? "using" : "asuming");
     if (chtp != 0)
         chiptp = chtp;

@@ -6,6 +6,7 @@
 constexpr int self_test_passed = 0;
 constexpr int self_test_missing_pins = 1;     // a pin the device code needs is not assigned
 constexpr int self_test_loopback_failed = 2;  // reported in words, with the likely cause
+constexpr int self_test_port_failed = 3;      // the port failed on the way: the run's failure says why
 
 int testHW(Programmer& p);
 

@@ -7,12 +7,14 @@
 
 #include "device/connection.h"
 #include "device/lines.h"
+#include "device/self_test.h"
 #include "host/backend.h"
 #include "host/delay.h"
 #include "host/result.h"
 #include "pins/line_state.h"
 #include "pins/lp_cfg.h"
 #include "port/ppdev_backend.h"
+#include "support/captured_stream.h"
 #include "support/fake_kernel.h"
 #include "tests/device/four_line_board.h"
 
@@ -58,6 +60,28 @@ void run_until_the_port_is_lost()
     flush_lines(prog);  // nothing: the run has failed
     if (prog.failed())
         host::fail(prog.run_status().error());  // as the programs' main does
+}
+
+// A port that fails in the self-test: the test stops at once, says nothing of
+// the board (its lines read nothing), and the run keeps the port's failure,
+// which the connection's opening returns.
+TEST(PortFailure, StopsTheSelfTestWithoutAWordOfItsOwn)
+{
+    support::FakeKernel calls;
+    Programmer prog;
+    open_four_line_board(prog, host::open_ppdev("/dev/parport0", 0x378, calls).backend);
+    calls.errors["PPWDATA"] = EIO;
+    prog.wiring.data_f = 8 + 7;  // a sense pin, so that the test has all it needs
+    support::CapturedStream err(stderr);
+    EXPECT_EQ(testHW(prog), self_test_port_failed);
+    EXPECT_EQ(err.text(), "");
+    ASSERT_TRUE(prog.failed());
+    host::Status status = prog.run_status();
+    ASSERT_FALSE(status);
+    EXPECT_EQ(status.error().status, 1);
+    EXPECT_NE(status.error().message.find("lost /dev/parport0: PPWDATA failed"), std::string::npos)
+        << status.error().message;
+    prog.lines.remove();
 }
 
 TEST(RunEndDeathTest, ALostPortIsStillTriedOnTheWayOutAndReleased)
