@@ -16,6 +16,10 @@ struct Console {
 
 using Handler = void (*)(Console&, const char* line);
 
+// A command's result, printed unless the run failed on the way (the port gone,
+// a wire error): then the console ends with that failure instead.
+[[gnu::format(printf, 2, 3)]] void report(const Console& c, const char* format, ...);
+
 struct Command {
     const char* name;
     Handler run;

@@ -44,7 +44,7 @@ void send_single(Console& c, const char* line)
     SendData(c.prog, static_cast<int>(a), static_cast<int>(b), thru_pulses::bit_clocks);
     clock_burst(c.prog, thru_pulses::after_byte, "--");
     set_line(c.prog, c.prog.wiring.data, 1);  // goes out with the next flush
-    std::printf("sent 0x%x (%d)\n", static_cast<unsigned>(a), static_cast<int>(b));
+    report(c, "sent 0x%x (%d)\n", static_cast<unsigned>(a), static_cast<int>(b));
 }
 
 void write_through(Console& c, const char* line)
@@ -59,7 +59,7 @@ void write_through(Console& c, const char* line)
         SendData(c.prog, static_cast<int>(value & 0xFF), more, thru_pulses::bit_clocks);
         clock_burst(c.prog, thru_pulses::after_byte, "--");
         set_line(c.prog, c.prog.wiring.data, 1);
-        std::printf("set 0x%x clock_cnt=%d\n", static_cast<unsigned>(value), GetAck(c.prog, 0));
+        report(c, "set 0x%x clock_cnt=%d\n", static_cast<unsigned>(value), GetAck(c.prog, 0));
     });
 }
 
@@ -86,15 +86,14 @@ void read_first(Console& c, const char* line)
     int byte = read_through(c);
     int count = after_read(c);
     c.gaddr = static_cast<std::int16_t>(a + 1);
-    std::printf("read=%d = 0x%x  clock_cnt=%d\n", byte, byte, count);
+    report(c, "read=%d = 0x%x  clock_cnt=%d\n", byte, byte, count);
 }
 
 void read_next(Console& c, const char*)
 {
     int byte = read_through(c);
     int count = after_read(c);
-    std::printf("read addr=0x%x: %d = 0x%x  clock_cnt=%d\n", static_cast<unsigned>(c.gaddr) & 0xFFFF, byte, byte,
-                count);
+    report(c, "read addr=0x%x: %d = 0x%x  clock_cnt=%d\n", static_cast<unsigned>(c.gaddr) & 0xFFFF, byte, byte, count);
     c.gaddr = static_cast<std::int16_t>(c.gaddr + 1);
 }
 
@@ -104,7 +103,7 @@ void wait_ack(Console& c, const char* at)
         return;
     unsigned level = scanned_unsigned(at, 0);
     set_line(c.prog, c.prog.wiring.data, 1);
-    std::printf("clock_cnt=%d\n", GetAck(c.prog, static_cast<int>(level)));
+    report(c, "clock_cnt=%d\n", GetAck(c.prog, static_cast<int>(level)));
 }
 
 void wait_ack_read(Console& c, const char* line) { wait_ack(c, from(line, 6)); }
@@ -135,7 +134,7 @@ void receive_mm2(Console& c, const char* line)
         return;
     }
     for (unsigned long i = 0; i < n; ++i)
-        std::printf("got 0x%02x\n", RecvDataMM2(c.prog, c.delval));
+        report(c, "got 0x%02x\n", RecvDataMM2(c.prog, c.delval));
 }
 
 void transmit_mm2(Console& c, const char* line)
@@ -164,5 +163,7 @@ std::span<const Command> common_commands() { return table; }
 void show_senses(Programmer& p)
 {
     int clock = line_is_high(p, p.wiring.clock_f);
-    std::printf("clock=%d data=%d\n", clock, line_is_high(p, p.wiring.data_f));
+    int data = line_is_high(p, p.wiring.data_f);
+    if (!p.failed())
+        std::printf("clock=%d data=%d\n", clock, data);
 }

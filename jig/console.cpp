@@ -1,5 +1,6 @@
 #include "jig/console.h"
 
+#include <cstdarg>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -15,6 +16,16 @@
 #include "jig/help.h"
 #include "jig/line_numbers.h"
 #include "pins/lp_cfg.h"
+
+void report(const Console& c, const char* format, ...)
+{
+    if (c.prog.failed())
+        return;
+    va_list args;
+    va_start(args, format);
+    std::vprintf(format, args);
+    va_end(args);
+}
 
 namespace {
 

@@ -18,7 +18,7 @@ void bus_ack(Console& c, const char* line)
 {
     std::size_t len = std::strlen(line);
     bool flag = (len > 4 && line[4] == '1') || (len > 5 && line[5] == '1');
-    std::printf("read 0x%04x\n", i2c_readbyte(c.prog, flag));
+    report(c, "read 0x%04x\n", i2c_readbyte(c.prog, flag));
 }
 
 void bus_read_address(Console& c, const char* line)
@@ -28,7 +28,7 @@ void bus_read_address(Console& c, const char* line)
     auto n = static_cast<std::uint16_t>(prefixed(from(line, 4)));
     std::uint8_t byte = i2c_read(c.prog, n);
     i2c_stop(c.prog);
-    std::printf("read(0x%04x)=0x%04x\n", n, byte);
+    report(c, "read(0x%04x)=0x%04x\n", n, byte);
 }
 
 void bus_write_address(Console& c, const char* line)
@@ -39,7 +39,7 @@ void bus_write_address(Console& c, const char* line)
     auto n = static_cast<std::uint16_t>(prefixed(from(line, 4), &stop));
     auto m = static_cast<std::uint16_t>(prefixed(after(stop)));
     i2c_write(c.prog, n, m);
-    std::printf("write(0x%04x)=0x%04x\n", n, m);
+    report(c, "write(0x%04x)=0x%04x\n", n, m);
 }
 
 void bus_read(Console& c, const char* line)
@@ -49,7 +49,7 @@ void bus_read(Console& c, const char* line)
     unsigned long n = prefixed(from(line, 6));
     std::uint8_t byte = i2c_readbyte(c.prog, static_cast<int>(n));
     host::usleep(c.prog.lines, settle_us);
-    std::printf("read(ack=0x%02lx)=0x%0x\n", n & 0xFFFFFFFFul, byte);
+    report(c, "read(ack=0x%02lx)=0x%0x\n", n & 0xFFFFFFFFul, byte);
 }
 
 void bus_write(Console& c, const char* line)
@@ -59,7 +59,7 @@ void bus_write(Console& c, const char* line)
     unsigned long n = prefixed(from(line, 7));
     int ack = i2c_sendbyte(c.prog, static_cast<std::uint8_t>(n & 0xFF));
     host::usleep(c.prog.lines, settle_us);
-    std::printf("write(0x%02lx) ack=%d\n", n & 0xFFFFFFFFul, ack);
+    report(c, "write(0x%02lx) ack=%d\n", n & 0xFFFFFFFFul, ack);
 }
 
 constexpr Command table[] = {{".start", bus_start},     {".stop", bus_stop},        {".ack", bus_ack},

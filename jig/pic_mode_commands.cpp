@@ -8,12 +8,7 @@
 
 namespace {
 
-// A word read is shown unless the wire failed on the way (the console then ends).
-void show_read(const Console& c, std::uint16_t word)
-{
-    if (!c.prog.failed())
-        std::printf("read 0x%04x\n", word);
-}
+void show_read(const Console& c, std::uint16_t word) { report(c, "read 0x%04x\n", word); }
 
 void pic_read(Console& c, const char*) { show_read(c, step_read(c.prog)); }
 
