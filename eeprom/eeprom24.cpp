@@ -125,7 +125,7 @@ int programEE(Programmer& p, int addr, int count, const std::uint8_t* ibuf)
             if (p.verbose() > 1)
                 write_ver_errEE("[wr: ", chunk, static_cast<std::uint16_t>(i), static_cast<std::uint16_t>(cnt));
             bool good = write_and_verify(p, i, chunk, cnt);
-            if (good && p.verbose() > 1)
+            if (good && p.verbose() > 1 && !p.failed())
                 write_ver_errEE("[rd: ", chunk, static_cast<std::uint16_t>(i), static_cast<std::uint16_t>(cnt));
             failed += !good;
         }
