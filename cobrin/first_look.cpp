@@ -65,7 +65,7 @@ void check_numbers(const host::FirstScan& scan)
         case 'c': or_usage(shiftOnlyNum(arg, "configuration word / fuses")); break;
         case 'Z': or_usage(shiftOnlyNum(arg, "eeprom reset value")); break;
         case 'P': or_usage(shiftOnlyNum(arg, "serial port rate (bps)")); break;
-        case 'T': chip_number(arg); break;
+        case 'T': chip_request(arg); break;
         default: break;
         }
     }
@@ -85,14 +85,9 @@ void take_modifiers(Programmer& prog, const host::FirstScan& scan)
 
 bool only_modifiers(const host::FirstScan& scan) { return !scan.any_but(modifiers); }
 
-std::int32_t chip_number(const char*& arg)
+int chip_request(const char* arg)
 {
-    const char* typed = arg;
-    bool digits_first = typed && std::isdigit(static_cast<unsigned char>(*typed));
-    if (digits_first && !host::whole_number(typed))
-        usage(1, unknown_chip(typed));
-    std::int32_t number = or_usage(shiftOnlyNum(arg, "chip type"));
-    if (!known_chip_number(number))
-        usage(1, unknown_chip(typed));
-    return number < 0 ? -1 : number;
+    if (!arg || !*arg)
+        usage(1, "arglist ends abruptly\n");
+    return or_usage(chip_asked(arg));
 }

@@ -26,7 +26,6 @@ void check_numbers(const host::FirstScan& scan);
 void take_modifiers(Programmer& prog, const host::FirstScan& scan);
 bool only_modifiers(const host::FirstScan& scan);
 
-// The -T number at `arg`, refused unless the chip table knows it: "-T 16f84"
-// names no chip, where reading its 16 would fall back to detection unseen.
-// Negative numbers give -1 (list the chips).
-std::int32_t chip_number(const char*& arg);
+// The row -T `arg` names (a part's name or a row's number; 0 detects), or -1
+// for a negative number (list the chips); anything else is a usage error.
+int chip_request(const char* arg);

@@ -137,7 +137,10 @@ bool chip_probed = true;
 
 host::Status select_chip(Programmer& prog, const char*& arg)
 {
-    prog.chiptype = static_cast<std::int16_t>(set_chiptype(chip_number(arg)));
+    const int row = chip_request(arg);
+    if (row < 0)
+        set_chiptype(-1);  // lists the chips
+    prog.chiptype = static_cast<std::int16_t>(row);
     if (prog.chiptype < 0)
         usage(0, "no chiptype requested ");
     if (!prog.pic.progUp)

@@ -1,12 +1,113 @@
 #include "device/chip_table.h"
 
+#include <cctype>
 #include <cstdio>
 
 namespace {
 
-// Both PIC rows. A 16F84's data EEPROM byte may take 20 ms (Microchip's 16F84
-// documents, as peer programmers cite them), longer than a program word's cycle.
-constexpr PicFacts pic16x84_family = {0x2000, 0x2007, 0x2100, 0x3FFF, 0x1F, 15000, 20000};
+// Waits: the data sheet's figure for the cycle, as the peer programmers quote
+// it, with a quarter on top, and never under the longest wait a peer programmer
+// uses for the part. The 16x84 rows keep the 15 ms and 20 ms they always had: a
+// 16F84's data EEPROM byte may take 20 ms, longer than a program word's cycle.
+constexpr PicFacts pic16x84_family = {
+    .id_address = 0x2000,
+    .config_address = 0x2007,
+    .data_address = 0x2100,
+    .word_bits = 0x3FFF,
+    .config_bits = 0x001F,  // bits 13:5 read 1 on a 16C84, whatever was written
+    .program_wait_us = 15000,
+    .data_wait_us = 20000,
+    .erase_wait_us = 15000,
+    .erase = PicErase::protect_off,
+    .entry = EntryOrder::vdd_first,
+    .device_id = 0,
+    .revision_bits = 0,
+    .cp_bits = 0x0010,  // bit 4 protects on each of them (16C84: the only CP bit)
+    .cpd_bits = 0,
+    .osccal_address = 0,
+    .bandgap_bits = 0,
+};
+
+constexpr PicFacts with_config(PicFacts f, std::uint16_t config_bits, std::uint16_t cp_bits)
+{
+    f.config_bits = config_bits;
+    f.cp_bits = cp_bits;
+    return f;
+}
+
+constexpr PicFacts with_id(PicFacts f, std::uint16_t device_id)
+{
+    f.device_id = device_id;
+    f.revision_bits = 0x001F;
+    return f;
+}
+
+constexpr PicFacts pic16c84 = with_config(pic16x84_family, 0x001F, 0x0010);
+constexpr PicFacts pic16f84 = with_config(pic16x84_family, 0x3FFF, 0x3FF0);
+
+// 16F627/628: 13 ms (erase and write) per cell; the disable sequence 15 ms, a
+// bulk erase 5 ms (one peer waits 16.4 ms). CP twice over in bits 13:12, 11:10.
+constexpr PicFacts pic16f62x_family = {
+    .id_address = 0x2000,
+    .config_address = 0x2007,
+    .data_address = 0x2100,
+    .word_bits = 0x3FFF,
+    .config_bits = 0x3DFF,
+    .program_wait_us = 17000,
+    .data_wait_us = 17000,
+    .erase_wait_us = 19000,
+    .erase = PicErase::protect_off_then_bulk,
+    .entry = EntryOrder::vpp_first,
+    .device_id = 0,
+    .revision_bits = 0x001F,
+    .cp_bits = 0x3C00,
+    .cpd_bits = 0x0100,
+    .osccal_address = 0,
+    .bandgap_bits = 0,
+};
+
+// 16F627A/628A/648A: 4 ms a word, 6 ms a data byte (peers: up to 7 ms and
+// 12 ms), 6 ms a bulk erase (peers: 10.9 ms).
+constexpr PicFacts pic16f62xa_family = {
+    .id_address = 0x2000,
+    .config_address = 0x2007,
+    .data_address = 0x2100,
+    .word_bits = 0x3FFF,
+    .config_bits = 0x21FF,
+    .program_wait_us = 7000,
+    .data_wait_us = 12000,
+    .erase_wait_us = 12000,
+    .erase = PicErase::bulk_self_timed,
+    .entry = EntryOrder::vpp_first,
+    .device_id = 0,
+    .revision_bits = 0x001F,
+    .cp_bits = 0x2000,
+    .cpd_bits = 0x0100,
+    .osccal_address = 0,
+    .bandgap_bits = 0,
+};
+
+// 12F629/675, 16F630/676: 3 ms a word, 6 ms a data byte, 6 ms a bulk erase
+// (peers: up to 8 ms, 8 ms and 12 ms). The factory's OSCCAL word at 0x03FF
+// and bandgap bits 13:12 go with a bulk erase and are kept.
+constexpr PicFacts pic12f6xx_family = {
+    .id_address = 0x2000,
+    .config_address = 0x2007,
+    .data_address = 0x2100,
+    .word_bits = 0x3FFF,
+    .config_bits = 0x01FF,
+    .program_wait_us = 8000,
+    .data_wait_us = 8000,
+    .erase_wait_us = 12000,
+    .erase = PicErase::bulk_self_timed,
+    .entry = EntryOrder::vpp_first,
+    .device_id = 0,
+    .revision_bits = 0x001F,
+    .cp_bits = 0x0080,
+    .cpd_bits = 0x0100,
+    .osccal_address = 0x03FF,
+    .bandgap_bits = 0x3000,
+};
 
 // 24C08 and 24C16: 16-byte pages, block bits 9-8 (bit 3 is the 24C08's A2 pin)
 // and 10-8 in the control byte, a write cycle of at most 5 ms, 10 ms on older
@@ -20,20 +121,48 @@ constexpr Eeprom24Facts c24c65{16, 2, 0x00, 10000};
 
 const chip_info chips[chip_rows] = {
     {"NONE ", 0, 0, chip_pic, 0, 0, {}, {}},
+    // A 16C84, 16F84 or 16F84A, whichever is in the socket.
     {"16x84", 1684, 1, chip_pic, 1024, 64, pic16x84_family, {}},
     {"16x64", 1664, 2, chip_pic, 2048, 64, pic16x84_family, {}},
     {"24c16", 2416, 3, chip_i2c_eeprom, 0, 2048, {}, c24c16},
     {"24c08", 2408, 4, chip_i2c_eeprom, 0, 1024, {}, c24c08},
     {"24c65", 2465, 5, chip_i2c_eeprom, 0, 8192, {}, c24c65},
-    {"NONE ", 0, 0, chip_pic, 0, 0, {}, {}},
+    {"16c84", 0, 6, chip_pic, 1024, 64, pic16c84, {}},
+    {"16f83", 0, 7, chip_pic, 512, 64, pic16f84, {}},
+    {"16f84", 0, 8, chip_pic, 1024, 64, pic16f84, {}},
+    {"16f84a", 0, 9, chip_pic, 1024, 64, with_id(pic16f84, 0x0560), {}},
+    {"16f627", 0, 10, chip_pic, 1024, 128, with_id(pic16f62x_family, 0x07A0), {}},
+    {"16f628", 0, 11, chip_pic, 2048, 128, with_id(pic16f62x_family, 0x07C0), {}},
+    {"16f627a", 0, 12, chip_pic, 1024, 128, with_id(pic16f62xa_family, 0x1040), {}},
+    {"16f628a", 0, 13, chip_pic, 2048, 128, with_id(pic16f62xa_family, 0x1060), {}},
+    {"16f648a", 0, 14, chip_pic, 4096, 256, with_id(pic16f62xa_family, 0x1100), {}},
+    {"12f629", 0, 15, chip_pic, 1024, 128, with_id(pic12f6xx_family, 0x0F80), {}},
+    {"12f675", 0, 16, chip_pic, 1024, 128, with_id(pic12f6xx_family, 0x0FC0), {}},
+    {"16f630", 0, 17, chip_pic, 1024, 128, with_id(pic12f6xx_family, 0x10C0), {}},
+    {"16f676", 0, 18, chip_pic, 1024, 128, with_id(pic12f6xx_family, 0x10E0), {}},
 };
 
 int chip_row(int number)
 {
-    int i = 1;
-    while (chips[i].nameval != number && chips[i].nameval != 0)
-        ++i;
-    return chips[i].chiptype;
+    for (int i = 1; i < chip_rows; ++i)
+        if (chips[i].nameval != 0 && chips[i].nameval == number)
+            return chips[i].chiptype;
+    return chips[0].chiptype;
+}
+
+std::optional<int> chip_row_named(const std::string& name)
+{
+    auto same = [&name](const char* row) {
+        std::size_t i = 0;
+        for (; row[i] && i < name.size(); ++i)
+            if (std::tolower(static_cast<unsigned char>(name[i])) != row[i])
+                return false;
+        return row[i] == 0 && i == name.size();
+    };
+    for (int i = 1; i < chip_rows; ++i)
+        if (same(chips[i].name))
+            return i;
+    return std::nullopt;
 }
 
 int set_chiptype(int c)
@@ -43,8 +172,29 @@ int set_chiptype(int c)
     if (c == 0)
         return chips[0].chiptype;
     std::fprintf(stderr, " chips:");
-    for (int i = 1; chips[i].nameval != 0; ++i)
-        std::fprintf(stderr, " %d", chips[i].nameval);
+    for (int i = 1; i < chip_rows; ++i)
+        if (chips[i].nameval != 0)
+            std::fprintf(stderr, " %d", chips[i].nameval);
     std::fprintf(stderr, "\n");
     return -1;
+}
+
+std::optional<int> chip_row_of_id(std::uint16_t word)
+{
+    for (int i = 1; i < chip_rows; ++i) {
+        const PicFacts& f = chips[i].pic;
+        if (chips[i].type == chip_pic && f.device_id != 0 && (word & ~f.revision_bits & 0x3FFF) == f.device_id)
+            return i;
+    }
+    return std::nullopt;
+}
+
+std::string part_name(const chip_info& row)
+{
+    if (row.nameval != 0)
+        return row.name;
+    std::string name = "PIC";
+    for (const char* c = row.name; *c; ++c)
+        name += static_cast<char>(std::toupper(static_cast<unsigned char>(*c)));
+    return name;
 }

@@ -26,12 +26,39 @@ constexpr unsigned long reset_hold_us = 50000;
 // On the way down MCLR falls first: the chip leaves programming mode before it
 // loses power.
 constexpr unsigned long leave_programming_us = 10000;
+// Vpp first: MCLR settles at Vpp before the supply rises.
+constexpr unsigned long vpp_settle_us = 100;
 
 // Boards that keep a 24Cxx off the power line (no_power_C4C8) give it neither
 // supply nor MCLR.
 bool unpowered_eeprom(const Programmer& p)
 {
     return chips[p.chiptype].type == chip_i2c_eeprom && p.wiring.no_power_C4C8 > 0;
+}
+
+}  // namespace
+
+namespace {
+
+// Vpp before Vdd: MCLR reaches Vpp with the supply off and clock and data low,
+// then the supply comes up and the chip wakes in programming mode, never running
+// its program. A board with one line for both raises them together.
+void vpp_then_supply(Programmer& p, const PowerUp& how)
+{
+    set_line(p, p.wiring.clock, 0);
+    set_line(p, p.wiring.data, 0);
+    flush_lines(p);
+    set_line(p, p.wiring.mclr, 1);
+    flush_lines(p);
+    host::usleep(p.lines, vpp_settle_us);
+    set_line(p, p.wiring.power, 1);
+    flush_lines(p);
+    if (p.failed())
+        return;
+    if (p.device_verbose && how.traced)
+        std::fprintf(stderr, "Charging capacitor (2 sec.)...\n");
+    host::sleep_seconds(p.lines, charge_seconds);
+    host::usleep(p.lines, how.entry_hold_us);
 }
 
 }  // namespace
@@ -48,6 +75,10 @@ void power_and_reset(Programmer& p, const PowerUp& how)
     if (p.failed())
         return;  // no wait for a port that is gone
     host::usleep(p.lines, power_off_us);
+    if (p.pic.entry == EntryOrder::vpp_first && !unpowered_eeprom(p)) {
+        vpp_then_supply(p, how);
+        return;
+    }
 
     set_line(p, p.wiring.mclr, 0);
     if (unpowered_eeprom(p)) {
@@ -83,6 +114,10 @@ host::Status progSetup(Programmer& p, LoopbackFailure on_failure)
     if (host::Status opened = open_io(p.lines, p.wiring); !opened)
         return opened;
     guard_connection(p);
+    // Vpp first until the row is settled: a part that runs its program with MCLR
+    // off must not run it (and drive clock and data) while the self-test and
+    // the probe clock its lines.
+    p.pic.entry = EntryOrder::vpp_first;
     int tested = testHW(p);
     if (p.failed())
         return p.run_status();
@@ -94,7 +129,10 @@ host::Status progSetup(Programmer& p, LoopbackFailure on_failure)
     // lp_cfg's extra wait per I2C step (0 unless set) holds for the detection
     // too, so that a part made for 100 kHz is found.
     p.i2cdelay = static_cast<std::uint16_t>(p.wiring.i2cdelay);
-    p.chiptype = static_cast<std::int16_t>(test_chip(p, p.chiptype));
+    host::Result<int> row = test_chip(p, p.chiptype);
+    if (!row)
+        return row.error();
+    p.chiptype = static_cast<std::int16_t>(*row);
     return p.run_status();
 }
 

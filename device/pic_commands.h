@@ -1,6 +1,7 @@
 // The PIC's serial programming commands: 6-bit codes, sent least significant
-// bit first (device/pic_frames). The erase sequence is 1, 7, Begin Programming,
-// 1, 7 with the address counter at the configuration word.
+// bit first (device/pic_frames). The code-protect disable sequence is 1, 7,
+// Begin Programming, 1, 7 with the address counter at the configuration word;
+// the flash parts after the 16x84s have bulk erases too.
 #pragma once
 
 namespace pic_cmd {
@@ -14,6 +15,8 @@ constexpr int read_data = 0x05;
 constexpr int increment_address = 0x06;
 constexpr int erase_step_2 = 0x07;
 constexpr int begin_programming = 0x08;
+constexpr int bulk_erase_program = 0x09;
+constexpr int bulk_erase_data = 0x0B;
 
 constexpr int bits = 6;
 

@@ -7,6 +7,7 @@
 
 #include "device/chip_table.h"
 #include "device/connection.h"
+#include "device/pic_calibration.h"
 #include "device/pic_commands.h"
 #include "device/pic_frames.h"
 #include "host/backend.h"
@@ -190,15 +191,6 @@ int program_cells(Programmer& p, const CellArea& area, std::uint16_t addr, int c
     return failed;
 }
 
-// Parts differ in what the erase sequence does to the data EEPROM: some erase
-// it only when the sequence turns code protection off. Every byte that does not
-// read erased is programmed to 0xFF, which works on each of them, the 16C84 too.
-int clear_data_eeprom(Programmer& p)
-{
-    std::vector<std::uint16_t> erased(p.chip_p->eeprom_size, 0xFF);
-    return program_cells(p, data_area(p), facts(p).data_address, static_cast<int>(erased.size()), erased.data());
-}
-
 }  // namespace
 
 host::Status programInit(Programmer& p)
@@ -232,22 +224,6 @@ void jumpTo(Programmer& p, std::uint16_t addr)
     }
     while (p.pic.picPC < addr)
         increment(p);
-}
-
-// The erase sequence begins with its own Load Configuration: the chip takes a
-// Begin Programming only after a load, so a counter already in the configuration
-// space (after -c or a file's fuses) is reset first.
-int erase_chip(Programmer& p)
-{
-    if (p.pic.picPC >= facts(p).id_address)
-        restart(p);
-    jumpTo(p, facts(p).config_address);
-    pipeBits(p, erase_step_1, pic_cmd::bits);
-    pipeBits(p, erase_step_2, pic_cmd::bits);
-    begin_and_wait(p, facts(p).program_wait_us);
-    pipeBits(p, erase_step_1, pic_cmd::bits);
-    pipeBits(p, erase_step_2, pic_cmd::bits);
-    return clear_data_eeprom(p);
 }
 
 int programID(Programmer& p, const std::uint16_t id[4], int known)
@@ -304,21 +280,29 @@ int programID(Programmer& p, const std::uint16_t id[4], int known)
     return failed;
 }
 
-int programFuse(Programmer& p, std::uint16_t f)
+int programFuse(Programmer& p, std::uint16_t asked) { return program_config_word(p, with_kept_bandgap(p, asked)); }
+
+int program_config_word(Programmer& p, std::uint16_t f, std::uint16_t checked_too)
 {
     const PicFacts& pic = facts(p);
+    // Bits the chip's calibration keeps must hold it too, but a read-back
+    // checks only the user's bits (and `checked_too`).
+    const std::uint16_t held = static_cast<std::uint16_t>(pic.config_bits | pic.bandgap_bits);
+    const std::uint16_t checked = static_cast<std::uint16_t>(pic.config_bits | checked_too);
     jumpTo(p, pic.config_address);
     std::uint16_t have = genericRead(p, read_program);
     if (p.failed())
         return 0;
     if (p.verbose())
         std::fprintf(stderr, "writing fuses 0x%04x\n", f);
-    if ((have & pic.config_bits) == (f & pic.config_bits)) {
+    if ((have & held) == (f & held)) {
         if (p.verbose())
             std::fputs("fuses not changed; not re-programmed\n", stderr);
         return 0;
     }
     if (p.comparing_only()) {
+        if ((have & pic.config_bits) == (f & pic.config_bits))
+            return 0;
         report_difference(pic.config_address, f, have);
         return 1;
     }
@@ -331,7 +315,7 @@ int programFuse(Programmer& p, std::uint16_t f)
     std::uint16_t got = genericRead(p, read_program);
     if (p.failed())
         return 0;
-    if ((got & pic.config_bits) != (f & pic.config_bits)) {
+    if ((got & checked) != (f & checked)) {
         std::fprintf(stderr, "writing fuses: wrote %04x, verified as %04x\n", f, got);
         ++p.errors;
         return 1;
@@ -341,6 +325,20 @@ int programFuse(Programmer& p, std::uint16_t f)
 
 int programProg(Programmer& p, std::uint16_t addr, int count, const std::uint16_t* buf)
 {
+    const std::uint16_t osccal = facts(p).osccal_address;
+    const bool skips = osccal != 0 && addr <= osccal && osccal < addr + count && !p.pic.file_calibration;
+    if (!skips)
+        return program_words_as_given(p, addr, count, buf);
+    const int before = osccal - addr;
+    skip_osccal_word(p, buf[before]);
+    return program_words_as_given(p, addr, before, buf) +
+           program_words_as_given(p, static_cast<std::uint16_t>(osccal + 1), count - before - 1, buf + before + 1);
+}
+
+int program_words_as_given(Programmer& p, std::uint16_t addr, int count, const std::uint16_t* buf)
+{
+    if (count <= 0)
+        return 0;
     return program_cells(p, program_area(p), addr, count, buf);
 }
 

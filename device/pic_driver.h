@@ -24,8 +24,15 @@ void jumpTo(Programmer& p, std::uint16_t addr);
 int erase_chip(Programmer& p);
 // Writes the ID words; words from `known` on keep what the chip holds.
 int programID(Programmer& p, const std::uint16_t id[4], int known = 4);
+// The configuration word, with the chip's calibration bits kept (unless -O).
 int programFuse(Programmer& p, std::uint16_t f);
+// The configuration word as given; its read-back compares the row's user bits
+// and `checked_too`.
+int program_config_word(Programmer& p, std::uint16_t f, std::uint16_t checked_too = 0);
+// Program words; the chip's OSCCAL word is kept whatever `buf` holds (unless -O).
 int programProg(Programmer& p, std::uint16_t addr, int count, const std::uint16_t* buf);
+// Program words as given, the OSCCAL word too.
+int program_words_as_given(Programmer& p, std::uint16_t addr, int count, const std::uint16_t* buf);
 int programData(Programmer& p, std::uint16_t addr, int count, const std::uint16_t* buf);
 
 // The erase under the name it has always had.

@@ -23,6 +23,15 @@ struct PicSession {
     std::int32_t picPC = 0;   // mirror of the chip's address counter
     bool progUp = false;      // the connection is open
     bool fuses_done = false;  // -c/-C wrote the configuration word
+    // How the next power-up enters programming mode: the connection's opening
+    // sets it, then the chip row's way once the row is settled.
+    EntryOrder entry = EntryOrder::vdd_first;
+    // The factory's calibration as the chip held it before this run erased or
+    // wrote anything (parts with an OSCCAL word and bandgap bits).
+    bool calibration_read = false;
+    std::uint16_t osccal = 0x3FFF;
+    std::uint16_t bandgap = 0;
+    bool file_calibration = false;  // -O: a file's OSCCAL word and bandgap bits are written as they are
     // Frames that must come back as sent, checked once the port has run them: on
     // a port that gathers, later frames go out in the same transfer first.
     std::vector<ClockedFrame> owed_echoes;

@@ -9,6 +9,7 @@
 #include "device/connection.h"
 #include "device/i2c_master.h"
 #include "device/lines.h"
+#include "device/part_detection.h"
 #include "host/delay.h"
 #include "pins/lp_cfg.h"
 
@@ -145,7 +146,7 @@ int testHW(Programmer& p)
     return self_test_loopback_failed;
 }
 
-int test_chip(Programmer& p, int chtp)
+host::Result<int> test_chip(Programmer& p, int chtp)
 {
     bool eeprom_requested = chips[chtp].type == chip_i2c_eeprom;
     if (eeprom_requested && p.wiring.no_power_C4C8 > 0) {
@@ -157,6 +158,15 @@ int test_chip(Programmer& p, int chtp)
         chiptp = probe_eeprom(p, chtp);
     if (p.failed())
         return chtp;
+    // The numbered rows of old take what is in the socket, unseen, as they always
+    // have; detection and the part rows look at the device ID.
+    const bool by_id = chips[chiptp].type == chip_pic && (chtp == 0 || chips[chtp].nameval == 0);
+    if (by_id) {
+        host::Result<int> settled = settle_pic_row(p, chtp);
+        if (!settled || p.failed())
+            return settled;
+        chiptp = *settled;
+    }
     std::fprintf(stderr, "\n%s", chiptp ? "using" : "asuming");
     if (chtp != 0)
         chiptp = chtp;
@@ -164,5 +174,6 @@ int test_chip(Programmer& p, int chtp)
         chiptp = 1;
     std::fprintf(stderr, " %s (%u) chip\n", chips[chiptp].name, static_cast<unsigned>(chiptp));
     p.chip_p = &chips[chiptp];
+    p.pic.entry = chips[chiptp].pic.entry;
     return chiptp;
 }

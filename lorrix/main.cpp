@@ -76,17 +76,16 @@ long long number(const char* text)
     return *value;
 }
 
-// The -T number, refused unless the chip table knows it: "-T 16f84" names no
-// chip, where reading its 16 would fall back to detection unseen.
+// The chip -T names, refused unless the chip table knows it: a name or number
+// in no row would fall back to detection unseen.
 void select_chip(Programmer& prog, const char* arg)
 {
-    std::optional<long long> typed = host::whole_number(arg);
-    if (!typed && std::isdigit(static_cast<unsigned char>(*arg)))
-        usage(1, unknown_chip(arg));
-    long long n = number(arg);
-    if (!known_chip_number(n))
-        usage(1, unknown_chip(arg));
-    prog.chiptype = static_cast<std::int16_t>(set_chiptype(n < 0 ? -1 : static_cast<int>(n)));
+    host::Result<int> row = chip_asked(arg);
+    if (!row)
+        usage(1, row.error().message);
+    if (*row < 0)
+        set_chiptype(-1);  // lists the chips
+    prog.chiptype = static_cast<std::int16_t>(*row);
     if (prog.chiptype < 0)
         usage(0, "no chiptype requested ");
     std::fprintf(stderr, " %s\n", chips[prog.chiptype].name);

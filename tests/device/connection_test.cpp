@@ -237,7 +237,7 @@ TEST_F(DeviceTest, RequestedPicSendsNothingOnTheBus)
     board.clear_wire_log();
     board.record_lines();
     support::CapturedStream captured_err(stderr);
-    EXPECT_EQ(test_chip(prog, 1), 1);
+    EXPECT_EQ(*test_chip(prog, 1), 1);
     captured_err.text();
     EXPECT_EQ(board.line_history().size(), 1u);
     EXPECT_TRUE(board.wire_log().empty());

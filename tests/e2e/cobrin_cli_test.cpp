@@ -12,6 +12,7 @@ namespace {
 using support::RunResult;
 using support::ScratchDir;
 
+const std::string chips_there_are = "-T takes 1684, 1664, 2416, 2408, 2465, 0 to detect, or a part's name: 16c84, 16f83, 16f84, 16f84a, 16f627, 16f628, 16f627a, 16f628a, 16f648a, 12f629, 12f675, 16f630, 16f676";
 const std::string usage_text =
     "Usage: cobrin [options]\n"
     "\t-x filename      read hex intel file & program\n"
@@ -82,7 +83,7 @@ const Case cases[] = {
     {"chip_list", {"-T", "-1"}, "", " chips: 1684 1664 2416 2408 2465\ncobrin: no chiptype requested \n", 0},
     {"chip_list_after_version", {"-V", "-T-1"}, "cobrin: Version 2.2b10\n",
      " chips: 1684 1664 2416 2408 2465\ncobrin: no chiptype requested \n", 0},
-    {"chip_number_not_a_number", {"-T", "x"}, "", "cobrin: expecting chip type, got \"x\"\n" + usage_text, 1},
+    {"chip_name_in_no_row", {"-T", "x"}, "", "cobrin: no chip is named x: " + chips_there_are + "\n" + usage_text, 1},
     {"chip_number_missing", {"-T", ""}, "", "cobrin: arglist ends abruptly\n\n" + usage_text, 1},
     {"word_that_is_not_an_option", {"foo", "-v"}, "", "cobrin: \"foo\" is not an option: " + file_hint + usage_text, 1},
     {"flags_need_no_chip", {"-a", "-F", "-v", "-v", "-v"}, "", nothing_to_do, 0},
@@ -166,7 +167,7 @@ TEST(CobrinMessages, LongArgumentIsQuotedWhole)
     dir.write("lp_cfg", board_cfg);
     std::string junk(300, 'j');
     RunResult r = cobrin(dir, {"-T", junk});
-    EXPECT_EQ(r.err, "cobrin: expecting chip type, got \"" + junk + "\"\n" + usage_text);
+    EXPECT_EQ(r.err, "cobrin: no chip is named " + junk + ": " + chips_there_are + "\n" + usage_text);
     EXPECT_EQ(r.status, 1);
 }
 

@@ -158,9 +158,11 @@ TEST(CobrinConnectionVerbose, DumpsThePinsAndTracesTheOpening)
               "clock_f = status bit 6\n"
               "data_f = status bit 7 inverted\n"
               "testing cpu...\n detected cpu>=80486\n..\n"
-              "Charging capacitor (2 sec.)...\n..\n..\n"
+              "..\nCharging capacitor (2 sec.)...\n..\n"  // Vpp first, until the chip is known
               "[testing loopback   ..\n..\n..\n..\n  ]\n"
-              "i2c_start()\n a0- \nno eeprom detected \nasuming 16x84 (1) chip\n"
+              "i2c_start()\n a0- \nno eeprom detected "
+              "..\n..\nCharging capacitor (2 sec.)...\n..\n"  // the device ID read, Vpp first
+              "\nasuming 16x84 (1) chip\n"
               "..\nCharging capacitor (2 sec.)...\n..\n..\n"
               "...closing\n..\n");
     EXPECT_EQ(r.out.rfind(" 100ns delay: loop count=12\n", 0), 0u);

@@ -68,7 +68,7 @@ void check(const char* exe, const char* program, const char* usage_begins, const
     }
 }
 
-const std::string chips_there_are = "-T takes 1684, 1664, 2416, 2408, 2465, or 0 to detect\n";
+const std::string chips_there_are = "-T takes 1684, 1664, 2416, 2408, 2465, 0 to detect, or a part's name: 16c84, 16f83, 16f84, 16f84a, 16f627, 16f628, 16f627a, 16f628a, 16f648a, 12f629, 12f675, 16f630, 16f676\n";
 
 class CobrinLine : public testing::TestWithParam<Line> {};
 TEST_P(CobrinLine, RefusesOrAnswersWithoutWriting) { check(COBRIN_EXE, "cobrin", "Usage: cobrin", GetParam()); }
@@ -93,8 +93,8 @@ const Line cobrin_lines[] = {
     {"slip_after_a_file", {"-x", "f.hex", "-c", "3FF1"}, 1, "cobrin: 3FF1 is not a number", true},
     // -T numbers in no row fell back to detection unseen.
     {"chip_in_no_row", {"-T", "1234", "-x", "f.hex"}, 1, "cobrin: no chip is numbered 1234: " + chips_there_are, true},
-    {"chip_name_for_a_number", {"-T", "16f84", "-x", "f.hex"}, 1,
-     "cobrin: no chip is numbered 16f84: " + chips_there_are, true},
+    {"chip_name_in_no_row", {"-T", "16f999", "-x", "f.hex"}, 1, "cobrin: no chip is named 16f999: " + chips_there_are,
+     true},
     {"chip_list", {"-T", "-1"}, 0, " chips: 1684 1664 2416 2408 2465\ncobrin: no chiptype requested \n", false},
     // Words that are not options ended with status 0 having done nothing.
     {"file_without_its_option", {"blink.hex"}, 1,
@@ -157,8 +157,7 @@ const Line lorrix_lines[] = {
     {"length_not_whole", {"-p", "-l", "16k"}, 1, "lorrix: 16k is not a number", true},
     {"length_below_0", {"-p", "-l", "-1"}, 1, "lorrix: length -1 is below 0", true},
     {"chip_in_no_row", {"-T", "1234", "-p"}, 1, "lorrix: no chip is numbered 1234: " + chips_there_are, true},
-    {"chip_name_for_a_number", {"-T", "16f84", "-p"}, 1, "lorrix: no chip is numbered 16f84: " + chips_there_are,
-     true},
+    {"chip_name_in_no_row", {"-T", "16f999", "-p"}, 1, "lorrix: no chip is named 16f999: " + chips_there_are, true},
     {"dump_file_named_as_a_word", {"-a", "chip.hex"}, 1,
      "lorrix: \"chip.hex\" is not an option: the dump goes to standard output (lorrix -a > chip.hex)\n", true},
     {"word_first", {"file", "-p"}, 1, "lorrix: \"file\" is not an option", true},

@@ -30,8 +30,8 @@ struct Change {
 void PrintTo(const Change& c, std::ostream* os) { *os << c.line << "=" << c.level << " at " << c.after_ns << " ns"; }
 
 struct PowerUp {
-    std::vector<Change> changes;  // from the supply's fall to the rise of MCLR
-    long long hold_ns = 0;        // MCLR high before any line moves again
+    std::vector<Change> changes;  // from the supply's fall until supply and MCLR are both up
+    long long hold_ns = 0;        // both up before any line moves again
 };
 
 const char* const driven[] = {"power", "mclr", "clock", "data"};
@@ -51,7 +51,7 @@ std::vector<std::tuple<long long, std::string, int>> timeline(const support::Vcd
 }
 
 // The power-ups that follow a supply that was on: from its fall, every change up
-// to and with MCLR's rise, and how long MCLR then stays high alone.
+// to the moment supply and MCLR are both up, and how long they then stay alone.
 std::vector<PowerUp> power_ups(const std::string& trace)
 {
     auto all = timeline(support::read_vcd(trace));
@@ -65,10 +65,13 @@ std::vector<PowerUp> power_ups(const std::string& trace)
             --first;
         PowerUp up;
         std::size_t i = first;
+        bool powered = false, at_vpp = false;
         for (; i < all.size(); ++i) {
             auto [t, name, to] = all[i];
             up.changes.push_back({t - t0, name, to});
-            if (name == "mclr" && to == 1)
+            powered = name == "power" ? to == 1 : powered;
+            at_vpp = name == "mclr" ? to == 1 : at_vpp;
+            if (powered && at_vpp)
                 break;
         }
         if (i + 1 >= all.size())
@@ -123,17 +126,35 @@ protected:
     }
 };
 
+// The device ID is read Vpp first: MCLR at Vpp with the supply still off and
+// clock and data low, then the supply, and 2 s for the capacitor.
+void expect_vpp_first(const PowerUp& up)
+{
+    std::vector<std::pair<std::string, int>> order;
+    for (const Change& c : up.changes)
+        order.emplace_back(c.line, c.level);
+    std::vector<std::pair<std::string, int>> want = {{"power", 0}, {"mclr", 0}, {"clock", 1}, {"data", 0},
+                                                     {"clock", 0}, {"mclr", 1}, {"power", 1}};
+    EXPECT_EQ(order, want);
+    if (up.changes.size() != want.size())
+        return;
+    EXPECT_GE(up.changes[4].after_ns, 200'000'000);
+    EXPECT_GE(up.hold_ns, 2'000'000'000);
+}
+
 TEST_P(PowerUps, AreCobrinsOrderAndWaits)
 {
     std::vector<PowerUp> cobrin = traced(COBRIN_EXE, "cobrin", {"-Q"});
-    ASSERT_EQ(cobrin.size(), 1u);
-    expect_the_needed_order(cobrin[0]);
+    ASSERT_EQ(cobrin.size(), 2u) << "the device ID's and the reset's";
+    expect_vpp_first(cobrin[0]);
+    expect_the_needed_order(cobrin[1]);
     const TracedRun& run = GetParam();
     std::vector<PowerUp> ups = traced(run.exe, run.program, run.args);
-    ASSERT_FALSE(ups.empty()) << "no power-up after the self-test's";
-    for (const PowerUp& up : ups) {
-        EXPECT_EQ(up.changes, cobrin[0].changes);
-        EXPECT_GE(up.hold_ns, cobrin[0].hold_ns);
+    ASSERT_GE(ups.size(), 2u) << "no power-up after the device ID's";
+    EXPECT_EQ(ups[0].changes, cobrin[0].changes);
+    for (std::size_t i = 1; i < ups.size(); ++i) {
+        EXPECT_EQ(ups[i].changes, cobrin[1].changes);
+        EXPECT_GE(ups[i].hold_ns, cobrin[1].hold_ns);
     }
 }
 

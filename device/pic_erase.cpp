@@ -1,0 +1,93 @@
+// Erasing a PIC the way its family erases, keeping what the factory calibrated.
+#include <vector>
+
+#include "device/chip_table.h"
+#include "device/pic_calibration.h"
+#include "device/pic_commands.h"
+#include "device/pic_driver.h"
+#include "device/pic_frames.h"
+#include "host/delay.h"
+
+namespace {
+
+using namespace pic_cmd;
+
+const PicFacts& facts(const Programmer& p) { return p.chip_p->pic; }
+
+void wait_erase(Programmer& p)
+{
+    if (!p.failed())
+        host::usleep(p.lines, facts(p).erase_wait_us);
+}
+
+// Begin Programming runs what was selected; it counts as a cell programmed, as
+// it always has.
+void begin_and_wait(Programmer& p)
+{
+    xPipeBits(p, begin_programming, pic_cmd::bits);
+    wait_erase(p);
+    if (!p.failed())
+        ++p.prog_w;
+}
+
+// The code-protect disable sequence begins with its own Load Configuration: the
+// chip takes a Begin Programming only after a load, so a counter already in the
+// configuration space (after -c or a file's fuses) is reset first.
+void protection_off(Programmer& p)
+{
+    if (p.pic.picPC >= facts(p).id_address)
+        restart(p);
+    jumpTo(p, facts(p).config_address);
+    pipeBits(p, erase_step_1, pic_cmd::bits);
+    pipeBits(p, erase_step_2, pic_cmd::bits);
+    begin_and_wait(p);
+    pipeBits(p, erase_step_1, pic_cmd::bits);
+    pipeBits(p, erase_step_2, pic_cmd::bits);
+}
+
+// From the configuration space, so that the ID words go with program memory.
+void bulk_erases(Programmer& p, bool begun)
+{
+    restart(p);
+    genericWrite(p, load_configuration, 0x3FFF);
+    p.pic.picPC = facts(p).id_address;
+    pipeBits(p, bulk_erase_program, pic_cmd::bits);
+    if (begun)
+        begin_and_wait(p);
+    else
+        wait_erase(p);
+    genericWrite(p, load_data, 0x3FFF);
+    pipeBits(p, bulk_erase_data, pic_cmd::bits);
+    if (begun)
+        begin_and_wait(p);
+    else
+        wait_erase(p);
+    restart(p);  // the chip is entered afresh after a bulk erase
+}
+
+// Parts differ in what the erase sequence does to the data EEPROM: some erase
+// it only when the sequence turns code protection off. Every byte that does not
+// read erased is programmed to 0xFF, which works on each of them, the 16C84 too;
+// after a bulk erase it checks the erase.
+int clear_data_eeprom(Programmer& p)
+{
+    std::vector<std::uint16_t> erased(p.chip_p->eeprom_size, 0xFF);
+    return programData(p, facts(p).data_address, static_cast<int>(erased.size()), erased.data());
+}
+
+}  // namespace
+
+int erase_chip(Programmer& p)
+{
+    remember_calibration(p);
+    switch (facts(p).erase) {
+    case PicErase::protect_off: protection_off(p); break;
+    case PicErase::protect_off_then_bulk:
+        protection_off(p);
+        bulk_erases(p, true);
+        break;
+    case PicErase::bulk_self_timed: bulk_erases(p, false); break;
+    }
+    const int failed = restore_calibration(p);
+    return failed + clear_data_eeprom(p);
+}
