@@ -1,0 +1,284 @@
+// The flash PICs beyond the 16x84, each programmed from an image gpasm made
+// (tests/data/<part>.hex) and read back whole, as a user would run the programs.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/hex_words.h"
+#include "support/parallel_board.h"
+#include "support/run_program.h"
+#include "support/scratch_dir.h"
+
+namespace {
+
+using support::RunResult;
+using support::ScratchDir;
+using Words = std::map<unsigned, unsigned>;
+
+constexpr unsigned osccal_address = 0x03FF;
+constexpr unsigned config_address = 0x2007;
+constexpr unsigned data_start = 0x2100;
+constexpr unsigned bandgap_bits = 0x3000;
+
+// The calibration of every calibrated board below. Neither is an erased value
+// (0x3FFF, bandgap 3), so a calibration an erase lost shows.
+constexpr unsigned board_osccal = 0x3450;
+constexpr unsigned board_bandgap = 2;
+
+struct Part {
+    const char* name;  // the board's chip = and the image's file name
+    unsigned program_words;
+    unsigned data_bytes;
+    unsigned config_bits;  // the bits the configuration word holds; the rest read as the chip likes
+    bool calibrated;       // 0x3FF and configuration bits 13:12 are the chip's
+    int revision;          // the board's revision, -1 for a part without a device ID
+};
+
+void PrintTo(const Part& p, std::ostream* os) { *os << p.name; }
+
+// clang-format off
+const Part parts[] = {
+    {"16f83",   512,  64,  0x3FFF, false, -1},
+    {"16f627",  1024, 128, 0x3DFF, false, 1},
+    {"16f628",  2048, 128, 0x3DFF, false, 2},
+    {"16f627a", 1024, 128, 0x21FF, false, 3},
+    {"16f628a", 2048, 128, 0x21FF, false, 5},
+    {"16f648a", 4096, 256, 0x21FF, false, 0},
+    {"12f629",  1024, 128, 0x31FF, true,  31},
+    {"12f675",  1024, 128, 0x31FF, true,  16},
+    {"16f630",  1024, 128, 0x31FF, true,  7},
+    {"16f676",  1024, 128, 0x31FF, true,  10},
+};
+// clang-format on
+
+std::string upper(std::string text)
+{
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::toupper(c); });
+    return text;
+}
+
+std::string lower(std::string text)
+{
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
+    return text;
+}
+
+std::string data_file(const std::string& name)
+{
+    std::ifstream in(std::string(TEST_DATA_DIR) + "/" + name);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+std::string board_text(const Part& p)
+{
+    std::string text = std::string("chip = ") + p.name + "\nimage = chip.img\n";
+    if (p.revision >= 0)
+        text += "revision = " + std::to_string(p.revision) + "\n";
+    if (p.calibrated) {
+        char lines[48];
+        std::snprintf(lines, sizeof lines, "osccal = 0x%04X\nbandgap = %u\n", board_osccal, board_bandgap);
+        text += lines;
+    }
+    return text;
+}
+
+// Every cell the part has: program memory, ID words, configuration word, data EEPROM.
+std::vector<unsigned> cells_of(const Part& p)
+{
+    std::vector<unsigned> cells;
+    for (unsigned a = 0; a < p.program_words; ++a)
+        cells.push_back(a);
+    for (unsigned a : {0x2000u, 0x2001u, 0x2002u, 0x2003u, config_address})
+        cells.push_back(a);
+    for (unsigned n = 0; n < p.data_bytes; ++n)
+        cells.push_back(data_start + n);
+    return cells;
+}
+
+// What the chip must hold after `image` went into an erased one: the image's
+// cells, erased ones elsewhere, and the board's calibration on a calibrated part.
+unsigned expected(const Part& p, const Words& image, unsigned a)
+{
+    auto named = image.find(a);
+    unsigned value = named != image.end() ? named->second : (a >= data_start ? 0xFF : 0x3FFF);
+    if (p.calibrated && a == osccal_address)
+        return board_osccal;
+    if (p.calibrated && a == config_address)
+        return (value & ~bandgap_bits) | (board_bandgap << 12);
+    return value;
+}
+
+unsigned compared_bits(const Part& p, unsigned a)
+{
+    return a == config_address ? p.config_bits : a >= data_start ? 0xFF : 0x3FFF;
+}
+
+// The cells of `dump` that differ from what `image` asks for, the first few named.
+std::string differences(const Part& p, const Words& dump, const Words& image)
+{
+    std::string out;
+    int shown = 0;
+    char line[80];
+    for (unsigned a : cells_of(p)) {
+        auto got = dump.find(a);
+        unsigned want = expected(p, image, a) & compared_bits(p, a);
+        if (got != dump.end() && (got->second & compared_bits(p, a)) == want)
+            continue;
+        if (got == dump.end())
+            std::snprintf(line, sizeof line, "0x%04x: not in the dump, want 0x%04x\n", a, want);
+        else
+            std::snprintf(line, sizeof line, "0x%04x: 0x%04x, want 0x%04x\n", a, got->second, want);
+        if (++shown <= 8)
+            out += line;
+    }
+    return shown > 8 ? out + std::to_string(shown - 8) + " more\n" : out;
+}
+
+class OnBoard : public testing::Test {
+protected:
+    void SetUp() override { dir.write("lp_cfg", support::parallel_lp_cfg); }
+    void board(const std::string& text) { dir.write("board", text); }
+    RunResult cobrin(std::vector<std::string> args)
+    {
+        return support::run_program({COBRIN_EXE, "cobrin", std::move(args), dir.path(), ""});
+    }
+    // The whole chip as lorrix dumps it in Intel hex.
+    Words dump()
+    {
+        RunResult r = support::run_program({LORRIX_EXE, "lorrix", {"-a", "-x"}, dir.path(), ""});
+        EXPECT_EQ(r.status, 0) << r.err;
+        support::HexWords read = support::hex_words(r.out);
+        EXPECT_EQ(read.error, "") << r.out;
+        return read.words;
+    }
+    // The image `name` from tests/data, in the folder, as its words.
+    Words image(const std::string& name)
+    {
+        std::string hex = data_file(name);
+        dir.write(name, hex);
+        support::HexWords read = support::hex_words(hex);
+        EXPECT_EQ(read.error, "") << name;
+        EXPECT_FALSE(read.words.empty()) << name;
+        return read.words;
+    }
+    ScratchDir dir;
+};
+
+class Parts : public OnBoard, public testing::WithParamInterface<Part> {
+protected:
+    void SetUp() override
+    {
+        OnBoard::SetUp();
+        board(board_text(GetParam()));
+    }
+    // A part without a device ID cannot be detected: the user names it.
+    RunResult cobrin_on_part(std::vector<std::string> args)
+    {
+        if (GetParam().revision < 0)
+            args.insert(args.begin(), {"-T", GetParam().name});
+        return cobrin(std::move(args));
+    }
+};
+
+TEST_P(Parts, ProgramsTheAssembledImageAndClearsIt)
+{
+    const Part& p = GetParam();
+    const std::string file = std::string(p.name) + ".hex";
+    const Words assembled = image(file);
+    const std::vector<unsigned> cells = cells_of(p);
+    for (const auto& [a, value] : assembled)
+        ASSERT_NE(std::find(cells.begin(), cells.end(), a), cells.end()) << std::hex << "the image names 0x" << a;
+
+    RunResult first = cobrin_on_part({"-x", file});
+    ASSERT_EQ(first.status, 0) << first.err;
+    if (p.revision >= 0) {
+        std::string detected = "detected PIC" + upper(p.name) + ", revision " + std::to_string(p.revision);
+        EXPECT_NE(first.err.find(detected), std::string::npos) << first.err;
+    }
+    EXPECT_EQ(differences(p, dump(), assembled), "");
+
+    RunResult second = cobrin_on_part({"-x", file});
+    EXPECT_EQ(second.status, 0) << second.err;
+    EXPECT_NE(second.err.find(", programmed 0\n"), std::string::npos) << second.err;
+
+    RunResult cleared = cobrin_on_part({"-z"});
+    EXPECT_EQ(cleared.status, 0) << cleared.err;
+    EXPECT_EQ(differences(p, dump(), {}), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Gpasm, Parts, testing::ValuesIn(parts),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+const Part& part(const std::string& name)
+{
+    return *std::find_if(std::begin(parts), std::end(parts), [&](const Part& p) { return p.name == name; });
+}
+
+// A part named that is not the one on the board: nothing is written unless the
+// user insists.
+TEST_F(OnBoard, NamedPartThatIsNotOnTheBoard)
+{
+    board(board_text(part("12f675")));
+    image("12f675.hex");
+    image("16f628a.hex");
+    ASSERT_EQ(cobrin({"-x", "12f675.hex"}).status, 0);
+    const std::string before = dir.read("chip.img");
+    ASSERT_FALSE(before.empty());
+
+    RunResult refused = cobrin({"-T", "16f628a", "-x", "16f628a.hex"});
+    EXPECT_EQ(refused.status, 1) << refused.err;
+    EXPECT_EQ(dir.read("chip.img"), before);
+    EXPECT_NE(lower(refused.err).find("16f628a"), std::string::npos) << refused.err;
+    EXPECT_NE(lower(refused.err).find("12f675"), std::string::npos) << refused.err;
+
+    RunResult forced = cobrin({"-T", "16f628a", "-F", "-x", "16f628a.hex"});
+    EXPECT_NE(forced.status, 1) << forced.err;
+    EXPECT_NE(dir.read("chip.img"), before) << forced.err;
+}
+
+// The 12F675's oscillator trim and bandgap bits survive an image that names the
+// trim word, a full erase and a configuration word given alone.
+TEST_F(OnBoard, CalibrationOutlivesProgramEraseAndFuses)
+{
+    const Part& p = part("12f675");
+    board(board_text(p));
+    image("12f675_osccal.hex");
+    const std::vector<std::vector<std::string>> runs = {{"-x", "12f675_osccal.hex"}, {"-z"}, {"-c", "0x01FF"}};
+    for (const std::vector<std::string>& args : runs) {
+        RunResult r = cobrin(args);
+        EXPECT_EQ(r.status, 0) << args[0] << "\n" << r.err;
+        if (args[0] == "-x") {
+            EXPECT_NE(lower(r.err).find("3ff"), std::string::npos) << "the skipped trim word goes unsaid:\n" << r.err;
+        }
+        Words chip = dump();
+        EXPECT_EQ(chip[osccal_address], board_osccal) << args[0];
+        EXPECT_EQ((chip[config_address] & bandgap_bits) >> 12, board_bandgap) << args[0];
+    }
+}
+
+// A stored configuration with MCLR off and the internal oscillator runs the code
+// as soon as the supply comes up, unless the programming voltage is there first:
+// the second run must still get in and read back every cell it writes.
+TEST_F(OnBoard, VppFirstPartWithCodeRunningIsProgrammedAgain)
+{
+    const Part& p = part("16f628a");
+    board(board_text(p));
+    const Words assembled = image("16f628a.hex");
+    ASSERT_EQ(cobrin({"-x", "16f628a.hex"}).status, 0);
+
+    RunResult again = cobrin({"-F", "-a", "-x", "16f628a.hex"});
+    EXPECT_EQ(again.status, 0) << again.err;
+    EXPECT_EQ(again.err.find(", programmed 0\n"), std::string::npos) << "-F writes every cell again:\n" << again.err;
+    EXPECT_EQ(differences(p, dump(), assembled), "");
+}
+
+}  // namespace
