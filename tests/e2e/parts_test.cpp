@@ -282,3 +282,48 @@ TEST_F(OnBoard, VppFirstPartWithCodeRunningIsProgrammedAgain)
 }
 
 }  // namespace
+
+namespace {
+
+// What -T names, held against the device ID before anything is written.
+struct Naming {
+    const char* name;
+    const char* board;
+    std::vector<std::string> args;
+    int status;
+    const char* err_has;
+};
+
+void PrintTo(const Naming& n, std::ostream* os) { *os << n.name; }
+
+const Naming namings[] = {
+    {"named_in_any_case", "chip = 16f84a\nrevision = 3\n", {"-T", "16F84A", "-Q"}, 0,
+     "\ndetected PIC16F84A, revision 3\nusing 16f84a (9) chip\n"},
+    {"no_id_for_a_part_with_one", "chip = 16f84\n", {"-T", "16f84a", "-z"}, 1,
+     "\ncobrin: the chip in the socket is a chip without a device ID (0x2006 reads 0x3FFF), not the PIC16F84A that "
+     "-T names: nothing was written; name the part in the socket, or give -F to go on\n"},
+    {"an_id_for_a_part_without", "chip = 16f84a\n", {"-T", "16f84", "-z"}, 1,
+     "\ndetected PIC16F84A, revision 0\ncobrin: the chip in the socket is a PIC16F84A (device ID 0x0560), not the "
+     "PIC16F84 that -T names"},
+    {"forced", "chip = 16f84\n", {"-F", "-T", "16f84a", "-Q"}, 0, ": going on as -F says\nusing 16f84a (9) chip\n"},
+    {"numbered_rows_unseen", "chip = 16f84a\n", {"-T", "1684", "-Q"}, 0, "\nusing 16x84 (1) chip\n"},
+    {"no_id_keeps_the_old_row", "chip = 16f84\n", {"-Q"}, 0, "\nno eeprom detected \nasuming 16x84 (1) chip\n"},
+};
+
+class PartNaming : public OnBoard, public testing::WithParamInterface<Naming> {};
+
+TEST_P(PartNaming, IsHeldAgainstTheDeviceId)
+{
+    const Naming& n = GetParam();
+    board(std::string(n.board) + "image = chip.img\n");
+    RunResult r = cobrin(n.args);
+    EXPECT_EQ(r.status, n.status) << r.err;
+    EXPECT_NE(r.err.find(n.err_has), std::string::npos) << r.err;
+    if (n.status != 0)
+        EXPECT_EQ(r.err.find("Read "), std::string::npos) << "a refused run reads and writes no cell:\n" << r.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, PartNaming, testing::ValuesIn(namings),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
