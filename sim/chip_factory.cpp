@@ -3,7 +3,7 @@
 #include "sim/eeprom24.h"
 #include "sim/mm2_target.h"
 #include "sim/pass_through_chip.h"
-#include "sim/pic16x84.h"
+#include "sim/pic14.h"
 
 namespace sim {
 
@@ -118,7 +118,7 @@ host::Result<std::unique_ptr<Chip>> make_chip(const BoardConfig& config, ImageFi
         e.write_protect = config.write_protect;  // the WP pin of the 24C16 on the PIC's pins
         return std::make_unique<PassThroughChip>(p, image.bytes(), e, behind->bytes(), log);
     }
-    auto pic = std::make_unique<Pic16x84>(p, image.bytes(), log);
+    auto pic = std::make_unique<Pic14>(p, image.bytes(), log);
     if (config.protect && image.fresh())
         pic->set_code_protected();
     return pic;

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "device/chip_table.h"
-#include "sim/pic16x84_map.h"
+#include "sim/pic14_map.h"
 #include "sim/pic_image.h"
 #include "sim/pic_variants.h"
 #include "support/gputils_part.h"

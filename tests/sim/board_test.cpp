@@ -12,7 +12,7 @@
 #include <sstream>
 #include <thread>
 
-#include "sim/pic16x84.h"
+#include "sim/pic14.h"
 #include "support/board_host.h"
 
 namespace {
@@ -302,7 +302,7 @@ TEST(Board, ProtectStartsAFreshChipProtected)
     EXPECT_EQ(host.read(read_program), 0) << "a protected chip reads 0 and refuses writes";
     board.reset();
     auto again = f.open("protect = 1\nimage = pic.img\n");
-    EXPECT_TRUE(dynamic_cast<sim::Pic16x84*>(again->chip())->code_protected());
+    EXPECT_TRUE(dynamic_cast<sim::Pic14*>(again->chip())->code_protected());
 }
 
 // Each PIC setting of the board file reaches the chip: a probe that reads one

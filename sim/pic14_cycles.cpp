@@ -1,4 +1,4 @@
-#include "sim/pic16x84.h"
+#include "sim/pic14.h"
 
 namespace sim {
 
@@ -8,14 +8,14 @@ constexpr BoardTime default_erase_ns = 10'000'000;
 
 }  // namespace
 
-void Pic16x84::start_cycle(Cycle c, BoardTime duration, BoardTime t)
+void Pic14::start_cycle(Cycle c, BoardTime duration, BoardTime t)
 {
     c.done_at = t + duration;
     cycle_ = c;
     settle(t);  // a zero-length cycle is done at once
 }
 
-void Pic16x84::settle(BoardTime t)
+void Pic14::settle(BoardTime t)
 {
     if (cycle_.op == CycleOp::none || t < cycle_.done_at)
         return;
@@ -23,7 +23,7 @@ void Pic16x84::settle(BoardTime t)
     cycle_ = {};
 }
 
-void Pic16x84::apply(const Cycle& c)
+void Pic14::apply(const Cycle& c)
 {
     switch (c.op) {
     case CycleOp::write_word:
@@ -46,7 +46,7 @@ void Pic16x84::apply(const Cycle& c)
     }
 }
 
-void Pic16x84::abort_cycle()
+void Pic14::abort_cycle()
 {
     if (cycle_.op == CycleOp::none)
         return;
@@ -59,18 +59,18 @@ void Pic16x84::abort_cycle()
     cycle_ = {};
 }
 
-BoardTime Pic16x84::cycle_time(Latch kind) const
+BoardTime Pic14::cycle_time(Latch kind) const
 {
     if (kind == Latch::data)
         return config_.data_time_ns ? config_.data_time_ns : info_.data_cycle_ns;
     return config_.program_time_ns ? config_.program_time_ns : info_.cycle_ns;
 }
 
-BoardTime Pic16x84::program_only_time(Latch kind) const
+BoardTime Pic14::program_only_time(Latch kind) const
 {
     return config_.program_only_time_ns ? config_.program_only_time_ns : cycle_time(kind) / 2;
 }
 
-BoardTime Pic16x84::erase_time() const { return config_.erase_time_ns ? config_.erase_time_ns : default_erase_ns; }
+BoardTime Pic14::erase_time() const { return config_.erase_time_ns ? config_.erase_time_ns : default_erase_ns; }
 
 }  // namespace sim

@@ -1,6 +1,6 @@
-#include "sim/pic16x84.h"
+#include "sim/pic14.h"
 
-#include "sim/pic16x84_map.h"
+#include "sim/pic14_map.h"
 
 namespace sim {
 
@@ -26,14 +26,14 @@ enum class Cmd : std::uint16_t {
 
 }  // namespace
 
-std::uint16_t Pic16x84::decode(std::uint16_t raw) const
+std::uint16_t Pic14::decode(std::uint16_t raw) const
 {
     if (!config_.ignore_command_top_bits)
         return raw;
     return raw & (info_.has_program_only ? 0x1F : 0x0F);
 }
 
-void Pic16x84::run_command(std::uint16_t raw, BoardTime t)
+void Pic14::run_command(std::uint16_t raw, BoardTime t)
 {
     log(WireEvent::Kind::pic_command, t, raw);
     const std::uint16_t code = decode(raw);
@@ -80,7 +80,7 @@ void Pic16x84::run_command(std::uint16_t raw, BoardTime t)
 
 // The whole-chip erase needs 0x01 and 0x07 right before Begin Programming;
 // any other command in between breaks the sequence.
-void Pic16x84::track_erase_setup(std::uint16_t code)
+void Pic14::track_erase_setup(std::uint16_t code)
 {
     if (code == static_cast<std::uint16_t>(Cmd::erase_setup_1))
         erase_setup_ = EraseSetup::got_01;
@@ -90,14 +90,14 @@ void Pic16x84::track_erase_setup(std::uint16_t code)
         erase_setup_ = EraseSetup::none;
 }
 
-void Pic16x84::increment_pc()
+void Pic14::increment_pc()
 {
     // Program space wraps 0x1FFF -> 0; configuration space stays in 0x2000-0x3FFF.
     pc_ = static_cast<std::uint16_t>((pc_ & config_base) | ((pc_ + 1) & (config_base - 1)));
 }
 
 // Every Begin Programming uses up one load; without a fresh one it does nothing.
-void Pic16x84::begin_programming(bool erase_first, BoardTime t)
+void Pic14::begin_programming(bool erase_first, BoardTime t)
 {
     if (latch_kind_ == Latch::none)
         return;
@@ -109,7 +109,7 @@ void Pic16x84::begin_programming(bool erase_first, BoardTime t)
 }
 
 // The code-protection disable: needs its load like any Begin Programming.
-void Pic16x84::erase_whole_chip(BoardTime t)
+void Pic14::erase_whole_chip(BoardTime t)
 {
     if (latch_kind_ == Latch::none)
         return;
@@ -120,7 +120,7 @@ void Pic16x84::erase_whole_chip(BoardTime t)
 }
 
 // A bulk erase command only selects the erase; the next Begin Programming runs it.
-bool Pic16x84::start_bulk_erase(BoardTime t)
+bool Pic14::start_bulk_erase(BoardTime t)
 {
     const BulkErase which = bulk_erase_;
     bulk_erase_ = BulkErase::none;
@@ -139,7 +139,7 @@ bool Pic16x84::start_bulk_erase(BoardTime t)
     return false;
 }
 
-void Pic16x84::start_write(bool erase_first, Latch kind, BoardTime t)
+void Pic14::start_write(bool erase_first, Latch kind, BoardTime t)
 {
     const BoardTime duration = erase_first ? cycle_time(kind) : program_only_time(kind);
     if (kind == Latch::data) {

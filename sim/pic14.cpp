@@ -1,10 +1,10 @@
-#include "sim/pic16x84.h"
+#include "sim/pic14.h"
 
 #include <algorithm>
 #include <stdexcept>
 #include <string>
 
-#include "sim/pic16x84_map.h"
+#include "sim/pic14_map.h"
 
 namespace sim {
 
@@ -33,7 +33,7 @@ void erase_pic_image(std::span<std::uint8_t> storage, PicVariant v)
     PicImage(storage, pic_variant_info(v).program_words).erase_all();
 }
 
-Pic16x84::Pic16x84(const PicConfig& config, std::span<std::uint8_t> storage, WireLog* log)
+Pic14::Pic14(const PicConfig& config, std::span<std::uint8_t> storage, WireLog* log)
     : config_(config),
       info_(pic_variant_info(config.variant)),
       image_(storage, info_.program_words),
@@ -44,13 +44,13 @@ Pic16x84::Pic16x84(const PicConfig& config, std::span<std::uint8_t> storage, Wir
                                     std::to_string(pic_image_size(config.variant)));
 }
 
-void Pic16x84::set_code_protected()
+void Pic14::set_code_protected()
 {
     const std::size_t k = config_word_address - config_base;
     image_.set_config(k, image_.config(k) & static_cast<std::uint16_t>(~info_.cp_bits));
 }
 
-bool Pic16x84::code_protected() const
+bool Pic14::code_protected() const
 {
     const std::uint16_t cfg = image_.config(config_word_address - config_base);
     return (cfg & info_.cp_bits) == 0;
@@ -58,7 +58,7 @@ bool Pic16x84::code_protected() const
 
 // ---- lines ----
 
-void Pic16x84::lines_changed(const Pins& before, const Pins& after, BoardTime t)
+void Pic14::lines_changed(const Pins& before, const Pins& after, BoardTime t)
 {
     settle(t);
     if (in_mode_) {
@@ -81,11 +81,11 @@ void Pic16x84::lines_changed(const Pins& before, const Pins& after, BoardTime t)
         on_falling_edge(before.data, t);  // data written with the edge misses its setup time
 }
 
-bool Pic16x84::pulls_data_low() const { return in_mode_ && driving_ && !drive_bit_; }
+bool Pic14::pulls_data_low() const { return in_mode_ && driving_ && !drive_bit_; }
 
-void Pic16x84::time_passed(BoardTime t) { settle(t); }
+void Pic14::time_passed(BoardTime t) { settle(t); }
 
-BoardTime Pic16x84::busy_until() const
+BoardTime Pic14::busy_until() const
 {
     BoardTime cycle_end = cycle_.op == CycleOp::none ? 0 : cycle_.done_at;
     BoardTime hold_end = in_mode_ ? vpp_at_ + entry_hold_ns : 0;
@@ -94,28 +94,28 @@ BoardTime Pic16x84::busy_until() const
 
 // Clock and data must be low before and after the Vpp rise: a change written
 // together with it misses the setup time. Supply may rise in the same write.
-bool Pic16x84::enters_mode(const Pins& before, const Pins& after)
+bool Pic14::enters_mode(const Pins& before, const Pins& after)
 {
     const bool vpp_rises = !before.vpp && after.vpp;
     const bool lines_low = !before.clock && !before.data && !after.clock && !after.data;
     return vpp_rises && after.power && lines_low;
 }
 
-void Pic16x84::enter_mode(BoardTime t)
+void Pic14::enter_mode(BoardTime t)
 {
     leave_mode();
     in_mode_ = true;
     vpp_at_ = t + config_.vpp_rise_ns;
 }
 
-bool Pic16x84::breaks_entry_hold(const Pins& after, BoardTime t) const
+bool Pic14::breaks_entry_hold(const Pins& after, BoardTime t) const
 {
     return (after.clock || after.data) && t < vpp_at_ + entry_hold_ns;
 }
 
 // MCLR low and power-down both reset the programming logic: an unfinished
 // cycle is lost and nothing volatile is kept.
-void Pic16x84::leave_mode()
+void Pic14::leave_mode()
 {
     abort_cycle();
     in_mode_ = false;
@@ -134,7 +134,7 @@ void Pic16x84::leave_mode()
 
 // ---- frames ----
 
-void Pic16x84::on_rising_edge(BoardTime t)
+void Pic14::on_rising_edge(BoardTime t)
 {
     if (frame_ != Frame::read)
         return;
@@ -149,7 +149,7 @@ void Pic16x84::on_rising_edge(BoardTime t)
         driving_ = false;
 }
 
-void Pic16x84::on_falling_edge(bool bit, BoardTime t)
+void Pic14::on_falling_edge(bool bit, BoardTime t)
 {
     ++clocks_;
     switch (frame_) {
@@ -159,7 +159,7 @@ void Pic16x84::on_falling_edge(bool bit, BoardTime t)
     }
 }
 
-void Pic16x84::on_command_bit(bool bit, BoardTime t)
+void Pic14::on_command_bit(bool bit, BoardTime t)
 {
     shift_ |= static_cast<std::uint16_t>(bit) << (clocks_ - 1);
     if (clocks_ < command_clocks)
@@ -170,7 +170,7 @@ void Pic16x84::on_command_bit(bool bit, BoardTime t)
     run_command(raw, t);
 }
 
-void Pic16x84::on_load_bit(bool bit, BoardTime t)
+void Pic14::on_load_bit(bool bit, BoardTime t)
 {
     if (clocks_ >= first_data_clock && clocks_ <= last_data_clock)
         shift_ |= static_cast<std::uint16_t>(bit) << (clocks_ - first_data_clock);
@@ -184,7 +184,7 @@ void Pic16x84::on_load_bit(bool bit, BoardTime t)
     shift_ = 0;
 }
 
-void Pic16x84::on_read_clock_end()
+void Pic14::on_read_clock_end()
 {
     if (clocks_ < data_clocks)
         return;
@@ -194,7 +194,7 @@ void Pic16x84::on_read_clock_end()
     clocks_ = 0;
 }
 
-void Pic16x84::log(WireEvent::Kind kind, BoardTime t, std::uint16_t value)
+void Pic14::log(WireEvent::Kind kind, BoardTime t, std::uint16_t value)
 {
     if (log_)
         log_->push_back({.kind = kind, .t = t, .value = value});

@@ -1,4 +1,4 @@
-// A PIC16C84 / 16F84 / 16F84A / 16x64 in its serial programming mode.
+// A 14-bit flash PIC (16x84 and its successors) in its serial programming mode.
 //
 // The model only listens while MCLR is at Vpp: it decodes 6-bit commands and
 // 16-clock data frames from RB6/RB7, runs timed programming cycles on the image
@@ -54,11 +54,11 @@ std::size_t pic_image_size(PicVariant);
 // Fills an image with the erased state: 0x3FFF words, 0xFF data bytes.
 void erase_pic_image(std::span<std::uint8_t>, PicVariant);
 
-class Pic16x84 : public Chip {
+class Pic14 : public Chip {
 public:
     // `storage` must hold at least pic_image_size(config.variant) bytes and outlive
     // the model; `log` may be null.
-    Pic16x84(const PicConfig& config, std::span<std::uint8_t> storage, WireLog* log);
+    Pic14(const PicConfig& config, std::span<std::uint8_t> storage, WireLog* log);
 
     // The board's "starts code-protected" setting: clears the CP bits of the
     // stored configuration word.

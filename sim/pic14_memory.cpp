@@ -1,6 +1,6 @@
-#include "sim/pic16x84.h"
+#include "sim/pic14.h"
 
-#include "sim/pic16x84_map.h"
+#include "sim/pic14_map.h"
 
 namespace sim {
 
@@ -12,7 +12,7 @@ constexpr unsigned spent_cell = ~0u;  // a worn cell's lost writes are all used 
 
 }  // namespace
 
-std::uint16_t Pic16x84::read_program_space() const
+std::uint16_t Pic14::read_program_space() const
 {
     if (in_config_space(pc_))
         return read_config_space();
@@ -26,7 +26,7 @@ std::uint16_t Pic16x84::read_program_space() const
     return 0;
 }
 
-std::uint16_t Pic16x84::read_config_space() const
+std::uint16_t Pic14::read_config_space() const
 {
     if (pc_ == device_id_address && info_.has_device_id)
         return device_id_base + (config_.device_revision & 0x1F);
@@ -36,7 +36,7 @@ std::uint16_t Pic16x84::read_config_space() const
     return pc_ == config_word_address ? (w | info_.config_reads_one) : w;
 }
 
-std::uint16_t Pic16x84::read_data_memory() const
+std::uint16_t Pic14::read_data_memory() const
 {
     if (code_protected())
         return 0;
@@ -45,17 +45,17 @@ std::uint16_t Pic16x84::read_data_memory() const
     return static_cast<std::uint16_t>(((config_.data_upper_bits & 0x3F) << 8) | byte);
 }
 
-std::size_t Pic16x84::program_index() const { return pc_ & (info_.program_words - 1); }
+std::size_t Pic14::program_index() const { return pc_ & (info_.program_words - 1); }
 
-std::size_t Pic16x84::data_index() const { return pc_ & config_.data_address_mask; }
+std::size_t Pic14::data_index() const { return pc_ & config_.data_address_mask; }
 
-std::uint16_t Pic16x84::word_at_index(std::size_t index) const
+std::uint16_t Pic14::word_at_index(std::size_t index) const
 {
     const std::size_t n = info_.program_words;
     return index < n ? image_.program(index) : image_.config(index - n);
 }
 
-void Pic16x84::set_word_at_index(std::size_t index, std::uint16_t w)
+void Pic14::set_word_at_index(std::size_t index, std::uint16_t w)
 {
     const std::size_t n = info_.program_words;
     if (index < n)
@@ -65,7 +65,7 @@ void Pic16x84::set_word_at_index(std::size_t index, std::uint16_t w)
 }
 
 // A cell that loses only its first few writes counts them down in its row.
-bool Pic16x84::loses_write(std::size_t index)
+bool Pic14::loses_write(std::size_t index)
 {
     for (WornCell& cell : config_.worn) {
         const std::size_t worn_index = in_config_space(cell.address)
@@ -83,7 +83,7 @@ bool Pic16x84::loses_write(std::size_t index)
     return false;
 }
 
-std::uint16_t Pic16x84::stored_word(std::uint16_t address) const
+std::uint16_t Pic14::stored_word(std::uint16_t address) const
 {
     if (in_config_space(address)) {
         const std::size_t k = (address - config_base) % PicImage::config_words;
@@ -92,6 +92,6 @@ std::uint16_t Pic16x84::stored_word(std::uint16_t address) const
     return image_.program(address & (info_.program_words - 1));
 }
 
-std::uint8_t Pic16x84::data_byte(std::size_t index) const { return image_.data(index % PicImage::data_bytes); }
+std::uint8_t Pic14::data_byte(std::size_t index) const { return image_.data(index % PicImage::data_bytes); }
 
 }  // namespace sim
