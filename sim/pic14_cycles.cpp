@@ -2,12 +2,6 @@
 
 namespace sim {
 
-namespace {
-
-constexpr BoardTime default_erase_ns = 10'000'000;
-
-}  // namespace
-
 void Pic14::start_cycle(Cycle c, BoardTime duration, BoardTime t)
 {
     c.done_at = t + duration;
@@ -17,7 +11,7 @@ void Pic14::start_cycle(Cycle c, BoardTime duration, BoardTime t)
 
 void Pic14::settle(BoardTime t)
 {
-    if (cycle_.op == CycleOp::none || t < cycle_.done_at)
+    if (cycle_.op == CycleOp::none || cycle_.external || t < cycle_.done_at)
         return;
     apply(cycle_);
     cycle_ = {};
@@ -46,6 +40,21 @@ void Pic14::apply(const Cycle& c)
     }
 }
 
+// A clock edge: the next frame begins. It cuts a self-timed cycle short (settle()
+// already finished one that was due); an externally timed one waits for its
+// End Programming, which must not begin before the cycle's time is up.
+void Pic14::frame_begins(BoardTime t)
+{
+    if (!cycle_.external) {
+        abort_cycle();
+        return;
+    }
+    if (!cycle_.ended) {
+        cycle_.ended = true;
+        cycle_.ended_at = t;
+    }
+}
+
 void Pic14::abort_cycle()
 {
     if (cycle_.op == CycleOp::none)
@@ -68,9 +77,13 @@ BoardTime Pic14::cycle_time(Latch kind) const
 
 BoardTime Pic14::program_only_time(Latch kind) const
 {
-    return config_.program_only_time_ns ? config_.program_only_time_ns : cycle_time(kind) / 2;
+    if (config_.program_only_time_ns)
+        return config_.program_only_time_ns;
+    return family_.program_only_ns ? family_.program_only_ns : cycle_time(kind) / 2;
 }
 
-BoardTime Pic14::erase_time() const { return config_.erase_time_ns ? config_.erase_time_ns : default_erase_ns; }
+BoardTime Pic14::erase_time() const { return config_.erase_time_ns ? config_.erase_time_ns : family_.erase_ns; }
+
+BoardTime Pic14::disable_time() const { return config_.erase_time_ns ? config_.erase_time_ns : family_.disable_ns; }
 
 }  // namespace sim

@@ -67,8 +67,8 @@ const char* name(PicVariant v)
     case PicVariant::pic16f84: return "16F84";
     case PicVariant::pic16f84a: return "16F84A";
     case PicVariant::pic16x64: return "16x64";
+    default: return "another part";  // the 16x84 line only, here
     }
-    return "?";
 }
 
 PicConfig variant(PicVariant v)
