@@ -139,6 +139,7 @@ private:
     void settle(BoardTime t);
     void frame_begins(BoardTime t);
     void apply(const Cycle& c);
+    void erase_config();
     void abort_cycle();
     void increment_pc();
 

@@ -1,6 +1,10 @@
 #include "sim/pic14.h"
 
+#include "sim/pic14_map.h"
+
 namespace sim {
+
+using namespace pic_map;
 
 void Pic14::start_cycle(Cycle c, BoardTime duration, BoardTime t)
 {
@@ -33,11 +37,21 @@ void Pic14::apply(const Cycle& c)
     case CycleOp::erase_data: image_.erase_data(); break;
     case CycleOp::erase_code:
         image_.erase_program();
-        image_.erase_config();
+        erase_config();
         break;
-    case CycleOp::erase_chip: image_.erase_all(); break;
+    case CycleOp::erase_chip:
+        image_.erase_all();
+        erase_config();
+        break;
     case CycleOp::none: break;
     }
+}
+
+// The erased configuration word holds only the bits the part keeps.
+void Pic14::erase_config()
+{
+    image_.erase_config();
+    image_.set_config(config_word_address - config_base, info_.config_stored);
 }
 
 // A clock edge: the next frame begins. It cuts a self-timed cycle short (settle()
