@@ -35,8 +35,8 @@ struct PicConfig {
     // PC bits that pick the data EEPROM byte; 0: the low bits that span the part's
     // data EEPROM. An index past its end touches no byte (reads 0xFF, writes are dropped).
     std::uint16_t data_address_mask = 0;
-    // Decode only the low 4 bits of a command (low 5 on the 16F84A, whose 0x18
-    // needs bit 4); the default decodes all 6.
+    // Decode only the low 4 bits of a command (low 5 on the parts with 0x18,
+    // which needs bit 4); the default decodes all 6.
     bool ignore_command_top_bits = false;
     CutCycle cut_cycle = CutCycle::unchanged;
     ProtectedRead protected_read = ProtectedRead::zeros;

@@ -19,8 +19,8 @@ constexpr BoardTime ms = 1'000'000;
 constexpr BoardTime us = 1'000;
 
 constexpr std::uint16_t load_config = 0x00, load_program = 0x02, load_data = 0x03, read_program = 0x04,
-                        read_data = 0x05, begin = 0x08, end_programming = 0x0A, begin_only = 0x18,
-                        bulk_program = 0x09, bulk_data = 0x0B, setup_1 = 0x01, setup_2 = 0x07;
+                        read_data = 0x05, begin = 0x08, end_programming = 0x0A, begin_only = 0x18, bulk_program = 0x09,
+                        bulk_data = 0x0B, setup_1 = 0x01, setup_2 = 0x07;
 constexpr std::uint16_t config_address = 0x2007;
 
 // A part in a socket with a host on its lines; the image starts erased.
@@ -60,10 +60,7 @@ struct Bench {
         program(load_program, value);
     }
     // A word stored behind the chip's back, as an earlier run would have left it.
-    void poke_config(std::uint16_t w)
-    {
-        poke_word(info.program_words + 7, w);
-    }
+    void poke_config(std::uint16_t w) { poke_word(info.program_words + 7, w); }
     void poke_word(std::size_t index, std::uint16_t w)
     {
         image[2 * index] = static_cast<std::uint8_t>(w);
@@ -76,7 +73,6 @@ struct Bench {
     std::unique_ptr<Pic14> chip;
     std::unique_ptr<PicHost> host;
 };
-
 
 const char* const part_names[] = {"16C84",   "16F84",   "16F84A",  "16x64",  "16F83",  "16F627", "16F628",
                                   "16F627A", "16F628A", "16F648A", "12F629", "12F675", "16F630", "16F676"};
@@ -130,8 +126,8 @@ TEST(Pic14Parts, DataEepromSizeAndWrap)
         V v;
         std::size_t size;
     };
-    for (const Row r : {Row{V::pic16f83, 64}, Row{V::pic16f628, 128}, Row{V::pic16f628a, 128},
-                        Row{V::pic16f648a, 256}, Row{V::pic12f675, 128}}) {
+    for (const Row r : {Row{V::pic16f83, 64}, Row{V::pic16f628, 128}, Row{V::pic16f628a, 128}, Row{V::pic16f648a, 256},
+                        Row{V::pic12f675, 128}}) {
         SCOPED_TRACE(name(r.v));
         Bench b(r.v);
         b.go_to(static_cast<std::uint16_t>(r.size - 1));
@@ -325,8 +321,8 @@ TEST(Pic14Cycle, ExternallyTimedCycleNeedsItsEndInTime)
         bool done;
     };
     const Row rows[] = {
-        {2 * ms, End::end_programming, true},          {2 * ms - early, End::end_programming, false},
-        {10 * ms, End::other_command, false},          {10 * ms, End::mclr_low, false},
+        {2 * ms, End::end_programming, true}, {2 * ms - early, End::end_programming, false},
+        {10 * ms, End::other_command, false}, {10 * ms, End::mclr_low, false},
         {10 * ms, End::power_down, false},
     };
     for (V v : {V::pic12f629, V::pic16f676}) {
