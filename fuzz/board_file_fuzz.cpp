@@ -39,6 +39,9 @@ void check(const sim::BoardConfig& c, const std::string& path, const sim::HostSe
     check_wire("data_f", w.data_f, true);
     FUZZ_REQUIRE(c.chip >= sim::ChipKind::none && c.chip <= sim::ChipKind::mm2, "chip %d", static_cast<int>(c.chip));
     FUZZ_REQUIRE(c.data_upper_bits <= 63, "data_upper_bits = %u", c.data_upper_bits);
+    FUZZ_REQUIRE(c.revision <= 31, "revision = %u", c.revision);
+    FUZZ_REQUIRE(c.osccal >= 0x3400 && c.osccal <= 0x34FF, "osccal = 0x%x, no RETLW", c.osccal);
+    FUZZ_REQUIRE(c.bandgap <= 3, "bandgap = %u", c.bandgap);
     FUZZ_REQUIRE(c.mm2_cell >= 1 && c.mm2_cell <= 32767, "mm2_cell = %d", c.mm2_cell);
     for (const sim::WornCell& cell : c.worn)
         FUZZ_REQUIRE(cell.lost_writes == 0 || cell.lost_writes > 0, "worn cell 0x%x", cell.address);

@@ -13,7 +13,28 @@
 
 namespace sim {
 
-enum class ChipKind { none, pic16c84, pic16f84, pic16f84a, pic16x64, c24c08, c24c16, c24c65, passthrough, mm2 };
+enum class ChipKind {
+    none,
+    pic16c84,
+    pic16f84,
+    pic16f84a,
+    pic16x64,
+    pic16f83,
+    pic16f627,
+    pic16f628,
+    pic16f627a,
+    pic16f628a,
+    pic16f648a,
+    pic12f629,
+    pic12f675,
+    pic16f630,
+    pic16f676,
+    c24c08,
+    c24c16,
+    c24c65,
+    passthrough,
+    mm2
+};
 
 bool is_eeprom(ChipKind kind);
 
@@ -61,7 +82,10 @@ struct BoardConfig {
     CutCycle cut_cycle = CutCycle::unchanged;             // PIC: what a cycle cut short leaves
     ProtectedRead protected_read = ProtectedRead::zeros;  // 16C84: program memory of a protected chip
     bool ignore_command_top_bits = false;                 // PIC: a command's top bits decoded or not
-    std::uint16_t data_address_mask = 0x3F;               // PIC: the counter bits that pick a data byte
+    std::uint16_t data_address_mask = 0;                  // PIC: the counter bits that pick a data byte; 0: the low ones
+    std::uint16_t revision = 0;                           // PIC: the device ID's revision bits
+    std::uint16_t osccal = 0x343C;                        // 12F629/675, 16F630/676: a fresh image's OSCCAL word
+    unsigned bandgap = 1;                                 // the same: a fresh image's bandgap bits (13:12)
     // The 24Cxx in the socket: the bus speed it is made for.
     I2cSpeed i2c_speed = I2cSpeed::khz400;
     // What its make does where makes differ, and its WP pin.

@@ -9,6 +9,7 @@
 #include <initializer_list>
 #include <iterator>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <string_view>
 
@@ -17,6 +18,7 @@
 #include "host/result.h"
 #include "pins/pin_number.h"
 #include "pins/pin_text.h"
+#include "sim/chip_factory.h"
 
 namespace sim {
 
@@ -31,12 +33,37 @@ namespace {
 constexpr std::size_t serial_input_limit = host::input_file_limit;
 constexpr unsigned long most_lost_writes = 1'000'000;
 
-const std::map<std::string, ChipKind, std::less<>> chip_names = {
-    {"none", ChipKind::none},        {"16c84", ChipKind::pic16c84}, {"16f84", ChipKind::pic16f84},
-    {"16f84a", ChipKind::pic16f84a}, {"16x64", ChipKind::pic16x64}, {"24c08", ChipKind::c24c08},
-    {"24c16", ChipKind::c24c16},     {"24c65", ChipKind::c24c65},   {"passthrough", ChipKind::passthrough},
+// In the order the refusal of an unknown name lists them.
+const std::pair<std::string_view, ChipKind> chip_names[] = {
+    {"none", ChipKind::none},
+    {"16c84", ChipKind::pic16c84},
+    {"16f83", ChipKind::pic16f83},
+    {"16f84", ChipKind::pic16f84},
+    {"16f84a", ChipKind::pic16f84a},
+    {"16x64", ChipKind::pic16x64},
+    {"16f627", ChipKind::pic16f627},
+    {"16f628", ChipKind::pic16f628},
+    {"16f627a", ChipKind::pic16f627a},
+    {"16f628a", ChipKind::pic16f628a},
+    {"16f648a", ChipKind::pic16f648a},
+    {"12f629", ChipKind::pic12f629},
+    {"12f675", ChipKind::pic12f675},
+    {"16f630", ChipKind::pic16f630},
+    {"16f676", ChipKind::pic16f676},
+    {"24c08", ChipKind::c24c08},
+    {"24c16", ChipKind::c24c16},
+    {"24c65", ChipKind::c24c65},
+    {"passthrough", ChipKind::passthrough},
     {"mm2", ChipKind::mm2},
 };
+
+std::string_view chip_name(ChipKind kind)
+{
+    for (const auto& [name, k] : chip_names)
+        if (k == kind)
+            return name;
+    return "?";
+}
 
 using host::Failure;
 using host::Result;
@@ -89,6 +116,8 @@ public:
             if (Status applied = apply(*line); !applied)
                 return applied.error();
         }
+        if (Status fits = check_chip_settings(); !fits)
+            return fits.error();
         return config_;
     }
 
@@ -287,10 +316,49 @@ private:
 
     Status set_chip(const Line& line)
     {
-        auto it = chip_names.find(line.value);
-        if (it == chip_names.end())
-            return bad_value(line, "none, 16c84, 16f84, 16f84a, 16x64, 24c08, 24c16, 24c65, passthrough or mm2");
-        config_.chip = it->second;
+        std::string names;
+        for (const auto& [name, kind] : chip_names) {
+            if (line.value == name) {
+                config_.chip = kind;
+                return {};
+            }
+            names += (names.empty() ? "" : &name == &chip_names[std::size(chip_names) - 1].first ? " or " : ", ") +
+                     std::string(name);
+        }
+        return bad_value(line, names);
+    }
+    Status set_revision(const Line& line)
+    {
+        revision_line_ = line;
+        return set(config_.revision, whole_number(line, "0 to 31", 31));
+    }
+    // A RETLW (0x34NN), as the factory leaves it.
+    Status set_osccal(const Line& line)
+    {
+        Result<std::uint64_t> word = whole_number(line, "a RETLW, 0x3400 to 0x34FF", 0x34FF);
+        if (word && *word < 0x3400)
+            return bad_value(line, "a RETLW, 0x3400 to 0x34FF");
+        calibration_line_ = line;
+        return set(config_.osccal, word);
+    }
+    Status set_bandgap(const Line& line)
+    {
+        calibration_line_ = line;
+        return set(config_.bandgap, whole_number(line, "0 to 3", 3));
+    }
+
+    // Settings of a part that the chip in the socket may lack; `chip` may come after them.
+    Status check_chip_settings() const
+    {
+        const PicVariantInfo* pic = pic_info(config_.chip);
+        const std::string chip(chip_name(config_.chip));
+        if (calibration_line_ && !(pic && has_calibration(*pic)))
+            return bad(*calibration_line_, calibration_line_->key + ": the " + chip +
+                                               " has no factory calibration (12f629, 12f675, 16f630 and 16f676 "
+                                               "have): remove the line or change the chip");
+        if (revision_line_ && !(pic && pic->device_id))
+            return bad(*revision_line_, "revision: the " + chip +
+                                            " has no device ID to carry a revision: remove the line or change the chip");
         return {};
     }
     Status set_image(const Line& line) { return set(config_.image, file_name(line)); }
@@ -400,12 +468,14 @@ private:
     {
         return word<bool>(config_.ignore_command_top_bits, line, {{"decoded", false}, {"ignored", true}});
     }
-    // low6: the counter's low six bits pick the byte, so 0x40 is byte 0 again;
-    // all: every bit counts, and only 0x00-0x3F reach a byte.
+    // low: the counter's low bits that span the data EEPROM pick the byte, so its
+    // size is byte 0 again; low6: the low six bits, whatever the size; all: every
+    // bit counts, and only the counter values below the size reach a byte.
     Status set_data_address_bits(const Line& line)
     {
-        return word<std::uint16_t>(config_.data_address_mask, line,
-                                   {{"low6", std::uint16_t{0x3F}}, {"all", std::uint16_t{0x3FFF}}});
+        return word<std::uint16_t>(
+            config_.data_address_mask, line,
+            {{"low", std::uint16_t{0}}, {"low6", std::uint16_t{0x3F}}, {"all", std::uint16_t{0x3FFF}}});
     }
 
     using Setter = Status (Reader::*)(const Line&);
@@ -439,6 +509,9 @@ private:
             {"protected_read", &Reader::set_protected_read},
             {"command_top_bits", &Reader::set_command_top_bits},
             {"data_address_bits", &Reader::set_data_address_bits},
+            {"revision", &Reader::set_revision},
+            {"osccal", &Reader::set_osccal},
+            {"bandgap", &Reader::set_bandgap},
             {"i2c_khz", &Reader::set_i2c_khz},
             {"a2", &Reader::set_a2},
             {"wp", &Reader::set_wp},
@@ -456,6 +529,8 @@ private:
     std::string folder_;
     std::vector<int> gpio_lines_;
     BoardConfig config_;
+    std::optional<Line> calibration_line_;  // the last osccal or bandgap line
+    std::optional<Line> revision_line_;
 };
 
 }  // namespace

@@ -3,7 +3,7 @@
 #include "sim/eeprom24.h"
 #include "sim/mm2_target.h"
 #include "sim/pass_through_chip.h"
-#include "sim/pic16x84.h"
+#include "sim/pic14.h"
 
 namespace sim {
 
@@ -23,6 +23,16 @@ constexpr ChipRow chip_rows[] = {
     {ChipKind::pic16f84, true, PicVariant::pic16f84, {}},
     {ChipKind::pic16f84a, true, PicVariant::pic16f84a, {}},
     {ChipKind::pic16x64, true, PicVariant::pic16x64, {}},
+    {ChipKind::pic16f83, true, PicVariant::pic16f83, {}},
+    {ChipKind::pic16f627, true, PicVariant::pic16f627, {}},
+    {ChipKind::pic16f628, true, PicVariant::pic16f628, {}},
+    {ChipKind::pic16f627a, true, PicVariant::pic16f627a, {}},
+    {ChipKind::pic16f628a, true, PicVariant::pic16f628a, {}},
+    {ChipKind::pic16f648a, true, PicVariant::pic16f648a, {}},
+    {ChipKind::pic12f629, true, PicVariant::pic12f629, {}},
+    {ChipKind::pic12f675, true, PicVariant::pic12f675, {}},
+    {ChipKind::pic16f630, true, PicVariant::pic16f630, {}},
+    {ChipKind::pic16f676, true, PicVariant::pic16f676, {}},
     {ChipKind::c24c08, false, {}, EepromVariant::c24c08},
     {ChipKind::c24c16, false, {}, EepromVariant::c24c16},
     {ChipKind::c24c65, false, {}, EepromVariant::c24c65},
@@ -64,6 +74,12 @@ host::Status check_worn(const BoardConfig& config, const ChipRow& row)
 }
 
 }  // namespace
+
+const PicVariantInfo* pic_info(ChipKind kind)
+{
+    const ChipRow* row = row_of(kind);
+    return row && row->pic ? &pic_variant_info(row->pic_variant) : nullptr;
+}
 
 std::size_t image_size(ChipKind kind)
 {
@@ -111,6 +127,7 @@ host::Result<std::unique_ptr<Chip>> make_chip(const BoardConfig& config, ImageFi
     p.protected_read = config.protected_read;
     p.ignore_command_top_bits = config.ignore_command_top_bits;
     p.data_address_mask = config.data_address_mask;
+    p.device_revision = config.revision;
     if (config.chip == ChipKind::passthrough) {
         EepromConfig e;
         e.variant = EepromVariant::c24c16;
@@ -118,9 +135,12 @@ host::Result<std::unique_ptr<Chip>> make_chip(const BoardConfig& config, ImageFi
         e.write_protect = config.write_protect;  // the WP pin of the 24C16 on the PIC's pins
         return std::make_unique<PassThroughChip>(p, image.bytes(), e, behind->bytes(), log);
     }
-    auto pic = std::make_unique<Pic16x84>(p, image.bytes(), log);
-    if (config.protect && image.fresh())
-        pic->set_code_protected();
+    auto pic = std::make_unique<Pic14>(p, image.bytes(), log);
+    if (image.fresh()) {
+        pic->set_calibration(config.osccal, config.bandgap);
+        if (config.protect)
+            pic->set_code_protected();
+    }
     return pic;
 }
 

@@ -8,8 +8,12 @@
 #include "sim/board_config.h"
 #include "sim/chip.h"
 #include "sim/image_file.h"
+#include "sim/pic_variants.h"
 
 namespace sim {
+
+// The simulated PIC's row; null for a chip that is no PIC.
+const PicVariantInfo* pic_info(ChipKind kind);
 
 std::size_t image_size(ChipKind kind);
 ImageFile::Eraser image_eraser(ChipKind kind);

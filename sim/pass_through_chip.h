@@ -9,7 +9,7 @@
 #include "sim/chip_bus_master.h"
 #include "sim/eeprom24.h"
 #include "sim/pass_through_loader.h"
-#include "sim/pic16x84.h"
+#include "sim/pic14.h"
 
 namespace sim {
 
@@ -23,14 +23,14 @@ public:
     void time_passed(BoardTime t) override;
     BoardTime busy_until() const override { return std::max(pic_.busy_until(), eeprom_.busy_until()); }
 
-    Pic16x84& pic() { return pic_; }
+    Pic14& pic() { return pic_; }
     Eeprom24& eeprom() { return eeprom_; }
     const PassThroughLoader& loader() const { return loader_; }
 
 private:
     static bool runs(const Pins& p) { return p.power && !p.vpp; }
 
-    Pic16x84 pic_;
+    Pic14 pic_;
     Eeprom24 eeprom_;
     ChipBusMaster bus_;
     PassThroughLoader loader_;

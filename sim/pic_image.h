@@ -1,7 +1,7 @@
 // The memory of a PIC16x84 as it lies in the board's image file.
 //
-// Layout: the program words, then the eight words at 0x2000-0x2007, then the 64
-// data EEPROM bytes. Words are little-endian and hold 14 bits. The view writes
+// Layout: the program words, then the eight words at 0x2000-0x2007, then the
+// data EEPROM bytes (64 on the 16x84, the part's size on the others). Words are little-endian and hold 14 bits. The view writes
 // straight into the mapped file, so whatever was programmed survives the process.
 #pragma once
 
@@ -14,18 +14,23 @@ namespace sim {
 class PicImage {
 public:
     static constexpr std::size_t config_words = 8;  // 0x2000-0x2007
-    static constexpr std::size_t data_bytes = 64;
     static constexpr std::uint16_t erased_word = 0x3FFF;
     static constexpr std::uint8_t erased_byte = 0xFF;
 
-    static constexpr std::size_t size(std::size_t program_words)
+    static constexpr std::size_t size(std::size_t program_words, std::size_t data_bytes)
     {
         return 2 * (program_words + config_words) + data_bytes;
     }
 
-    PicImage(std::span<std::uint8_t> bytes, std::size_t program_words) : bytes_(bytes), program_words_(program_words) {}
+    PicImage(std::span<std::uint8_t> bytes, std::size_t program_words, std::size_t data_bytes)
+        : bytes_(bytes),
+          program_words_(program_words),
+          data_bytes_(data_bytes)
+    {
+    }
 
     std::size_t program_words() const { return program_words_; }
+    std::size_t data_bytes() const { return data_bytes_; }
 
     std::uint16_t program(std::size_t i) const { return word(i); }
     void set_program(std::size_t i, std::uint16_t w) { set_word(i, w); }
@@ -54,7 +59,7 @@ public:
     }
     void erase_data()
     {
-        for (std::size_t j = 0; j < data_bytes; ++j)
+        for (std::size_t j = 0; j < data_bytes_; ++j)
             set_data(j, erased_byte);
     }
     void erase_all()
@@ -82,6 +87,7 @@ private:
 
     std::span<std::uint8_t> bytes_;
     std::size_t program_words_;
+    std::size_t data_bytes_;
 };
 
 }  // namespace sim

@@ -9,7 +9,7 @@
 #include "device/pic_commands.h"
 #include "device/pic_frames.h"
 #include "device/self_test.h"
-#include "sim/pic16x84.h"
+#include "sim/pic14.h"
 #include "support/captured_stream.h"
 #include "tests/device/device_fixture.h"
 
@@ -56,7 +56,7 @@ TEST_F(DeviceTest, TheHoldAfterMclrCoversTheVppRise)
         genericWrite(prog, pic_cmd::load_program, 0x0357);
         xPipeBits(prog, pic_cmd::begin_programming, pic_cmd::bits);
         host::usleep(prog.lines, 15000);
-        auto* pic = dynamic_cast<sim::Pic16x84*>(sim::active_board(prog.lines.backend())->chip());
+        auto* pic = dynamic_cast<sim::Pic14*>(sim::active_board(prog.lines.backend())->chip());
         EXPECT_EQ(pic->stored_word(0), r.programmed ? 0x0357 : 0x3FFF) << r.rise_us << " us";
         EXPECT_TRUE(close_io(prog.lines).has_value());
     }

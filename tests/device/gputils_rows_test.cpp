@@ -7,7 +7,7 @@
 #include <string>
 
 #include "device/chip_table.h"
-#include "sim/pic16x84_map.h"
+#include "sim/pic14_map.h"
 #include "sim/pic_image.h"
 #include "sim/pic_variants.h"
 #include "support/gputils_part.h"
@@ -20,7 +20,7 @@ struct Part {
     const char* gputils;  // gputils' name of the part
     PicVariant variant;   // the simulated chip of the part
     const char* sim_row;
-    int host_row;  // -T number of the host row that stands for it
+    int host_row;  // -T number of the host row that stands for it; 0: none yet
     // Where gputils tells the part apart from the host row's other parts.
     const char* differs;
 };
@@ -31,6 +31,26 @@ const Part parts[] = {
     {"16f84", PicVariant::pic16f84, "sim pic16f84", 1684,
      "configuration mask 0x3FFF, code protection bits 13:4; no device ID"},
     {"16f84a", PicVariant::pic16f84a, "sim pic16f84a", 1684, "as the 16F84, and a device ID at 0x2006"},
+    {"16f83", PicVariant::pic16f83, "sim pic16f83", 0, "512 program words"},
+    {"16f627", PicVariant::pic16f627, "sim pic16f627", 0, "configuration mask 0x3DFF, CP in two copies"},
+    {"16f628", PicVariant::pic16f628, "sim pic16f628", 0, "as the 16F627 with 2048 words"},
+    {"16f627a", PicVariant::pic16f627a, "sim pic16f627a", 0, "configuration mask 0x21FF, CP bit 13"},
+    {"16f628a", PicVariant::pic16f628a, "sim pic16f628a", 0, "as the 16F627A with 2048 words"},
+    {"16f648a", PicVariant::pic16f648a, "sim pic16f648a", 0, "as the 16F627A with 4096 words, 256 data bytes"},
+    {"12f629", PicVariant::pic12f629, "sim pic12f629", 0, "user mask 0x01FF, bandgap bits 13:12, CP bit 7"},
+    {"12f675", PicVariant::pic12f675, "sim pic12f675", 0, "as the 12F629"},
+    {"16f630", PicVariant::pic16f630, "sim pic16f630", 0, "as the 12F629"},
+    {"16f676", PicVariant::pic16f676, "sim pic16f676", 0, "as the 12F629"},
+};
+
+// Which program words each code-protection option protects, as gputils' comments
+// on the options give them.
+struct CpOption {
+    const char* name;
+    std::uint16_t from;  // 0xFFFF: none
+};
+const CpOption cp_options[] = {
+    {"_CP_ON", 0}, {"_CP_ALL", 0}, {"_CP_75", 0x0200}, {"_CP_50", 0x0400}, {"_CP_OFF", 0xFFFF},
 };
 
 std::string hex(long long v)
@@ -86,6 +106,8 @@ protected:
 TEST_F(GputilsRows, HostRowHoldsWhatGputilsHas)
 {
     for (const Part& p : parts) {
+        if (p.host_row == 0)
+            continue;
         const support::GputilsPart g = read(p);
         if (!g.idlocs || !g.config || !g.eedata)
             continue;
@@ -111,7 +133,8 @@ TEST_F(GputilsRows, HostRowComparesEveryBitItsPartsShare)
     const chip_info& row = chips[chip_row(parts[0].host_row)];
     std::uint16_t shared = 0x3FFF;
     for (const Part& p : parts)
-        shared &= config_mask(read(p));
+        if (p.host_row == parts[0].host_row)
+            shared &= config_mask(read(p));
     if (row.pic.config_bits != shared)
         ADD_FAILURE() << "row " << host_row_name(row) << ", configuration bits: the row has "
                       << hex(row.pic.config_bits) << ", the bits gputils gives all of 16c84, 16f84 and 16f84a are "
@@ -126,18 +149,57 @@ TEST_F(GputilsRows, SimulatedChipsHoldWhatGputilsHas)
             continue;
         const sim::PicVariantInfo& v = sim::pic_variant_info(p.variant);
         const support::ConfigWord& word = *g.config_word(static_cast<std::uint16_t>(g.config->start));
-        const std::uint16_t cp_on = word.option("_CP_ON").value_or(0x3FFF);
+        const std::uint16_t cp_on = word.option("_CP_ON").value_or(word.option("_CP_ALL").value_or(0x3FFF));
         agree(p.sim_row, "program words", static_cast<long long>(v.program_words), p, g.program_words);
-        agree(p.sim_row, "data EEPROM bytes", sim::PicImage::data_bytes, p, g.eedata->size());
+        agree(p.sim_row, "data EEPROM bytes", static_cast<long long>(v.data_bytes), p, g.eedata->size());
         agree(p.sim_row, "ID address", sim::pic_map::config_base, p, g.idlocs->start);
         agree(p.sim_row, "ID words", sim::PicImage::id_words, p, g.idlocs->size());
         agree(p.sim_row, "configuration address", sim::pic_map::config_word_address, p, g.config->start);
-        agree(p.sim_row, "code protection bits (those _CP_ON clears)", v.cp_bits, p, ~cp_on & 0x3FFF);
-        agree(p.sim_row, "configuration bits that read 1 (unimplemented)", v.config_reads_one, p,
-              ~word.implemented_mask() & 0x3FFF);
-        agree(p.sim_row, "has a device ID", v.has_device_id, p, g.devid.has_value());
+        agree(p.sim_row, "code protection bits (those _CP_ON or _CP_ALL clears)", v.cp_bits, p, ~cp_on & 0x3FFF);
+        agree(p.sim_row, "data protection bit (the one _CPD_ON clears)", v.cpd_bit, p,
+              ~word.option("_CPD_ON").value_or(0x3FFF) & 0x3FFF);
+        // The bandgap bits are factory trim, no option of the header.
+        agree(p.sim_row, "configuration bits implemented (with no bandgap)",
+              sim::config_implemented(v) & ~v.bandgap_mask, p, word.implemented_mask());
+        agree(p.sim_row, "configuration bits that read 1", v.config_reads_one, p,
+              v.family == sim::PicFamily::x84 || v.family == sim::PicFamily::x84a ? ~word.implemented_mask() & 0x3FFF
+                                                                                : 0);
+        agree(p.sim_row, "has a device ID", v.device_id != 0, p, g.devid.has_value());
         if (g.devid)
             agree(p.sim_row, "device ID address", sim::pic_map::device_id_address, p, g.devid->start);
+        if (sim::has_calibration(v))
+            agree(p.sim_row, "OSCCAL address (the last program word)", v.osccal_address, p, g.program_words - 1);
+        for (const CpOption& o : cp_options) {
+            const std::optional<std::uint16_t> value = word.option(o.name);
+            if (!value)
+                continue;
+            const long long from = o.from < v.program_words ? o.from : static_cast<long long>(v.program_words);
+            agree(p.sim_row, (std::string("first word protected by ") + o.name).c_str(),
+                  static_cast<long long>(sim::protected_from(v, *value)), p, from);
+        }
+    }
+}
+
+// Vdd-first entry fails on a part that runs its program at once: the internal
+// oscillator without MCLR. The family rows name those FOSC values.
+TEST_F(GputilsRows, SimulatedEntryHoldsGputilsOscillatorOptions)
+{
+    for (const Part& p : parts) {
+        const sim::PicFamilyInfo& f = sim::pic_family_of(p.variant);
+        if (f.fosc_mask == 0)
+            continue;
+        const support::GputilsPart g = read(p);
+        const support::ConfigWord* word = g.config ? g.config_word(static_cast<std::uint16_t>(g.config->start)) : nullptr;
+        if (!word)
+            continue;
+        const std::uint16_t io = word->option("_INTRC_OSC_NOCLKOUT").value_or(0);
+        const std::uint16_t clkout = word->option("_INTRC_OSC_CLKOUT").value_or(0);
+        agree(p.sim_row, "internal oscillator, I/O (FOSC)", f.intosc[0], p, io & f.fosc_mask);
+        agree(p.sim_row, "internal oscillator, CLKOUT (FOSC)", f.intosc[1], p, clkout & f.fosc_mask);
+        // LP is FOSC all 0: the bits it clears are the field.
+        agree(p.sim_row, "FOSC bits (those _LP_OSC clears)", f.fosc_mask, p,
+              ~word->option("_LP_OSC").value_or(0x3FFF) & 0x3FFF);
+        agree(p.sim_row, "MCLRE bit", f.mclre_bit, p, ~word->option("_MCLRE_OFF").value_or(0x3FFF) & 0x3FFF);
     }
 }
 

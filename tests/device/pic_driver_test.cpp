@@ -6,7 +6,7 @@
 #include <algorithm>
 
 #include "device/pic_frames.h"
-#include "sim/pic16x84.h"
+#include "sim/pic14.h"
 #include "support/captured_stream.h"
 #include "tests/device/device_fixture.h"
 
@@ -29,7 +29,7 @@ protected:
         board_->record_lines();
         return *board_;
     }
-    sim::Pic16x84& chip() { return *dynamic_cast<sim::Pic16x84*>(board_->chip()); }
+    sim::Pic14& chip() { return *dynamic_cast<sim::Pic14*>(board_->chip()); }
 
     // The commands the chip received, load words in brackets: "6 6 0[3fff] 6".
     std::string commands() const

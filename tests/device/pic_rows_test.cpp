@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "device/chip_table.h"
-#include "sim/pic16x84_map.h"
+#include "sim/pic14_map.h"
 #include "sim/pic_image.h"
 #include "sim/pic_variants.h"
 
@@ -33,7 +33,6 @@ TEST(PicRows, HoldWhatTheSimulatedPartsOfTheRowHold)
         const chip_info& row = chips[chip_row(f.number)];
         ASSERT_EQ(row.nameval, f.number);
         EXPECT_EQ(row.type, chip_pic) << f.number;
-        EXPECT_EQ(row.eeprom_size, sim::PicImage::data_bytes) << f.number;
         EXPECT_EQ(row.pic.id_address, sim::pic_map::config_base) << f.number;
         EXPECT_EQ(row.pic.config_address, sim::pic_map::config_word_address) << f.number;
         EXPECT_EQ(row.pic.word_bits, sim::pic_map::word_mask) << f.number;
@@ -41,6 +40,7 @@ TEST(PicRows, HoldWhatTheSimulatedPartsOfTheRowHold)
         for (PicVariant part : f.parts) {
             const sim::PicVariantInfo& info = sim::pic_variant_info(part);
             EXPECT_EQ(row.prog_size, info.program_words) << f.number;
+            EXPECT_EQ(row.eeprom_size, info.data_bytes) << f.number;
             // The host waits out the slowest part of the row.
             EXPECT_GE(row.pic.program_wait_us * ns_per_us, info.cycle_ns) << f.number;
             EXPECT_GE(row.pic.data_wait_us * ns_per_us, info.data_cycle_ns) << f.number;

@@ -50,7 +50,10 @@ TEST(BoardFile, DefaultsComeFromLpCfg)
     EXPECT_EQ(c.cut_cycle, sim::CutCycle::unchanged);
     EXPECT_EQ(c.protected_read, sim::ProtectedRead::zeros);
     EXPECT_FALSE(c.ignore_command_top_bits);
-    EXPECT_EQ(c.data_address_mask, 0x3F);
+    EXPECT_EQ(c.data_address_mask, 0);  // the low bits that span the part's data EEPROM
+    EXPECT_EQ(c.revision, 0);
+    EXPECT_EQ(c.osccal, 0x343C);
+    EXPECT_EQ(c.bandgap, 1u);
     EXPECT_EQ(c.i2c_speed, sim::I2cSpeed::khz400);
     EXPECT_FALSE(c.a2_ignored);
     EXPECT_FALSE(c.write_protect);
@@ -123,6 +126,26 @@ TEST(BoardFile, EveryKey)
     EXPECT_EQ(c.security_select, sim::SecuritySelect::ignore_bit);
 }
 
+// Every PIC by its name; the calibration and revision of the parts that have them.
+TEST(BoardFile, PicPartsAndTheirFactorySettings)
+{
+    ScratchDir dir;
+    const std::pair<const char*, ChipKind> names[] = {
+        {"16f83", ChipKind::pic16f83},     {"16f627", ChipKind::pic16f627},   {"16f628", ChipKind::pic16f628},
+        {"16f627a", ChipKind::pic16f627a}, {"16f628a", ChipKind::pic16f628a}, {"16f648a", ChipKind::pic16f648a},
+        {"12f629", ChipKind::pic12f629},   {"12f675", ChipKind::pic12f675},   {"16f630", ChipKind::pic16f630},
+        {"16f676", ChipKind::pic16f676},
+    };
+    for (const auto& [name, kind] : names)
+        EXPECT_EQ(read(dir, std::string("chip = ") + name + "\n").chip, kind) << name;
+    BoardConfig c = read(dir, "osccal = 0x3430\nbandgap = 0\nrevision = 0x1F\nchip = 16f676\n");
+    EXPECT_EQ(c.osccal, 0x3430);
+    EXPECT_EQ(c.bandgap, 0u);
+    EXPECT_EQ(c.revision, 0x1F);
+    EXPECT_EQ(read(dir, "chip = 16f84a\nrevision = 2\n").revision, 2);
+    EXPECT_EQ(read(dir, "chip = 16f648a\ndata_address_bits = low\n").data_address_mask, 0);
+}
+
 // A gpio line in a board file is the bit lp_cfg gave it; the board cannot wire
 // a line the host never requests.
 TEST(BoardFile, GpioLinesAreTheBitsLpCfgGaveThem)
@@ -167,7 +190,16 @@ TEST(BoardFile, UnknownKeysAndBadValuesNameFileLineAndKey)
         {"cut_cycle = half\n", "line 1: bad value \"half\" for cut_cycle \\(unchanged or erased\\)"},
         {"protected_read = 0\n", "line 1: bad value \"0\" for protected_read \\(zeros or scrambled\\)"},
         {"command_top_bits = 1\n", "line 1: bad value \"1\" for command_top_bits \\(decoded or ignored\\)"},
-        {"data_address_bits = 0x3F\n", "line 1: bad value \"0x3F\" for data_address_bits \\(low6 or all\\)"},
+        {"data_address_bits = 0x3F\n", "line 1: bad value \"0x3F\" for data_address_bits \\(low or low6 or all\\)"},
+        {"chip = 16f628a\nrevision = 32\n", "line 2: bad value \"32\" for revision \\(0 to 31\\)"},
+        {"chip = 12f675\nosccal = 0x3500\n", "line 2: bad value \"0x3500\" for osccal \\(a RETLW, 0x3400 to 0x34FF\\)"},
+        {"chip = 12f675\nosccal = 0x33FF\n", "line 2: bad value \"0x33FF\" for osccal"},
+        {"chip = 12f675\nbandgap = 4\n", "line 2: bad value \"4\" for bandgap \\(0 to 3\\)"},
+        // Settings the part in the socket lacks, whichever line names the part.
+        {"chip = 16f628a\nosccal = 0x3430\n", "line 2: osccal: the 16f628a has no factory calibration"},
+        {"bandgap = 2\nchip = 16f84a\n", "line 1: bandgap: the 16f84a has no factory calibration"},
+        {"revision = 3\n", "line 1: revision: the 16f84 has no device ID"},
+        {"revision = 3\nchip = 16f83\n", "line 1: revision: the 16f83 has no device ID"},
         {"erase_data = never\n", "line 1: bad value \"never\" for erase_data \\(unprotecting or always\\)"},
         {"i2c_khz = 1000\n", "line 1: bad value \"1000\" for i2c_khz \\(100 or 400\\)"},
         {"wp = 1\n", "line 1: bad value \"1\" for wp \\(low or high\\)"},

@@ -12,7 +12,7 @@
 #include <sstream>
 #include <thread>
 
-#include "sim/pic16x84.h"
+#include "sim/pic14.h"
 #include "support/board_host.h"
 
 namespace {
@@ -292,6 +292,24 @@ TEST(Board, AGapInWallTimeIsNoBoardTime)
     EXPECT_EQ(board->now(), 2000u);
 }
 
+// The factory calibration is a fresh part's: an image a run left keeps what it holds.
+TEST(Board, CalibrationIsAFreshImages)
+{
+    BoardFixture f;
+    auto board = f.open("chip = 12f629\nimage = c.img\nosccal = 0x3410\n");
+    auto* pic = dynamic_cast<sim::Pic14*>(board->chip());
+    EXPECT_EQ(pic->stored_word(0x03FF), 0x3410);
+    EXPECT_EQ(pic->stored_word(0x2007), 0x11FF);
+    BoardHost host(*board);
+    host.enter();
+    host.load(load_program, 0x3FFF);
+    host.command(0x09);  // the program erase takes OSCCAL
+    board->wait_ms(10);
+    board.reset();
+    auto again = f.open("chip = 12f629\nimage = c.img\nosccal = 0x3420\n");
+    EXPECT_EQ(dynamic_cast<sim::Pic14*>(again->chip())->stored_word(0x03FF), 0x3FFF);
+}
+
 TEST(Board, ProtectStartsAFreshChipProtected)
 {
     BoardFixture f;
@@ -302,7 +320,7 @@ TEST(Board, ProtectStartsAFreshChipProtected)
     EXPECT_EQ(host.read(read_program), 0) << "a protected chip reads 0 and refuses writes";
     board.reset();
     auto again = f.open("protect = 1\nimage = pic.img\n");
-    EXPECT_TRUE(dynamic_cast<sim::Pic16x84*>(again->chip())->code_protected());
+    EXPECT_TRUE(dynamic_cast<sim::Pic14*>(again->chip())->code_protected());
 }
 
 // Each PIC setting of the board file reaches the chip: a probe that reads one
@@ -340,6 +358,32 @@ TEST(Board, PicSettingsReachTheChip)
              return host.read(0x24);
          },
          0x3FFF, 0x1234},
+        {"chip = 16f628a\n", "revision = 7\n",
+         [](Board&, BoardHost& host) {
+             host.load(0x00, 0x3FFF);
+             for (int i = 0; i < 6; ++i)
+                 host.command(increment);
+             return host.read(read_program);
+         },
+         0x1060, 0x1067},
+        {"chip = 12f675\n", "osccal = 0x3480\n",
+         [](Board&, BoardHost& host) {
+             for (int i = 0; i < 0x3FF; ++i)
+                 host.command(increment);
+             return host.read(read_program);
+         },
+         0x343C, 0x3480},
+        {"chip = 16f676\n", "bandgap = 3\n",
+         [](Board&, BoardHost& host) {
+             host.load(0x00, 0x3FFF);
+             for (int i = 0; i < 7; ++i)
+                 host.command(increment);
+             return host.read(read_program);
+         },
+         0x11FF, 0x31FF},
+        // Protection on the new parts takes the data EEPROM too.
+        {"chip = 16f628a\nimage = a.img\n", "protect = 1\n",
+         [](Board&, BoardHost& host) { return host.read(0x05); }, 0x00FF, 0x0000},
         {"", "data_address_bits = all\n",
          [](Board& board, BoardHost& host) {
              host.load(0x03, 0x12);

@@ -1,4 +1,4 @@
-#include "sim/pic16x84.h"
+#include "sim/pic14.h"
 
 #include <gtest/gtest.h>
 
@@ -25,7 +25,7 @@ struct Bench {
     explicit Bench(PicConfig cfg = {}) : config(cfg), image(pic_image_size(cfg.variant))
     {
         erase_pic_image(image, cfg.variant);
-        chip = std::make_unique<Pic16x84>(config, image, &log);
+        chip = std::make_unique<Pic14>(config, image, &log);
         host = std::make_unique<PicHost>(*chip);
     }
     void program(std::uint16_t code, std::uint16_t value, BoardTime wait = 15 * ms)
@@ -56,7 +56,7 @@ struct Bench {
     PicConfig config;
     std::vector<std::uint8_t> image;
     WireLog log;
-    std::unique_ptr<Pic16x84> chip;
+    std::unique_ptr<Pic14> chip;
     std::unique_ptr<PicHost> host;
 };
 
@@ -67,8 +67,8 @@ const char* name(PicVariant v)
     case PicVariant::pic16f84: return "16F84";
     case PicVariant::pic16f84a: return "16F84A";
     case PicVariant::pic16x64: return "16x64";
+    default: return "another part";  // the 16x84 line only, here
     }
-    return "?";
 }
 
 PicConfig variant(PicVariant v)
@@ -95,7 +95,7 @@ TEST(PicImage, SizeAndErasedState)
 TEST(PicImage, TooSmallStorageIsRefused)
 {
     std::vector<std::uint8_t> small(100);
-    EXPECT_THROW(Pic16x84(PicConfig{}, small, nullptr), std::invalid_argument);
+    EXPECT_THROW(Pic14(PicConfig{}, small, nullptr), std::invalid_argument);
 }
 
 // ---- entry ----

@@ -1,8 +1,10 @@
-// A PIC16C84 / 16F84 / 16F84A / 16x64 in its serial programming mode.
+// A 14-bit PIC of the 16x84 line and its flash successors (16F62x, 16F62xA,
+// 12F629/675, 16F630/676) in its serial programming mode.
 //
 // The model only listens while MCLR is at Vpp: it decodes 6-bit commands and
 // 16-clock data frames from RB6/RB7, runs timed programming cycles on the image
-// it was given, and pulls RB7 low while it drives a 0 during a read frame.
+// it was given, and pulls RB7 low while it drives a 0 during a read frame. What
+// the parts do differently is data: their rows in pic_variants.h and pic_families.h.
 #pragma once
 
 #include <cstddef>
@@ -19,29 +21,29 @@ namespace sim {
 
 struct PicConfig {
     PicVariant variant = PicVariant::pic16f84;
-    // A program, ID or configuration word. 0: the part's own cycle (16C84/16F84/16x64
-    // 10 ms, 16F84A 8 ms).
+    // A program, ID or configuration word. 0: the part's own cycle (its row).
     BoardTime program_time_ns = 0;
     // A data EEPROM byte. 0: the part's own cycle, as above.
     BoardTime data_time_ns = 0;
-    // Begin Programming Only (16F84A). 0: half the cell's cycle, the write half.
+    // Begin Programming Only. 0: the family's (its row; on the 16F84A half the
+    // cell's cycle, the write half).
     BoardTime program_only_time_ns = 0;
-    // Bulk erases and the whole-chip erase. 0: 10 ms, the wait the erase sequence asks for.
+    // Bulk erases and the whole-chip erase. 0: the family's.
     BoardTime erase_time_ns = 0;
     // The 6-bit value shown in bits 13:8 of a data-memory read.
     std::uint16_t data_upper_bits = 0;
-    // PC bits that pick the data EEPROM byte; an index past 63 touches no byte
-    // (reads 0xFF, writes are dropped).
-    std::uint16_t data_address_mask = 0x3F;
-    // Decode only the low 4 bits of a command (low 5 on the 16F84A, whose 0x18
-    // needs bit 4); the default decodes all 6.
+    // PC bits that pick the data EEPROM byte; 0: the low bits that span the part's
+    // data EEPROM. An index past its end touches no byte (reads 0xFF, writes are dropped).
+    std::uint16_t data_address_mask = 0;
+    // Decode only the low 4 bits of a command (low 5 on the parts with 0x18,
+    // which needs bit 4); the default decodes all 6.
     bool ignore_command_top_bits = false;
     CutCycle cut_cycle = CutCycle::unchanged;
     ProtectedRead protected_read = ProtectedRead::zeros;
     EraseData erase_data = EraseData::unprotecting;
     // The board's Vpp switch: MCLR reaches Vpp this long after the write that raises it.
     BoardTime vpp_rise_ns = 0;
-    // 16F84A: the low 5 bits of the device ID at 0x2006 (0x0560 + revision).
+    // The low 5 bits of the device ID at 0x2006 (parts with one).
     std::uint16_t device_revision = 0;
     // Program cells (or ID and configuration words) that keep their old value
     // when written.
@@ -51,18 +53,22 @@ struct PicConfig {
 // Bytes of image storage the model needs for a variant.
 std::size_t pic_image_size(PicVariant);
 
-// Fills an image with the erased state: 0x3FFF words, 0xFF data bytes.
+// Fills an image with the erased state: 0x3FFF words (the configuration word's
+// stored bits), 0xFF data bytes.
 void erase_pic_image(std::span<std::uint8_t>, PicVariant);
 
-class Pic16x84 : public Chip {
+class Pic14 : public Chip {
 public:
     // `storage` must hold at least pic_image_size(config.variant) bytes and outlive
     // the model; `log` may be null.
-    Pic16x84(const PicConfig& config, std::span<std::uint8_t> storage, WireLog* log);
+    Pic14(const PicConfig& config, std::span<std::uint8_t> storage, WireLog* log);
 
-    // The board's "starts code-protected" setting: clears the CP bits of the
-    // stored configuration word.
+    // The board's "starts code-protected" setting: clears the CP bits (and CPD)
+    // of the stored configuration word.
     void set_code_protected();
+    // A fresh part's factory calibration: the OSCCAL word and the bandgap bits
+    // (0-3) of the configuration word. Parts without them keep their image.
+    void set_calibration(std::uint16_t osccal, unsigned bandgap);
 
     void lines_changed(const Pins& before, const Pins& after, BoardTime t) override;
     bool pulls_data_low() const override;
@@ -76,7 +82,8 @@ public:
     std::uint16_t pc() const { return pc_; }
     bool in_programming_mode() const { return in_mode_; }
     bool cycle_running() const { return cycle_.op != CycleOp::none; }
-    bool code_protected() const;
+    bool code_protected() const;  // any program word protected
+    bool data_protected() const;
 
 private:
     enum class Frame { command, load, read };
@@ -99,11 +106,15 @@ private:
         std::size_t index = 0;  // word index in the image's words, or data byte
         std::uint16_t value = 0;
         bool erases_first = false;
-        BoardTime done_at = 0;
+        BoardTime done_at = 0;  // externally timed: when End Programming may come at the earliest
+        bool external = false;  // runs until End Programming
+        bool ended = false;     // externally timed: the next frame has begun
+        BoardTime ended_at = 0;
     };
 
-    static bool enters_mode(const Pins& before, const Pins& after);
-    void enter_mode(BoardTime t);
+    bool enters_mode(const Pins& before, const Pins& after) const;
+    bool runs_own_program() const;
+    void enter_mode(BoardTime t, BoardTime vpp_at);
     bool breaks_entry_hold(const Pins& after, BoardTime t) const;
     void leave_mode();
 
@@ -115,20 +126,29 @@ private:
 
     void run_command(std::uint16_t raw, BoardTime t);
     std::uint16_t decode(std::uint16_t raw) const;
+    void end_external_cycle(std::uint16_t code);
+    void bulk_erase_command(BulkErase which, BoardTime t);
     void track_erase_setup(std::uint16_t code);
     void begin_programming(bool erase_first, BoardTime t);
     void erase_whole_chip(BoardTime t);
     bool start_bulk_erase(BoardTime t);
+    void run_bulk_erase(BulkErase which, BoardTime t);
+    CycleOp program_erase_op() const;
     void start_write(bool erase_first, Latch kind, BoardTime t);
     void start_cycle(Cycle c, BoardTime duration, BoardTime t);
     void settle(BoardTime t);
+    void frame_begins(BoardTime t);
     void apply(const Cycle& c);
+    void erase_config();
     void abort_cycle();
     void increment_pc();
 
     std::uint16_t read_program_space() const;
     std::uint16_t read_data_memory() const;
     std::uint16_t read_config_space() const;
+    std::uint16_t stored_config() const;
+    std::size_t protected_from() const;
+    bool word_protected(std::size_t program_index) const;
     std::size_t program_index() const;
     std::size_t data_index() const;
     std::uint16_t word_at_index(std::size_t index) const;
@@ -138,15 +158,18 @@ private:
     BoardTime cycle_time(Latch kind) const;
     BoardTime program_only_time(Latch kind) const;
     BoardTime erase_time() const;
+    BoardTime disable_time() const;
     void log(WireEvent::Kind kind, BoardTime t, std::uint16_t value);
 
     PicConfig config_;
     const PicVariantInfo& info_;
+    const PicFamilyInfo& family_;
     PicImage image_;
     WireLog* log_;
 
     bool in_mode_ = false;
-    BoardTime vpp_at_ = 0;  // when MCLR reached (or will reach) Vpp
+    BoardTime vpp_at_ = 0;      // in mode: when MCLR reached (or will reach) Vpp, or power came last
+    BoardTime vpp_raised_ = 0;  // when the last write raised MCLR to Vpp
     std::uint16_t pc_ = 0;
     std::uint16_t latch_ = 0;
     Latch latch_kind_ = Latch::none;

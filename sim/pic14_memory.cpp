@@ -1,6 +1,6 @@
-#include "sim/pic16x84.h"
+#include "sim/pic14.h"
 
-#include "sim/pic16x84_map.h"
+#include "sim/pic14_map.h"
 
 namespace sim {
 
@@ -12,12 +12,12 @@ constexpr unsigned spent_cell = ~0u;  // a worn cell's lost writes are all used 
 
 }  // namespace
 
-std::uint16_t Pic16x84::read_program_space() const
+std::uint16_t Pic14::read_program_space() const
 {
     if (in_config_space(pc_))
         return read_config_space();
     const std::uint16_t w = image_.program(program_index());
-    if (!code_protected())
+    if (!word_protected(program_index()))
         return w;
     if (config_.protected_read == ProtectedRead::scrambled && config_.variant == PicVariant::pic16c84) {
         const std::uint16_t s = (w ^ (w >> 7)) & 0x7F;
@@ -26,36 +26,60 @@ std::uint16_t Pic16x84::read_program_space() const
     return 0;
 }
 
-std::uint16_t Pic16x84::read_config_space() const
+std::uint16_t Pic14::read_config_space() const
 {
-    if (pc_ == device_id_address && info_.has_device_id)
-        return device_id_base + (config_.device_revision & 0x1F);
+    if (pc_ == device_id_address && info_.device_id)
+        return info_.device_id | (config_.device_revision & 0x1F);
+    if (pc_ == reserved_address || pc_ == reserved_address + 1)
+        return family_.reserved[pc_ - reserved_address];
     if (!is_stored_config(pc_))
         return word_mask;
-    const std::uint16_t w = image_.config(pc_ - config_base);
-    return pc_ == config_word_address ? (w | info_.config_reads_one) : w;
+    if (pc_ == config_word_address)
+        return stored_config() | info_.config_reads_one;
+    return image_.config(pc_ - config_base);
 }
 
-std::uint16_t Pic16x84::read_data_memory() const
+// Bits the part does not have read 0 even in an image edited by hand.
+std::uint16_t Pic14::stored_config() const
 {
-    if (code_protected())
+    return image_.config(config_word_address - config_base) & info_.config_stored;
+}
+
+std::uint16_t Pic14::read_data_memory() const
+{
+    if (data_protected())
         return 0;
     const std::size_t j = data_index();
-    const std::uint16_t byte = j < PicImage::data_bytes ? image_.data(j) : PicImage::erased_byte;
+    const std::uint16_t byte = j < info_.data_bytes ? image_.data(j) : PicImage::erased_byte;
     return static_cast<std::uint16_t>(((config_.data_upper_bits & 0x3F) << 8) | byte);
 }
 
-std::size_t Pic16x84::program_index() const { return pc_ & (info_.program_words - 1); }
+// The first protected program word (program_words: none).
+std::size_t Pic14::protected_from() const { return sim::protected_from(info_, stored_config()); }
 
-std::size_t Pic16x84::data_index() const { return pc_ & config_.data_address_mask; }
+bool Pic14::word_protected(std::size_t program_index) const { return program_index >= protected_from(); }
 
-std::uint16_t Pic16x84::word_at_index(std::size_t index) const
+bool Pic14::code_protected() const { return protected_from() < info_.program_words; }
+
+bool Pic14::data_protected() const
+{
+    return info_.cpd_bit ? (stored_config() & info_.cpd_bit) == 0 : code_protected();
+}
+
+std::size_t Pic14::program_index() const { return pc_ & (info_.program_words - 1); }
+
+std::size_t Pic14::data_index() const
+{
+    return pc_ & (config_.data_address_mask ? config_.data_address_mask : info_.data_bytes - 1);
+}
+
+std::uint16_t Pic14::word_at_index(std::size_t index) const
 {
     const std::size_t n = info_.program_words;
     return index < n ? image_.program(index) : image_.config(index - n);
 }
 
-void Pic16x84::set_word_at_index(std::size_t index, std::uint16_t w)
+void Pic14::set_word_at_index(std::size_t index, std::uint16_t w)
 {
     const std::size_t n = info_.program_words;
     if (index < n)
@@ -65,7 +89,7 @@ void Pic16x84::set_word_at_index(std::size_t index, std::uint16_t w)
 }
 
 // A cell that loses only its first few writes counts them down in its row.
-bool Pic16x84::loses_write(std::size_t index)
+bool Pic14::loses_write(std::size_t index)
 {
     for (WornCell& cell : config_.worn) {
         const std::size_t worn_index = in_config_space(cell.address)
@@ -83,7 +107,7 @@ bool Pic16x84::loses_write(std::size_t index)
     return false;
 }
 
-std::uint16_t Pic16x84::stored_word(std::uint16_t address) const
+std::uint16_t Pic14::stored_word(std::uint16_t address) const
 {
     if (in_config_space(address)) {
         const std::size_t k = (address - config_base) % PicImage::config_words;
@@ -92,6 +116,6 @@ std::uint16_t Pic16x84::stored_word(std::uint16_t address) const
     return image_.program(address & (info_.program_words - 1));
 }
 
-std::uint8_t Pic16x84::data_byte(std::size_t index) const { return image_.data(index % PicImage::data_bytes); }
+std::uint8_t Pic14::data_byte(std::size_t index) const { return image_.data(index % info_.data_bytes); }
 
 }  // namespace sim

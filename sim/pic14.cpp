@@ -1,10 +1,11 @@
-#include "sim/pic16x84.h"
+#include "sim/pic14.h"
 
 #include <algorithm>
+#include <bit>
 #include <stdexcept>
 #include <string>
 
-#include "sim/pic16x84_map.h"
+#include "sim/pic14_map.h"
 
 namespace sim {
 
@@ -24,19 +25,27 @@ constexpr int last_data_clock = 15;  // clock 16 is the stop bit
 
 }  // namespace
 
-std::size_t pic_image_size(PicVariant v) { return PicImage::size(pic_variant_info(v).program_words); }
+std::size_t pic_image_size(PicVariant v)
+{
+    const PicVariantInfo& info = pic_variant_info(v);
+    return PicImage::size(info.program_words, info.data_bytes);
+}
 
 void erase_pic_image(std::span<std::uint8_t> storage, PicVariant v)
 {
     if (storage.size() < pic_image_size(v))
         throw std::invalid_argument("PIC image too small to erase");
-    PicImage(storage, pic_variant_info(v).program_words).erase_all();
+    const PicVariantInfo& info = pic_variant_info(v);
+    PicImage image(storage, info.program_words, info.data_bytes);
+    image.erase_all();
+    image.set_config(config_word_address - config_base, info.config_stored);
 }
 
-Pic16x84::Pic16x84(const PicConfig& config, std::span<std::uint8_t> storage, WireLog* log)
+Pic14::Pic14(const PicConfig& config, std::span<std::uint8_t> storage, WireLog* log)
     : config_(config),
       info_(pic_variant_info(config.variant)),
-      image_(storage, info_.program_words),
+      family_(pic_family_info(info_.family)),
+      image_(storage, info_.program_words, info_.data_bytes),
       log_(log)
 {
     if (storage.size() < pic_image_size(config.variant))
@@ -44,23 +53,29 @@ Pic16x84::Pic16x84(const PicConfig& config, std::span<std::uint8_t> storage, Wir
                                     std::to_string(pic_image_size(config.variant)));
 }
 
-void Pic16x84::set_code_protected()
+void Pic14::set_code_protected()
 {
     const std::size_t k = config_word_address - config_base;
-    image_.set_config(k, image_.config(k) & static_cast<std::uint16_t>(~info_.cp_bits));
+    image_.set_config(k, image_.config(k) & static_cast<std::uint16_t>(~(info_.cp_bits | info_.cpd_bit)));
 }
 
-bool Pic16x84::code_protected() const
+void Pic14::set_calibration(std::uint16_t osccal, unsigned bandgap)
 {
-    const std::uint16_t cfg = image_.config(config_word_address - config_base);
-    return (cfg & info_.cp_bits) == 0;
+    if (!has_calibration(info_))
+        return;
+    image_.set_program(info_.osccal_address, osccal);
+    const std::size_t k = config_word_address - config_base;
+    const auto bits = static_cast<std::uint16_t>((bandgap << std::countr_zero(info_.bandgap_mask)) & info_.bandgap_mask);
+    image_.set_config(k, static_cast<std::uint16_t>((image_.config(k) & ~info_.bandgap_mask) | bits));
 }
 
 // ---- lines ----
 
-void Pic16x84::lines_changed(const Pins& before, const Pins& after, BoardTime t)
+void Pic14::lines_changed(const Pins& before, const Pins& after, BoardTime t)
 {
     settle(t);
+    if (!before.vpp && after.vpp)
+        vpp_raised_ = t;
     if (in_mode_) {
         if (!after.power || !after.vpp || breaks_entry_hold(after, t)) {
             leave_mode();
@@ -68,54 +83,71 @@ void Pic16x84::lines_changed(const Pins& before, const Pins& after, BoardTime t)
         }
     } else {
         if (enters_mode(before, after))
-            enter_mode(t);
+            enter_mode(t, std::max(vpp_raised_ + config_.vpp_rise_ns, t));
         // Edges in the entry write itself belong to no frame.
         return;
     }
     if (before.clock == after.clock)
-        return;     // e.g. only our own pull moved the wire
-    abort_cycle();  // settle() already finished a cycle that was due
+        return;  // e.g. only our own pull moved the wire
+    frame_begins(t);
     if (after.clock)
         on_rising_edge(t);
     else
         on_falling_edge(before.data, t);  // data written with the edge misses its setup time
 }
 
-bool Pic16x84::pulls_data_low() const { return in_mode_ && driving_ && !drive_bit_; }
+bool Pic14::pulls_data_low() const { return in_mode_ && driving_ && !drive_bit_; }
 
-void Pic16x84::time_passed(BoardTime t) { settle(t); }
+void Pic14::time_passed(BoardTime t) { settle(t); }
 
-BoardTime Pic16x84::busy_until() const
+BoardTime Pic14::busy_until() const
 {
-    BoardTime cycle_end = cycle_.op == CycleOp::none ? 0 : cycle_.done_at;
+    BoardTime cycle_end = cycle_.op == CycleOp::none || cycle_.ended ? 0 : cycle_.done_at;
     BoardTime hold_end = in_mode_ ? vpp_at_ + entry_hold_ns : 0;
     return std::max(cycle_end, hold_end);
 }
 
-// Clock and data must be low before and after the Vpp rise: a change written
-// together with it misses the setup time. Supply may rise in the same write.
-bool Pic16x84::enters_mode(const Pins& before, const Pins& after)
+// Clock and data must be low before and after the last of the Vpp and supply
+// rises: a change written together with it misses the setup time. Supply and
+// Vpp may rise in one write. Vpp-first (supply last) works on the families that
+// allow it; Vdd-first does not on a part whose program runs before Vpp comes.
+bool Pic14::enters_mode(const Pins& before, const Pins& after) const
 {
-    const bool vpp_rises = !before.vpp && after.vpp;
     const bool lines_low = !before.clock && !before.data && !after.clock && !after.data;
-    return vpp_rises && after.power && lines_low;
+    if (!lines_low || !after.power || !after.vpp)
+        return false;
+    if (!before.vpp)
+        return !before.power || !runs_own_program();
+    return !before.power && family_.entry == EntryOrder::either;
 }
 
-void Pic16x84::enter_mode(BoardTime t)
+// Internal oscillator and MCLR off: powered with MCLR not at Vpp, the part runs
+// its program at once and its pins are its own, so Vpp coming later finds it busy.
+bool Pic14::runs_own_program() const
+{
+    if (family_.fosc_mask == 0)
+        return false;
+    const std::uint16_t cfg = stored_config();
+    const std::uint16_t fosc = cfg & family_.fosc_mask;
+    const bool intosc = fosc == family_.intosc[0] || fosc == family_.intosc[1];
+    return intosc && (cfg & family_.mclre_bit) == 0;
+}
+
+void Pic14::enter_mode(BoardTime t, BoardTime vpp_at)
 {
     leave_mode();
     in_mode_ = true;
-    vpp_at_ = t + config_.vpp_rise_ns;
+    vpp_at_ = std::max(vpp_at, t);
 }
 
-bool Pic16x84::breaks_entry_hold(const Pins& after, BoardTime t) const
+bool Pic14::breaks_entry_hold(const Pins& after, BoardTime t) const
 {
     return (after.clock || after.data) && t < vpp_at_ + entry_hold_ns;
 }
 
 // MCLR low and power-down both reset the programming logic: an unfinished
 // cycle is lost and nothing volatile is kept.
-void Pic16x84::leave_mode()
+void Pic14::leave_mode()
 {
     abort_cycle();
     in_mode_ = false;
@@ -134,7 +166,7 @@ void Pic16x84::leave_mode()
 
 // ---- frames ----
 
-void Pic16x84::on_rising_edge(BoardTime t)
+void Pic14::on_rising_edge(BoardTime t)
 {
     if (frame_ != Frame::read)
         return;
@@ -149,7 +181,7 @@ void Pic16x84::on_rising_edge(BoardTime t)
         driving_ = false;
 }
 
-void Pic16x84::on_falling_edge(bool bit, BoardTime t)
+void Pic14::on_falling_edge(bool bit, BoardTime t)
 {
     ++clocks_;
     switch (frame_) {
@@ -159,7 +191,7 @@ void Pic16x84::on_falling_edge(bool bit, BoardTime t)
     }
 }
 
-void Pic16x84::on_command_bit(bool bit, BoardTime t)
+void Pic14::on_command_bit(bool bit, BoardTime t)
 {
     shift_ |= static_cast<std::uint16_t>(bit) << (clocks_ - 1);
     if (clocks_ < command_clocks)
@@ -170,7 +202,7 @@ void Pic16x84::on_command_bit(bool bit, BoardTime t)
     run_command(raw, t);
 }
 
-void Pic16x84::on_load_bit(bool bit, BoardTime t)
+void Pic14::on_load_bit(bool bit, BoardTime t)
 {
     if (clocks_ >= first_data_clock && clocks_ <= last_data_clock)
         shift_ |= static_cast<std::uint16_t>(bit) << (clocks_ - first_data_clock);
@@ -184,7 +216,7 @@ void Pic16x84::on_load_bit(bool bit, BoardTime t)
     shift_ = 0;
 }
 
-void Pic16x84::on_read_clock_end()
+void Pic14::on_read_clock_end()
 {
     if (clocks_ < data_clocks)
         return;
@@ -194,7 +226,7 @@ void Pic16x84::on_read_clock_end()
     clocks_ = 0;
 }
 
-void Pic16x84::log(WireEvent::Kind kind, BoardTime t, std::uint16_t value)
+void Pic14::log(WireEvent::Kind kind, BoardTime t, std::uint16_t value)
 {
     if (log_)
         log_->push_back({.kind = kind, .t = t, .value = value});
