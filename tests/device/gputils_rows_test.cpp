@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "device/chip_table.h"
 #include "sim/pic14_map.h"
@@ -20,7 +21,7 @@ struct Part {
     const char* gputils;  // gputils' name of the part
     PicVariant variant;   // the simulated chip of the part
     const char* sim_row;
-    int host_row;  // -T number of the host row that stands for it; 0: none yet
+    int host_row;  // -T number of the row of old that stands for it too; 0: none
     // Where gputils tells the part apart from the host row's other parts.
     const char* differs;
 };
@@ -103,27 +104,45 @@ protected:
     }
 };
 
+// Each part's own row (-T by its name), and the row of old that stands for it.
 TEST_F(GputilsRows, HostRowHoldsWhatGputilsHas)
 {
     for (const Part& p : parts) {
-        if (p.host_row == 0)
-            continue;
         const support::GputilsPart g = read(p);
         if (!g.idlocs || !g.config || !g.eedata)
             continue;
-        const chip_info& row = chips[chip_row(p.host_row)];
-        ASSERT_EQ(row.nameval, p.host_row);
-        const std::string name = host_row_name(row);
-        agree(name, "program words", row.prog_size, p, g.program_words);
-        agree(name, "data EEPROM bytes", row.eeprom_size, p, g.eedata->size());
-        agree(name, "data EEPROM address", row.pic.data_address, p, g.eedata->start);
-        agree(name, "ID address", row.pic.id_address, p, g.idlocs->start);
-        agree(name, "configuration address", row.pic.config_address, p, g.config->start);
-        // The row compares only bits the part has: others read back as the part likes.
-        if ((row.pic.config_bits & ~config_mask(g)) != 0)
-            ADD_FAILURE() << "row " << name << ", configuration bits: the row compares " << hex(row.pic.config_bits)
-                          << ", gputils' " << p.gputils << " implements only " << hex(config_mask(g)) << " ("
-                          << p.differs << ")";
+        const support::ConfigWord& word = *g.config_word(static_cast<std::uint16_t>(g.config->start));
+        std::vector<const chip_info*> rows{&chips[chip_row_named(p.gputils).value_or(0)]};
+        EXPECT_NE(rows[0]->chiptype, 0) << "no host row for " << p.gputils;
+        if (p.host_row != 0)
+            rows.push_back(&chips[chip_row(p.host_row)]);
+        for (const chip_info* row : rows) {
+            const bool own = row->nameval == 0;
+            const std::string name = own ? std::string(row->name) : host_row_name(*row);
+            agree(name, "program words", row->prog_size, p, g.program_words);
+            agree(name, "data EEPROM bytes", row->eeprom_size, p, g.eedata->size());
+            agree(name, "data EEPROM address", row->pic.data_address, p, g.eedata->start);
+            agree(name, "ID address", row->pic.id_address, p, g.idlocs->start);
+            agree(name, "configuration address", row->pic.config_address, p, g.config->start);
+            // The row compares only bits the part has: others read back as the part likes.
+            if ((row->pic.config_bits & ~config_mask(g)) != 0)
+                ADD_FAILURE() << "row " << name << ", configuration bits: the row compares "
+                              << hex(row->pic.config_bits) << ", gputils' " << p.gputils << " implements only "
+                              << hex(config_mask(g)) << " (" << p.differs << ")";
+            if (!own)
+                continue;
+            const std::uint16_t cp_on = word.option("_CP_ON").value_or(word.option("_CP_ALL").value_or(0x3FFF));
+            agree(name, "configuration bits compared (the header's, no bandgap)", row->pic.config_bits, p,
+                  config_mask(g));
+            agree(name, "code protection bits (those _CP_ON or _CP_ALL clears)", row->pic.cp_bits, p,
+                  ~cp_on & 0x3FFF);
+            agree(name, "data protection bits (those _CPD_ON clears)", row->pic.cpd_bits, p,
+                  ~word.option("_CPD_ON").value_or(0x3FFF) & 0x3FFF);
+            agree(name, "has a device ID", row->pic.device_id != 0, p, g.devid.has_value());
+            if (row->pic.osccal_address != 0)
+                agree(name, "OSCCAL address (the last program word)", row->pic.osccal_address, p,
+                      g.program_words - 1);
+        }
     }
 }
 
