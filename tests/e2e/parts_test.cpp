@@ -319,11 +319,80 @@ TEST_P(PartNaming, IsHeldAgainstTheDeviceId)
     RunResult r = cobrin(n.args);
     EXPECT_EQ(r.status, n.status) << r.err;
     EXPECT_NE(r.err.find(n.err_has), std::string::npos) << r.err;
-    if (n.status != 0)
+    if (n.status != 0) {
         EXPECT_EQ(r.err.find("Read "), std::string::npos) << "a refused run reads and writes no cell:\n" << r.err;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, PartNaming, testing::ValuesIn(namings),
                          [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+
+namespace {
+
+// A chip that starts code-protected, one part of each erase: the erase lifts the
+// protection and the image then goes in whole. A protected 12F675 cannot show
+// its OSCCAL word: the run says it is lost rather than writing back a zero.
+class ProtectedParts : public OnBoard, public testing::WithParamInterface<const char*> {};
+
+TEST_P(ProtectedParts, AreErasedAndProgrammed)
+{
+    const Part& p = part(GetParam());
+    board(board_text(p) + "protect = 1\n");
+    const std::string file = std::string(p.name) + ".hex";
+    const Words assembled = image(file);
+    RunResult note = support::run_program({LORRIX_EXE, "lorrix", {"-f"}, dir.path(), ""});
+    EXPECT_NE(note.err.find("code-protected"), std::string::npos) << note.err;
+
+    RunResult erased = cobrin({"-z", "-x", file});
+    EXPECT_EQ(erased.status, 0) << erased.err;
+    if (p.calibrated) {
+        EXPECT_NE(erased.err.find("it cannot be kept"), std::string::npos) << erased.err;
+        Words chip = dump();
+        EXPECT_EQ(chip[osccal_address], 0x3FFFu) << "no word but the factory's is written there";
+        EXPECT_EQ((chip[config_address] & bandgap_bits) >> 12, board_bandgap) << "the bandgap bits stay readable";
+        return;
+    }
+    EXPECT_EQ(differences(p, dump(), assembled), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(OneOfEachErase, ProtectedParts, testing::Values("16f627", "16f628a", "12f675"));
+
+// The other ways in and out, on one part of each family: hex16 in, compare-only,
+// ID words, and lorrix's areas one at a time.
+class PartPaths : public OnBoard, public testing::WithParamInterface<const char*> {};
+
+TEST_P(PartPaths, TakeAndGiveTheSameCells)
+{
+    const Part& p = part(GetParam());
+    board(board_text(p));
+    const std::string file = std::string(p.name) + ".hex";
+    const Words assembled = image(file);
+    ASSERT_EQ(cobrin({"-x", file}).status, 0);
+    RunResult hex16 = support::run_program({LORRIX_EXE, "lorrix", {"-a", "-y"}, dir.path(), ""});
+    ASSERT_EQ(hex16.status, 0) << hex16.err;
+    dir.write("copy.hex", hex16.out);
+
+    RunResult same = cobrin({"-n", "-y", "copy.hex"});
+    EXPECT_EQ(same.status, 0) << same.err;
+    ASSERT_EQ(cobrin({"-z"}).status, 0);
+    RunResult differs = cobrin({"-n", "-x", file});
+    EXPECT_EQ(differs.status, 3) << "an erased chip differs from the image:\n" << differs.err;
+
+    RunResult back = cobrin({"-y", "copy.hex", "-i", "1,2,3,4"});
+    EXPECT_EQ(back.status, 0) << back.err;
+    Words want = assembled;
+    for (unsigned k = 0; k < 4; ++k)
+        want[0x2000 + k] = k + 1;
+    EXPECT_EQ(differences(p, dump(), want), "");
+    for (const char* area : {"-p", "-d", "-i", "-f"}) {
+        RunResult r = support::run_program({LORRIX_EXE, "lorrix", {area, "-x"}, dir.path(), ""});
+        EXPECT_EQ(r.status, 0) << area << "\n" << r.err;
+        EXPECT_NE(r.out.find(":00000001FF"), std::string::npos) << area;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(OneOfEachFamily, PartPaths, testing::Values("16f627", "16f628a", "12f675", "16f83"));
 
 }  // namespace
