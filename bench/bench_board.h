@@ -50,13 +50,13 @@ private:
     std::FILE* err_;
 };
 
-// A whole 16F84 as hex16: every program word, the ID words, the data EEPROM and
-// the configuration word, none of them erased values.
-inline std::string full_image()
+// A whole PIC as hex16: every program word, the ID words, the data EEPROM and
+// the configuration word, none of them erased values (a 16F84's by default).
+inline std::string full_image(unsigned program_words = 1024, unsigned data_bytes = 64)
 {
     std::string hex;
     char words[64];
-    for (unsigned a = 0; a < 1024; a += 8) {
+    for (unsigned a = 0; a < program_words; a += 8) {
         std::string data;
         for (unsigned i = 0; i < 8; ++i) {
             std::snprintf(words, sizeof words, "%04X", (a + i) * 7 & 0x3FFF);
@@ -65,7 +65,7 @@ inline std::string full_image()
         hex += support::hex_record(8, a, 0, data);
     }
     hex += support::hex_record(4, 0x2000, 0, "0001000200030004");
-    for (unsigned n = 0; n < 64; n += 8) {
+    for (unsigned n = 0; n < data_bytes; n += 8) {
         std::string data;
         for (unsigned i = 0; i < 8; ++i) {
             std::snprintf(words, sizeof words, "00%02X", (n + i) ^ 0x5A);

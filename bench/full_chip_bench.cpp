@@ -1,6 +1,8 @@
 // A whole 16F84 through the simulated board: its image programmed into an erased
 // chip, the same image again, and the chip read back as lorrix -a does. Real
-// time, and what the board saw.
+// time, and what the board saw. Then each part of the parts table, programmed
+// whole and read back: board time against the chip's floor, the sum of its
+// cycles.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -10,6 +12,8 @@
 #include "cobrin/loaders.h"
 #include "cobrin/options.h"
 #include "lorrix/dump_writers.h"
+#include "sim/pic_families.h"
+#include "sim/pic_variants.h"
 #include "support/pic_image.h"
 
 namespace {
@@ -30,11 +34,14 @@ RunStats seen_by(const sim::Board& board)
     return stats;
 }
 
-// One cobrin -y run: open, program the file, close.
-RunStats run_once(const support::ScratchDir& dir)
+// One cobrin -y run: open, program the file, close; `chip` as -T names it
+// (empty: detected).
+RunStats run_once(const support::ScratchDir& dir, const std::string& chip = "")
 {
     Programmer prog;
     bench_board::configure(dir, prog.wiring, prog.lines);
+    if (!chip.empty())
+        prog.chiptype = static_cast<std::int16_t>(chip_row_named(chip).value());
     bench_board::Quiet quiet;
     bench_board::opened(programInit(prog));
     sim::Board* board = sim::active_board(prog.lines.backend());
@@ -89,7 +96,9 @@ void on_a_programmed_chip(benchmark::State& state, RunStats (*run)(const support
     report(state, stats);
 }
 
-void BM_SameImageAgain(benchmark::State& state) { on_a_programmed_chip(state, run_once); }
+RunStats run_detected(const support::ScratchDir& dir) { return run_once(dir); }
+
+void BM_SameImageAgain(benchmark::State& state) { on_a_programmed_chip(state, run_detected); }
 
 // lorrix -a: program memory, configuration area and data EEPROM, as hex8.
 RunStats read_all(const support::ScratchDir& dir)
@@ -110,6 +119,100 @@ RunStats read_all(const support::ScratchDir& dir)
 }
 
 void BM_ReadWholeChip(benchmark::State& state) { on_a_programmed_chip(state, read_all); }
+
+// A part as the bench runs it: its board file name, the simulated part (whose
+// cycle times make the floor) and the -T name the host takes.
+struct BenchPart {
+    const char* chip;
+    sim::PicVariant variant;
+};
+
+// The cycles a whole image needs at least: every program word (but a kept
+// OSCCAL word), the four ID words and the configuration word, every data byte.
+double floor_s(const sim::PicVariantInfo& v)
+{
+    const double words = static_cast<double>(v.program_words) - (v.osccal_address != 0 ? 1 : 0) + 5;
+    return (words * static_cast<double>(v.cycle_ns) + static_cast<double>(v.data_bytes * v.data_cycle_ns)) / 1e9;
+}
+
+void prepare_part(const support::ScratchDir& dir, const BenchPart& part)
+{
+    const sim::PicVariantInfo& v = sim::pic_variant_info(part.variant);
+    dir.write("lp_cfg", bench_board::lp_cfg);
+    dir.write("board", std::string("chip = ") + part.chip + "\nimage = chip.img\n");
+    dir.write("image.hex", bench_board::full_image(static_cast<unsigned>(v.program_words),
+                                                   static_cast<unsigned>(v.data_bytes)));
+}
+
+void report_against_floor(benchmark::State& state, const RunStats& s, double floor)
+{
+    report(state, s);
+    state.counters["floor_s"] = floor;
+    state.counters["ratio"] = floor > 0 ? s.board_s / floor : 0;
+}
+
+// The part's whole image into an erased chip, the part named as -T names it.
+void BM_PartProgrammed(benchmark::State& state, BenchPart part)
+{
+    support::ScratchDir dir;
+    prepare_part(dir, part);
+    RunStats stats;
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::remove(dir.file("chip.img").c_str());
+        state.ResumeTiming();
+        stats = run_once(dir, part.chip);
+    }
+    report_against_floor(state, stats, floor_s(sim::pic_variant_info(part.variant)));
+}
+
+RunStats read_part(const support::ScratchDir& dir, const BenchPart& part)
+{
+    const sim::PicVariantInfo& v = sim::pic_variant_info(part.variant);
+    Programmer prog;
+    bench_board::configure(dir, prog.wiring, prog.lines);
+    prog.chiptype = static_cast<std::int16_t>(chip_row_named(part.chip).value());
+    bench_board::Quiet quiet;
+    bench_board::opened(progSetup(prog));
+    sim::Board* board = sim::active_board(prog.lines.backend());
+    board->record_lines();
+    DumpWriter writer;
+    dumphexProg(prog, writer, 0, static_cast<std::uint16_t>(v.program_words));
+    dumphexCfg(prog, writer, true, true);
+    dumphexData(prog, writer, 0);
+    RunStats stats = seen_by(*board);
+    bench_board::closed(close_connection(prog));
+    return stats;
+}
+
+// The part read whole, as lorrix -a reads it: no cycle, so no floor but the wire's.
+void BM_PartRead(benchmark::State& state, BenchPart part)
+{
+    support::ScratchDir dir;
+    prepare_part(dir, part);
+    run_once(dir, part.chip);
+    RunStats stats;
+    for (auto _ : state)
+        stats = read_part(dir, part);
+    report(state, stats);
+}
+
+using sim::PicVariant;
+#define PART_BENCH(name, variant)                                                                      \
+    BENCHMARK_CAPTURE(BM_PartProgrammed, name, BenchPart{#name, variant})->Unit(benchmark::kMillisecond) \
+        ->Iterations(2);                                                                                \
+    BENCHMARK_CAPTURE(BM_PartRead, name, BenchPart{#name, variant})->Unit(benchmark::kMillisecond)->Iterations(2)
+
+PART_BENCH(16f83, PicVariant::pic16f83);
+PART_BENCH(16f627, PicVariant::pic16f627);
+PART_BENCH(16f628, PicVariant::pic16f628);
+PART_BENCH(16f627a, PicVariant::pic16f627a);
+PART_BENCH(16f628a, PicVariant::pic16f628a);
+PART_BENCH(16f648a, PicVariant::pic16f648a);
+PART_BENCH(12f629, PicVariant::pic12f629);
+PART_BENCH(12f675, PicVariant::pic12f675);
+PART_BENCH(16f630, PicVariant::pic16f630);
+PART_BENCH(16f676, PicVariant::pic16f676);
 
 BENCHMARK(BM_FullImageIntoErasedChip)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_SameImageAgain)->Unit(benchmark::kMillisecond)->Iterations(5);

@@ -25,22 +25,19 @@ unsigned bandgap_value(const Programmer& p, std::uint16_t word) { return (word &
 
 }  // namespace
 
-void remember_calibration(Programmer& p)
+void remember_osccal(Programmer& p)
 {
-    if (!has_calibration(p) || p.pic.calibration_read || p.failed())
+    if (!has_calibration(p) || p.pic.osccal_read || p.failed())
         return;
-    restart(p);
-    const std::uint16_t config = read_at(p, facts(p).config_address);
-    restart(p);
+    if (p.pic.picPC > facts(p).osccal_address)
+        restart(p);
     const std::uint16_t osccal = read_at(p, facts(p).osccal_address);
     if (p.failed())
         return;
-    p.pic.calibration_read = true;
-    p.pic.bandgap = config & facts(p).bandgap_bits;
+    p.pic.osccal_read = true;
     p.pic.osccal = osccal;
     if (p.verbose())
-        std::fprintf(stderr, "calibration: OSCCAL 0x%04X at 0x%04X, bandgap bits %u%u\n", osccal,
-                     facts(p).osccal_address, bandgap_value(p, config) >> 1, bandgap_value(p, config) & 1);
+        std::fprintf(stderr, "calibration: OSCCAL 0x%04X at 0x%04X\n", osccal, facts(p).osccal_address);
     if (!is_retlw(osccal))
         std::fprintf(stderr,
                      "the chip's OSCCAL word at 0x%04X reads 0x%04X, not the RETLW its factory wrote (lost before, or "
@@ -48,12 +45,34 @@ void remember_calibration(Programmer& p)
                      facts(p).osccal_address, osccal);
 }
 
+void remember_bandgap(Programmer& p)
+{
+    if (facts(p).bandgap_bits == 0 || p.pic.bandgap_read || p.failed())
+        return;
+    const std::uint16_t config = read_at(p, facts(p).config_address);
+    if (p.failed())
+        return;
+    p.pic.bandgap_read = true;
+    p.pic.bandgap = config & facts(p).bandgap_bits;
+    if (p.verbose())
+        std::fprintf(stderr, "calibration: bandgap bits %u%u\n", bandgap_value(p, config) >> 1,
+                     bandgap_value(p, config) & 1);
+}
+
+void remember_calibration(Programmer& p)
+{
+    // The counter runs up to the OSCCAL word, then Load Configuration takes it
+    // to the configuration space: one power-up for both.
+    remember_osccal(p);
+    remember_bandgap(p);
+}
+
 std::uint16_t with_kept_bandgap(Programmer& p, std::uint16_t asked)
 {
     const std::uint16_t bits = facts(p).bandgap_bits;
     if (bits == 0 || p.pic.file_calibration)
         return asked;
-    remember_calibration(p);
+    remember_bandgap(p);
     const auto kept = static_cast<std::uint16_t>((asked & ~bits) | p.pic.bandgap);
     if (kept != asked)
         std::fprintf(stderr,
@@ -65,7 +84,7 @@ std::uint16_t with_kept_bandgap(Programmer& p, std::uint16_t asked)
 
 void skip_osccal_word(Programmer& p, std::uint16_t file_word)
 {
-    remember_calibration(p);
+    remember_osccal(p);
     if (is_retlw(p.pic.osccal) && file_word != p.pic.osccal)
         std::fprintf(stderr,
                      "keeping the chip's OSCCAL word 0x%04X at 0x%04X: the file's 0x%04X is not written (-O writes "
@@ -75,7 +94,7 @@ void skip_osccal_word(Programmer& p, std::uint16_t file_word)
 
 int restore_calibration(Programmer& p)
 {
-    if (!has_calibration(p) || !p.pic.calibration_read)
+    if (!has_calibration(p) || !p.pic.osccal_read || !p.pic.bandgap_read)
         return 0;
     int failed = 0;
     if (is_retlw(p.pic.osccal))

@@ -9,7 +9,10 @@
 
 #include "device/programmer.h"
 
-// Reads them once per run, from the chip as it was before the run touched it.
+// Each is read once per run, from the chip as it was before the run touched it,
+// going back to address 0 only when the counter is past the OSCCAL word.
+void remember_osccal(Programmer& p);
+void remember_bandgap(Programmer& p);
 void remember_calibration(Programmer& p);
 
 // `asked` with the chip's bandgap bits in place of its own (unless -O), said on

@@ -329,9 +329,11 @@ int programProg(Programmer& p, std::uint16_t addr, int count, const std::uint16_
     const bool skips = osccal != 0 && addr <= osccal && osccal < addr + count && !p.pic.file_calibration;
     if (!skips)
         return program_words_as_given(p, addr, count, buf);
+    // The words before it first: the counter then reaches the OSCCAL word going on.
     const int before = osccal - addr;
+    int failed = program_words_as_given(p, addr, before, buf);
     skip_osccal_word(p, buf[before]);
-    return program_words_as_given(p, addr, before, buf) +
+    return failed +
            program_words_as_given(p, static_cast<std::uint16_t>(osccal + 1), count - before - 1, buf + before + 1);
 }
 

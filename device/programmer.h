@@ -28,7 +28,8 @@ struct PicSession {
     EntryOrder entry = EntryOrder::vdd_first;
     // The factory's calibration as the chip held it before this run erased or
     // wrote anything (parts with an OSCCAL word and bandgap bits).
-    bool calibration_read = false;
+    bool osccal_read = false;
+    bool bandgap_read = false;
     std::uint16_t osccal = 0x3FFF;
     std::uint16_t bandgap = 0;
     bool file_calibration = false;  // -O: a file's OSCCAL word and bandgap bits are written as they are
