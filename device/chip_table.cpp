@@ -45,69 +45,45 @@ constexpr PicFacts with_id(PicFacts f, std::uint16_t device_id)
 constexpr PicFacts pic16c84 = with_config(pic16x84_family, 0x001F, 0x0010);
 constexpr PicFacts pic16f84 = with_config(pic16x84_family, 0x3FFF, 0x3FF0);
 
-// 16F627/628: 13 ms (erase and write) per cell; the disable sequence 15 ms, a
+// What the flash parts after the 16x84s share: Vpp first, a data-protect bit
+// of their own, a revision in bits 4:0 of the device ID. Their waits are the
+// data sheet's cycle (as the peer programmers quote it) with a quarter on top,
+// and never under the longest wait a peer uses.
+constexpr PicFacts flash(std::uint16_t config_bits, std::uint16_t cp_bits, PicErase erase, std::uint32_t program_us,
+                         std::uint32_t data_us, std::uint32_t erase_us)
+{
+    PicFacts f = pic16x84_family;
+    f.config_bits = config_bits;
+    f.cp_bits = cp_bits;
+    f.cpd_bits = 0x0100;
+    f.erase = erase;
+    f.entry = EntryOrder::vpp_first;
+    f.revision_bits = 0x001F;
+    f.program_wait_us = program_us;
+    f.data_wait_us = data_us;
+    f.erase_wait_us = erase_us;
+    return f;
+}
+
+// 16F627/628: 13 ms (erase and write) a cell; the disable sequence 15 ms, a
 // bulk erase 5 ms (one peer waits 16.4 ms). CP twice over in bits 13:12, 11:10.
-constexpr PicFacts pic16f62x_family = {
-    .id_address = 0x2000,
-    .config_address = 0x2007,
-    .data_address = 0x2100,
-    .word_bits = 0x3FFF,
-    .config_bits = 0x3DFF,
-    .program_wait_us = 17000,
-    .data_wait_us = 17000,
-    .erase_wait_us = 19000,
-    .erase = PicErase::protect_off_then_bulk,
-    .entry = EntryOrder::vpp_first,
-    .device_id = 0,
-    .revision_bits = 0x001F,
-    .cp_bits = 0x3C00,
-    .cpd_bits = 0x0100,
-    .osccal_address = 0,
-    .bandgap_bits = 0,
-};
+constexpr PicFacts pic16f62x_family = flash(0x3DFF, 0x3C00, PicErase::protect_off_then_bulk, 17000, 17000, 19000);
 
 // 16F627A/628A/648A: 4 ms a word, 6 ms a data byte (peers: up to 7 ms and
 // 12 ms), 6 ms a bulk erase (peers: 10.9 ms).
-constexpr PicFacts pic16f62xa_family = {
-    .id_address = 0x2000,
-    .config_address = 0x2007,
-    .data_address = 0x2100,
-    .word_bits = 0x3FFF,
-    .config_bits = 0x21FF,
-    .program_wait_us = 7000,
-    .data_wait_us = 12000,
-    .erase_wait_us = 12000,
-    .erase = PicErase::bulk_self_timed,
-    .entry = EntryOrder::vpp_first,
-    .device_id = 0,
-    .revision_bits = 0x001F,
-    .cp_bits = 0x2000,
-    .cpd_bits = 0x0100,
-    .osccal_address = 0,
-    .bandgap_bits = 0,
-};
+constexpr PicFacts pic16f62xa_family = flash(0x21FF, 0x2000, PicErase::bulk_self_timed, 7000, 12000, 12000);
 
 // 12F629/675, 16F630/676: 3 ms a word, 6 ms a data byte, 6 ms a bulk erase
 // (peers: up to 8 ms, 8 ms and 12 ms). The factory's OSCCAL word at 0x03FF
 // and bandgap bits 13:12 go with a bulk erase and are kept.
-constexpr PicFacts pic12f6xx_family = {
-    .id_address = 0x2000,
-    .config_address = 0x2007,
-    .data_address = 0x2100,
-    .word_bits = 0x3FFF,
-    .config_bits = 0x01FF,
-    .program_wait_us = 8000,
-    .data_wait_us = 8000,
-    .erase_wait_us = 12000,
-    .erase = PicErase::bulk_self_timed,
-    .entry = EntryOrder::vpp_first,
-    .device_id = 0,
-    .revision_bits = 0x001F,
-    .cp_bits = 0x0080,
-    .cpd_bits = 0x0100,
-    .osccal_address = 0x03FF,
-    .bandgap_bits = 0x3000,
-};
+constexpr PicFacts with_calibration(PicFacts f)
+{
+    f.osccal_address = 0x03FF;
+    f.bandgap_bits = 0x3000;
+    return f;
+}
+constexpr PicFacts pic12f6xx_family =
+    with_calibration(flash(0x01FF, 0x0080, PicErase::bulk_self_timed, 8000, 8000, 12000));
 
 // 24C08 and 24C16: 16-byte pages, block bits 9-8 (bit 3 is the 24C08's A2 pin)
 // and 10-8 in the control byte, a write cycle of at most 5 ms, 10 ms on older

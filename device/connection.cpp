@@ -40,6 +40,17 @@ bool unpowered_eeprom(const Programmer& p)
 
 namespace {
 
+// The supply is on: the board's capacitor charges. False for a port that failed.
+bool charge(Programmer& p, const PowerUp& how)
+{
+    if (p.failed())
+        return false;
+    if (p.device_verbose && how.traced)
+        std::fprintf(stderr, "Charging capacitor (2 sec.)...\n");
+    host::sleep_seconds(p.lines, charge_seconds);
+    return true;
+}
+
 // Vpp before Vdd: MCLR reaches Vpp with the supply off and clock and data low,
 // then the supply comes up and the chip wakes in programming mode, never running
 // its program. A board with one line for both raises them together.
@@ -53,11 +64,8 @@ void vpp_then_supply(Programmer& p, const PowerUp& how)
     host::usleep(p.lines, vpp_settle_us);
     set_line(p, p.wiring.power, 1);
     flush_lines(p);
-    if (p.failed())
+    if (!charge(p, how))
         return;
-    if (p.device_verbose && how.traced)
-        std::fprintf(stderr, "Charging capacitor (2 sec.)...\n");
-    host::sleep_seconds(p.lines, charge_seconds);
     host::usleep(p.lines, how.entry_hold_us);
 }
 
@@ -91,11 +99,8 @@ void power_and_reset(Programmer& p, const PowerUp& how)
     set_line(p, p.wiring.clock, 0);
     set_line(p, p.wiring.data, 0);
     flush_lines(p);
-    if (p.failed())
+    if (!charge(p, how))
         return;
-    if (p.device_verbose && how.traced)
-        std::fprintf(stderr, "Charging capacitor (2 sec.)...\n");
-    host::sleep_seconds(p.lines, charge_seconds);
 
     set_line(p, p.wiring.mclr, 0);
     flush_lines(p);
