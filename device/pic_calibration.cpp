@@ -92,14 +92,15 @@ void skip_osccal_word(Programmer& p, std::uint16_t file_word)
                      p.pic.osccal, facts(p).osccal_address, file_word);
 }
 
-int restore_calibration(Programmer& p)
+int restore_osccal(Programmer& p)
 {
-    if (!has_calibration(p) || !p.pic.osccal_read || !p.pic.bandgap_read)
+    if (!has_calibration(p) || !p.pic.osccal_read || !is_retlw(p.pic.osccal))
         return 0;
-    int failed = 0;
-    if (is_retlw(p.pic.osccal))
-        failed += program_words_as_given(p, facts(p).osccal_address, 1, &p.pic.osccal);
+    return program_words_as_given(p, facts(p).osccal_address, 1, &p.pic.osccal);
+}
+
+std::uint16_t erased_config(const Programmer& p)
+{
     const auto erased = static_cast<std::uint16_t>(0x3FFF & ~facts(p).bandgap_bits);
-    failed += program_config_word(p, static_cast<std::uint16_t>(erased | p.pic.bandgap), facts(p).bandgap_bits);
-    return failed;
+    return static_cast<std::uint16_t>(erased | (p.pic.bandgap_read ? p.pic.bandgap : facts(p).bandgap_bits));
 }

@@ -23,6 +23,9 @@ std::uint16_t with_kept_bandgap(Programmer& p, std::uint16_t asked);
 // when it differs from the chip's.
 void skip_osccal_word(Programmer& p, std::uint16_t file_word);
 
-// After an erase: the OSCCAL word and the bandgap bits written back. Returns
-// the cells that do not hold them.
-int restore_calibration(Programmer& p);
+// After an erase: the OSCCAL word written back (when it was a RETLW). Returns
+// the cells that do not hold it.
+int restore_osccal(Programmer& p);
+
+// The configuration word of an erased chip, with the chip's bandgap bits.
+std::uint16_t erased_config(const Programmer& p);

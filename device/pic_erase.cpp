@@ -88,6 +88,10 @@ int erase_chip(Programmer& p)
         break;
     case PicErase::bulk_self_timed: bulk_erases(p, false); break;
     }
-    const int failed = restore_calibration(p);
+    int failed = restore_osccal(p);
+    // After a bulk erase the configuration word is read, and written erased when
+    // it is not (some 16F628As keep it), with the bandgap bits written back.
+    if (facts(p).erase != PicErase::protect_off)
+        failed += program_config_word(p, erased_config(p), facts(p).bandgap_bits);
     return failed + clear_data_eeprom(p);
 }
