@@ -250,7 +250,7 @@ TEST_F(DeviceTest, RequestedEepromOnAnUnpoweredBoardDropsPowerBeforeTheProbe)
     lpb_flush(&prog.lines);
     ASSERT_TRUE(board.lines().power);
     support::CapturedStream captured_err(stderr);
-    test_chip(prog, 3);
+    EXPECT_TRUE(test_chip(prog, 3));
     captured_err.text();
     EXPECT_FALSE(board.lines().power);
     EXPECT_EQ(board.wire_log().front().kind, sim::WireEvent::Kind::i2c_start);
