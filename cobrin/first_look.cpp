@@ -18,7 +18,7 @@
 
 namespace {
 
-constexpr const char* modifiers = "aFnv";
+constexpr const char* modifiers = "aFnvO";
 
 // What a word that is not an option was most likely meant for.
 const char* stray_hint(const char* word)
@@ -39,7 +39,7 @@ void answer_before_lp_cfg(const host::FirstScan& scan)
     if (!scan.has('V'))
         return;
     std::printf("%s: Version %s\n", program_invocation_name, host::suite_version);
-    if (!scan.any_but("aFnvV"))
+    if (!scan.any_but("aFnvOV"))
         host::end_run(std::fflush(stdout) == 0 ? 0 : 2);
 }
 
@@ -79,6 +79,8 @@ void take_modifiers(Programmer& prog, const host::FirstScan& scan)
         prog.verify |= verify_readback;
     if (scan.has('F'))
         prog.verify |= verify_force;
+    if (scan.has('O'))
+        prog.pic.file_calibration = true;
     for (int i = scan.count('v'); i > 0; --i)
         more_verbose(prog);
 }

@@ -21,7 +21,7 @@ void check_standard_input(const host::FirstScan& scan);
 // find them whole.
 void check_numbers(const host::FirstScan& scan);
 
-// -a, -F, -n and -v: `-x img.hex -a` verifies the image too, and with -n
+// -a, -F, -n, -O and -v: `-x img.hex -a` verifies the image too, and with -n
 // anywhere nothing may be written.
 void take_modifiers(Programmer& prog, const host::FirstScan& scan);
 bool only_modifiers(const host::FirstScan& scan);

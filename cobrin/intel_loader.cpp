@@ -44,12 +44,21 @@ std::string hex4(unsigned v)
 // Program words past the chip's program memory would wrap onto its first words
 // (or go nowhere), data EEPROM records past its end onto its first bytes: the
 // file is refused before anything is programmed.
+// The numbered rows take a 2K-word image under their other number; a part's
+// row is the part's own size.
+std::string part_size_hint(const chip_info& chip, unsigned last)
+{
+    if (chip.nameval != 0)
+        return last < 2048 && chip.prog_size < 2048 ? " (a 2K-word image needs -T 1664)" : "";
+    return " (the " + part_name(chip) + " has " + std::to_string(chip.prog_size) + " program words)";
+}
+
 std::string past_the_chip(const chip_info& chip, const WordRecord& w)
 {
     const unsigned words = chip.prog_size;
     unsigned last = w.base + static_cast<unsigned>(w.words.size()) - 1;
     if (w.base < chip.pic.id_address && last >= words) {
-        std::string hint = last < 2048 && words < 2048 ? " (a 2K-word image needs -T 1664)" : "";
+        std::string hint = part_size_hint(chip, last);
         return "program words up to " + hex4(last) + ", but the chip's program memory ends at " + hex4(words - 1) +
                hint;
     }

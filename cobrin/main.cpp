@@ -1,5 +1,5 @@
 // cobrin: programs a PIC or a 24Cxx EEPROM. Options are acted on in the order
-// given; the modifiers -a, -F, -n and -v hold for the whole run wherever they stand.
+// given; the modifiers -a, -F, -n, -O and -v hold for the whole run wherever they stand.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -13,10 +13,12 @@
 #include "cobrin/serial_relay.h"
 #include "cobrin/usage.h"
 #include "device/chip_table.h"
+#include "device/config_layout.h"
 #include "device/connection.h"
 #include "device/i2c_master.h"
 #include "device/pic_driver.h"
 #include "eeprom/eeprom24.h"
+#include "host/fail.h"
 #include "host/getopt.h"
 #include "host/input_file.h"
 #include "host/long_options.h"
@@ -25,7 +27,7 @@
 
 namespace {
 
-constexpr const char* option_letters = "x:y:p:i:c:C:zZ:T:P:QaFnvVh";
+constexpr const char* option_letters = "x:y:p:i:c:C:zZ:T:P:QaFnOvVh";
 constexpr const char* hex_file = "hex intel format file";
 constexpr const char* fuses_what = "configuration word / fuses";
 
@@ -124,6 +126,20 @@ int program_fuses(Programmer& prog, std::int32_t word)
     return failed;
 }
 
+// The letters take the bits of the part in the socket; a part whose word has
+// other bits is refused before anything is written.
+host::Result<int> program_letters(Programmer& prog, const char*& arg)
+{
+    require_pic(prog, "No fuses in eeprom");
+    const ConfigLayout layout = config_layout(*prog.chip_p);
+    if (layout == ConfigLayout::own)
+        return host::Failure{1, letters_refused("the " + part_name(*prog.chip_p))};
+    const std::int32_t fuses = or_usage(shiftFuses(arg, fuses_what, layout));
+    if (layout == ConfigLayout::either_16x84)
+        host::note(either_part_note(fuses));
+    return program_fuses(prog, fuses);
+}
+
 void clear_chip(Programmer& prog, Failures& failed)
 {
     if (is_eeprom(prog))
@@ -161,10 +177,13 @@ host::Status handle(Programmer& prog, const host::OptionScanner& options, int op
         require_pic(prog, "No fuses in eeprom");
         failed.cells += program_fuses(prog, pic_word(or_usage(shiftNum(arg, fuses_what)), "configuration word"));
         break;
-    case 'C':
-        require_pic(prog, "No fuses in eeprom");
-        failed.cells += program_fuses(prog, or_usage(shiftFuses(arg, fuses_what)));
+    case 'C': {
+        host::Result<int> cells = program_letters(prog, arg);
+        if (!cells)
+            return cells.error();
+        failed.cells += *cells;
         break;
+    }
     case 'z': clear_chip(prog, failed); break;
     case 'Z':
         failed.pages +=
@@ -191,6 +210,7 @@ host::Status handle(Programmer& prog, const host::OptionScanner& options, int op
     case 'a':
     case 'F':
     case 'n':
+    case 'O':
     case 'v':
     case 'V': break;  // taken from the first scan
     case 'h': usage(1, nullptr);

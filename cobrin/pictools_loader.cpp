@@ -10,6 +10,7 @@
 #include "cobrin/loaders.h"
 #include "cobrin/options.h"
 #include "device/chip_table.h"
+#include "device/config_layout.h"
 #include "device/pic_driver.h"
 #include "host/input_file.h"
 #include "host/progress.h"
@@ -286,6 +287,10 @@ host::Result<std::vector<PicToolsLine>> checked_file(const chip_info& chip, std:
 
 host::Result<int> programPicTools(Programmer& prog, std::FILE* fp, const std::string& name)
 {
+    // Its T line names the '84s, and its P, U, W and C lines are their bits.
+    if (!pictools_can_express(*prog.chip_p))
+        return host::Failure{1, name + ": a pictools file is for the '84s (T84), not the " + part_name(*prog.chip_p) +
+                                    ": nothing was programmed; give the image as Intel hex with -x"};
     host::Result<std::vector<PicToolsLine>> checked = checked_file(*prog.chip_p, fp, name);
     if (!checked)
         return checked.error();

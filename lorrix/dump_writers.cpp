@@ -4,11 +4,11 @@
 #include <functional>
 
 #include "device/chip_table.h"
+#include "device/config_layout.h"
 #include "device/pic_driver.h"
 #include "eeprom/intel_hex.h"
 #include "host/progress.h"
-
-const char* const xtal_names[4] = {"LP oscillator", "XT Oscillator", "HS Oscillator", "RC Oscillator"};
+#include "lorrix/fuse_lines.h"
 
 namespace {
 
@@ -43,11 +43,6 @@ void hex_area(Programmer& prog, DumpWriter& w, PicArea area, std::uint16_t mask,
         address = static_cast<std::uint16_t>(address + n);
     };
     read_area(prog, area, start, end, per_line, into_buf(w, emit, mask));
-}
-
-const char* bit_text(std::uint16_t word, std::uint16_t bit, const char* set, const char* clear)
-{
-    return (word & bit) ? set : clear;
 }
 
 }  // namespace
@@ -90,11 +85,7 @@ void dumpCfg(Programmer& prog)
     if (prog.failed())
         return;
     std::printf("I%04x %04x %04x %04x  # id locations\n", c.id[0], c.id[1], c.id[2], c.id[3]);
-    std::printf("%s\n%s\n%s\nC%d 0 # %s\n",
-                bit_text(c.fuses, 0x10, "P1 # Code protection off", "P0 # Code protection on"),
-                bit_text(c.fuses, 0x08, "U1 # Power-Up Timer Enabled", "U0 # Power-Up Timer disabled"),
-                bit_text(c.fuses, 0x04, "W1 # Watchdog Enabled", "W0 # Watchdog Disabled"), c.fuses & 3,
-                xtal_names[c.fuses & 3]);
+    std::fputs(pictools_fuse_lines(config_layout(*prog.chip_p), c.fuses, prog.chip_p->pic.cp_bits).c_str(), stdout);
 }
 
 void dumphexCfg(Programmer& prog, const DumpWriter& w, bool ids, bool fuses)

@@ -6,8 +6,6 @@
 
 #include "device/pic_driver.h"
 
-extern const char* const xtal_names[4];
-
 constexpr std::int16_t format_pictools = 2;
 
 // What the writers keep between the groups of words they print.
@@ -20,6 +18,8 @@ void dump_buf(const DumpWriter& w, std::uint16_t count);
 // Each reads its area with the PIC driver, from a fresh reset.
 void dumpProg(Programmer& prog, DumpWriter& w, std::uint16_t start, std::uint16_t end);
 void dumpData(Programmer& prog, DumpWriter& w, std::uint16_t start, std::uint16_t end);
+// The T84 line, the ID words and the fuse lines: the caller has refused the
+// parts a pictools file cannot describe.
 void dumpCfg(Programmer& prog);
 void dumphexProg(Programmer& prog, DumpWriter& w, std::uint16_t start, std::uint16_t end);
 void dumphexData(Programmer& prog, DumpWriter& w, std::uint16_t start);

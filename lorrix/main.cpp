@@ -9,6 +9,7 @@
 
 #include "device/chip_choice.h"
 #include "device/chip_table.h"
+#include "device/config_layout.h"
 #include "device/connection.h"
 #include "device/i2c_master.h"
 #include "device/verbosity.h"
@@ -21,6 +22,7 @@
 #include "host/number_text.h"
 #include "host/progress.h"
 #include "host/version.h"
+#include "lorrix/calibration_note.h"
 #include "lorrix/dump_writers.h"
 #include "lorrix/protection_note.h"
 #include "pins/cfg_search.h"
@@ -33,7 +35,7 @@ constexpr const char* usage_text =
     "usage: %s [options]\n -p    dump pic program\n -d    dump pic/eeprom data\n -f    dump fuses\n"
     " -i    dump id\n -a    dump all of above\n -x    dump intel hex8 format (default)\n"
     " -y    dump intel hex16 format\n -t    dump pictool format\n -l NN dump only the first NN bytes \n"
-    " -T    select chip: -1 0 2408 2416 2465 1684\n -v    more verbose\n -V    print version\n";
+    " -T    select chip: -1 0 2408 2416 2465 1684, or a part: 16f628a\n -v    more verbose\n -V    print version\n";
 constexpr const char* option_letters = "afpdixythvVT:l:";
 constexpr long long longest = 0x1000;
 
@@ -114,10 +116,23 @@ void dump_pic_pictools(Programmer& prog, DumpWriter& w, const Requests& r, std::
         dumpProg(prog, w, 0, length);
 }
 
+// A pictools file names the '84s in its T line: another part's dump would be a
+// file pictools cannot take.
+host::Status pictools_takes(const Programmer& prog, const DumpWriter& w)
+{
+    if (w.format != format_pictools || prog.chip_p->type != chip_pic || pictools_can_express(*prog.chip_p))
+        return {};
+    return host::Failure{1, "a pictools file describes the '84s only (its T84 line), not the " +
+                                part_name(*prog.chip_p) +
+                                ": nothing was dumped; give -x or -y for Intel hex, which holds every part"};
+}
+
 void dump(Programmer& prog, DumpWriter& w, const Requests& r, std::uint16_t length)
 {
     host::progress_dumps_to_stdout();
     bool eeprom = prog.chip_p->type != chip_pic;
+    if (!eeprom && (r.prog || r.fuses))
+        note_calibration(prog);
     // Only program memory and data EEPROM hide behind the protection.
     if (!eeprom && (r.prog || r.data))
         note_code_protection(prog);
@@ -214,6 +229,8 @@ int main(int argc, char* argv[])
     }
     if (prog.verbose())
         std::fprintf(stderr, "dump last_addr=0x%04x %4x\n", limit, size);
+    if (host::Status takes = pictools_takes(prog, writer); !takes)
+        host::fail(takes.error());
     dump(prog, writer, want, limit);
     if (prog.failed())
         host::fail(prog.run_status().error());

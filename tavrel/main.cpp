@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "device/chip_choice.h"
 #include "device/chip_table.h"
 #include "device/connection.h"
 #include "device/i2c_master.h"
@@ -34,9 +35,22 @@ int startsetup = 0;
 constexpr const char* usage_text =
     "usage: %s [options]\n -x filename  write to 24c16 - intel hex8 format\n -d           dump intel hex8 format\n"
     " -y           dump intel hex16 format\n -b N         start at address N (dump only)\n"
-    " -e N         last address N (dump only)\n -h           this text\n -v           more verbose\n"
+    " -e N         last address N (dump only)\n -T chip      the PIC running the loader: 1684, 16c84, 16f83, 16f84,\n"
+    "              16f84a, or 0 to detect (the default)\n -h           this text\n -v           more verbose\n"
     " -V           print version\n";
-constexpr const char* option_letters = "hdvyVx:b:e:";
+constexpr const char* option_letters = "hdvyVx:b:e:T:";
+
+// The loader is a 16x84 program: these rows, and detection, run it.
+constexpr const char* loader_rows[] = {"16x84", "16c84", "16f83", "16f84", "16f84a"};
+constexpr const char* loader_parts = "the pass-through loader runs on a 16x84 (-T 1684, 16c84, 16f83, 16f84 or 16f84a)";
+
+bool runs_the_loader(int row)
+{
+    for (const char* name : loader_rows)
+        if (chip_row_named(name) == row)
+            return true;
+    return false;
+}
 constexpr long long last_address = 2047;
 
 // The connection closed; a trace the board could not write ends the run (status 2).
@@ -73,8 +87,9 @@ host::Status open_connection(Programmer& prog)
     if (host::Status up = progSetup(prog); !up)
         return up;
     startsetup = 1;
-    if (prog.chiptype != chip_row(1684))
-        usage(prog, "only works with 16x84");
+    if (!runs_the_loader(prog.chiptype))
+        stop(prog, std::string(loader_parts) + ", not on the " + part_name(chips[prog.chiptype]) + " in the socket",
+             false);
     return {};
 }
 
@@ -134,8 +149,26 @@ void check_standard_input(Programmer& prog, const host::FirstScan& scan)
              false);
 }
 
+// The row -T names, refused before the board opens unless it runs the loader.
+void take_chip(Programmer& prog, const char* arg)
+{
+    if (!arg)
+        return;  // the option scan refuses the missing argument
+    host::Result<int> row = chip_asked(arg);
+    if (!row)
+        usage(prog, row.error().message);
+    if (*row < 0) {
+        set_chiptype(-1);  // lists the chips
+        usage(prog, "no chiptype requested ");
+    }
+    if (*row != 0 && !runs_the_loader(*row))
+        stop(prog, std::string(loader_parts) + ", not on the " + part_name(chips[*row]) + " that -T names", false);
+    prog.chiptype = static_cast<std::int16_t>(*row);
+}
+
 // Before any option acts: -h, a word that is not an option, "-" twice or closed,
 // a slip in an address (a load before it would already have written the chip),
+// the chip -T names (it holds for the whole run: the board opens once),
 // and the -v letters, which hold for the whole run wherever they stand.
 void first_look(Programmer& prog, int argc, char* argv[])
 {
@@ -145,12 +178,15 @@ void first_look(Programmer& prog, int argc, char* argv[])
     if (scan.stray)
         usage(prog, std::string("\"") + scan.stray + "\" is not an option: a file to load follows -x");
     check_standard_input(prog, scan);
-    for (const host::ScannedOption& o : scan.options)
+    for (const host::ScannedOption& o : scan.options) {
         if (o.letter == 'b' || o.letter == 'e')
             address(prog, o.argument, o.letter == 'b' ? begin_refusal : end_refusal);
+        if (o.letter == 'T')
+            take_chip(prog, o.argument);
+    }
     for (int i = scan.count('v'); i > 0; --i)
         more_verbose(prog);
-    if (!scan.any_but("vbe"))
+    if (!scan.any_but("vbeT"))
         std::fprintf(stderr, "%s: nothing to do: give -x with a file to load, or -d or -y to dump\n", command.c_str());
 }
 
@@ -179,7 +215,8 @@ host::Result<int> run_options(Programmer& prog, int argc, char* argv[])
             break;
         case 'b': beg = address(prog, options.optarg, begin_refusal); break;
         case 'e': end = address(prog, options.optarg, end_refusal); break;
-        case 'v': break;  // taken from the first scan
+        case 'v':
+        case 'T': break;  // taken from the first scan
         case 'h': usage(prog, "");
         case 'V': std::printf("%s: Version %s\n", command.c_str(), host::suite_version); break;
         default: usage(prog, std::string("unknown option \"") + static_cast<char>(options.optopt) + "\"\n");

@@ -4,9 +4,12 @@
 
 #include <cerrno>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "cobrin/usage.h"
+#include "device/chip_table.h"
+#include "device/config_layout.h"
 
 namespace {
 
@@ -97,6 +100,45 @@ TEST(ShiftFuses, LettersBuildTheConfigurationWord)
         const char* arg = r.letters;
         EXPECT_EQ(*shiftFuses(arg, "configuration word / fuses"), r.word) << r.letters;
     }
+}
+
+// C and U mean protection on and the power-up timer on, in the bits of each part.
+TEST(ShiftFuses, LettersFollowThePart)
+{
+    struct Row {
+        ConfigLayout layout;
+        const char* letters;
+        std::int32_t word;
+    };
+    for (Row r : {Row{ConfigLayout::pic16c84, "", 0x3FF1}, Row{ConfigLayout::pic16c84, "cu", 0x3FE9},
+                  Row{ConfigLayout::pic16f84, "", 0x3FF9}, Row{ConfigLayout::pic16f84, "u", 0x3FF1},
+                  Row{ConfigLayout::pic16f84, "c", 0x0009}, Row{ConfigLayout::pic16f84, "CWUR", 0x0007},
+                  Row{ConfigLayout::either_16x84, "cu", 0x3FE9}}) {
+        const char* arg = r.letters[0] ? r.letters : " ";
+        EXPECT_EQ(*shiftFuses(arg, "fuses", r.layout), r.word) << r.letters;
+    }
+}
+
+TEST(ShiftFuses, APartOfItsOwnLayoutIsRefused)
+{
+    const char* arg = "cu";
+    host::Result<std::int32_t> word = shiftFuses(arg, "fuses", ConfigLayout::own);
+    ASSERT_FALSE(word);
+    EXPECT_EQ(word.error().status, 1);
+    EXPECT_NE(word.error().message.find("give the word with -c"), std::string::npos);
+}
+
+TEST(ConfigLayout, EachRowHasItsLayout)
+{
+    const std::pair<const char*, ConfigLayout> rows[] = {
+        {"16c84", ConfigLayout::pic16c84},  {"16f83", ConfigLayout::pic16f84}, {"16f84", ConfigLayout::pic16f84},
+        {"16f84a", ConfigLayout::pic16f84}, {"16f627", ConfigLayout::own},     {"16f628a", ConfigLayout::own},
+        {"12f675", ConfigLayout::own},      {"16f676", ConfigLayout::own},
+    };
+    for (const auto& [name, layout] : rows)
+        EXPECT_EQ(config_layout(chips[*chip_row_named(name)]), layout) << name;
+    EXPECT_EQ(config_layout(chips[chip_row(1684)]), ConfigLayout::either_16x84);
+    EXPECT_EQ(config_layout(chips[chip_row(1664)]), ConfigLayout::either_16x84);
 }
 
 TEST(ShiftFuses, EmptyArgument)

@@ -179,6 +179,26 @@ const Case cases[] = {
 
     // Options.
     {"fuse_letters", {"-C", "cwuh"}, "", {{0x2007, 0x3FEE & 0x3FFF}}},
+    // The letters take the part's bits: a 16F84's timer is on at bit 3 = 0, and
+    // bits 13:4 protect it; the numbered row says what its word does on each.
+    {"fuse_letters_of_a_16f84", {"-T", "16f84", "-C", "cu"}, "", {{0x2007, 0x0001}}},
+    {"fuse_letters_of_a_16f84_timer_off", {"-T", "16f84", "-C", "xw"}, "", {{0x2007, 0x3FFD}}},
+    {"fuse_letters_of_a_16c84", {"-T", "16c84", "-C", "u"}, "", {{0x2007, 0x3FF9}}},
+    {"fuse_letters_of_the_numbered_row", {"-C", "c"}, "", {{0x2007, 0x3FE1}},
+     {"cobrin: -C wrote 0x3FE1 for a 16C84 or a 16F84, which look alike: bit 3 = 0: a 16C84's power-up timer off, a "
+      "16F84's on; bit 4 = 0: a 16C84 code-protected, a 16F84 only with bits 13:5 at 0 too; -T 16c84 or -T 16f84 "
+      "writes the part's own bits\n"}},
+    {"fuse_letters_refused_on_a_flash_part", {"-T", "16f628a", "-F", "-C", "cu"}, "", {},
+     {"cobrin: -C's letters are the 16x84's bits, which the PIC16F628A's configuration word does not have: nothing "
+      "was written; give the word with -c (the data sheet lays out its bits)\n"}, 1, "", true},
+    {"pictools_refused_on_a_flash_part", {"-T", "12f675", "-F", "-p", "f"}, "T84\nA0\nD1 5\n", {},
+     {"cobrin: f: a pictools file is for the '84s (T84), not the PIC12F675: nothing was programmed; give the image "
+      "as Intel hex with -x\n"}, 1, "", true},
+    {"file_calibration_on_a_part_without_it", {"-O", "-y", "f"}, hex_record(1, 0x3FF, 0, "3434") + end_record,
+     {{0x3FF, 0x3434}}},
+    {"past_a_parts_program_memory", {"-T", "16f84", "-y", "f"}, hex_record(1, 0x400, 0, "1234") + end_record, {},
+     {"program words up to 0x0400, but the chip's program memory ends at 0x03FF (the PIC16F84 has 1024 program "
+      "words); nothing was programmed"}, 2, "", true},
     {"id_words", {"-i", "1, 2, 0x3,04"}, "", {{0x2000, 1}, {0x2001, 2}, {0x2002, 3}, {0x2003, 4}},
      {"Read 4 cells, programmed 4\n"}},
     {"clear_after_programming", {"-y", "f", "-z"}, hex_record(1, 0, 0, "1234") + hex_record(1, 0x2007, 0, "3FF1") +

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "support/run_program.h"
 #include "support/scratch_dir.h"
@@ -38,8 +39,12 @@ TEST_P(ExampleHint, NamesTheExampleOfTheProgramsOwnPrefix)
     dir.write("work/notes", "");
     dir.write("home/notes", "");
 
-    // Started from PATH, as an installed program is, with an option that needs the board.
-    support::RunRequest request{dir.file("prefix/bin/" + program), program, {"-z"}, dir.file("work"), ""};
+    // Started from PATH, as an installed program is, with an option that needs the
+    // board; jig opens it with none.
+    std::vector<std::string> args;
+    if (program != "jig")
+        args = {"-z"};
+    support::RunRequest request{dir.file("prefix/bin/" + program), program, args, dir.file("work"), ""};
     request.env = {"HOME=" + dir.file("home"), "XDG_CONFIG_HOME="};
     RunResult r = support::run_program(request);
 

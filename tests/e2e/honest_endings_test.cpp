@@ -340,11 +340,11 @@ TEST(Help, WorksOnEveryProgram)
         {COBRIN_EXE, "cobrin", {"--help"}, "Usage: cobrin [options]\n", 0},
         {LORRIX_EXE, "lorrix", {"--help"}, "usage: lorrix [options]\n", 0},
         {TAVREL_EXE, "tavrel", {"--help"}, "usage: tavrel [options]\n", 0},
-        {JIG_EXE, "jig", {"--help"}, "usage: jig\n", 0},
+        {JIG_EXE, "jig", {"--help"}, "usage: jig [-T chip [-F]]\n", 0},
         {LOOPCAL_EXE, "loopcal", {"--help"}, "usage: loopcal [options]\n", 0},
         {COBRIN_EXE, "cobrin", {"--version"}, "cobrin: Version 2.2b10\n", 0},
         {LOOPCAL_EXE, "loopcal", {"--version"}, "loopcal: Version 2.2b10\n", 0},
-        {JIG_EXE, "jig", {"-h"}, "usage: jig\n", 0},
+        {JIG_EXE, "jig", {"-h"}, "usage: jig [-T chip [-F]]\n", 0},
         {LOOPCAL_EXE, "loopcal", {"-v", "-h"}, " Detected cpu>=80486\nusage: loopcal [options]\n", 0},
         {TAVREL_EXE, "tavrel", {"-h"}, "usage: tavrel [options]\n", 1},
     };

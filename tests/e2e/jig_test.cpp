@@ -59,9 +59,13 @@ protected:
     // pause on the board all the same.
     RunResult jig(const std::string& board, const std::string& script)
     {
+        return jig_with(board, {}, script);
+    }
+    RunResult jig_with(const std::string& board, std::vector<std::string> args, const std::string& script)
+    {
         dir.write("lp_cfg", lp_cfg);
         dir.write("board", board);
-        return support::run_program({JIG_EXE, "jig", {}, dir.path(), script});
+        return support::run_program({JIG_EXE, "jig", std::move(args), dir.path(), script});
     }
     // What the console printed after its help text.
     static std::string after_help(const RunResult& r, const std::string& help)
@@ -127,6 +131,36 @@ const Case cases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Scripts, JigRuns, testing::ValuesIn(cases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// -T names the row the console's PIC commands take, as cobrin's -T does; a name
+// in no row, or a part the device ID contradicts, is refused before the console.
+TEST_F(Jig, ChipNamedByT)
+{
+    RunResult named = jig_with(pic, {"-T", "16f84"}, ".conf\nq\n");
+    EXPECT_EQ(named.status, 0) << named.err;
+    EXPECT_NE(named.err.find("\nusing 16f84 (8) chip\n"), std::string::npos) << named.err;
+    EXPECT_EQ(after_help(named, help_pic), "read 0x3fff\n");
+
+    RunResult unknown = jig_with(pic, {"-T", "16f85"}, "q\n");
+    EXPECT_EQ(unknown.status, 1);
+    EXPECT_EQ(unknown.out, "");
+    EXPECT_EQ(unknown.err.rfind("jig: no chip is named 16f85: -T takes 1684, 1664, 2416, 2408, 2465, 0 to detect, or "
+                                "a part's name: 16c84, ",
+                                0),
+              0u)
+        << unknown.err;
+
+    RunResult contradicted = jig_with(pic, {"-T", "16f84a"}, "q\n");
+    EXPECT_EQ(contradicted.status, 1);
+    EXPECT_EQ(contradicted.out, "");
+    EXPECT_TRUE(contradicted.err.ends_with("jig: the chip in the socket is a chip without a device ID (0x2006 reads "
+                                           "0x3FFF), not the PIC16F84A that -T names: nothing was written; name the "
+                                           "part in the socket, or give -F to go on\n"))
+        << contradicted.err;
+    RunResult forced = jig_with(pic, {"-T", "16f84a", "-F"}, "q\n");
+    EXPECT_EQ(forced.status, 0) << forced.err;
+    EXPECT_NE(forced.err.find("going on as -F says\nusing 16f84a (9) chip\n"), std::string::npos) << forced.err;
+}
 
 TEST_F(Jig, LineCommandsReachTheBoardAtOnce)
 {

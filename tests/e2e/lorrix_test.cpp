@@ -31,7 +31,7 @@ const std::string usage_text =
     "usage: lorrix [options]\n -p    dump pic program\n -d    dump pic/eeprom data\n -f    dump fuses\n"
     " -i    dump id\n -a    dump all of above\n -x    dump intel hex8 format (default)\n"
     " -y    dump intel hex16 format\n -t    dump pictool format\n -l NN dump only the first NN bytes \n"
-    " -T    select chip: -1 0 2408 2416 2465 1684\n -v    more verbose\n -V    print version\n";
+    " -T    select chip: -1 0 2408 2416 2465 1684, or a part: 16f628a\n -v    more verbose\n -V    print version\n";
 const std::string found_pic = "\nno eeprom detected \nasuming 16x84 (1) chip\n";
 
 // A chip whose every cell is known.
@@ -118,7 +118,8 @@ std::string d_lines(unsigned first, unsigned count, unsigned (*value)(unsigned))
 
 const std::string cfg_lines =
     "T84  # I can only understand '84s\nI0001 002a 3fff 0100  # id locations\n"
-    "P1 # Code protection off\nU1 # Power-Up Timer Enabled\nW0 # Watchdog Disabled\nC1 0 # XT Oscillator\n";
+    "P1 # Code protection off\nU1 # Power-Up Timer enabled on a 16C84, disabled on a 16F84\nW0 # Watchdog Disabled\n"
+    "C1 0 # XT Oscillator\n";
 
 class Lorrix : public testing::Test {
 protected:
@@ -263,6 +264,37 @@ TEST_F(Lorrix, FusesAloneInPictoolsStillShowTheIds)
 {
     RunResult r = lorrix({"-f", "-t"});
     EXPECT_EQ(r.out.substr(r.out.find("T84")), cfg_lines);
+}
+
+// The letters give the bits as the chip holds them; the comments what they do on
+// the part -T names. A 16F84's bit 3 is /PWRTE, and its bits 13:4 protect.
+TEST_F(Lorrix, PictoolsCommentsFollowThePart)
+{
+    struct Row {
+        const char* chip;
+        unsigned config;
+        const char* lines;
+    };
+    const Row rows[] = {
+        {"16c84", 0x3FF9, "P1 # Code protection off\nU1 # Power-Up Timer Enabled\n"},
+        {"16c84", 0x3FF1, "P1 # Code protection off\nU0 # Power-Up Timer disabled\n"},
+        {"16f84", 0x3FF9, "P1 # Code protection off\nU1 # Power-Up Timer disabled (bit 3 is /PWRTE)\n"},
+        {"16f84", 0x3FF1, "P1 # Code protection off\nU0 # Power-Up Timer enabled (bit 3 is /PWRTE)\n"},
+        {"16f84", 0x0009, "P0 # Code protection on\nU1 # Power-Up Timer disabled (bit 3 is /PWRTE)\n"},
+        {"16f84", 0x3F19,
+         "P1 # Code protection on: bits 13:5 are not all 1 (P gives bit 4 alone)\n"
+         "U1 # Power-Up Timer disabled (bit 3 is /PWRTE)\n"},
+        {"1684", 0x3FF1, "P1 # Code protection off\nU0 # Power-Up Timer disabled on a 16C84, enabled on a 16F84\n"},
+    };
+    for (const Row& r : rows) {
+        board(std::string("chip = ") + (r.chip == std::string("16c84") ? "16c84" : "16f84") + "\nimage = chip.img\n");
+        dir.write("chip.img", known_image(r.config));
+        RunResult dumped = lorrix({"-f", "-t", "-T", r.chip});
+        EXPECT_EQ(dumped.status, 0) << dumped.err;
+        const std::size_t p = dumped.out.find("\nP");
+        ASSERT_NE(p, std::string::npos) << dumped.out;
+        EXPECT_EQ(dumped.out.substr(p + 1, std::string(r.lines).size()), r.lines) << r.chip << " " << std::hex << r.config;
+    }
 }
 
 unsigned zero(unsigned) { return 0; }

@@ -24,8 +24,10 @@ using support::ScratchDir;
 const std::string usage_text =
     "usage: tavrel [options]\n -x filename  write to 24c16 - intel hex8 format\n -d           dump intel hex8 format\n"
     " -y           dump intel hex16 format\n -b N         start at address N (dump only)\n"
-    " -e N         last address N (dump only)\n -h           this text\n -v           more verbose\n"
+    " -e N         last address N (dump only)\n -T chip      the PIC running the loader: 1684, 16c84, 16f83, 16f84,\n"
+    "              16f84a, or 0 to detect (the default)\n -h           this text\n -v           more verbose\n"
     " -V           print version\n";
+const std::string loader_parts = "tavrel: the pass-through loader runs on a 16x84 (-T 1684, 16c84, 16f83, 16f84 or 16f84a)";
 const std::string opened = "\nno eeprom detected \nasuming 16x84 (1) chip\n";
 
 std::string bytes_pattern()
@@ -116,6 +118,20 @@ const Case cases[] = {
      opened, 0},
     {"help", {"-h"}, "", usage_text, 1},
     {"value_missing", {"-b"}, "", "tavrel: unknown option \"b\"\n\n" + usage_text, 1},
+
+    // -T: a 16x84 runs the loader; another part is refused before the board opens.
+    {"chip_by_name", {"-T", "16F84", "-e", "1", "-d"}, data_hex(image, 0, 2) + end_record,
+     "\nusing 16f84 (8) chip\n", 0},
+    {"chip_by_number", {"-e", "1", "-d", "-T", "1684"}, data_hex(image, 0, 2) + end_record,
+     "\nusing 16x84 (1) chip\n", 0},
+    {"chip_not_a_16x84", {"-d", "-T", "16f628a"}, "", loader_parts + ", not on the PIC16F628A that -T names\n", 1},
+    {"chip_of_other_size", {"-T", "1664", "-d"}, "", loader_parts + ", not on the 16x64 that -T names\n", 1},
+    {"chip_in_no_row", {"-T", "16f85", "-d"}, "",
+     "tavrel: no chip is named 16f85: -T takes 1684, 1664, 2416, 2408, 2465, 0 to detect, or a part's name: 16c84, "
+     "16f83, 16f84, 16f84a, 16f627, 16f628, 16f627a, 16f628a, 16f648a, 12f629, 12f675, 16f630, 16f676\n" + usage_text, 1},
+    {"chip_contradicted_by_its_id", {"-T", "16f84a", "-d"}, "",
+     "\ntavrel: the chip in the socket is a chip without a device ID (0x2006 reads 0x3FFF), not the PIC16F84A that -T "
+     "names: nothing was written; name the part in the socket, or give -F to go on\n", 1},
 };
 // clang-format on
 
@@ -165,7 +181,7 @@ TEST_F(Tavrel, An24c16OnTheProgrammersLinesIsRefused)
     dir.write("board", "chip = 24c16\n");
     RunResult r = tavrel({"-d"});
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "\ndetected eeprom 24c16 \nusing 24c16 (3) chip\ntavrel: only works with 16x84\n" + usage_text);
+    EXPECT_EQ(r.err, "\ndetected eeprom 24c16 \nusing 24c16 (3) chip\n" + loader_parts + ", not on the 24c16 in the socket\n");
     EXPECT_EQ(r.out, "");
 }
 
