@@ -25,7 +25,8 @@ void note_calibration(Programmer& prog)
     if (f.osccal_address == 0)
         return;
     remember_calibration(prog);
-    if (prog.failed() || !prog.pic.calibration_read)
+    // A word that is no RETLW has been said to be lost already.
+    if (prog.failed() || !prog.pic.osccal_read || !prog.pic.bandgap_read || (prog.pic.osccal & 0x3F00) != 0x3400)
         return;
     char text[200];
     std::snprintf(text, sizeof text,

@@ -342,7 +342,7 @@ TEST_P(ProtectedParts, AreErasedAndProgrammed)
     board(board_text(p) + "protect = 1\n");
     const std::string file = std::string(p.name) + ".hex";
     const Words assembled = image(file);
-    RunResult note = support::run_program({LORRIX_EXE, "lorrix", {"-f"}, dir.path(), ""});
+    RunResult note = support::run_program({LORRIX_EXE, "lorrix", {"-p"}, dir.path(), ""});
     EXPECT_NE(note.err.find("code-protected"), std::string::npos) << note.err;
 
     RunResult erased = cobrin({"-z", "-x", file});
