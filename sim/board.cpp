@@ -25,7 +25,7 @@ std::uint8_t released_byte(int slot) { return slot == modem_status_slot ? 0x00 :
 
 host::Result<std::unique_ptr<Board>> Board::open(const BoardConfig& config, int base)
 {
-    auto image = ImageFile::open(config.image, image_size(config.chip), image_eraser(config.chip));
+    auto image = ImageFile::open(config.image, image_size(config.chip, config.pic), image_eraser(config.chip, config.pic));
     if (!image)
         return image.error();
     std::unique_ptr<ImageFile> behind;

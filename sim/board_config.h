@@ -10,31 +10,12 @@
 #include "sim/chip.h"
 #include "sim/eeprom24.h"
 #include "sim/pic_facts.h"
+#include "sim/pic_variants.h"
 
 namespace sim {
 
-enum class ChipKind {
-    none,
-    pic16c84,
-    pic16f84,
-    pic16f84a,
-    pic16x64,
-    pic16f83,
-    pic16f627,
-    pic16f628,
-    pic16f627a,
-    pic16f628a,
-    pic16f648a,
-    pic12f629,
-    pic12f675,
-    pic16f630,
-    pic16f676,
-    c24c08,
-    c24c16,
-    c24c65,
-    passthrough,
-    mm2
-};
+// A PIC is one kind: which part it is, BoardConfig::pic says.
+enum class ChipKind { none, pic, c24c08, c24c16, c24c65, passthrough, mm2 };
 
 bool is_eeprom(ChipKind kind);
 
@@ -58,7 +39,8 @@ enum class EepromPower { line, always };
 
 struct BoardConfig {
     std::string file;  // the board file, as named
-    ChipKind chip = ChipKind::pic16f84;
+    ChipKind chip = ChipKind::pic;
+    PicVariant pic = PicVariant::pic16f84;  // the part, when chip is a PIC
     std::string image;         // path of the chip's image, empty: erased every run
     std::string eeprom_image;  // passthrough: the image of the 24C16 behind the PIC
     Wiring wiring;

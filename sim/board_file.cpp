@@ -33,36 +33,20 @@ namespace {
 constexpr std::size_t serial_input_limit = host::input_file_limit;
 constexpr unsigned long most_lost_writes = 1'000'000;
 
-// In the order the refusal of an unknown name lists them.
+// The kinds that are not a PIC; the PICs are named by their rows.
 const std::pair<std::string_view, ChipKind> chip_names[] = {
-    {"none", ChipKind::none},
-    {"16c84", ChipKind::pic16c84},
-    {"16f83", ChipKind::pic16f83},
-    {"16f84", ChipKind::pic16f84},
-    {"16f84a", ChipKind::pic16f84a},
-    {"16x64", ChipKind::pic16x64},
-    {"16f627", ChipKind::pic16f627},
-    {"16f628", ChipKind::pic16f628},
-    {"16f627a", ChipKind::pic16f627a},
-    {"16f628a", ChipKind::pic16f628a},
-    {"16f648a", ChipKind::pic16f648a},
-    {"12f629", ChipKind::pic12f629},
-    {"12f675", ChipKind::pic12f675},
-    {"16f630", ChipKind::pic16f630},
-    {"16f676", ChipKind::pic16f676},
-    {"24c08", ChipKind::c24c08},
-    {"24c16", ChipKind::c24c16},
-    {"24c65", ChipKind::c24c65},
-    {"passthrough", ChipKind::passthrough},
-    {"mm2", ChipKind::mm2},
+    {"24c08", ChipKind::c24c08}, {"24c16", ChipKind::c24c16}, {"24c65", ChipKind::c24c65},
+    {"passthrough", ChipKind::passthrough}, {"mm2", ChipKind::mm2},
 };
 
-std::string_view chip_name(ChipKind kind)
+std::string_view chip_name(const BoardConfig& config)
 {
+    if (config.chip == ChipKind::pic)
+        return pic_variant_info(config.pic).name;
     for (const auto& [name, k] : chip_names)
-        if (k == kind)
+        if (k == config.chip)
             return name;
-    return "?";
+    return "none";
 }
 
 using host::Failure;
@@ -314,16 +298,28 @@ private:
         return {};
     }
 
+    // In the order the refusal of an unknown name lists them: none, the PICs, the rest.
     Status set_chip(const Line& line)
     {
-        std::string names;
+        std::string names = "none";
+        if (line.value == "none") {
+            config_.chip = ChipKind::none;
+            return {};
+        }
+        for (const PicVariantInfo& v : pic_variants) {
+            if (line.value == v.name) {
+                config_.chip = ChipKind::pic;
+                config_.pic = v.variant;
+                return {};
+            }
+            names += std::string(", ") + v.name;
+        }
         for (const auto& [name, kind] : chip_names) {
             if (line.value == name) {
                 config_.chip = kind;
                 return {};
             }
-            names += (names.empty() ? "" : &name == &chip_names[std::size(chip_names) - 1].first ? " or " : ", ") +
-                     std::string(name);
+            names += (&name == &chip_names[std::size(chip_names) - 1].first ? " or " : ", ") + std::string(name);
         }
         return bad_value(line, names);
     }
@@ -350,8 +346,8 @@ private:
     // Settings of a part that the chip in the socket may lack; `chip` may come after them.
     Status check_chip_settings() const
     {
-        const PicVariantInfo* pic = pic_info(config_.chip);
-        const std::string chip(chip_name(config_.chip));
+        const PicVariantInfo* pic = pic_info(config_);
+        const std::string chip(chip_name(config_));
         if (calibration_line_ && !(pic && has_calibration(*pic)))
             return bad(*calibration_line_, calibration_line_->key + ": the " + chip +
                                                " has no factory calibration (12f629, 12f675, 16f630 and 16f676 "

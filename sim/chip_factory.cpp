@@ -18,21 +18,9 @@ struct ChipRow {
     EepromVariant eeprom_variant;
 };
 
+// A PIC row's part is the board's (BoardConfig::pic); the pass-through PIC is a 16F84.
 constexpr ChipRow chip_rows[] = {
-    {ChipKind::pic16c84, true, PicVariant::pic16c84, {}},
-    {ChipKind::pic16f84, true, PicVariant::pic16f84, {}},
-    {ChipKind::pic16f84a, true, PicVariant::pic16f84a, {}},
-    {ChipKind::pic16x64, true, PicVariant::pic16x64, {}},
-    {ChipKind::pic16f83, true, PicVariant::pic16f83, {}},
-    {ChipKind::pic16f627, true, PicVariant::pic16f627, {}},
-    {ChipKind::pic16f628, true, PicVariant::pic16f628, {}},
-    {ChipKind::pic16f627a, true, PicVariant::pic16f627a, {}},
-    {ChipKind::pic16f628a, true, PicVariant::pic16f628a, {}},
-    {ChipKind::pic16f648a, true, PicVariant::pic16f648a, {}},
-    {ChipKind::pic12f629, true, PicVariant::pic12f629, {}},
-    {ChipKind::pic12f675, true, PicVariant::pic12f675, {}},
-    {ChipKind::pic16f630, true, PicVariant::pic16f630, {}},
-    {ChipKind::pic16f676, true, PicVariant::pic16f676, {}},
+    {ChipKind::pic, true, {}, {}},
     {ChipKind::c24c08, false, {}, EepromVariant::c24c08},
     {ChipKind::c24c16, false, {}, EepromVariant::c24c16},
     {ChipKind::c24c65, false, {}, EepromVariant::c24c65},
@@ -75,25 +63,26 @@ host::Status check_worn(const BoardConfig& config, const ChipRow& row)
 
 }  // namespace
 
-const PicVariantInfo* pic_info(ChipKind kind)
+const PicVariantInfo* pic_info(ChipKind kind, PicVariant part)
 {
     const ChipRow* row = row_of(kind);
-    return row && row->pic ? &pic_variant_info(row->pic_variant) : nullptr;
+    if (!row || !row->pic)
+        return nullptr;
+    return &pic_variant_info(kind == ChipKind::pic ? part : row->pic_variant);
 }
 
-std::size_t image_size(ChipKind kind)
+std::size_t image_size(ChipKind kind, PicVariant part)
 {
     const ChipRow* row = row_of(kind);
     if (!row)
         return 0;
-    return row->pic ? pic_image_size(row->pic_variant) : eeprom_image_size(row->eeprom_variant);
+    return row->pic ? pic_image_size(pic_info(kind, part)->variant) : eeprom_image_size(row->eeprom_variant);
 }
 
-ImageFile::Eraser image_eraser(ChipKind kind)
+ImageFile::Eraser image_eraser(ChipKind kind, PicVariant part)
 {
-    const ChipRow* row = row_of(kind);
-    if (row && row->pic)
-        return [v = row->pic_variant](std::span<std::uint8_t> bytes) { erase_pic_image(bytes, v); };
+    if (const PicVariantInfo* pic = pic_info(kind, part))
+        return [v = pic->variant](std::span<std::uint8_t> bytes) { erase_pic_image(bytes, v); };
     return [](std::span<std::uint8_t> bytes) { erase_eeprom_image(bytes); };
 }
 
@@ -116,7 +105,7 @@ host::Result<std::unique_ptr<Chip>> make_chip(const BoardConfig& config, ImageFi
         return std::make_unique<Eeprom24>(e, image.bytes(), log);
     }
     PicConfig p;
-    p.variant = row->pic_variant;
+    p.variant = pic_info(config)->variant;
     p.program_time_ns = nanos(config.program_time_us);
     p.worn = config.worn;
     p.data_upper_bits = config.data_upper_bits;

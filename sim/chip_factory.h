@@ -12,11 +12,12 @@
 
 namespace sim {
 
-// The simulated PIC's row; null for a chip that is no PIC.
-const PicVariantInfo* pic_info(ChipKind kind);
+// The simulated PIC's row (`part` for a PIC kind); null for a chip that is no PIC.
+const PicVariantInfo* pic_info(ChipKind kind, PicVariant part = PicVariant::pic16f84);
+inline const PicVariantInfo* pic_info(const BoardConfig& config) { return pic_info(config.chip, config.pic); }
 
-std::size_t image_size(ChipKind kind);
-ImageFile::Eraser image_eraser(ChipKind kind);
+std::size_t image_size(ChipKind kind, PicVariant part = PicVariant::pic16f84);
+ImageFile::Eraser image_eraser(ChipKind kind, PicVariant part = PicVariant::pic16f84);
 
 // Null for `none`. `protect` applies to a fresh image only: a chip erased in an
 // earlier run stays erased.

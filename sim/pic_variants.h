@@ -39,6 +39,7 @@ struct CpLevel {
 
 struct PicVariantInfo {
     PicVariant variant;
+    const char* name;  // the board file's chip =
     PicFamily family;
     std::size_t program_words;       // size of the array the low PC bits address
     std::size_t data_bytes;          // data EEPROM; the low PC bits (size - 1) pick the byte
@@ -89,21 +90,21 @@ inline constexpr CpLevel f627a_cp[] = {{0x2000, 0x0000, 0x0000}};
 inline constexpr CpLevel f629_cp[] = {{0x0080, 0x0000, 0x0000}};
 
 inline constexpr std::array<PicVariantInfo, 14> rows{{
-    // part                  family            words  data  0x08 word  0x08 byte  device ID  stored  reads 1  CP bits  CP levels  CPD     OSCCAL  bandgap
-    {PicVariant::pic16c84,   PicFamily::x84,   1024,  64,   10 * ms,   10 * ms,   0,         0x3FFF, 0x3FE0,  0x0010,  c84_cp,    0,      0,      0},
-    {PicVariant::pic16f84,   PicFamily::x84,   1024,  64,   10 * ms,   10 * ms,   0,         0x3FFF, 0x0000,  0x3FF0,  f84_cp,    0,      0,      0},
-    {PicVariant::pic16f84a,  PicFamily::x84a,  1024,  64,   8 * ms,    8 * ms,    0x0560,    0x3FFF, 0x0000,  0x3FF0,  f84_cp,    0,      0,      0},
-    {PicVariant::pic16x64,   PicFamily::x84,   2048,  64,   10 * ms,   10 * ms,   0,         0x3FFF, 0x0000,  0x3FF0,  f84_cp,    0,      0,      0},
-    {PicVariant::pic16f83,   PicFamily::x84,   512,   64,   10 * ms,   10 * ms,   0,         0x3FFF, 0x0000,  0x3FF0,  f84_cp,    0,      0,      0},
-    {PicVariant::pic16f627,  PicFamily::f627,  1024,  128,  13 * ms,   13 * ms,   0x07A0,    0x3DFF, 0x0000,  0x3C00,  f627_cp,   0x0100, 0,      0},
-    {PicVariant::pic16f628,  PicFamily::f627,  2048,  128,  13 * ms,   13 * ms,   0x07C0,    0x3DFF, 0x0000,  0x3C00,  f627_cp,   0x0100, 0,      0},
-    {PicVariant::pic16f627a, PicFamily::f627a, 1024,  128,  4 * ms,    6 * ms,    0x1040,    0x21FF, 0x0000,  0x2000,  f627a_cp,  0x0100, 0,      0},
-    {PicVariant::pic16f628a, PicFamily::f627a, 2048,  128,  4 * ms,    6 * ms,    0x1060,    0x21FF, 0x0000,  0x2000,  f627a_cp,  0x0100, 0,      0},
-    {PicVariant::pic16f648a, PicFamily::f627a, 4096,  256,  4 * ms,    6 * ms,    0x1100,    0x21FF, 0x0000,  0x2000,  f627a_cp,  0x0100, 0,      0},
-    {PicVariant::pic12f629,  PicFamily::f629,  1024,  128,  3 * ms,    6 * ms,    0x0F80,    0x31FF, 0x0000,  0x0080,  f629_cp,   0x0100, 0x03FF, 0x3000},
-    {PicVariant::pic12f675,  PicFamily::f629,  1024,  128,  3 * ms,    6 * ms,    0x0FC0,    0x31FF, 0x0000,  0x0080,  f629_cp,   0x0100, 0x03FF, 0x3000},
-    {PicVariant::pic16f630,  PicFamily::f629,  1024,  128,  3 * ms,    6 * ms,    0x10C0,    0x31FF, 0x0000,  0x0080,  f629_cp,   0x0100, 0x03FF, 0x3000},
-    {PicVariant::pic16f676,  PicFamily::f629,  1024,  128,  3 * ms,    6 * ms,    0x10E0,    0x31FF, 0x0000,  0x0080,  f629_cp,   0x0100, 0x03FF, 0x3000},
+    // part                  name       family            words  data  0x08 word  0x08 byte  device ID  stored  reads 1  CP bits  CP levels  CPD     OSCCAL  bandgap
+    {PicVariant::pic16c84, "16c84",   PicFamily::x84,   1024,  64,   10 * ms,   10 * ms,   0,         0x3FFF, 0x3FE0,  0x0010,  c84_cp,    0,      0,      0},
+    {PicVariant::pic16f84, "16f84",   PicFamily::x84,   1024,  64,   10 * ms,   10 * ms,   0,         0x3FFF, 0x0000,  0x3FF0,  f84_cp,    0,      0,      0},
+    {PicVariant::pic16f84a, "16f84a",  PicFamily::x84a,  1024,  64,   8 * ms,    8 * ms,    0x0560,    0x3FFF, 0x0000,  0x3FF0,  f84_cp,    0,      0,      0},
+    {PicVariant::pic16x64, "16x64",   PicFamily::x84,   2048,  64,   10 * ms,   10 * ms,   0,         0x3FFF, 0x0000,  0x3FF0,  f84_cp,    0,      0,      0},
+    {PicVariant::pic16f83, "16f83",   PicFamily::x84,   512,   64,   10 * ms,   10 * ms,   0,         0x3FFF, 0x0000,  0x3FF0,  f84_cp,    0,      0,      0},
+    {PicVariant::pic16f627, "16f627",  PicFamily::f627,  1024,  128,  13 * ms,   13 * ms,   0x07A0,    0x3DFF, 0x0000,  0x3C00,  f627_cp,   0x0100, 0,      0},
+    {PicVariant::pic16f628, "16f628",  PicFamily::f627,  2048,  128,  13 * ms,   13 * ms,   0x07C0,    0x3DFF, 0x0000,  0x3C00,  f627_cp,   0x0100, 0,      0},
+    {PicVariant::pic16f627a, "16f627a", PicFamily::f627a, 1024,  128,  4 * ms,    6 * ms,    0x1040,    0x21FF, 0x0000,  0x2000,  f627a_cp,  0x0100, 0,      0},
+    {PicVariant::pic16f628a, "16f628a", PicFamily::f627a, 2048,  128,  4 * ms,    6 * ms,    0x1060,    0x21FF, 0x0000,  0x2000,  f627a_cp,  0x0100, 0,      0},
+    {PicVariant::pic16f648a, "16f648a", PicFamily::f627a, 4096,  256,  4 * ms,    6 * ms,    0x1100,    0x21FF, 0x0000,  0x2000,  f627a_cp,  0x0100, 0,      0},
+    {PicVariant::pic12f629, "12f629",  PicFamily::f629,  1024,  128,  3 * ms,    6 * ms,    0x0F80,    0x31FF, 0x0000,  0x0080,  f629_cp,   0x0100, 0x03FF, 0x3000},
+    {PicVariant::pic12f675, "12f675",  PicFamily::f629,  1024,  128,  3 * ms,    6 * ms,    0x0FC0,    0x31FF, 0x0000,  0x0080,  f629_cp,   0x0100, 0x03FF, 0x3000},
+    {PicVariant::pic16f630, "16f630",  PicFamily::f629,  1024,  128,  3 * ms,    6 * ms,    0x10C0,    0x31FF, 0x0000,  0x0080,  f629_cp,   0x0100, 0x03FF, 0x3000},
+    {PicVariant::pic16f676, "16f676",  PicFamily::f629,  1024,  128,  3 * ms,    6 * ms,    0x10E0,    0x31FF, 0x0000,  0x0080,  f629_cp,   0x0100, 0x03FF, 0x3000},
 }};
 // clang-format on
 

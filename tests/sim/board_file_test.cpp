@@ -40,7 +40,8 @@ TEST(BoardFile, DefaultsComeFromLpCfg)
 {
     ScratchDir dir;
     BoardConfig c = read(dir, "# nothing but a comment\r\n");
-    EXPECT_EQ(c.chip, ChipKind::pic16f84);
+    EXPECT_EQ(c.chip, ChipKind::pic);
+    EXPECT_EQ(c.pic, sim::PicVariant::pic16f84);
     EXPECT_EQ(c.image, "");
     EXPECT_EQ(c.wiring.power, (Wire{Wire::Kind::pin, 0}));
     EXPECT_EQ(c.wiring.data_f, (Wire{Wire::Kind::pin, 0x4F}));
@@ -130,14 +131,11 @@ TEST(BoardFile, EveryKey)
 TEST(BoardFile, PicPartsAndTheirFactorySettings)
 {
     ScratchDir dir;
-    const std::pair<const char*, ChipKind> names[] = {
-        {"16f83", ChipKind::pic16f83},     {"16f627", ChipKind::pic16f627},   {"16f628", ChipKind::pic16f628},
-        {"16f627a", ChipKind::pic16f627a}, {"16f628a", ChipKind::pic16f628a}, {"16f648a", ChipKind::pic16f648a},
-        {"12f629", ChipKind::pic12f629},   {"12f675", ChipKind::pic12f675},   {"16f630", ChipKind::pic16f630},
-        {"16f676", ChipKind::pic16f676},
-    };
-    for (const auto& [name, kind] : names)
-        EXPECT_EQ(read(dir, std::string("chip = ") + name + "\n").chip, kind) << name;
+    for (const sim::PicVariantInfo& v : sim::pic_variants) {
+        BoardConfig named = read(dir, std::string("chip = ") + v.name + "\n");
+        EXPECT_EQ(named.chip, ChipKind::pic) << v.name;
+        EXPECT_EQ(named.pic, v.variant) << v.name;
+    }
     BoardConfig c = read(dir, "osccal = 0x3430\nbandgap = 0\nrevision = 0x1F\nchip = 16f676\n");
     EXPECT_EQ(c.osccal, 0x3430);
     EXPECT_EQ(c.bandgap, 0u);
