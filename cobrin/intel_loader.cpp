@@ -6,6 +6,7 @@
 #include "cobrin/loaders.h"
 #include "cobrin/options.h"
 #include "device/chip_table.h"
+#include "device/pic_blocks.h"
 #include "device/pic_driver.h"
 #include "host/progress.h"
 
@@ -188,6 +189,7 @@ host::Result<int> programIntel(Programmer& prog, std::FILE* fp, int format, cons
         if (sorted)
             failed += sort_record(prog, to_words(*line.record, format), file);
     }
+    failed += check_program_blocks(prog);
     host::progress_end();
     if (file.have_id)
         failed += programID(prog, file.id, file.id_words);

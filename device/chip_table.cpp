@@ -26,6 +26,7 @@ constexpr PicFacts pic16x84_family = {
     .cpd_bits = 0,
     .osccal_address = 0,
     .bandgap_bits = 0,
+    .latches = 1,
 };
 
 constexpr PicFacts with_config(PicFacts f, std::uint16_t config_bits, std::uint16_t cp_bits)
@@ -85,6 +86,26 @@ constexpr PicFacts with_calibration(PicFacts f)
 constexpr PicFacts pic12f6xx_family =
     with_calibration(flash(0x01FF, 0x0080, PicErase::bulk_self_timed, 8000, 8000, 12000));
 
+// The 16F87x(A) enter supply first, as the 16x84s do.
+constexpr PicFacts supply_first(PicFacts f, std::uint16_t latches)
+{
+    f.entry = EntryOrder::vdd_first;
+    f.latches = latches;
+    return f;
+}
+
+// 16F873A/874A/876A/877A: Begin Programming erases and writes a block of 8
+// words (or a configuration word, or a data byte) in 10 ms (one peer: 12 ms);
+// Chip Erase 10 ms (one peer: 15 ms). CP bit 13.
+constexpr PicFacts pic16f87xa_family =
+    supply_first(flash(0x2FCF, 0x2000, PicErase::chip_erase, 13000, 13000, 15000), 8);
+
+// 16F870-877: 4 + 4 ms to erase and write a cell (a peer: 8 ms a data byte),
+// no bulk erase: the disable sequence, 10.9 ms at one peer. CP in bits 13:12
+// and 5:4.
+constexpr PicFacts pic16f87x_family =
+    supply_first(flash(0x3BFF, 0x3030, PicErase::protect_off_program_and_data, 10000, 10000, 11000), 1);
+
 // 24C08 and 24C16: 16-byte pages, block bits 9-8 (bit 3 is the 24C08's A2 pin)
 // and 10-8 in the control byte, a write cycle of at most 5 ms, 10 ms on older
 // parts. 24C65: two address bytes and 8-byte pages that its 64-byte cache takes
@@ -116,6 +137,17 @@ const chip_info chips[chip_rows] = {
     {"12f675", 0, 16, chip_pic, 1024, 128, with_id(pic12f6xx_family, 0x0FC0), {}},
     {"16f630", 0, 17, chip_pic, 1024, 128, with_id(pic12f6xx_family, 0x10C0), {}},
     {"16f676", 0, 18, chip_pic, 1024, 128, with_id(pic12f6xx_family, 0x10E0), {}},
+    {"16f873a", 0, 19, chip_pic, 4096, 128, with_id(pic16f87xa_family, 0x0E40), {}},
+    {"16f874a", 0, 20, chip_pic, 4096, 128, with_id(pic16f87xa_family, 0x0E60), {}},
+    {"16f876a", 0, 21, chip_pic, 8192, 256, with_id(pic16f87xa_family, 0x0E00), {}},
+    {"16f877a", 0, 22, chip_pic, 8192, 256, with_id(pic16f87xa_family, 0x0E20), {}},
+    {"16f870", 0, 23, chip_pic, 2048, 64, with_id(pic16f87x_family, 0x0D00), {}},
+    {"16f871", 0, 24, chip_pic, 2048, 64, with_id(pic16f87x_family, 0x0D20), {}},
+    {"16f872", 0, 25, chip_pic, 2048, 64, with_id(pic16f87x_family, 0x08E0), {}},
+    {"16f873", 0, 26, chip_pic, 4096, 128, with_id(pic16f87x_family, 0x0960), {}},
+    {"16f874", 0, 27, chip_pic, 4096, 128, with_id(pic16f87x_family, 0x0920), {}},
+    {"16f876", 0, 28, chip_pic, 8192, 256, with_id(pic16f87x_family, 0x09E0), {}},
+    {"16f877", 0, 29, chip_pic, 8192, 256, with_id(pic16f87x_family, 0x09A0), {}},
 };
 
 int chip_row(int number)

@@ -20,6 +20,12 @@ enum class PicErase : std::uint8_t {
     // Bulk Erase Program Memory from the configuration space and Bulk Erase
     // Data Memory, each timed by the chip from its command.
     bulk_self_timed,
+    // Load Configuration, then Chip Erase: program memory, ID words,
+    // configuration word and data EEPROM, protected or not.
+    chip_erase,
+    // The disable sequence at the configuration word, then once more after a
+    // Load Data for Data Memory for the data EEPROM: parts without bulk erases.
+    protect_off_program_and_data,
 };
 
 // Which rises first on the way into programming mode. Vpp first keeps a part
@@ -49,6 +55,10 @@ struct PicFacts {
     std::uint16_t cpd_bits;       // the same for the data EEPROM; 0: no bit of its own
     std::uint16_t osccal_address; // the factory's oscillator calibration word, kept; 0: none
     std::uint16_t bandgap_bits;   // the factory's calibration bits of the configuration word, kept
+    // Program words written together: the chip's write latches, a block aligned
+    // to their number, written by Begin Programming with the counter on its
+    // last word. 1: each word on its own.
+    std::uint16_t latches;
 };
 
 // What the host needs to know of a 24Cxx to address and write it; zero in the
@@ -76,7 +86,7 @@ constexpr std::int8_t chip_pic = 0;
 constexpr std::int8_t chip_i2c_eeprom = 1;
 
 // Row 0 is "none"; rows 1-5 are the numbered rows of old, the parts follow.
-constexpr int chip_rows = 19;
+constexpr int chip_rows = 30;
 extern const chip_info chips[chip_rows];
 
 // The row of the chip whose -T number is `number`: chip_row(2416) is the

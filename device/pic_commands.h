@@ -17,6 +17,7 @@ constexpr int erase_step_2 = 0x07;
 constexpr int begin_programming = 0x08;
 constexpr int bulk_erase_program = 0x09;
 constexpr int bulk_erase_data = 0x0B;
+constexpr int chip_erase = 0x1F;
 
 constexpr int bits = 6;
 

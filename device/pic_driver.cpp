@@ -7,6 +7,7 @@
 
 #include "device/chip_table.h"
 #include "device/connection.h"
+#include "device/pic_blocks.h"
 #include "device/pic_calibration.h"
 #include "device/pic_commands.h"
 #include "device/pic_frames.h"
@@ -341,6 +342,8 @@ int program_words_as_given(Programmer& p, std::uint16_t addr, int count, const s
 {
     if (count <= 0)
         return 0;
+    if (facts(p).latches > 1)
+        return program_blocks(p, addr, count, buf);
     return program_cells(p, program_area(p), addr, count, buf);
 }
 

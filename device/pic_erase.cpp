@@ -45,6 +45,29 @@ void protection_off(Programmer& p)
     pipeBits(p, erase_step_2, pic_cmd::bits);
 }
 
+// The disable sequence once more, after a load for the data EEPROM: a part
+// without bulk erases clears its data so.
+void data_protection_off(Programmer& p)
+{
+    genericWrite(p, load_data, 0x3FFF);
+    pipeBits(p, erase_step_1, pic_cmd::bits);
+    pipeBits(p, erase_step_2, pic_cmd::bits);
+    begin_and_wait(p);
+    pipeBits(p, erase_step_1, pic_cmd::bits);
+    pipeBits(p, erase_step_2, pic_cmd::bits);
+}
+
+// From the configuration space, so that the ID words go too; timed by the chip.
+void erase_whole_chip(Programmer& p)
+{
+    restart(p);
+    genericWrite(p, load_configuration, 0x3FFF);
+    p.pic.picPC = facts(p).id_address;
+    pipeBits(p, pic_cmd::chip_erase, pic_cmd::bits);
+    wait_erase(p);
+    restart(p);
+}
+
 // From the configuration space, so that the ID words go with program memory.
 void bulk_erases(Programmer& p, bool begun)
 {
@@ -87,11 +110,17 @@ int erase_chip(Programmer& p)
         bulk_erases(p, true);
         break;
     case PicErase::bulk_self_timed: bulk_erases(p, false); break;
+    case PicErase::chip_erase: erase_whole_chip(p); break;
+    case PicErase::protect_off_program_and_data:
+        protection_off(p);
+        data_protection_off(p);
+        break;
     }
     int failed = restore_osccal(p);
-    // After a bulk erase the configuration word is read, and written erased when
-    // it is not (some 16F628As keep it), with the bandgap bits written back.
-    if (facts(p).erase != PicErase::protect_off)
+    // After a bulk or chip erase the configuration word is read, and written
+    // erased when it is not (some 16F628As keep it), with the bandgap bits
+    // written back.
+    if (facts(p).erase != PicErase::protect_off && facts(p).erase != PicErase::protect_off_program_and_data)
         failed += program_config_word(p, erased_config(p), facts(p).bandgap_bits);
     return failed + clear_data_eeprom(p);
 }

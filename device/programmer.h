@@ -18,6 +18,12 @@ constexpr int verify_force = 1;
 constexpr int verify_readback = 2;
 constexpr int verify_compare_only = 4;  // read and compare every cell, write none
 
+// A program word written in a block, waiting to be read back.
+struct ProgrammedWord {
+    std::uint16_t address;
+    std::uint16_t want;
+};
+
 // What the PIC driver knows of the chip between two calls.
 struct PicSession {
     std::int32_t picPC = 0;   // mirror of the chip's address counter
@@ -32,7 +38,8 @@ struct PicSession {
     bool bandgap_read = false;
     std::uint16_t osccal = 0x3FFF;
     std::uint16_t bandgap = 0;
-    bool file_calibration = false;  // -O: a file's OSCCAL word and bandgap bits are written as they are
+    bool file_calibration = false;
+    std::vector<ProgrammedWord> unchecked;  // written in blocks, not read back yet  // -O: a file's OSCCAL word and bandgap bits are written as they are
     // Frames that must come back as sent, checked once the port has run them: on
     // a port that gathers, later frames go out in the same transfer first.
     std::vector<ClockedFrame> owed_echoes;

@@ -1,0 +1,111 @@
+#include "device/pic_blocks.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+#include "device/pic_commands.h"
+#include "device/pic_driver.h"
+#include "device/pic_frames.h"
+#include "host/delay.h"
+#include "host/progress.h"
+
+namespace {
+
+using namespace pic_cmd;
+
+// As for single cells: a block still wrong after this many writes is reported.
+constexpr int block_attempts = 3;
+
+const PicFacts& facts(const Programmer& p) { return p.chip_p->pic; }
+
+void increment(Programmer& p)
+{
+    incrementAddress(p);
+    ++p.pic.picPC;
+}
+
+// The block's words all go at once; each changed word counts as programmed.
+void write_block(Programmer& p, int changed)
+{
+    xPipeBits(p, begin_programming, pic_cmd::bits);
+    if (p.failed())
+        return;
+    host::usleep(p.lines, facts(p).program_wait_us);
+    p.prog_w += changed;
+}
+
+void report_difference(std::uint32_t address, std::uint16_t want, std::uint16_t have)
+{
+    host::progress_pause();
+    std::fprintf(stderr, "cell 0x%04x: want 0x%04x, reads 0x%04x\n", static_cast<unsigned>(address), want, have);
+}
+
+}  // namespace
+
+int program_blocks(Programmer& p, std::uint16_t addr, int count, const std::uint16_t* buf)
+{
+    const unsigned n = facts(p).latches;
+    const unsigned first = addr & ~(n - 1);
+    const unsigned end = std::min<unsigned>((addr + count + n - 1) & ~(n - 1), p.chip_p->prog_size);
+    jumpTo(p, static_cast<std::uint16_t>(first));
+    int differs = 0;
+    int changed = 0;
+    for (unsigned a = first; a < end && !p.failed(); ++a) {
+        const bool named = a >= addr && a < addr + static_cast<unsigned>(count);
+        const auto have = static_cast<std::uint16_t>(genericRead(p, read_program) & facts(p).word_bits);
+        const auto want = named ? static_cast<std::uint16_t>(buf[a - addr] & facts(p).word_bits) : have;
+        ++p.read_w;
+        if (p.comparing_only()) {
+            if (named && have != want) {
+                report_difference(a, want, have);
+                ++differs;
+            }
+        } else {
+            genericWrite(p, load_program, want);
+            if (named && (have != want || (p.verify & verify_force))) {
+                ++changed;
+                p.pic.unchecked.push_back({static_cast<std::uint16_t>(a), want});
+            }
+            if ((a & (n - 1)) == n - 1 && changed) {
+                write_block(p, changed);
+                changed = 0;
+            }
+        }
+        if (named)
+            host::progress_advance();
+        increment(p);
+    }
+    return differs;
+}
+
+int check_program_blocks(Programmer& p)
+{
+    for (int attempt = 1; !p.pic.unchecked.empty() && !p.failed(); ++attempt) {
+        std::vector<ProgrammedWord> words = std::move(p.pic.unchecked);
+        p.pic.unchecked.clear();
+        std::sort(words.begin(), words.end(),
+                  [](const ProgrammedWord& a, const ProgrammedWord& b) { return a.address < b.address; });
+        restart(p);
+        std::vector<ProgrammedWord> wrong;
+        for (const ProgrammedWord& w : words) {
+            jumpTo(p, w.address);
+            if (genericRead(p, read_program) != w.want)
+                wrong.push_back(w);
+        }
+        if (p.failed() || wrong.empty())
+            return 0;
+        p.errors += static_cast<int>(wrong.size());
+        if (attempt == block_attempts) {
+            host::progress_pause();
+            for (const ProgrammedWord& w : wrong)
+                std::fprintf(stderr, "cell 0x%04x: wanted 0x%04x after %d attempts; going on\n", w.address, w.want,
+                             block_attempts);
+            return static_cast<int>(wrong.size());
+        }
+        restart(p);
+        for (const ProgrammedWord& w : wrong)
+            program_blocks(p, w.address, 1, &w.want);
+    }
+    return 0;
+}
