@@ -27,6 +27,8 @@ constexpr PicFacts pic16x84_family = {
     .osccal_address = 0,
     .bandgap_bits = 0,
     .latches = 1,
+    .word_write = PicWrite::begin,
+    .data_write = PicWrite::begin,
 };
 
 constexpr PicFacts with_config(PicFacts f, std::uint16_t config_bits, std::uint16_t cp_bits)

@@ -28,6 +28,21 @@ enum class PicErase : std::uint8_t {
     protect_off_program_and_data,
 };
 
+// How a family writes a word (or a data byte) once it is loaded.
+enum class PicWrite : std::uint8_t {
+    // Begin Programming (0x08), timed by the chip: the cell erased and written.
+    begin,
+    // Begin Programming (0x08), timed by the chip, but a flash word only takes
+    // 0 bits: a cell that needs a 1 back needs an erase first.
+    begin_program_only,
+    // Begin Programming Only (0x18), ended by End Programming (0x17) once the
+    // wait is over; a flash word only takes 0 bits, as above.
+    program_only_ended,
+    // Begin Programming (0x08) erases, ended by 0x17, then 0x18 writes, ended
+    // by 0x17: a data byte of a part whose 0x08 is an erase.
+    erase_then_program_ended,
+};
+
 // Which rises first on the way into programming mode. Vpp first keeps a part
 // whose configuration runs its internal oscillator with MCLR off from running
 // its program (and driving clock and data) before programming mode.
@@ -59,7 +74,15 @@ struct PicFacts {
     // to their number, written by Begin Programming with the counter on its
     // last word. 1: each word on its own.
     std::uint16_t latches;
+    PicWrite word_write;  // program, ID and configuration words
+    PicWrite data_write;  // data EEPROM bytes
 };
+
+// Whether a word written so can only clear bits.
+constexpr bool clears_bits_only(PicWrite w)
+{
+    return w == PicWrite::begin_program_only || w == PicWrite::program_only_ended;
+}
 
 // What the host needs to know of a 24Cxx to address and write it; zero in the
 // PIC rows, which the probe and the bench console still address as one-byte parts.

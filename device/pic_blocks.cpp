@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "device/pic_commands.h"
+#include "device/pic_cycle.h"
 #include "device/pic_driver.h"
 #include "device/pic_frames.h"
-#include "host/delay.h"
 #include "host/progress.h"
 
 namespace {
@@ -25,15 +25,6 @@ void increment(Programmer& p)
     ++p.pic.picPC;
 }
 
-// The block's words all go at once; each changed word counts as programmed.
-void write_block(Programmer& p, int changed)
-{
-    xPipeBits(p, begin_programming, pic_cmd::bits);
-    if (p.failed())
-        return;
-    host::usleep(p.lines, facts(p).program_wait_us);
-    p.prog_w += changed;
-}
 
 void report_difference(std::uint32_t address, std::uint16_t want, std::uint16_t have)
 {
@@ -68,7 +59,7 @@ int program_blocks(Programmer& p, std::uint16_t addr, int count, const std::uint
                 p.pic.unchecked.push_back({static_cast<std::uint16_t>(a), want});
             }
             if ((a & (n - 1)) == n - 1 && changed) {
-                write_block(p, changed);
+                program_cycle(p, CycleOf::word, changed);  // each changed word counts
                 changed = 0;
             }
         }

@@ -18,6 +18,8 @@ constexpr int begin_programming = 0x08;
 constexpr int bulk_erase_program = 0x09;
 constexpr int bulk_erase_data = 0x0B;
 constexpr int chip_erase = 0x1F;
+constexpr int begin_programming_only = 0x18;
+constexpr int end_programming = 0x17;
 
 constexpr int bits = 6;
 

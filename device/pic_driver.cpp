@@ -10,6 +10,7 @@
 #include "device/pic_blocks.h"
 #include "device/pic_calibration.h"
 #include "device/pic_commands.h"
+#include "device/pic_cycle.h"
 #include "device/pic_frames.h"
 #include "host/backend.h"
 #include "host/delay.h"
@@ -31,14 +32,6 @@ void increment(Programmer& p)
     ++p.pic.picPC;
 }
 
-void begin_and_wait(Programmer& p, unsigned long wait_us)
-{
-    xPipeBits(p, begin_programming, pic_cmd::bits);
-    if (p.failed())
-        return;
-    host::usleep(p.lines, wait_us);
-    ++p.prog_w;
-}
 
 void progress(const Programmer& p, char mark)
 {
@@ -54,20 +47,15 @@ struct CellArea {
     int read_command;
     int load_command;
     std::uint16_t compared;  // the bits a cell holds
-    unsigned long wait_us;   // after Begin Programming
     bool data;
 };
 
 CellArea program_area(const Programmer& p)
 {
-    return {"%2d words at offset %04x [", read_program, load_program, facts(p).word_bits,
-            facts(p).program_wait_us,     false};
+    return {"%2d words at offset %04x [", read_program, load_program, facts(p).word_bits, false};
 }
 
-CellArea data_area(const Programmer& p)
-{
-    return {"%d words at data offset 0x%04x [", read_data, load_data, 0xFF, facts(p).data_wait_us, true};
-}
+constexpr CellArea data_area{"%d words at data offset 0x%04x [", read_data, load_data, 0xFF, true};
 
 // A compare-only run names each cell that differs; it counts as a failed cell.
 void report_difference(std::uint16_t address, std::uint16_t want, std::uint16_t have)
@@ -104,7 +92,7 @@ Cell program_cell(Programmer& p, const CellArea& area, std::uint16_t want, std::
         if (area.data && p.verbose())
             std::fprintf(stderr, "0x%04x: want 0x%02x have 0x%02x\n", p.pic.picPC, want, have);
         genericWrite(p, area.load_command, want);
-        begin_and_wait(p, area.wait_us);
+        program_cycle(p, area.data ? CycleOf::data_byte : CycleOf::word);
         if (p.failed())
             return Cell::holds;
         mark = '.';
@@ -255,7 +243,7 @@ int programID(Programmer& p, const std::uint16_t id[4], int known)
             }
         } else if (have != want || (p.verify & verify_force)) {
             genericWrite(p, load_program, want);
-            begin_and_wait(p, pic.program_wait_us);
+            program_cycle(p, CycleOf::word);
             mark = '.';
             // Read back whatever -a says: a word that did not take its value
             // (a worn cell, a protected chip) must not pass for programmed.
@@ -310,7 +298,7 @@ int program_config_word(Programmer& p, std::uint16_t f, std::uint16_t checked_to
     if (p.verbose())
         std::fprintf(stderr, "writing fuses 0x%04x\n", f);
     genericWrite(p, load_program, f);
-    begin_and_wait(p, pic.program_wait_us);
+    program_cycle(p, CycleOf::word);
     // Read back whatever -a says: fuses that did not take (code protection on, a
     // worn cell) must not pass for programmed.
     std::uint16_t got = genericRead(p, read_program);
@@ -349,5 +337,5 @@ int program_words_as_given(Programmer& p, std::uint16_t addr, int count, const s
 
 int programData(Programmer& p, std::uint16_t addr, int count, const std::uint16_t* buf)
 {
-    return program_cells(p, data_area(p), addr, count, buf);
+    return program_cells(p, data_area, addr, count, buf);
 }

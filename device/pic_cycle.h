@@ -1,0 +1,11 @@
+// The programming cycle of a loaded word or data byte, as the part's family
+// runs it: the command, the wait, the end where the chip does not time itself.
+#pragma once
+
+#include "device/programmer.h"
+
+enum class CycleOf { word, data_byte };
+
+// Sends the cycle for a cell just loaded and waits it out; counts the cell as
+// programmed (`cells`, for a block of latches).
+void program_cycle(Programmer& p, CycleOf what, int cells = 1);
