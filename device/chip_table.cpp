@@ -29,6 +29,8 @@ constexpr PicFacts pic16x84_family = {
     .latches = 1,
     .word_write = PicWrite::begin,
     .data_write = PicWrite::begin,
+    .config2_bits = 0,
+    .calibration_address = 0,
 };
 
 constexpr PicFacts with_config(PicFacts f, std::uint16_t config_bits, std::uint16_t cp_bits)
@@ -102,6 +104,36 @@ constexpr PicFacts supply_first(PicFacts f, std::uint16_t latches)
 constexpr PicFacts pic16f87xa_family =
     supply_first(flash(0x2FCF, 0x2000, PicErase::chip_erase, 13000, 13000, 15000), 8);
 
+// 16F87/88 and 16F818/819: words written in blocks of 4 by Begin Programming
+// Only, ended by End Programming after 1 ms (peers: 2 ms); Begin Programming is
+// an erase there, which a data byte gets first (4 ms at one peer). Chip Erase
+// 10 ms (16F818/819: 8 ms; one peer waits 50 ms). The 16F87/88 have CONFIG2.
+constexpr PicFacts externally_timed(std::uint16_t config2_bits)
+{
+    PicFacts f = supply_first(flash(0x3FFF, 0x2000, PicErase::chip_erase, 2000, 4000, 50000), 4);
+    f.word_write = PicWrite::program_only_ended;
+    f.data_write = PicWrite::erase_then_program_ended;
+    f.config2_bits = config2_bits;
+    return f;
+}
+constexpr PicFacts pic16f87_family = externally_timed(0x0003);
+constexpr PicFacts pic16f818_family = externally_timed(0);
+
+// 16F882-887: Begin Programming writes a block of 4 (882-884) or 8 (886/887)
+// words in 3 ms (peers: up to 5.3 ms for a configuration word), a data byte
+// in 6 ms; bulk erases 6 ms (peers: 10.9 ms). CONFIG2, and the factory's
+// calibration word at 0x2009, which an erase with the counter there would clear.
+constexpr PicFacts pic16f88x(std::uint16_t latches)
+{
+    PicFacts f = flash(0x3FFF, 0x0040, PicErase::bulk_self_timed, 7000, 8000, 12000);
+    f.cpd_bits = 0x0080;
+    f.latches = latches;
+    f.word_write = PicWrite::begin_program_only;
+    f.config2_bits = 0x0700;
+    f.calibration_address = 0x2009;
+    return f;
+}
+
 // 16F870-877: 4 + 4 ms to erase and write a cell (a peer: 8 ms a data byte),
 // no bulk erase: the disable sequence, 10.9 ms at one peer. CP in bits 13:12
 // and 5:4.
@@ -150,6 +182,15 @@ const chip_info chips[chip_rows] = {
     {"16f874", 0, 27, chip_pic, 4096, 128, with_id(pic16f87x_family, 0x0920), {}},
     {"16f876", 0, 28, chip_pic, 8192, 256, with_id(pic16f87x_family, 0x09E0), {}},
     {"16f877", 0, 29, chip_pic, 8192, 256, with_id(pic16f87x_family, 0x09A0), {}},
+    {"16f87", 0, 30, chip_pic, 4096, 256, with_id(pic16f87_family, 0x0720), {}},
+    {"16f88", 0, 31, chip_pic, 4096, 256, with_id(pic16f87_family, 0x0760), {}},
+    {"16f818", 0, 32, chip_pic, 1024, 128, with_id(pic16f818_family, 0x04C0), {}},
+    {"16f819", 0, 33, chip_pic, 2048, 256, with_id(pic16f818_family, 0x04E0), {}},
+    {"16f882", 0, 34, chip_pic, 2048, 128, with_id(pic16f88x(4), 0x2000), {}},
+    {"16f883", 0, 35, chip_pic, 4096, 256, with_id(pic16f88x(4), 0x2020), {}},
+    {"16f884", 0, 36, chip_pic, 4096, 256, with_id(pic16f88x(4), 0x2040), {}},
+    {"16f886", 0, 37, chip_pic, 8192, 256, with_id(pic16f88x(8), 0x2060), {}},
+    {"16f887", 0, 38, chip_pic, 8192, 256, with_id(pic16f88x(8), 0x2080), {}},
 };
 
 int chip_row(int number)

@@ -76,6 +76,8 @@ struct PicFacts {
     std::uint16_t latches;
     PicWrite word_write;  // program, ID and configuration words
     PicWrite data_write;  // data EEPROM bytes
+    std::uint16_t config2_bits;         // the bits of CONFIG2 at 0x2008; 0: the part has none
+    std::uint16_t calibration_address;  // a factory calibration word in the configuration space, kept; 0: none
 };
 
 // Whether a word written so can only clear bits.
@@ -109,7 +111,7 @@ constexpr std::int8_t chip_pic = 0;
 constexpr std::int8_t chip_i2c_eeprom = 1;
 
 // Row 0 is "none"; rows 1-5 are the numbered rows of old, the parts follow.
-constexpr int chip_rows = 30;
+constexpr int chip_rows = 39;
 extern const chip_info chips[chip_rows];
 
 // The row of the chip whose -T number is `number`: chip_row(2416) is the

@@ -32,6 +32,20 @@ void report_difference(std::uint32_t address, std::uint16_t want, std::uint16_t 
     std::fprintf(stderr, "cell 0x%04x: want 0x%04x, reads 0x%04x\n", static_cast<unsigned>(address), want, have);
 }
 
+// A part that writes words by clearing bits cannot give a word back a 1: the
+// chip must be erased first. Said once a run; the cell counts as failed.
+bool needs_erase(Programmer& p, std::uint32_t address, std::uint16_t have, std::uint16_t want)
+{
+    if (!clears_bits_only(facts(p).word_write) || (have & want) == want)
+        return false;
+    host::progress_pause();
+    std::fprintf(stderr, "cell 0x%04x holds 0x%04x: 0x%04x needs bits only an erase sets; not written%s\n",
+                 static_cast<unsigned>(address), have, want,
+                 p.pic.erase_asked ? "" : " (cobrin -z erases the whole chip first)");
+    p.pic.erase_asked = true;
+    return true;
+}
+
 }  // namespace
 
 int program_blocks(Programmer& p, std::uint16_t addr, int count, const std::uint16_t* buf)
@@ -52,6 +66,9 @@ int program_blocks(Programmer& p, std::uint16_t addr, int count, const std::uint
                 report_difference(a, want, have);
                 ++differs;
             }
+        } else if (named && needs_erase(p, a, have, want)) {
+            ++differs;
+            genericWrite(p, load_program, have);
         } else {
             genericWrite(p, load_program, want);
             if (named && (have != want || (p.verify & verify_force))) {

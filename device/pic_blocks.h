@@ -10,8 +10,9 @@
 
 // Writes the blocks that `count` words from `addr` touch. A word of a block the
 // words do not name is loaded with what the chip holds, so it keeps its value.
-// Returns the cells that differ, in a compare-only run (which writes nothing);
-// the cells written wait for check_program_blocks.
+// Returns the cells that differ, in a compare-only run (which writes nothing),
+// or that would need an erase first; the cells written wait for
+// check_program_blocks.
 int program_blocks(Programmer& p, std::uint16_t addr, int count, const std::uint16_t* buf);
 
 // Reads the words written since the last check, from a fresh reset, and writes

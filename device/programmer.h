@@ -39,7 +39,8 @@ struct PicSession {
     std::uint16_t osccal = 0x3FFF;
     std::uint16_t bandgap = 0;
     bool file_calibration = false;
-    std::vector<ProgrammedWord> unchecked;  // written in blocks, not read back yet  // -O: a file's OSCCAL word and bandgap bits are written as they are
+    std::vector<ProgrammedWord> unchecked;  // written in blocks, not read back yet
+    bool erase_asked = false;               // a cell needed an erase first: said once  // -O: a file's OSCCAL word and bandgap bits are written as they are
     // Frames that must come back as sent, checked once the port has run them: on
     // a port that gathers, later frames go out in the same transfer first.
     std::vector<ClockedFrame> owed_echoes;
