@@ -120,7 +120,32 @@ struct FileState {
     bool have_id = false;
     bool have_fuses = false;
     std::uint16_t fuses = 0x3FFF;
+    bool have_config2 = false;
+    std::uint16_t config2 = 0x3FFF;
 };
+
+// The words of a record from the configuration word on: CONFIG2 where the part
+// has one; the factory's calibration word is the chip's, never the file's.
+void sort_configuration(const Programmer& prog, const WordRecord& w, FileState& file)
+{
+    const PicFacts& pic = prog.chip_p->pic;
+    for (std::size_t i = 0; i < w.words.size(); ++i) {
+        const auto address = static_cast<unsigned>(w.base + i);
+        if (address == pic.config_address) {
+            file.fuses = w.words[i];
+            file.have_fuses = true;
+            if (prog.verbose())
+                std::fprintf(stderr, "(fuses) 0x%04x\n", file.fuses);
+        } else if (address == pic.config_address + 1u && pic.config2_bits != 0) {
+            file.config2 = w.words[i];
+            file.have_config2 = true;
+        } else if (address == pic.calibration_address && pic.calibration_address != 0) {
+            std::fprintf(stderr, "the file's word 0x%04X for the calibration word at 0x%04X is not written: the chip "
+                                 "keeps its factory's\n",
+                         w.words[i], address);
+        }
+    }
+}
 
 // Program words and data bytes are programmed at once: returns the cells that failed.
 int sort_record(Programmer& prog, const WordRecord& w, FileState& file)
@@ -138,13 +163,8 @@ int sort_record(Programmer& prog, const WordRecord& w, FileState& file)
         if (prog.verbose())
             std::fprintf(stderr, "(id) 0x%02x 0x%02x 0x%02x 0x%02x\n", file.id[0], file.id[1], file.id[2], file.id[3]);
         file.have_id = len != 0;
-    } else if (w.base == prog.chip_p->pic.config_address) {
-        if (len != 0) {
-            file.fuses = w.words[0];
-            if (prog.verbose())
-                std::fprintf(stderr, "(fuses) 0x%04x\n", file.fuses);
-            file.have_fuses = true;
-        }
+    } else if (w.base >= prog.chip_p->pic.config_address && w.base < prog.chip_p->pic.data_address) {
+        sort_configuration(prog, w, file);
     } else if (w.base >= prog.chip_p->pic.data_address) {
         if (prog.verbose())
             std::fprintf(stderr, "(d) Writing %d words at addr 0x%04x\n", static_cast<int>(len), w.base);
@@ -195,5 +215,7 @@ host::Result<int> programIntel(Programmer& prog, std::FILE* fp, int format, cons
         failed += programID(prog, file.id, file.id_words);
     if (file.have_fuses && !prog.pic.fuses_done)
         failed += programFuse(prog, file.fuses);
+    if (file.have_config2)
+        failed += program_config2(prog, file.config2);
     return failed;
 }

@@ -312,6 +312,28 @@ int program_config_word(Programmer& p, std::uint16_t f, std::uint16_t checked_to
     return 0;
 }
 
+int program_config2(Programmer& p, std::uint16_t f)
+{
+    const PicFacts& pic = facts(p);
+    const auto address = static_cast<std::uint16_t>(pic.config_address + 1);
+    jumpTo(p, address);
+    const std::uint16_t have = genericRead(p, read_program);
+    if (p.failed() || (have & pic.config2_bits) == (f & pic.config2_bits))
+        return 0;
+    if (p.comparing_only()) {
+        report_difference(address, f, have);
+        return 1;
+    }
+    genericWrite(p, load_program, f);
+    program_cycle(p, CycleOf::word);
+    const std::uint16_t got = genericRead(p, read_program);
+    if (p.failed() || (got & pic.config2_bits) == (f & pic.config2_bits))
+        return 0;
+    std::fprintf(stderr, "writing CONFIG2: wrote %04x, verified as %04x\n", f, got);
+    ++p.errors;
+    return 1;
+}
+
 int programProg(Programmer& p, std::uint16_t addr, int count, const std::uint16_t* buf)
 {
     const std::uint16_t osccal = facts(p).osccal_address;

@@ -29,6 +29,8 @@ int programFuse(Programmer& p, std::uint16_t f);
 // The configuration word as given; its read-back compares the row's user bits
 // and `checked_too`.
 int program_config_word(Programmer& p, std::uint16_t f, std::uint16_t checked_too = 0);
+// CONFIG2 at 0x2008, compared under the part's CONFIG2 bits; the part must have one.
+int program_config2(Programmer& p, std::uint16_t f);
 // Program words; the chip's OSCCAL word is kept whatever `buf` holds (unless -O).
 int programProg(Programmer& p, std::uint16_t addr, int count, const std::uint16_t* buf);
 // Program words as given, the OSCCAL word too.

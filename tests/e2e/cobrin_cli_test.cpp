@@ -12,7 +12,7 @@ namespace {
 using support::RunResult;
 using support::ScratchDir;
 
-const std::string chips_there_are = "-T takes 1684, 1664, 2416, 2408, 2465, 0 to detect, or a part's name: 16c84, 16f83, 16f84, 16f84a, 16f627, 16f628, 16f627a, 16f628a, 16f648a, 12f629, 12f675, 16f630, 16f676, 16f873a, 16f874a, 16f876a, 16f877a, 16f870, 16f871, 16f872, 16f873, 16f874, 16f876, 16f877";
+const std::string chips_there_are = "-T takes 1684, 1664, 2416, 2408, 2465, 0 to detect, or a part's name: 16c84, 16f83, 16f84, 16f84a, 16f627, 16f628, 16f627a, 16f628a, 16f648a, 12f629, 12f675, 16f630, 16f676, 16f873a, 16f874a, 16f876a, 16f877a, 16f870, 16f871, 16f872, 16f873, 16f874, 16f876, 16f877, 16f87, 16f88, 16f818, 16f819, 16f882, 16f883, 16f884, 16f886, 16f887";
 const std::string usage_text =
     "Usage: cobrin [options]\n"
     "\t-x filename      read hex intel file & program\n"

@@ -223,7 +223,7 @@ const Case cases[] = {
     {"fuses_alone_in_hex16", {"-f", "-y"}, hex_record(1, 0x2007, 0, "3FF9") + ":00000001FF\n", found_pic},
     {"chip_zero", {"-T", "0", "-f"}, "*", " NONE \n" + found_pic},
     {"chip_not_in_the_table", {"-T", "1234", "-f"}, "",
-     "lorrix: no chip is numbered 1234: -T takes 1684, 1664, 2416, 2408, 2465, 0 to detect, or a part's name: 16c84, 16f83, 16f84, 16f84a, 16f627, 16f628, 16f627a, 16f628a, 16f648a, 12f629, 12f675, 16f630, 16f676, 16f873a, 16f874a, 16f876a, 16f877a, 16f870, 16f871, 16f872, 16f873, 16f874, 16f876, 16f877\n" + usage_text, 1},
+     "lorrix: no chip is numbered 1234: -T takes 1684, 1664, 2416, 2408, 2465, 0 to detect, or a part's name: 16c84, 16f83, 16f84, 16f84a, 16f627, 16f628, 16f627a, 16f628a, 16f648a, 12f629, 12f675, 16f630, 16f676, 16f873a, 16f874a, 16f876a, 16f877a, 16f870, 16f871, 16f872, 16f873, 16f874, 16f876, 16f877, 16f87, 16f88, 16f818, 16f819, 16f882, 16f883, 16f884, 16f886, 16f887\n" + usage_text, 1},
     {"chip_requested", {"-T", "1684", "-f"}, "*", " 16x84\n\nusing 16x84 (1) chip\n"},
     {"chip_list", {"-T", "-1", "-p"}, "", " chips: 1684 1664 2416 2408 2465\nlorrix: no chiptype requested \n", 1},
     {"lone_dash", {"-"}, "", "lorrix: unknown option \"\n" + usage_text, 1},

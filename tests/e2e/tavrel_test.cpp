@@ -128,7 +128,7 @@ const Case cases[] = {
     {"chip_of_other_size", {"-T", "1664", "-d"}, "", loader_parts + ", not on the 16x64 that -T names\n", 1},
     {"chip_in_no_row", {"-T", "16f85", "-d"}, "",
      "tavrel: no chip is named 16f85: -T takes 1684, 1664, 2416, 2408, 2465, 0 to detect, or a part's name: 16c84, "
-     "16f83, 16f84, 16f84a, 16f627, 16f628, 16f627a, 16f628a, 16f648a, 12f629, 12f675, 16f630, 16f676, 16f873a, 16f874a, 16f876a, 16f877a, 16f870, 16f871, 16f872, 16f873, 16f874, 16f876, 16f877\n" + usage_text, 1},
+     "16f83, 16f84, 16f84a, 16f627, 16f628, 16f627a, 16f628a, 16f648a, 12f629, 12f675, 16f630, 16f676, 16f873a, 16f874a, 16f876a, 16f877a, 16f870, 16f871, 16f872, 16f873, 16f874, 16f876, 16f877, 16f87, 16f88, 16f818, 16f819, 16f882, 16f883, 16f884, 16f886, 16f887\n" + usage_text, 1},
     {"chip_contradicted_by_its_id", {"-T", "16f84a", "-d"}, "",
      "\ntavrel: the chip in the socket is a chip without a device ID (0x2006 reads 0x3FFF), not the PIC16F84A that -T "
      "names: nothing was written; name the part in the socket, or give -F to go on\n", 1},
