@@ -47,7 +47,12 @@ using TakeWords = std::function<void(const std::uint16_t* words, int count)>;
 void read_area(Programmer& p, PicArea area, std::uint16_t start, std::uint16_t end, int group, const TakeWords& take);
 struct PicConfiguration {
     std::uint16_t id[4];
+    // The configuration word, then CONFIG2 and the calibration word where the
+    // part has them: `words` of them.
     std::uint16_t fuses;
+    std::uint16_t config2;
+    std::uint16_t calibration;
+    int words;
 };
 PicConfiguration read_configuration(Programmer& p);
 // The configuration word alone.

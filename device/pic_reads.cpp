@@ -64,6 +64,16 @@ PicConfiguration read_configuration(Programmer& p)
         increment(p);
     }
     c.fuses = genericRead(p, pic_cmd::read_program);
+    c.words = 1;
+    const PicFacts& f = p.chip_p->pic;
+    const int after = f.calibration_address ? f.calibration_address - f.config_address : f.config2_bits ? 1 : 0;
+    for (std::uint16_t* next : {&c.config2, &c.calibration}) {
+        if (c.words > after)
+            break;
+        increment(p);
+        *next = genericRead(p, pic_cmd::read_program);
+        ++c.words;
+    }
     return c;
 }
 

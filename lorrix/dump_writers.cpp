@@ -95,6 +95,8 @@ void dumphexCfg(Programmer& prog, const DumpWriter& w, bool ids, bool fuses)
         return;
     if (ids)
         write_hex_record(stdout, 4, prog.chip_p->pic.id_address, c.id, w.format);
-    if (fuses)
-        write_hex_record(stdout, 1, prog.chip_p->pic.config_address, &c.fuses, w.format);
+    if (fuses) {
+        const std::uint16_t words[] = {c.fuses, c.config2, c.calibration};
+        write_hex_record(stdout, c.words, prog.chip_p->pic.config_address, words, w.format);
+    }
 }
