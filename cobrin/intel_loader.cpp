@@ -1,8 +1,10 @@
 // Programming a PIC from an Intel hex file (hex8 or hex16).
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 #include <string>
 
+#include "cobrin/config_option.h"
 #include "cobrin/loaders.h"
 #include "cobrin/options.h"
 #include "device/chip_table.h"
@@ -117,14 +119,14 @@ struct FileState {
     std::uint16_t id[4] = {0x3FFF, 0x3FFF, 0x3FFF, 0x3FFF};
     int id_words = 0;
     bool have_id = false;
-    bool have_fuses = false;
-    std::uint16_t fuses = 0x3FFF;
+    std::optional<std::uint16_t> config[2];  // CONFIG1, CONFIG2
 };
 
 // Program words and data bytes are programmed at once: returns the cells that failed.
 int sort_record(Programmer& prog, const WordRecord& w, FileState& file)
 {
     const unsigned picprogmax = prog.chip_p->prog_size;
+    const unsigned config = prog.chip_p->pic.config_address;
     std::size_t len = w.words.size();
     if (w.base < picprogmax) {
         if (prog.verbose())
@@ -137,13 +139,12 @@ int sort_record(Programmer& prog, const WordRecord& w, FileState& file)
         if (prog.verbose())
             std::fprintf(stderr, "(id) 0x%02x 0x%02x 0x%02x 0x%02x\n", file.id[0], file.id[1], file.id[2], file.id[3]);
         file.have_id = len != 0;
-    } else if (w.base == prog.chip_p->pic.config_address) {
-        if (len != 0) {
-            file.fuses = w.words[0];
-            if (prog.verbose())
-                std::fprintf(stderr, "(fuses) 0x%04x\n", file.fuses);
-            file.have_fuses = true;
-        }
+    } else if (w.base == config || w.base == config + 1) {
+        // CONFIG1, and CONFIG2 after it, in one record or each in its own.
+        for (std::size_t i = 0; i < len && w.base - config + i < 2; ++i)
+            file.config[w.base - config + i] = w.words[i];
+        if (prog.verbose() && len != 0)
+            std::fprintf(stderr, "(fuses) 0x%04x\n", w.words[0]);
     } else if (w.base >= prog.chip_p->pic.data_address) {
         if (prog.verbose())
             std::fprintf(stderr, "(d) Writing %d words at addr 0x%04x\n", static_cast<int>(len), w.base);
@@ -191,7 +192,6 @@ host::Result<int> programIntel(Programmer& prog, std::FILE* fp, int format, cons
     host::progress_end();
     if (file.have_id)
         failed += programID(prog, file.id, file.id_words);
-    if (file.have_fuses && !prog.pic.fuses_done)
-        failed += programFuse(prog, file.fuses);
+    failed += program_file_config(prog, file.config[0], file.config[1]);
     return failed;
 }

@@ -66,8 +66,7 @@ constexpr FieldValues set = FieldValues::on_set;
 constexpr FieldValues clear = FieldValues::on_clear;
 constexpr FieldValues listed = FieldValues::listed;
 
-constexpr const char* differs_84 =
-    "differs between a 16C84 and a 16F84 (bit 3's polarity, the CP bits): give -T 16c84 or -T 16f84 to name it";
+constexpr const char* differs_84 = "the 16C84's and the 16F84's differ: give -T 16c84 or -T 16f84";
 
 // The rows of old stand for a 16C84 or a 16F84, whichever is in the socket.
 constexpr ConfigField either_84[] = {

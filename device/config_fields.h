@@ -26,7 +26,7 @@ struct ConfigField {
     FieldValues kind;
     std::span<const ConfigValue> listed = {};
     // Set when the row stands for parts that differ in this field: it cannot be
-    // named, and this says what to do instead.
+    // named, and this says why and what to do instead.
     const char* refusal = nullptr;
 };
 

@@ -76,7 +76,7 @@ host::Status add_setting(const chip_info& row, const ConfigWordFields& fields, i
     if (!f)
         return refused(row, "the " + where + " has no field " + s.field + other_word_hint(row, word, s.field));
     if (f->refusal)
-        return refused(row, std::string(f->name) + " " + f->refusal);
+        return refused(row, std::string(f->name) + ": " + f->refusal);
     if (overlay.mask & f->mask)
         return refused(row, std::string(f->name) + " is given twice");
     std::optional<ConfigValue> v = value_named(*f, s.value);
