@@ -1,5 +1,6 @@
 #include "cobrin/config_option.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 #include <string>
@@ -21,7 +22,7 @@ std::optional<int> prefix_word(const char*& arg)
     const char* p = arg + 6;
     int word = 0;
     for (; std::isdigit(static_cast<unsigned char>(*p)); ++p)
-        word = word * 10 + (*p - '0');
+        word = std::min(word * 10 + (*p - '0'), 1000);  // any such word is refused
     if (*p != ':' || p == arg + 6)
         return std::nullopt;
     arg = p + 1;
