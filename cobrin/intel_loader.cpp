@@ -144,7 +144,7 @@ int sort_record(Programmer& prog, const WordRecord& w, FileState& file)
         for (std::size_t i = 0; i < len && w.base - config + i < 2; ++i)
             file.config[w.base - config + i] = w.words[i];
         if (prog.verbose() && len != 0)
-            std::fprintf(stderr, "(fuses) 0x%04x\n", w.words[0]);
+            std::fprintf(stderr, w.base == config ? "(fuses) 0x%04x\n" : "(config2) 0x%04x\n", w.words[0]);
     } else if (w.base >= prog.chip_p->pic.data_address) {
         if (prog.verbose())
             std::fprintf(stderr, "(d) Writing %d words at addr 0x%04x\n", static_cast<int>(len), w.base);
