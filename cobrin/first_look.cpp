@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "cobrin/config_option.h"
 #include "cobrin/options.h"
 #include "cobrin/usage.h"
 #include "device/chip_choice.h"
@@ -62,7 +63,12 @@ void check_numbers(const host::FirstScan& scan)
             for (int i = 0; i < 4; ++i)
                 or_usage(shiftNum(arg, "id number"));
             break;
-        case 'c': or_usage(shiftOnlyNum(arg, "configuration word / fuses")); break;
+        case 'c':
+            if (names_config(arg))
+                or_usage(read_config_request(arg));
+            else
+                or_usage(shiftOnlyNum(arg, "configuration word / fuses"));
+            break;
         case 'Z': or_usage(shiftOnlyNum(arg, "eeprom reset value")); break;
         case 'P': or_usage(shiftOnlyNum(arg, "serial port rate (bps)")); break;
         case 'T': chip_request(arg); break;

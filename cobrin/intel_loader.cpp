@@ -1,8 +1,10 @@
 // Programming a PIC from an Intel hex file (hex8 or hex16).
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 #include <string>
 
+#include "cobrin/config_option.h"
 #include "cobrin/loaders.h"
 #include "cobrin/options.h"
 #include "device/chip_table.h"
@@ -118,39 +120,25 @@ struct FileState {
     std::uint16_t id[4] = {0x3FFF, 0x3FFF, 0x3FFF, 0x3FFF};
     int id_words = 0;
     bool have_id = false;
-    bool have_fuses = false;
-    std::uint16_t fuses = 0x3FFF;
-    bool have_config2 = false;
-    std::uint16_t config2 = 0x3FFF;
+    std::optional<std::uint16_t> config[2];  // CONFIG1, CONFIG2
 };
 
-// The words of a record from the configuration word on: CONFIG2 where the part
-// has one; the factory's calibration word is the chip's, never the file's.
-void sort_configuration(const Programmer& prog, const WordRecord& w, FileState& file)
+// The factory's calibration word is the chip's, never the file's.
+void skip_calibration_word(const Programmer& prog, const WordRecord& w)
 {
-    const PicFacts& pic = prog.chip_p->pic;
-    for (std::size_t i = 0; i < w.words.size(); ++i) {
-        const auto address = static_cast<unsigned>(w.base + i);
-        if (address == pic.config_address) {
-            file.fuses = w.words[i];
-            file.have_fuses = true;
-            if (prog.verbose())
-                std::fprintf(stderr, "(fuses) 0x%04x\n", file.fuses);
-        } else if (address == pic.config_address + 1u && pic.config2_bits != 0) {
-            file.config2 = w.words[i];
-            file.have_config2 = true;
-        } else if (address == pic.calibration_address && pic.calibration_address != 0) {
-            std::fprintf(stderr, "the file's word 0x%04X for the calibration word at 0x%04X is not written: the chip "
-                                 "keeps its factory's\n",
-                         w.words[i], address);
-        }
-    }
+    const unsigned at = prog.chip_p->pic.calibration_address;
+    if (at != 0 && w.base <= at && at < w.base + w.words.size())
+        std::fprintf(stderr,
+                     "the file's word 0x%04X for the calibration word at 0x%04X is not written: the chip keeps its "
+                     "factory's\n",
+                     w.words[at - w.base], at);
 }
 
 // Program words and data bytes are programmed at once: returns the cells that failed.
 int sort_record(Programmer& prog, const WordRecord& w, FileState& file)
 {
     const unsigned picprogmax = prog.chip_p->prog_size;
+    const unsigned config = prog.chip_p->pic.config_address;
     std::size_t len = w.words.size();
     if (w.base < picprogmax) {
         if (prog.verbose())
@@ -163,13 +151,19 @@ int sort_record(Programmer& prog, const WordRecord& w, FileState& file)
         if (prog.verbose())
             std::fprintf(stderr, "(id) 0x%02x 0x%02x 0x%02x 0x%02x\n", file.id[0], file.id[1], file.id[2], file.id[3]);
         file.have_id = len != 0;
-    } else if (w.base >= prog.chip_p->pic.config_address && w.base < prog.chip_p->pic.data_address) {
-        sort_configuration(prog, w, file);
+    } else if (w.base == config || w.base == config + 1) {
+        // CONFIG1, and CONFIG2 after it, in one record or each in its own.
+        for (std::size_t i = 0; i < len && w.base - config + i < 2; ++i)
+            file.config[w.base - config + i] = w.words[i];
+        if (prog.verbose() && len != 0)
+            std::fprintf(stderr, w.base == config ? "(fuses) 0x%04x\n" : "(config2) 0x%04x\n", w.words[0]);
     } else if (w.base >= prog.chip_p->pic.data_address) {
         if (prog.verbose())
             std::fprintf(stderr, "(d) Writing %d words at addr 0x%04x\n", static_cast<int>(len), w.base);
         return in_parts(prog, programData, w.base, w.bytes, len);
     }
+    if (w.base >= config && w.base < prog.chip_p->pic.data_address)
+        skip_calibration_word(prog, w);
     return 0;
 }
 
@@ -213,9 +207,6 @@ host::Result<int> programIntel(Programmer& prog, std::FILE* fp, int format, cons
     host::progress_end();
     if (file.have_id)
         failed += programID(prog, file.id, file.id_words);
-    if (file.have_fuses && !prog.pic.fuses_done)
-        failed += programFuse(prog, file.fuses);
-    if (file.have_config2)
-        failed += program_config2(prog, file.config2);
+    failed += program_file_config(prog, file.config[0], file.config[1]);
     return failed;
 }

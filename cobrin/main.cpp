@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "cobrin/config_option.h"
 #include "cobrin/eeprom_fill.h"
 #include "cobrin/first_look.h"
 #include "cobrin/loaders.h"
@@ -164,8 +165,35 @@ host::Status select_chip(Programmer& prog, const char*& arg)
     return programInit(prog);
 }
 
+// Where the run is: the first scan, and the option at hand's place in it.
+struct RunPlace {
+    const host::FirstScan& scan;
+    std::size_t at = 0;
+    const chip_info* checked_row = nullptr;  // the row -c's names were resolved against
+};
+
+// -c with a number, as always; with names (or CONFIG2:) resolved against the row.
+host::Result<int> program_config_option(Programmer& prog, const char*& arg, const RunPlace& place)
+{
+    require_pic(prog, "No fuses in eeprom");
+    if (names_config(arg))
+        return program_named_config(prog, arg, place.scan, place.at);
+    return program_fuses(prog, pic_word(or_usage(shiftNum(arg, fuses_what)), "configuration word"));
+}
+
+// Once the connection has opened on a row (or on another one), every -c still
+// to come is resolved against it, before the option at hand acts.
+host::Status names_resolved(const Programmer& prog, RunPlace& place)
+{
+    if (!prog.pic.progUp || prog.chip_p == place.checked_row)
+        return {};
+    place.checked_row = prog.chip_p;
+    return check_config_names(prog, place.scan, place.at);
+}
+
 // Returns what ended the run, if anything did.
-host::Status handle(Programmer& prog, const host::OptionScanner& options, int option, Failures& failed)
+host::Status handle(Programmer& prog, const host::OptionScanner& options, int option, const RunPlace& place,
+                    Failures& failed)
 {
     const char* arg = options.optarg;  // the option's numbers are read from here on
     switch (option) {
@@ -173,10 +201,13 @@ host::Status handle(Programmer& prog, const host::OptionScanner& options, int op
     case 'y': return load_hex(prog, arg, format_hex16, failed);
     case 'p': return load_pictools(prog, arg, failed);
     case 'i': failed.cells += program_ids(prog, arg); break;
-    case 'c':
-        require_pic(prog, "No fuses in eeprom");
-        failed.cells += program_fuses(prog, pic_word(or_usage(shiftNum(arg, fuses_what)), "configuration word"));
+    case 'c': {
+        host::Result<int> cells = program_config_option(prog, arg, place);
+        if (!cells)
+            return cells.error();
+        failed.cells += *cells;
         break;
+    }
     case 'C': {
         host::Result<int> cells = program_letters(prog, arg);
         if (!cells)
@@ -236,14 +267,17 @@ int main(int argc, char* argv[])
     take_modifiers(prog, scan);
     Failures failed;
     host::OptionScanner options;
+    RunPlace place{scan};
     int option;
-    while ((option = options.getopt(argc, argv, option_letters)) != -1) {
+    for (; (option = options.getopt(argc, argv, option_letters)) != -1; ++place.at) {
         if (prog.comparing_only())
             refuse_writing(option);
         // The chip's options open the connection first: the driver takes it open.
         host::Status done = !prog.pic.progUp && needs_chip(option) ? programInit(prog) : host::Status{};
         if (done)
-            done = handle(prog, options, option, failed);
+            done = names_resolved(prog, place);
+        if (done)
+            done = handle(prog, options, option, place, failed);
         if (done)
             done = prog.run_status();  // a wire error, or a port that failed, stopped the driver
         // The one place a failure the library returned ends the run: the exit

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "cobrin/config_option.h"
 #include "cobrin/loaders.h"
 #include "cobrin/options.h"
 #include "device/chip_table.h"
@@ -305,7 +306,7 @@ host::Result<int> programPicTools(Programmer& prog, std::FILE* fp, const std::st
     host::progress_end();
     if (loader.have_id)
         loader.failed += programID(prog, loader.id);
-    if (loader.have_fuses && !prog.pic.fuses_done)
-        loader.failed += programFuse(prog, loader.fuses);
+    loader.failed += program_file_config(
+        prog, loader.have_fuses ? std::optional<std::uint16_t>(loader.fuses) : std::nullopt, std::nullopt);
     return loader.failed;
 }

@@ -16,6 +16,8 @@ const char* const usagetxt =
     "\t-n               compare only: read the cells the file names, write none\n"
     "\t-i NN,NN,NN,NN   program ID locations (no spaces between numbers)\n"
     "\t-c NN            program fuses (decimal NNN, octal 0NNN, hex 0xNNN)\n"
+    "\t-c NAME=VALUE,.. program fuses by name, any case: FOSC=HS,WDTE=OFF; others\n"
+    "\t                    keep the file's or erased value; CONFIG2:... the 2nd word\n"
     "\t-C XX            program fuses, XX={CWULXHR}\n"
     "\t                    C=CodeProtext on, W=Watchdog on, U=PowerUp on\n"
     "\t                    OSC: L=LP, X=XT, H=HS, R=RC (16x84 parts only)\n"

@@ -271,28 +271,33 @@ int programID(Programmer& p, const std::uint16_t id[4], int known)
 
 int programFuse(Programmer& p, std::uint16_t asked) { return program_config_word(p, with_kept_bandgap(p, asked)); }
 
-int program_config_word(Programmer& p, std::uint16_t f, std::uint16_t checked_too)
+namespace {
+
+// A configuration word: `held` are the bits it must hold (an unchanged word is
+// left alone), `checked` those its read-back compares.
+struct ConfigCell {
+    std::uint16_t address;
+    std::uint16_t held;
+    std::uint16_t checked;
+};
+
+int program_config_cell(Programmer& p, const ConfigCell& cell, std::uint16_t f)
 {
-    const PicFacts& pic = facts(p);
-    // Bits the chip's calibration keeps must hold it too, but a read-back
-    // checks only the user's bits (and `checked_too`).
-    const std::uint16_t held = static_cast<std::uint16_t>(pic.config_bits | pic.bandgap_bits);
-    const std::uint16_t checked = static_cast<std::uint16_t>(pic.config_bits | checked_too);
-    jumpTo(p, pic.config_address);
+    jumpTo(p, cell.address);
     std::uint16_t have = genericRead(p, read_program);
     if (p.failed())
         return 0;
     if (p.verbose())
         std::fprintf(stderr, "writing fuses 0x%04x\n", f);
-    if ((have & held) == (f & held)) {
+    if ((have & cell.held) == (f & cell.held)) {
         if (p.verbose())
             std::fputs("fuses not changed; not re-programmed\n", stderr);
         return 0;
     }
     if (p.comparing_only()) {
-        if ((have & pic.config_bits) == (f & pic.config_bits))
+        if ((have & cell.checked) == (f & cell.checked))
             return 0;
-        report_difference(pic.config_address, f, have);
+        report_difference(cell.address, f, have);
         return 1;
     }
     if (p.verbose())
@@ -304,7 +309,7 @@ int program_config_word(Programmer& p, std::uint16_t f, std::uint16_t checked_to
     std::uint16_t got = genericRead(p, read_program);
     if (p.failed())
         return 0;
-    if ((got & checked) != (f & checked)) {
+    if ((got & cell.checked) != (f & cell.checked)) {
         std::fprintf(stderr, "writing fuses: wrote %04x, verified as %04x\n", f, got);
         ++p.errors;
         return 1;
@@ -312,26 +317,21 @@ int program_config_word(Programmer& p, std::uint16_t f, std::uint16_t checked_to
     return 0;
 }
 
-int program_config2(Programmer& p, std::uint16_t f)
+}  // namespace
+
+int program_config_word(Programmer& p, std::uint16_t f, std::uint16_t checked_too)
 {
     const PicFacts& pic = facts(p);
-    const auto address = static_cast<std::uint16_t>(pic.config_address + 1);
-    jumpTo(p, address);
-    const std::uint16_t have = genericRead(p, read_program);
-    if (p.failed() || (have & pic.config2_bits) == (f & pic.config2_bits))
-        return 0;
-    if (p.comparing_only()) {
-        report_difference(address, f, have);
-        return 1;
-    }
-    genericWrite(p, load_program, f);
-    program_cycle(p, CycleOf::word);
-    const std::uint16_t got = genericRead(p, read_program);
-    if (p.failed() || (got & pic.config2_bits) == (f & pic.config2_bits))
-        return 0;
-    std::fprintf(stderr, "writing CONFIG2: wrote %04x, verified as %04x\n", f, got);
-    ++p.errors;
-    return 1;
+    // Bits the chip's calibration keeps must hold it too, but a read-back
+    // checks only the user's bits (and `checked_too`).
+    const ConfigCell cell{pic.config_address, static_cast<std::uint16_t>(pic.config_bits | pic.bandgap_bits),
+                          static_cast<std::uint16_t>(pic.config_bits | checked_too)};
+    return program_config_cell(p, cell, f);
+}
+
+int program_config2(Programmer& p, std::uint16_t f, std::uint16_t compared)
+{
+    return program_config_cell(p, {static_cast<std::uint16_t>(facts(p).config_address + 1), compared, compared}, f);
 }
 
 int programProg(Programmer& p, std::uint16_t addr, int count, const std::uint16_t* buf)

@@ -29,8 +29,9 @@ int programFuse(Programmer& p, std::uint16_t f);
 // The configuration word as given; its read-back compares the row's user bits
 // and `checked_too`.
 int program_config_word(Programmer& p, std::uint16_t f, std::uint16_t checked_too = 0);
-// CONFIG2 at 0x2008, compared under the part's CONFIG2 bits; the part must have one.
-int program_config2(Programmer& p, std::uint16_t f);
+// The second configuration word (CONFIG2, right after the first) as given; an
+// unchanged word is left alone, and the read-back compares the bits of `compared`.
+int program_config2(Programmer& p, std::uint16_t f, std::uint16_t compared);
 // Program words; the chip's OSCCAL word is kept whatever `buf` holds (unless -O).
 int programProg(Programmer& p, std::uint16_t addr, int count, const std::uint16_t* buf);
 // Program words as given, the OSCCAL word too.
@@ -57,6 +58,8 @@ struct PicConfiguration {
 PicConfiguration read_configuration(Programmer& p);
 // The configuration word alone.
 std::uint16_t read_fuses(Programmer& p);
+// The second configuration word (CONFIG2).
+std::uint16_t read_config2(Programmer& p);
 
 // The bench console's steps, one frame each as the console has always sent them:
 // the word at the counter, the counter one on, Load Configuration (data 0) and

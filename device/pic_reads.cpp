@@ -85,6 +85,14 @@ std::uint16_t read_fuses(Programmer& p)
     return genericRead(p, pic_cmd::read_program);
 }
 
+std::uint16_t read_config2(Programmer& p)
+{
+    to_configuration(p);
+    while (p.pic.picPC < p.chip_p->pic.config_address + 1)
+        increment(p);
+    return genericRead(p, pic_cmd::read_program);
+}
+
 std::uint16_t step_read(Programmer& p) { return genericRead(p, pic_cmd::read_program); }
 
 void step_next(Programmer& p)

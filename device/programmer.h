@@ -5,10 +5,12 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "device/chip_table.h"
 #include "device/clocked_frame.h"
+#include "device/config_settings.h"
 #include "device/frame_trace.h"
 #include "host/result.h"
 #include "pins/line_state.h"
@@ -29,6 +31,10 @@ struct PicSession {
     std::int32_t picPC = 0;   // mirror of the chip's address counter
     bool progUp = false;      // the connection is open
     bool fuses_done = false;  // -c/-C wrote the configuration word
+    // CONFIG1 and CONFIG2: -c's named fields waiting for the next file's word,
+    // over which they go; the words the run's last file gave.
+    std::optional<ConfigOverlay> pending_config[2];
+    std::optional<std::uint16_t> file_config[2];
     // How the next power-up enters programming mode: the connection's opening
     // sets it, then the chip row's way once the row is settled.
     EntryOrder entry = EntryOrder::vdd_first;

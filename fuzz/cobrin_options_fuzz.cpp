@@ -1,16 +1,19 @@
 // cobrin's command line without the chip: the input's lines are the words after
 // the program name, scanned with cobrin's option letters, and the argument of
 // each option that takes numbers or fuse letters is read as cobrin reads it
-// (-i: four numbers, -c -Z -T -P: one, -C: fuse letters). The scanner must end,
+// (-i: four numbers, -c -Z -T -P: one, -C: fuse letters; -c with names is read
+// and resolved against every PIC row). The scanner must end,
 // return listed letters or '?', and point optarg into a word; shiftNum must stay
 // inside its text (a refusal, returned, is status 1 and says why), shiftFuses
-// give a 14-bit word.
+// give a 14-bit word, named settings a word's bits or a refusal.
 #include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "cobrin/config_option.h"
 #include "cobrin/options.h"
+#include "device/chip_table.h"
 #include "fuzz/support.h"
 #include "host/getopt.h"
 #include "host/result.h"
@@ -82,6 +85,31 @@ void read_fuses(const char* arg)
     FUZZ_REQUIRE(*word >= 0 && *word <= 0x3FFF, "fuse letters gave 0x%x", *word);
 }
 
+// Settings are names, each resolved to bits of the word, or refused with a reason.
+void read_config_names(const char* arg)
+{
+    host::Result<ConfigRequest> request = read_config_request(arg);
+    if (!request) {
+        check_refusal(request.error(), "read_config_request");
+        return;
+    }
+    FUZZ_REQUIRE(request->word == 1 || request->word == 2, "CONFIG%d was taken", request->word);
+    FUZZ_REQUIRE(request->number.has_value() != !request->settings.empty(), "neither a number nor settings");
+    FUZZ_REQUIRE(!request->number || (*request->number >= 0 && *request->number <= 0x3FFF), "0x%x was taken",
+                 request->number.value_or(0));
+    if (request->number)
+        return;
+    for (const chip_info& row : chips) {
+        host::Result<ConfigOverlay> overlay = resolve_settings(row, request->word, request->settings);
+        if (!overlay) {
+            check_refusal(overlay.error(), "resolve_settings");
+            continue;
+        }
+        FUZZ_REQUIRE((overlay->bits & ~overlay->mask) == 0 && overlay->mask <= 0x3FFF, "%s: bits 0x%x mask 0x%x",
+                     row.name, overlay->bits, overlay->mask);
+    }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -107,6 +135,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         switch (option) {
         case 'i': read_numbers(words, scanner.optarg, 4); break;
         case 'c':
+            if (names_config(scanner.optarg))
+                read_config_names(scanner.optarg);
+            else
+                read_numbers(words, scanner.optarg, 1);
+            break;
         case 'Z':
         case 'T':
         case 'P': read_numbers(words, scanner.optarg, 1); break;

@@ -8,6 +8,7 @@
 #include "device/pic_driver.h"
 #include "eeprom/intel_hex.h"
 #include "host/progress.h"
+#include "lorrix/config_line.h"
 #include "lorrix/fuse_lines.h"
 
 namespace {
@@ -86,6 +87,7 @@ void dumpCfg(Programmer& prog)
         return;
     std::printf("I%04x %04x %04x %04x  # id locations\n", c.id[0], c.id[1], c.id[2], c.id[3]);
     std::fputs(pictools_fuse_lines(config_layout(*prog.chip_p), c.fuses, prog.chip_p->pic.cp_bits).c_str(), stdout);
+    note_config_fields(prog, c.fuses);
 }
 
 void dumphexCfg(Programmer& prog, const DumpWriter& w, bool ids, bool fuses)
@@ -98,5 +100,6 @@ void dumphexCfg(Programmer& prog, const DumpWriter& w, bool ids, bool fuses)
     if (fuses) {
         const std::uint16_t words[] = {c.fuses, c.config2, c.calibration};
         write_hex_record(stdout, c.words, prog.chip_p->pic.config_address, words, w.format);
+        note_config_fields(prog, c.fuses);
     }
 }

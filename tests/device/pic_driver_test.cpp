@@ -232,6 +232,23 @@ TEST_F(PicProgram, FusesCompareTheirLowFiveBits)
     }
 }
 
+// CONFIG2 sits one past CONFIG1: Load Configuration, eight increments, the
+// word loaded as program memory and programmed with the row's wait, read back
+// under its mask. This chip keeps no such word, so the read-back tells.
+TEST_F(PicProgram, SecondConfigurationWordIsWrittenPastTheFirst)
+{
+    start();
+    support::CapturedStream captured_err(stderr);
+    EXPECT_EQ(program_config2(prog, 0x3FFC, 0x0003), 1);
+    EXPECT_EQ(commands(), "0[3fff] 6 6 6 6 6 6 6 6 4 2[3ffc] 8 4");
+    EXPECT_EQ(prog.pic.picPC, 0x2008);
+    EXPECT_EQ(prog.prog_w, 1);
+    EXPECT_EQ(captured_err.text(), "writing fuses: wrote 3ffc, verified as 3fff\n");
+    clear();
+    EXPECT_EQ(program_config2(prog, 0x3FFF, 0x0003), 0);  // as it reads, from where the counter is: left alone
+    EXPECT_EQ(commands(), "4");
+}
+
 TEST_F(PicProgram, FuseReadBackFailureCounts)
 {
     start("chip = 16f84\nprotect = 1\n");  // a protected chip keeps its configuration word

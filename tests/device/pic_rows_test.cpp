@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "device/chip_table.h"
+#include "device/config_fields.h"
 #include "sim/pic14_map.h"
 #include "sim/pic_variants.h"
 
@@ -116,6 +117,28 @@ TEST(PicRows, EveryRowIsHeldAgainstTheSimulatedParts)
         for (const Stands& s : rows)
             held = held || std::string(s.row) == chips[i].name;
         EXPECT_TRUE(held) << chips[i].name << " is held against no simulated part";
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// The configuration words' field tables and the rows agree on which words a
+// part has and on the bits each holds.
+TEST(PicRows, AgreeWithTheirConfigurationFields)
+{
+    for (int i = 1; i < chip_rows; ++i) {
+        const chip_info& row = chips[i];
+        if (row.type != chip_pic)
+            continue;
+        const ConfigWordFields* first = config_fields(row, 1);
+        const ConfigWordFields* second = config_fields(row, 2);
+        ASSERT_NE(first, nullptr) << row.name;
+        if (row.nameval == 0) {
+            EXPECT_EQ(first->mask, row.pic.config_bits) << row.name;
+        }
+        EXPECT_EQ(second ? second->mask : 0, row.pic.config2_bits) << row.name;
     }
 }
 
