@@ -68,6 +68,7 @@ struct BoardConfig {
     std::uint16_t revision = 0;                           // PIC: the device ID's revision bits
     std::uint16_t osccal = 0x343C;                        // 12F629/675, 16F630/676: a fresh image's OSCCAL word
     unsigned bandgap = 1;                                 // the same: a fresh image's bandgap bits (13:12)
+    std::uint16_t calibration = 0x2278;                   // 16F88x: a fresh image's word at 0x2009
     // The 24Cxx in the socket: the bus speed it is made for.
     I2cSpeed i2c_speed = I2cSpeed::khz400;
     // What its make does where makes differ, and its WP pin.

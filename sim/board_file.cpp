@@ -342,6 +342,13 @@ private:
         calibration_line_ = line;
         return set(config_.bandgap, whole_number(line, "0 to 3", 3));
     }
+    // A 14-bit word; an erased one is no calibration.
+    Status set_calibration_word(const Line& line)
+    {
+        const char* expected = "a 14-bit word, 0x0000 to 0x3FFE (0x3FFF is an erased word, no calibration)";
+        calibration_word_line_ = line;
+        return set(config_.calibration, whole_number(line, expected, 0x3FFE));
+    }
 
     // Settings of a part that the chip in the socket may lack; `chip` may come after them.
     Status check_chip_settings() const
@@ -355,6 +362,12 @@ private:
         if (revision_line_ && !(pic && pic->device_id))
             return bad(*revision_line_, "revision: the " + chip +
                                             " has no device ID to carry a revision: remove the line or change the chip");
+        if (revision_line_ && config_.revision > pic_family_info(pic->family).revision_mask)
+            return bad(*revision_line_, "revision: the " + chip + "'s device ID has 4 revision bits: give 0 to 15");
+        if (calibration_word_line_ && !(pic && pic_family_info(pic->family).calibration_word))
+            return bad(*calibration_word_line_, "calibration: the " + chip +
+                                                    " has no calibration word at 0x2009 (16f882, 16f883, 16f884, "
+                                                    "16f886 and 16f887 have): remove the line or change the chip");
         return {};
     }
     Status set_image(const Line& line) { return set(config_.image, file_name(line)); }
@@ -508,6 +521,7 @@ private:
             {"revision", &Reader::set_revision},
             {"osccal", &Reader::set_osccal},
             {"bandgap", &Reader::set_bandgap},
+            {"calibration", &Reader::set_calibration_word},
             {"i2c_khz", &Reader::set_i2c_khz},
             {"a2", &Reader::set_a2},
             {"wp", &Reader::set_wp},
@@ -527,6 +541,7 @@ private:
     BoardConfig config_;
     std::optional<Line> calibration_line_;  // the last osccal or bandgap line
     std::optional<Line> revision_line_;
+    std::optional<Line> calibration_word_line_;
 };
 
 }  // namespace

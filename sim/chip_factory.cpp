@@ -48,11 +48,14 @@ void apply_eeprom_settings(const BoardConfig& config, EepromConfig& e)
     e.security_select = config.security_select;
 }
 
-// Worn cells must be cells of the chip in the socket.
+// Worn cells must be cells of the chip in the socket (from 0x2000: up to its
+// configuration words).
 host::Status check_worn(const BoardConfig& config, const ChipRow& row)
 {
+    const PicVariantInfo* pic = pic_info(config.chip, config.pic);
+    const unsigned last_config = pic && pic_family_info(pic->family).config2_mask ? 0x2008 : 0x2007;
     for (const WornCell& cell : config.worn) {
-        bool fits = row.pic ? cell.address <= 0x1FFF || (cell.address >= 0x2000 && cell.address <= 0x2007)
+        bool fits = row.pic ? cell.address <= 0x1FFF || (cell.address >= 0x2000 && cell.address <= last_config)
                             : cell.address < eeprom_image_size(row.eeprom_variant);
         if (!fits)
             return host::Failure{1, "board file " + config.file + ": worn address " + std::to_string(cell.address) +
@@ -127,6 +130,7 @@ host::Result<std::unique_ptr<Chip>> make_chip(const BoardConfig& config, ImageFi
     auto pic = std::make_unique<Pic14>(p, image.bytes(), log);
     if (image.fresh()) {
         pic->set_calibration(config.osccal, config.bandgap);
+        pic->set_calibration_word(config.calibration);
         if (config.protect)
             pic->set_code_protected();
     }

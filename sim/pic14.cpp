@@ -28,7 +28,7 @@ constexpr int last_data_clock = 15;  // clock 16 is the stop bit
 std::size_t pic_image_size(PicVariant v)
 {
     const PicVariantInfo& info = pic_variant_info(v);
-    return PicImage::size(info.program_words, info.data_bytes);
+    return PicImage::size(info.program_words, info.data_bytes, pic_family_info(info.family).words_from_2000);
 }
 
 void erase_pic_image(std::span<std::uint8_t> storage, PicVariant v)
@@ -36,16 +36,19 @@ void erase_pic_image(std::span<std::uint8_t> storage, PicVariant v)
     if (storage.size() < pic_image_size(v))
         throw std::invalid_argument("PIC image too small to erase");
     const PicVariantInfo& info = pic_variant_info(v);
-    PicImage image(storage, info.program_words, info.data_bytes);
+    const PicFamilyInfo& family = pic_family_info(info.family);
+    PicImage image(storage, info.program_words, info.data_bytes, family.words_from_2000);
     image.erase_all();
     image.set_config(config_word_address - config_base, info.config_stored);
+    if (family.config2_mask)
+        image.set_config(config2_address - config_base, family.config2_mask);
 }
 
 Pic14::Pic14(const PicConfig& config, std::span<std::uint8_t> storage, WireLog* log)
     : config_(config),
       info_(pic_variant_info(config.variant)),
       family_(pic_family_info(info_.family)),
-      image_(storage, info_.program_words, info_.data_bytes),
+      image_(storage, info_.program_words, info_.data_bytes, family_.words_from_2000),
       log_(log)
 {
     if (storage.size() < pic_image_size(config.variant))
@@ -67,6 +70,12 @@ void Pic14::set_calibration(std::uint16_t osccal, unsigned bandgap)
     const std::size_t k = config_word_address - config_base;
     const auto bits = static_cast<std::uint16_t>((bandgap << std::countr_zero(info_.bandgap_mask)) & info_.bandgap_mask);
     image_.set_config(k, static_cast<std::uint16_t>((image_.config(k) & ~info_.bandgap_mask) | bits));
+}
+
+void Pic14::set_calibration_word(std::uint16_t word)
+{
+    if (family_.calibration_word)
+        image_.set_config(calibration_address - config_base, word);
 }
 
 // ---- lines ----
@@ -153,6 +162,7 @@ void Pic14::leave_mode()
     in_mode_ = false;
     pc_ = 0;
     latch_ = 0;
+    latches_.fill(PicImage::erased_word);
     latch_kind_ = Latch::none;
     erase_setup_ = EraseSetup::none;
     bulk_erase_ = BulkErase::none;
@@ -210,6 +220,8 @@ void Pic14::on_load_bit(bool bit, BoardTime t)
         return;
     latch_ = shift_ & word_mask;
     latch_kind_ = load_kind_;
+    if (load_kind_ == Latch::program && !in_config_space(pc_))
+        latches_[pc_ & (info_.latches - 1)] = latch_;
     log(WireEvent::Kind::pic_load, t, latch_);
     frame_ = Frame::command;
     clocks_ = 0;

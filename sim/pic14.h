@@ -1,5 +1,6 @@
 // A 14-bit PIC of the 16x84 line and its flash successors (16F62x, 16F62xA,
-// 12F629/675, 16F630/676) in its serial programming mode.
+// 12F629/675, 16F630/676, 16F87x, 16F87xA, 16F87/88, 16F818/819, 16F88x) in its
+// serial programming mode.
 //
 // The model only listens while MCLR is at Vpp: it decodes 6-bit commands and
 // 16-clock data frames from RB6/RB7, runs timed programming cycles on the image
@@ -8,11 +9,13 @@
 #pragma once
 
 #include <cstddef>
+#include <array>
 #include <cstdint>
 #include <span>
 #include <vector>
 
 #include "sim/chip.h"
+#include "sim/pic14_map.h"
 #include "sim/pic_facts.h"
 #include "sim/pic_image.h"
 #include "sim/pic_variants.h"
@@ -69,6 +72,8 @@ public:
     // A fresh part's factory calibration: the OSCCAL word and the bandgap bits
     // (0-3) of the configuration word. Parts without them keep their image.
     void set_calibration(std::uint16_t osccal, unsigned bandgap);
+    // A fresh 16F88x's factory word at 0x2009; other parts keep their image.
+    void set_calibration_word(std::uint16_t word);
 
     void lines_changed(const Pins& before, const Pins& after, BoardTime t) override;
     bool pulls_data_low() const override;
@@ -76,7 +81,8 @@ public:
     BoardTime busy_until() const override;
 
     // Read accessors for tests: the stored cells as they are, without protection.
-    // `address` is a program address (mirrored like the PC) or 0x2000-0x2007.
+    // `address` is a program address (mirrored like the PC) or one of the part's
+    // words from 0x2000 (0x2000-0x2007, or to 0x2009).
     std::uint16_t stored_word(std::uint16_t address) const;
     std::uint8_t data_byte(std::size_t index) const;
     std::uint16_t pc() const { return pc_; }
@@ -93,18 +99,33 @@ private:
     enum class CycleOp {
         none,
         write_word,
+        write_block,  // `count` words from `index`, those not in `skip`
         write_byte,
+        erase_cells,  // `count` words from `index` (a row of program memory, the ID words)
         erase_program,
+        erase_program_config,  // and the configuration words, not the ID words
         erase_program_ids,
         erase_data,
         erase_code,  // program memory, ID words, configuration word
         erase_chip,  // and the data EEPROM
     };
 
+    // What a programming command does to its cells.
+    struct Write {
+        bool erase_first = false;  // the cell gets the loaded value; otherwise old AND new
+        bool erase_only = false;   // the cells are erased, nothing is written
+        bool external = false;     // runs until End Programming
+        BoardTime duration = 0;    // self-timed: the cycle; external: the least time before End Programming
+    };
+
     struct Cycle {
         CycleOp op = CycleOp::none;
         std::size_t index = 0;  // word index in the image's words, or data byte
         std::uint16_t value = 0;
+        std::size_t count = 1;
+        std::array<std::uint16_t, pic_map::max_latches> block{};
+        unsigned skip = 0;               // write_block: bit i set leaves word index + i alone
+        bool with_calibration = false;  // erase_code: the word at 0x2009 too
         bool erases_first = false;
         BoardTime done_at = 0;  // externally timed: when End Programming may come at the earliest
         bool external = false;  // runs until End Programming
@@ -129,17 +150,24 @@ private:
     void end_external_cycle(std::uint16_t code);
     void bulk_erase_command(BulkErase which, BoardTime t);
     void track_erase_setup(std::uint16_t code);
-    void begin_programming(bool erase_first, BoardTime t);
+    void begin_programming(bool program_only, BoardTime t);
+    Write plan_write(bool program_only, Latch kind) const;
     void erase_whole_chip(BoardTime t);
+    void chip_erase(BoardTime t);
     bool start_bulk_erase(BoardTime t);
     void run_bulk_erase(BulkErase which, BoardTime t);
     CycleOp program_erase_op() const;
-    void start_write(bool erase_first, Latch kind, BoardTime t);
+    void start_write(const Write& w, Latch kind, BoardTime t);
+    void start_data_write(const Write& w, BoardTime t);
+    void start_program_write(const Write& w, BoardTime t);
+    void start_block_write(const Write& w, BoardTime t);
+    void start_config_write(const Write& w, BoardTime t);
     void start_cycle(Cycle c, BoardTime duration, BoardTime t);
     void settle(BoardTime t);
     void frame_begins(BoardTime t);
     void apply(const Cycle& c);
-    void erase_config();
+    void erase_config(bool with_calibration);
+    void erase_config_words();
     void abort_cycle();
     void increment_pc();
 
@@ -147,6 +175,7 @@ private:
     std::uint16_t read_data_memory() const;
     std::uint16_t read_config_space() const;
     std::uint16_t stored_config() const;
+    bool writable_config(std::uint16_t address) const;
     std::size_t protected_from() const;
     bool word_protected(std::size_t program_index) const;
     std::size_t program_index() const;
@@ -172,6 +201,7 @@ private:
     BoardTime vpp_raised_ = 0;  // when the last write raised MCLR to Vpp
     std::uint16_t pc_ = 0;
     std::uint16_t latch_ = 0;
+    std::array<std::uint16_t, pic_map::max_latches> latches_{};  // program memory's block latches
     Latch latch_kind_ = Latch::none;
     EraseSetup erase_setup_ = EraseSetup::none;
     BulkErase bulk_erase_ = BulkErase::none;

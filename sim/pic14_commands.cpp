@@ -22,7 +22,9 @@ enum class Cmd : std::uint16_t {
     bulk_erase_program = 0x09,
     end_programming = 0x0A,
     bulk_erase_data = 0x0B,
+    end_programming_17 = 0x17,
     begin_programming_only = 0x18,
+    chip_erase = 0x1F,
 };
 
 }  // namespace
@@ -68,16 +70,17 @@ void Pic14::run_command(std::uint16_t raw, BoardTime t)
         break;
     case Cmd::increment: increment_pc(); break;
     case Cmd::begin_programming:
-        if (setup == EraseSetup::armed && pc_ == config_word_address &&
-            knows_command(family_, static_cast<std::uint16_t>(Cmd::erase_setup_1)))
+        if (setup == EraseSetup::armed && knows_command(family_, static_cast<std::uint16_t>(Cmd::erase_setup_1)) &&
+            (pc_ == config_word_address || (family_.data_disable && latch_kind_ == Latch::data)))
             erase_whole_chip(t);
         else
-            begin_programming(true, t);
+            begin_programming(false, t);
         break;
-    case Cmd::begin_programming_only: begin_programming(false, t); break;
+    case Cmd::begin_programming_only: begin_programming(true, t); break;
     case Cmd::bulk_erase_program: bulk_erase_command(BulkErase::program, t); break;
     case Cmd::bulk_erase_data: bulk_erase_command(BulkErase::data, t); break;
-    default: break;  // 0x01, 0x07 only count as a pair; 0x0A ended the cycle above
+    case Cmd::chip_erase: chip_erase(t); break;
+    default: break;  // 0x01, 0x07 only count as a pair; End Programming ended the cycle above
     }
 }
 
@@ -88,7 +91,7 @@ void Pic14::end_external_cycle(std::uint16_t code)
     if (cycle_.op == CycleOp::none || !cycle_.external)
         return;
     const bool in_time = cycle_.ended && cycle_.ended_at >= cycle_.done_at;
-    if (code == static_cast<std::uint16_t>(Cmd::end_programming) && knows_command(family_, code) && in_time)
+    if (code == family_.end_code && knows_command(family_, code) && in_time)
         apply(cycle_);
     cycle_ = {};
 }
@@ -120,29 +123,61 @@ void Pic14::increment_pc()
 }
 
 // Every Begin Programming uses up one load; without a fresh one it does nothing.
-void Pic14::begin_programming(bool erase_first, BoardTime t)
+void Pic14::begin_programming(bool program_only, BoardTime t)
 {
     if (latch_kind_ == Latch::none)
         return;
     const Latch kind = latch_kind_;
     latch_kind_ = Latch::none;
-    if (erase_first || family_.program_only_runs_erase) {
+    if (!program_only || family_.program_only_runs_erase) {
         if (start_bulk_erase(t))
             return;
     }
     bulk_erase_ = BulkErase::none;
-    start_write(erase_first, kind, t);
+    start_write(plan_write(program_only, kind), kind, t);
 }
 
-// The code-protection disable: needs its load like any Begin Programming.
+// What the family's 0x08 or 0x18 does to the cells of this load.
+Pic14::Write Pic14::plan_write(bool program_only, Latch kind) const
+{
+    if (program_only) {
+        return {.external = family_.program_only == ProgramOnly::external, .duration = program_only_time(kind)};
+    }
+    switch (family_.begin) {
+    case BeginCycle::program_only:
+        return {.erase_first = kind == Latch::data, .duration = cycle_time(kind)};
+    case BeginCycle::erase:
+        return {.erase_first = true, .erase_only = true, .external = true, .duration = cycle_time(kind)};
+    case BeginCycle::erase_write: break;
+    }
+    return {.erase_first = true, .duration = cycle_time(kind)};
+}
+
+// The code-protection disable: needs its load like any Begin Programming. On the
+// families that erase their data EEPROM by it, a data load picks that erase.
 void Pic14::erase_whole_chip(BoardTime t)
+{
+    if (latch_kind_ == Latch::none)
+        return;
+    const bool data_load = latch_kind_ == Latch::data;
+    latch_kind_ = Latch::none;
+    bulk_erase_ = BulkErase::none;
+    if (family_.data_disable && data_load) {
+        start_cycle({.op = CycleOp::erase_data}, disable_time(), t);
+        return;
+    }
+    const bool data_too = config_.erase_data == EraseData::always || code_protected() || data_protected();
+    start_cycle({.op = data_too ? CycleOp::erase_chip : CycleOp::erase_code}, disable_time(), t);
+}
+
+// Chip Erase: after a load, everything but a factory word goes, protected or not.
+void Pic14::chip_erase(BoardTime t)
 {
     if (latch_kind_ == Latch::none)
         return;
     latch_kind_ = Latch::none;
     bulk_erase_ = BulkErase::none;
-    const bool data_too = config_.erase_data == EraseData::always || code_protected() || data_protected();
-    start_cycle({.op = data_too ? CycleOp::erase_chip : CycleOp::erase_code}, disable_time(), t);
+    start_cycle({.op = CycleOp::erase_chip}, family_.chip_erase_ns, t);
 }
 
 // On the families whose bulk erase command only selects the erase, the next
@@ -158,18 +193,21 @@ bool Pic14::start_bulk_erase(BoardTime t)
 }
 
 // A protected part refuses the erase, except where the family's erase from the
-// configuration space is its way out of protection.
+// configuration space is its way out of protection. Run by an erase-only Begin
+// Programming, the erase lasts until End Programming.
 void Pic14::run_bulk_erase(BulkErase which, BoardTime t)
 {
+    const bool external = family_.bulk_erase == BulkEraseStart::on_begin && family_.begin == BeginCycle::erase;
     if (which == BulkErase::data) {
         if (!data_protected())
-            start_cycle({.op = CycleOp::erase_data}, erase_time(), t);
+            start_cycle({.op = CycleOp::erase_data, .external = external}, erase_time(), t);
         return;
     }
     const CycleOp op = program_erase_op();
     const bool unprotects = op == CycleOp::erase_code && family_.config_erase_unprotects;
     if (!code_protected() || unprotects)
-        start_cycle({.op = op}, erase_time(), t);
+        start_cycle({.op = op, .with_calibration = pc_ == calibration_address, .external = external}, erase_time(),
+                    t);
 }
 
 // With the counter in the configuration space the ID words go too (and, after
@@ -177,44 +215,111 @@ void Pic14::run_bulk_erase(BulkErase which, BoardTime t)
 Pic14::CycleOp Pic14::program_erase_op() const
 {
     if (!in_config_space(pc_))
-        return CycleOp::erase_program;
+        return family_.program_erase == ProgramErase::with_config ? CycleOp::erase_program_config
+                                                                  : CycleOp::erase_program;
     return family_.family == PicFamily::x84 || family_.family == PicFamily::x84a ? CycleOp::erase_program_ids
                                                                                 : CycleOp::erase_code;
 }
 
-void Pic14::start_write(bool erase_first, Latch kind, BoardTime t)
+void Pic14::start_write(const Write& w, Latch kind, BoardTime t)
 {
-    const BoardTime duration = erase_first ? cycle_time(kind) : program_only_time(kind);
-    const bool external = !erase_first && family_.program_only == ProgramOnly::external;
-    if (kind == Latch::data) {
-        // The programmer cannot reach a protected chip's data EEPROM (its program still can).
-        const std::size_t j = data_index();
-        if (j >= info_.data_bytes || data_protected())
-            return;
-        const auto byte = static_cast<std::uint8_t>(latch_ & 0xFF);
-        const std::uint16_t value = erase_first ? byte : (image_.data(j) & byte);
-        start_cycle(
-            {.op = CycleOp::write_byte, .index = j, .value = value, .erases_first = erase_first, .external = external},
-            duration, t);
+    if (kind == Latch::data)
+        start_data_write(w, t);
+    else if (in_config_space(pc_))
+        start_config_write(w, t);
+    else if (info_.latches > 1 && !w.erase_only)
+        start_block_write(w, t);
+    else
+        start_program_write(w, t);
+}
+
+// The programmer cannot reach a protected chip's data EEPROM (its program still can).
+void Pic14::start_data_write(const Write& w, BoardTime t)
+{
+    const std::size_t j = data_index();
+    if (j >= info_.data_bytes || data_protected())
+        return;
+    const auto byte = static_cast<std::uint8_t>(latch_ & 0xFF);
+    const std::uint16_t value = w.erase_only    ? PicImage::erased_byte
+                                : w.erase_first ? byte
+                                                : (image_.data(j) & byte);
+    start_cycle({.op = CycleOp::write_byte,
+                 .index = j,
+                 .value = value,
+                 .erases_first = w.erase_first && !w.erase_only,
+                 .external = w.external},
+                w.duration, t);
+}
+
+// One word at the PC; an erase-only command takes the row that holds it.
+void Pic14::start_program_write(const Write& w, BoardTime t)
+{
+    const std::size_t index = program_index();
+    if (w.erase_only) {
+        const std::size_t row = index & ~(erase_row_words - 1);
+        if (!code_protected())
+            start_cycle({.op = CycleOp::erase_cells, .index = row, .count = erase_row_words, .external = true},
+                        w.duration, t);
         return;
     }
-    std::size_t index = 0;
-    if (!in_config_space(pc_)) {
-        if (word_protected(program_index()))
-            return;
-        index = program_index();
-    } else {
-        // A protected chip keeps its configuration word: only an erase unprotects.
-        if (!is_stored_config(pc_) || (pc_ == config_word_address && (code_protected() || data_protected())))
-            return;
-        index = info_.program_words + (pc_ - config_base);
+    if (word_protected(index))
+        return;
+    const std::uint16_t value = w.erase_first ? latch_ : (image_.program(index) & latch_);
+    start_cycle({.op = CycleOp::write_word,
+                 .index = index,
+                 .value = value,
+                 .erases_first = w.erase_first,
+                 .external = w.external},
+                w.duration, t);
+}
+
+// The block of latches is written whole, and only from its last word: the
+// latches a host did not load hold what they held last.
+void Pic14::start_block_write(const Write& w, BoardTime t)
+{
+    const std::size_t n = info_.latches;
+    if ((pc_ & (n - 1)) != n - 1)
+        return;
+    Cycle c{.op = CycleOp::write_block,
+            .index = program_index() & ~(n - 1),
+            .count = n,
+            .erases_first = w.erase_first,
+            .external = w.external};
+    for (std::size_t i = 0; i < n; ++i) {
+        if (word_protected(c.index + i))
+            c.skip |= 1u << i;
+        c.block[i] = w.erase_first ? latches_[i] : (image_.program(c.index + i) & latches_[i]);
     }
-    std::uint16_t value = erase_first ? latch_ : (word_at_index(index) & latch_);
+    if (c.skip == (1u << n) - 1)
+        return;
+    start_cycle(c, w.duration, t);
+}
+
+// The words from 0x2000 are written one at a time; an erase-only command takes
+// the ID words. A protected chip keeps its configuration word: only an erase
+// unprotects.
+void Pic14::start_config_write(const Write& w, BoardTime t)
+{
+    if (w.erase_only) {
+        if (!code_protected())
+            start_cycle({.op = CycleOp::erase_cells, .index = info_.program_words, .count = id_row_words, .external = true},
+                        w.duration, t);
+        return;
+    }
+    if (!writable_config(pc_) || (pc_ == config_word_address && (code_protected() || data_protected())))
+        return;
+    const std::size_t index = info_.program_words + (pc_ - config_base);
+    std::uint16_t value = w.erase_first ? latch_ : (word_at_index(index) & latch_);
     if (pc_ == config_word_address)
         value &= info_.config_stored;
-    start_cycle(
-        {.op = CycleOp::write_word, .index = index, .value = value, .erases_first = erase_first, .external = external},
-        duration, t);
+    if (pc_ == config2_address)
+        value &= family_.config2_mask;
+    start_cycle({.op = CycleOp::write_word,
+                 .index = index,
+                 .value = value,
+                 .erases_first = w.erase_first,
+                 .external = w.external},
+                w.duration, t);
 }
 
 }  // namespace sim

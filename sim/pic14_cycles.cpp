@@ -28,8 +28,21 @@ void Pic14::apply(const Cycle& c)
         if (!loses_write(c.index))
             set_word_at_index(c.index, c.value);
         break;
+    case CycleOp::write_block:
+        for (std::size_t i = 0; i < c.count; ++i)
+            if (!(c.skip >> i & 1) && !loses_write(c.index + i))
+                set_word_at_index(c.index + i, c.block[i]);
+        break;
     case CycleOp::write_byte: image_.set_data(c.index, static_cast<std::uint8_t>(c.value)); break;
+    case CycleOp::erase_cells:
+        for (std::size_t i = 0; i < c.count; ++i)
+            set_word_at_index(c.index + i, PicImage::erased_word);
+        break;
     case CycleOp::erase_program: image_.erase_program(); break;
+    case CycleOp::erase_program_config:
+        image_.erase_program();
+        erase_config_words();
+        break;
     case CycleOp::erase_program_ids:
         image_.erase_program();
         image_.erase_ids();
@@ -37,21 +50,34 @@ void Pic14::apply(const Cycle& c)
     case CycleOp::erase_data: image_.erase_data(); break;
     case CycleOp::erase_code:
         image_.erase_program();
-        erase_config();
+        erase_config(c.with_calibration);
         break;
     case CycleOp::erase_chip:
-        image_.erase_all();
-        erase_config();
+        image_.erase_program();
+        image_.erase_data();
+        erase_config(false);
         break;
     case CycleOp::none: break;
     }
 }
 
-// The erased configuration word holds only the bits the part keeps.
-void Pic14::erase_config()
+// The words from 0x2000; a factory calibration word only when asked.
+void Pic14::erase_config(bool with_calibration)
 {
+    const std::size_t cal = calibration_address - config_base;
+    const std::uint16_t kept = family_.calibration_word ? image_.config(cal) : PicImage::erased_word;
     image_.erase_config();
+    erase_config_words();
+    if (family_.calibration_word && !with_calibration)
+        image_.set_config(cal, kept);
+}
+
+// The erased configuration words hold only the bits the part keeps.
+void Pic14::erase_config_words()
+{
     image_.set_config(config_word_address - config_base, info_.config_stored);
+    if (family_.config2_mask)
+        image_.set_config(config2_address - config_base, family_.config2_mask);
 }
 
 // A clock edge: the next frame begins. It cuts a self-timed cycle short (settle()

@@ -29,14 +29,25 @@ std::uint16_t Pic14::read_program_space() const
 std::uint16_t Pic14::read_config_space() const
 {
     if (pc_ == device_id_address && info_.device_id)
-        return info_.device_id | (config_.device_revision & 0x1F);
+        return info_.device_id | (config_.device_revision & family_.revision_mask);
     if (pc_ == reserved_address || pc_ == reserved_address + 1)
         return family_.reserved[pc_ - reserved_address];
-    if (!is_stored_config(pc_))
-        return word_mask;
     if (pc_ == config_word_address)
         return stored_config() | info_.config_reads_one;
+    if (pc_ == config2_address && family_.config2_mask)
+        return image_.config(pc_ - config_base) & family_.config2_mask;
+    if (pc_ == calibration_address && family_.calibration_word)
+        return image_.config(pc_ - config_base);
+    if (!is_id_or_config(pc_))
+        return word_mask;
     return image_.config(pc_ - config_base);
+}
+
+// The cells from 0x2000 a programming command may write: the ID words, the
+// configuration words (a factory calibration word is read-only).
+bool Pic14::writable_config(std::uint16_t address) const
+{
+    return is_id_or_config(address) || (address == config2_address && family_.config2_mask != 0);
 }
 
 // Bits the part does not have read 0 even in an image edited by hand.
@@ -110,7 +121,7 @@ bool Pic14::loses_write(std::size_t index)
 std::uint16_t Pic14::stored_word(std::uint16_t address) const
 {
     if (in_config_space(address)) {
-        const std::size_t k = (address - config_base) % PicImage::config_words;
+        const std::size_t k = (address - config_base) % image_.words_from_2000();
         return image_.config(k);
     }
     return image_.program(address & (info_.program_words - 1));

@@ -1,8 +1,11 @@
 // The memory of a PIC16x84 as it lies in the board's image file.
 //
-// Layout: the program words, then the eight words at 0x2000-0x2007, then the
-// data EEPROM bytes (64 on the 16x84, the part's size on the others). Words are little-endian and hold 14 bits. The view writes
-// straight into the mapped file, so whatever was programmed survives the process.
+// Layout: the program words, then the words from 0x2000 (eight, 0x2000-0x2007,
+// on the parts with one configuration word before the 16F87xA; ten, to 0x2009,
+// on those from there on), then the data EEPROM bytes (64 on the 16x84, the
+// part's size on the others). Words are little-endian and hold 14 bits. The view
+// writes straight into the mapped file, so whatever was programmed survives the
+// process.
 #pragma once
 
 #include <cstddef>
@@ -13,23 +16,27 @@ namespace sim {
 
 class PicImage {
 public:
-    static constexpr std::size_t config_words = 8;  // 0x2000-0x2007
+    static constexpr std::size_t config_words = 8;  // 0x2000-0x2007 on the older parts
     static constexpr std::uint16_t erased_word = 0x3FFF;
     static constexpr std::uint8_t erased_byte = 0xFF;
 
-    static constexpr std::size_t size(std::size_t program_words, std::size_t data_bytes)
+    static constexpr std::size_t size(std::size_t program_words, std::size_t data_bytes,
+                                      std::size_t words_from_2000 = config_words)
     {
-        return 2 * (program_words + config_words) + data_bytes;
+        return 2 * (program_words + words_from_2000) + data_bytes;
     }
 
-    PicImage(std::span<std::uint8_t> bytes, std::size_t program_words, std::size_t data_bytes)
+    PicImage(std::span<std::uint8_t> bytes, std::size_t program_words, std::size_t data_bytes,
+             std::size_t words_from_2000 = config_words)
         : bytes_(bytes),
           program_words_(program_words),
-          data_bytes_(data_bytes)
+          data_bytes_(data_bytes),
+          config_words_(words_from_2000)
     {
     }
 
     std::size_t program_words() const { return program_words_; }
+    std::size_t words_from_2000() const { return config_words_; }
     std::size_t data_bytes() const { return data_bytes_; }
 
     std::uint16_t program(std::size_t i) const { return word(i); }
@@ -54,7 +61,7 @@ public:
     }
     void erase_config()
     {
-        for (std::size_t k = 0; k < config_words; ++k)
+        for (std::size_t k = 0; k < config_words_; ++k)
             set_config(k, erased_word);
     }
     void erase_data()
@@ -70,7 +77,7 @@ public:
     }
 
 private:
-    std::size_t data_offset() const { return 2 * (program_words_ + config_words); }
+    std::size_t data_offset() const { return 2 * (program_words_ + config_words_); }
 
     // Reads mask to 14 bits too: an image edited by hand may carry junk up there.
     std::uint16_t word(std::size_t index) const
@@ -88,6 +95,7 @@ private:
     std::span<std::uint8_t> bytes_;
     std::size_t program_words_;
     std::size_t data_bytes_;
+    std::size_t config_words_;
 };
 
 }  // namespace sim
