@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "support/hex_record.h"
 #include "support/hex_words.h"
 #include "support/parallel_board.h"
 #include "support/run_program.h"
@@ -24,6 +25,8 @@ using Words = std::map<unsigned, unsigned>;
 
 constexpr unsigned osccal_address = 0x03FF;
 constexpr unsigned config_address = 0x2007;
+constexpr unsigned config2_address = 0x2008;
+constexpr unsigned calibration_address = 0x2009;
 constexpr unsigned data_start = 0x2100;
 constexpr unsigned bandgap_bits = 0x3000;
 
@@ -31,30 +34,64 @@ constexpr unsigned bandgap_bits = 0x3000;
 // (0x3FFF, bandgap 3), so a calibration an erase lost shows.
 constexpr unsigned board_osccal = 0x3450;
 constexpr unsigned board_bandgap = 2;
+// The 16F88x's calibration word, one seen on a 16F887: not the board's default,
+// so a board key the chip ignores shows too.
+constexpr unsigned board_calibration = 0x21FF;
+
+enum class Calibration {
+    none,
+    osccal,  // 0x3FF and configuration bits 13:12 are the chip's
+    word,    // 0x2009 is the chip's
+};
 
 struct Part {
     const char* name;  // the board's chip = and the image's file name
     unsigned program_words;
     unsigned data_bytes;
-    unsigned config_bits;  // the bits the configuration word holds; the rest read as the chip likes
-    bool calibrated;       // 0x3FF and configuration bits 13:12 are the chip's
-    int revision;          // the board's revision, -1 for a part without a device ID
+    unsigned config_bits;   // the bits the configuration word holds; the rest read as the chip likes
+    unsigned config2_bits;  // the same for CONFIG2 at 0x2008, 0 on a part without one
+    Calibration calibration;
+    int revision;  // the board's revision, -1 for a part without a device ID
 };
+
+bool has_osccal(const Part& p) { return p.calibration == Calibration::osccal; }
 
 void PrintTo(const Part& p, std::ostream* os) { *os << p.name; }
 
+using enum Calibration;
+
 // clang-format off
 const Part parts[] = {
-    {"16f83",   512,  64,  0x3FFF, false, -1},
-    {"16f627",  1024, 128, 0x3DFF, false, 1},
-    {"16f628",  2048, 128, 0x3DFF, false, 2},
-    {"16f627a", 1024, 128, 0x21FF, false, 3},
-    {"16f628a", 2048, 128, 0x21FF, false, 5},
-    {"16f648a", 4096, 256, 0x21FF, false, 0},
-    {"12f629",  1024, 128, 0x31FF, true,  31},
-    {"12f675",  1024, 128, 0x31FF, true,  16},
-    {"16f630",  1024, 128, 0x31FF, true,  7},
-    {"16f676",  1024, 128, 0x31FF, true,  10},
+    {"16f83",   512,  64,  0x3FFF, 0,      none,   -1},
+    {"16f627",  1024, 128, 0x3DFF, 0,      none,   1},
+    {"16f628",  2048, 128, 0x3DFF, 0,      none,   2},
+    {"16f627a", 1024, 128, 0x21FF, 0,      none,   3},
+    {"16f628a", 2048, 128, 0x21FF, 0,      none,   5},
+    {"16f648a", 4096, 256, 0x21FF, 0,      none,   0},
+    {"12f629",  1024, 128, 0x31FF, 0,      osccal, 31},
+    {"12f675",  1024, 128, 0x31FF, 0,      osccal, 16},
+    {"16f630",  1024, 128, 0x31FF, 0,      osccal, 7},
+    {"16f676",  1024, 128, 0x31FF, 0,      osccal, 10},
+    {"16f873a", 4096, 128, 0x2FCF, 0,      none,   7},
+    {"16f874a", 4096, 128, 0x2FCF, 0,      none,   1},
+    {"16f876a", 8192, 256, 0x2FCF, 0,      none,   3},
+    {"16f877a", 8192, 256, 0x2FCF, 0,      none,   7},
+    {"16f87",   4096, 256, 0x3FFF, 0x0003, none,   2},
+    {"16f88",   4096, 256, 0x3FFF, 0x0003, none,   5},
+    {"16f818",  1024, 128, 0x3FFF, 0,      none,   1},
+    {"16f819",  2048, 256, 0x3FFF, 0,      none,   4},
+    {"16f882",  2048, 128, 0x3FFF, 0x0700, word,   1},
+    {"16f883",  4096, 256, 0x3FFF, 0x0700, word,   3},
+    {"16f884",  4096, 256, 0x3FFF, 0x0700, word,   4},
+    {"16f886",  8192, 256, 0x3FFF, 0x0700, word,   2},
+    {"16f887",  8192, 256, 0x3FFF, 0x0700, word,   18},
+    {"16f870",  2048, 64,  0x3BFF, 0,      none,   1},
+    {"16f871",  2048, 64,  0x3BFF, 0,      none,   3},
+    {"16f872",  2048, 64,  0x3BFF, 0,      none,   2},
+    {"16f873",  4096, 128, 0x3BFF, 0,      none,   4},
+    {"16f874",  4096, 128, 0x3BFF, 0,      none,   5},
+    {"16f876",  8192, 256, 0x3BFF, 0,      none,   6},
+    {"16f877",  8192, 256, 0x3BFF, 0,      none,   17},
 };
 // clang-format on
 
@@ -78,20 +115,37 @@ std::string data_file(const std::string& name)
     return s.str();
 }
 
+// `words` as an inhx32 file, one record a word, low byte first.
+std::string hex_file(const Words& words)
+{
+    std::string text;
+    char data[16];
+    for (const auto& [a, value] : words) {
+        std::snprintf(data, sizeof data, "%02X%02X", value & 0xFF, (value >> 8) & 0xFF);
+        text += support::hex_record(2, 2 * a, 0, data);
+    }
+    return text + ":00000001FF\n";
+}
+
 std::string board_text(const Part& p)
 {
     std::string text = std::string("chip = ") + p.name + "\nimage = chip.img\n";
     if (p.revision >= 0)
         text += "revision = " + std::to_string(p.revision) + "\n";
-    if (p.calibrated) {
-        char lines[48];
+    char lines[48];
+    if (p.calibration == osccal) {
         std::snprintf(lines, sizeof lines, "osccal = 0x%04X\nbandgap = %u\n", board_osccal, board_bandgap);
+        text += lines;
+    }
+    if (p.calibration == word) {
+        std::snprintf(lines, sizeof lines, "calibration = 0x%04X\n", board_calibration);
         text += lines;
     }
     return text;
 }
 
-// Every cell the part has: program memory, ID words, configuration word, data EEPROM.
+// Every cell the part has: program memory, ID words, configuration words, the
+// calibration word, data EEPROM.
 std::vector<unsigned> cells_of(const Part& p)
 {
     std::vector<unsigned> cells;
@@ -99,6 +153,10 @@ std::vector<unsigned> cells_of(const Part& p)
         cells.push_back(a);
     for (unsigned a : {0x2000u, 0x2001u, 0x2002u, 0x2003u, config_address})
         cells.push_back(a);
+    if (p.config2_bits != 0)
+        cells.push_back(config2_address);
+    if (p.calibration == word)
+        cells.push_back(calibration_address);
     for (unsigned n = 0; n < p.data_bytes; ++n)
         cells.push_back(data_start + n);
     return cells;
@@ -110,16 +168,22 @@ unsigned expected(const Part& p, const Words& image, unsigned a)
 {
     auto named = image.find(a);
     unsigned value = named != image.end() ? named->second : (a >= data_start ? 0xFF : 0x3FFF);
-    if (p.calibrated && a == osccal_address)
+    if (has_osccal(p) && a == osccal_address)
         return board_osccal;
-    if (p.calibrated && a == config_address)
+    if (has_osccal(p) && a == config_address)
         return (value & ~bandgap_bits) | (board_bandgap << 12);
+    if (p.calibration == word && a == calibration_address)
+        return board_calibration;
     return value;
 }
 
 unsigned compared_bits(const Part& p, unsigned a)
 {
-    return a == config_address ? p.config_bits : a >= data_start ? 0xFF : 0x3FFF;
+    if (a == config_address)
+        return p.config_bits;
+    if (a == config2_address)
+        return p.config2_bits;
+    return a >= data_start ? 0xFF : 0x3FFF;
 }
 
 // The cells of `dump` that differ from what `image` asks for, the first few named.
@@ -265,6 +329,50 @@ TEST_F(OnBoard, CalibrationOutlivesProgramEraseAndFuses)
     }
 }
 
+// A second file that names some words of an 8-word write block the chip
+// already holds: the words it leaves out keep the first file's values, not
+// what the write latches held before the block went in.
+TEST_F(OnBoard, PartlyNamedWriteBlockKeepsTheWordsLeftOut)
+{
+    const Part& p = part("16f877a");
+    board(board_text(p));
+    Words want = image("16f877a.hex");
+    ASSERT_EQ(want.count(0x0011), 1u);
+    ASSERT_EQ(want.count(0x0013), 1u);
+    ASSERT_EQ(cobrin({"-x", "16f877a.hex"}).status, 0);
+
+    const Words patch = {{0x0010, 0x3410}, {0x0012, 0x3412}, {0x0014, 0x3414}};
+    dir.write("patch.hex", hex_file(patch));
+    RunResult r = cobrin({"-x", "patch.hex"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    for (const auto& [a, value] : patch)
+        want[a] = value;
+    EXPECT_EQ(differences(p, dump(), want), "");
+}
+
+// The 16F886's calibration word at 0x2009 is the chip's: an image, an erase
+// and a file that names the word all leave it as the factory wrote it.
+TEST_F(OnBoard, CalibrationWordOutlivesEraseAndProgram)
+{
+    const Part& p = part("16f886");
+    board(board_text(p));
+    const Words assembled = image("16f886.hex");
+    Words naming_it = assembled;
+    naming_it[calibration_address] = 0x0000;
+    dir.write("naming.hex", hex_file(naming_it));
+    const std::vector<std::vector<std::string>> runs = {
+        {"-x", "16f886.hex"}, {"-z"}, {"-x", "16f886.hex"}, {"-z", "-x", "naming.hex"}};
+    for (std::size_t run = 0; run < runs.size(); ++run) {
+        RunResult r = cobrin(runs[run]);
+        EXPECT_EQ(r.status, 0) << "run " << run << "\n" << r.err;
+        if (runs[run].back() == "naming.hex") {
+            EXPECT_NE(r.err.find("2009"), std::string::npos) << "the skipped word goes unsaid:\n" << r.err;
+        }
+        EXPECT_EQ(dump()[calibration_address], board_calibration) << "run " << run;
+    }
+    EXPECT_EQ(differences(p, dump(), assembled), "");
+}
+
 // A stored configuration with MCLR off and the internal oscillator runs the code
 // as soon as the supply comes up, unless the programming voltage is there first:
 // the second run must still get in and read back every cell it writes.
@@ -347,7 +455,7 @@ TEST_P(ProtectedParts, AreErasedAndProgrammed)
 
     RunResult erased = cobrin({"-z", "-x", file});
     EXPECT_EQ(erased.status, 0) << erased.err;
-    if (p.calibrated) {
+    if (has_osccal(p)) {
         EXPECT_NE(erased.err.find("it cannot be kept"), std::string::npos) << erased.err;
         Words chip = dump();
         EXPECT_EQ(chip[osccal_address], 0x3FFFu) << "no word but the factory's is written there";

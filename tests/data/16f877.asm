@@ -1,0 +1,21 @@
+; An 8192-word part with 256 data bytes: each word is written alone.
+        list    p=16f877
+        #include <p16f877.inc>
+        __config _HS_OSC & _WDT_OFF & _PWRTE_ON & _BOREN_OFF & _LVP_OFF & _CPD_OFF & _WRT_OFF & _DEBUG_OFF & _CP_OFF
+        __idlocs 0x0877
+        org     0
+start   bsf     STATUS, RP0
+        clrf    TRISB
+        bcf     STATUS, RP0
+loop    incf    PORTB, f
+        goto    loop
+        org     0x1FFD
+        retlw   0x08
+        retlw   0x77
+        retlw   0xFF            ; 0x1FFF, the last word
+        org     0x2100
+        de      0x08, 0x77
+        fill    0xFF, 0xFD      ; the gap stays erased (gpasm 1.4 takes an org past
+                                ; 0x2100 in bytes, not words)
+        de      0x5A            ; 0x21FF, the last of 256 bytes
+        end
