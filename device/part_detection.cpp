@@ -52,8 +52,11 @@ std::uint16_t read_device_id(Programmer& p, EntryOrder order)
 
 host::Result<int> settle_pic_row(Programmer& p, int requested)
 {
-    const EntryOrder order = requested > 0 ? chips[requested].pic.entry : EntryOrder::vpp_first;
-    const std::uint16_t word = read_device_id(p, order);
+    // Unasked, Vpp first (a part that runs its program with MCLR off answers
+    // only so), then supply first for the parts that answer only that way.
+    std::uint16_t word = read_device_id(p, requested > 0 ? chips[requested].pic.entry : EntryOrder::vpp_first);
+    if (requested == 0 && no_id(word) && !p.failed())
+        word = read_device_id(p, EntryOrder::vdd_first);
     if (p.failed())
         return requested;  // the run ends with the port's failure
     const std::optional<int> found = chip_row_of_id(word);

@@ -22,7 +22,7 @@ void ended(Programmer& p, int command, unsigned long wait_us)
 
 }  // namespace
 
-void program_cycle(Programmer& p, CycleOf what, int cells)
+void program_cycle(Programmer& p, CycleOf what, int cells, CellLoad load)
 {
     const PicFacts& f = p.chip_p->pic;
     const unsigned long wait_us = what == CycleOf::word ? f.program_wait_us : f.data_wait_us;
@@ -32,6 +32,7 @@ void program_cycle(Programmer& p, CycleOf what, int cells)
     case PicWrite::program_only_ended: ended(p, pic_cmd::begin_programming_only, wait_us); break;
     case PicWrite::erase_then_program_ended:
         ended(p, pic_cmd::begin_programming, wait_us);
+        genericWrite(p, load.command, load.value);
         ended(p, pic_cmd::begin_programming_only, wait_us);
         break;
     }

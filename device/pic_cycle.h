@@ -2,10 +2,19 @@
 // runs it: the command, the wait, the end where the chip does not time itself.
 #pragma once
 
+#include <cstdint>
+
 #include "device/programmer.h"
 
 enum class CycleOf { word, data_byte };
 
+// The load the cycle follows: a family that erases before it writes takes the
+// load again, since every cycle uses its load up.
+struct CellLoad {
+    int command;
+    std::uint16_t value;
+};
+
 // Sends the cycle for a cell just loaded and waits it out; counts the cell as
 // programmed (`cells`, for a block of latches).
-void program_cycle(Programmer& p, CycleOf what, int cells = 1);
+void program_cycle(Programmer& p, CycleOf what, int cells = 1, CellLoad load = {});

@@ -92,7 +92,7 @@ Cell program_cell(Programmer& p, const CellArea& area, std::uint16_t want, std::
         if (area.data && p.verbose())
             std::fprintf(stderr, "0x%04x: want 0x%02x have 0x%02x\n", p.pic.picPC, want, have);
         genericWrite(p, area.load_command, want);
-        program_cycle(p, area.data ? CycleOf::data_byte : CycleOf::word);
+        program_cycle(p, area.data ? CycleOf::data_byte : CycleOf::word, 1, {area.load_command, want});
         if (p.failed())
             return Cell::holds;
         mark = '.';

@@ -161,7 +161,8 @@ TEST(CobrinConnectionVerbose, DumpsThePinsAndTracesTheOpening)
               "..\nCharging capacitor (2 sec.)...\n..\n"  // Vpp first, until the chip is known
               "[testing loopback   ..\n..\n..\n..\n  ]\n"
               "i2c_start()\n a0- \nno eeprom detected "
-              "..\n..\nCharging capacitor (2 sec.)...\n..\n"  // the device ID read, Vpp first
+              "..\n..\nCharging capacitor (2 sec.)...\n..\n"      // the device ID read, Vpp first,
+              "..\nCharging capacitor (2 sec.)...\n..\n..\n"  // then supply first
               "\nasuming 16x84 (1) chip\n"
               "..\nCharging capacitor (2 sec.)...\n..\n..\n"
               "...closing\n..\n");

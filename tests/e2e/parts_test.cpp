@@ -116,14 +116,30 @@ std::string data_file(const std::string& name)
 }
 
 // `words` as an inhx32 file, one record a word, low byte first.
+// An inhx32 file of `words`: runs of consecutive words in records of up to 8, as
+// an assembler writes them (the ID words in one record, none across 0x2000).
 std::string hex_file(const Words& words)
 {
     std::string text;
-    char data[16];
+    std::string data;
+    unsigned start = 0, count = 0;
+    auto flush = [&] {
+        if (count != 0)
+            text += support::hex_record(static_cast<int>(2 * count), 2 * start, 0, data);
+        data.clear();
+        count = 0;
+    };
+    char word[8];
     for (const auto& [a, value] : words) {
-        std::snprintf(data, sizeof data, "%02X%02X", value & 0xFF, (value >> 8) & 0xFF);
-        text += support::hex_record(2, 2 * a, 0, data);
+        if (count == 8 || (count != 0 && (a != start + count || a == 0x2000)))
+            flush();
+        if (count == 0)
+            start = a;
+        std::snprintf(word, sizeof word, "%02X%02X", value & 0xFF, (value >> 8) & 0xFF);
+        data += word;
+        ++count;
     }
+    flush();
     return text + ":00000001FF\n";
 }
 

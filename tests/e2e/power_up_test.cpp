@@ -145,16 +145,19 @@ void expect_vpp_first(const PowerUp& up)
 TEST_P(PowerUps, AreCobrinsOrderAndWaits)
 {
     std::vector<PowerUp> cobrin = traced(COBRIN_EXE, "cobrin", {"-Q"});
-    ASSERT_EQ(cobrin.size(), 2u) << "the device ID's and the reset's";
+    // A chip without a device ID answers neither read: the ID is read Vpp
+    // first, then supply first, then the chip is reset for the work.
+    ASSERT_EQ(cobrin.size(), 3u) << "the device ID's two and the reset's";
     expect_vpp_first(cobrin[0]);
     expect_the_needed_order(cobrin[1]);
+    expect_the_needed_order(cobrin[2]);
     const TracedRun& run = GetParam();
     std::vector<PowerUp> ups = traced(run.exe, run.program, run.args);
-    ASSERT_GE(ups.size(), 2u) << "no power-up after the device ID's";
+    ASSERT_GE(ups.size(), 3u) << "no power-up after the device ID's";
     EXPECT_EQ(ups[0].changes, cobrin[0].changes);
     for (std::size_t i = 1; i < ups.size(); ++i) {
         EXPECT_EQ(ups[i].changes, cobrin[1].changes);
-        EXPECT_GE(ups[i].hold_ns, cobrin[1].hold_ns);
+        EXPECT_GE(ups[i].hold_ns, cobrin[2].hold_ns);
     }
 }
 
