@@ -37,9 +37,42 @@ const Stands rows[] = {
     {"12f675", {PicVariant::pic12f675}},
     {"16f630", {PicVariant::pic16f630}},
     {"16f676", {PicVariant::pic16f676}},
+    {"16f873a", {PicVariant::pic16f873a}},
+    {"16f874a", {PicVariant::pic16f874a}},
+    {"16f876a", {PicVariant::pic16f876a}},
+    {"16f877a", {PicVariant::pic16f877a}},
+    {"16f87", {PicVariant::pic16f87}},
+    {"16f88", {PicVariant::pic16f88}},
+    {"16f818", {PicVariant::pic16f818}},
+    {"16f819", {PicVariant::pic16f819}},
+    {"16f882", {PicVariant::pic16f882}},
+    {"16f883", {PicVariant::pic16f883}},
+    {"16f884", {PicVariant::pic16f884}},
+    {"16f886", {PicVariant::pic16f886}},
+    {"16f887", {PicVariant::pic16f887}},
+    {"16f870", {PicVariant::pic16f870}},
+    {"16f871", {PicVariant::pic16f871}},
+    {"16f872", {PicVariant::pic16f872}},
+    {"16f873", {PicVariant::pic16f873}},
+    {"16f874", {PicVariant::pic16f874}},
+    {"16f876", {PicVariant::pic16f876}},
+    {"16f877", {PicVariant::pic16f877}},
 };
 
 constexpr long long ns_per_us = 1000;
+
+// The commands each erase sends.
+std::vector<unsigned> erase_commands(PicErase erase)
+{
+    switch (erase) {
+    case PicErase::protect_off:
+    case PicErase::protect_off_program_and_data: return {0x01, 0x07, 0x08};
+    case PicErase::protect_off_then_bulk: return {0x01, 0x07, 0x08, 0x09, 0x0B};
+    case PicErase::bulk_self_timed: return {0x09, 0x0B};
+    case PicErase::chip_erase: return {0x1F};
+    }
+    return {};
+}
 
 void agree(const char* row, const char* field, long long host, long long simulated)
 {
@@ -96,13 +129,23 @@ TEST(PicRows, HoldWhatTheSimulatedPartsOfTheRowHold)
             // A part that takes Vpp first is entered so; one that does not, supply first.
             agree(s.row, "enters Vpp first", row.pic.entry == EntryOrder::vpp_first,
                   f.entry == sim::EntryOrder::either);
-            // Erased with the commands of its family only.
-            const bool bulk = row.pic.erase != PicErase::protect_off;
-            const bool protect_off = row.pic.erase != PicErase::bulk_self_timed;
-            EXPECT_TRUE(!bulk || (sim::knows_command(f, 0x09) && sim::knows_command(f, 0x0B))) << s.row;
-            EXPECT_TRUE(!protect_off || (sim::knows_command(f, 0x01) && sim::knows_command(f, 0x07))) << s.row;
+            // Erased, and written, with the commands of its family only.
+            for (unsigned code : erase_commands(row.pic.erase)) {
+                EXPECT_TRUE(sim::knows_command(f, static_cast<std::uint16_t>(code)))
+                    << s.row << ": erases with 0x" << std::hex << code << ", which the part does not know";
+            }
             agree(s.row, "bulk erase timed by the chip", row.pic.erase == PicErase::bulk_self_timed,
                   f.bulk_erase == sim::BulkEraseStart::at_once && row.pic.erase != PicErase::protect_off);
+            if (row.pic.word_write == PicWrite::program_only_ended) {
+                EXPECT_EQ(f.end_code, 0x17) << s.row;
+            }
+            agree(s.row, "write latches", row.pic.latches, static_cast<long long>(v.latches));
+            agree(s.row, "CONFIG2 bits", row.pic.config2_bits, f.config2_mask);
+            agree(s.row, "calibration word at 0x2009", row.pic.calibration_address == 0x2009, f.calibration_word);
+            if (f.chip_erase_ns != 0 && row.pic.erase == PicErase::chip_erase)
+                at_least(s.row, "a chip erase", row.pic.erase_wait_us * ns_per_us, f.chip_erase_ns);
+            if (f.program_only_ns != 0 && row.pic.word_write == PicWrite::program_only_ended)
+                at_least(s.row, "Begin Programming Only", row.pic.program_wait_us * ns_per_us, f.program_only_ns);
         }
     }
 }
