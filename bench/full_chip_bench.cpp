@@ -127,12 +127,17 @@ struct BenchPart {
     sim::PicVariant variant;
 };
 
-// The cycles a whole image needs at least: every program word (but a kept
-// OSCCAL word), the four ID words and the configuration word, every data byte.
+// The cycles a whole image needs at least: every block of program words (a
+// word each without latches, but a kept OSCCAL word), the four ID words and
+// the configuration word, every data byte. A part written by Begin Programming
+// Only counts that cycle.
 double floor_s(const sim::PicVariantInfo& v)
 {
-    const double words = static_cast<double>(v.program_words) - (v.osccal_address != 0 ? 1 : 0) + 5;
-    return (words * static_cast<double>(v.cycle_ns) + static_cast<double>(v.data_bytes * v.data_cycle_ns)) / 1e9;
+    const sim::PicFamilyInfo& f = sim::pic_family_info(v.family);
+    const double word_ns = static_cast<double>(f.program_only_ns != 0 && f.end_code == 0x17 ? f.program_only_ns
+                                                                                              : v.cycle_ns);
+    const double blocks = static_cast<double>(v.program_words / v.latches) - (v.osccal_address != 0 ? 1 : 0);
+    return ((blocks + 5) * word_ns + static_cast<double>(v.data_bytes * v.data_cycle_ns)) / 1e9;
 }
 
 void prepare_part(const support::ScratchDir& dir, const BenchPart& part)
@@ -213,6 +218,11 @@ PART_BENCH(12f629, PicVariant::pic12f629);
 PART_BENCH(12f675, PicVariant::pic12f675);
 PART_BENCH(16f630, PicVariant::pic16f630);
 PART_BENCH(16f676, PicVariant::pic16f676);
+PART_BENCH(16f877a, PicVariant::pic16f877a);
+PART_BENCH(16f88, PicVariant::pic16f88);
+PART_BENCH(16f819, PicVariant::pic16f819);
+PART_BENCH(16f887, PicVariant::pic16f887);
+PART_BENCH(16f877, PicVariant::pic16f877);
 
 BENCHMARK(BM_FullImageIntoErasedChip)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_SameImageAgain)->Unit(benchmark::kMillisecond)->Iterations(5);
