@@ -201,7 +201,11 @@ private:
     BoardTime vpp_raised_ = 0;  // when the last write raised MCLR to Vpp
     std::uint16_t pc_ = 0;
     std::uint16_t latch_ = 0;
-    std::array<std::uint16_t, pic_map::max_latches> latches_{};  // program memory's block latches
+    // Program memory's block latches: erased at power-up, kept across MCLR.
+    std::array<std::uint16_t, pic_map::max_latches> latches_{PicImage::erased_word, PicImage::erased_word,
+                                                             PicImage::erased_word, PicImage::erased_word,
+                                                             PicImage::erased_word, PicImage::erased_word,
+                                                             PicImage::erased_word, PicImage::erased_word};
     Latch latch_kind_ = Latch::none;
     EraseSetup erase_setup_ = EraseSetup::none;
     BulkErase bulk_erase_ = BulkErase::none;
