@@ -154,6 +154,7 @@ private:
     Write plan_write(bool program_only, Latch kind) const;
     void erase_whole_chip(BoardTime t);
     void chip_erase(BoardTime t);
+    void row_erase(BoardTime t);
     bool start_bulk_erase(BoardTime t);
     void run_bulk_erase(BulkErase which, BoardTime t);
     CycleOp program_erase_op() const;

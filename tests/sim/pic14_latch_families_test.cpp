@@ -473,6 +473,44 @@ TEST(Pic14Erase, F88xBulkEraseAndTheCalibrationWord)
     EXPECT_EQ(b.chip->data_byte(3), 0xFF);
 }
 
+// 16F88x Row Erase: the 16 words that hold the PC, or the ID words; refused while protected.
+TEST(Pic14Erase, F88xRowErase)
+{
+    constexpr std::uint16_t row_erase = 0x11;
+    for (V v : {V::pic16f883, V::pic16f887}) {
+        SCOPED_TRACE(name(v));
+        Bench b(v);
+        for (std::size_t base = 0x08; base < 0x28; base += b.info.latches)  // each cell holds its address
+            write_block(b, static_cast<std::uint16_t>(base), static_cast<std::uint16_t>(base));
+        write_at(b, 0x2002, load_program, 0x0002);
+        b.go_to(0x15);
+        b.host->command(row_erase);
+        b.host->wait(6 * ms - early);
+        b.host->increment();
+        EXPECT_EQ(b.chip->stored_word(0x10), 0x10) << "cut short";
+        b.go_to(0x15);
+        b.host->command(row_erase);
+        b.host->wait(6 * ms);
+        EXPECT_EQ(b.chip->stored_word(0x0F), 0x0F);
+        EXPECT_EQ(b.chip->stored_word(0x10), 0x3FFF);
+        EXPECT_EQ(b.chip->stored_word(0x1F), 0x3FFF);
+        EXPECT_EQ(b.chip->stored_word(0x20), 0x20);
+        b.go_to(0x2007);
+        b.host->command(row_erase);
+        b.host->wait(6 * ms);
+        EXPECT_EQ(b.chip->stored_word(0x2002), 0x0002) << "the PC past the ID words";
+        b.go_to(0x2001);
+        b.host->command(row_erase);
+        b.host->wait(6 * ms);
+        EXPECT_EQ(b.chip->stored_word(0x2002), 0x3FFF);
+        protect(b);
+        b.go_to(0x25);
+        b.host->command(row_erase);
+        b.host->wait(6 * ms);
+        EXPECT_EQ(b.chip->stored_word(0x20), 0x20);
+    }
+}
+
 // 16F870-877: no bulk erases; the erase sequence at 0x2007 takes program memory,
 // IDs and the configuration word; after a data load, the data EEPROM alone.
 TEST(Pic14Erase, F877DisableSequence)
