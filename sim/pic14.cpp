@@ -85,6 +85,8 @@ void Pic14::lines_changed(const Pins& before, const Pins& after, BoardTime t)
     settle(t);
     if (!before.vpp && after.vpp)
         vpp_raised_ = t;
+    if (!after.power)
+        latches_.fill(PicImage::erased_word);  // MCLR alone leaves the block latches as they were
     if (in_mode_) {
         if (!after.power || !after.vpp || breaks_entry_hold(after, t)) {
             leave_mode();
@@ -162,7 +164,6 @@ void Pic14::leave_mode()
     in_mode_ = false;
     pc_ = 0;
     latch_ = 0;
-    latches_.fill(PicImage::erased_word);
     latch_kind_ = Latch::none;
     erase_setup_ = EraseSetup::none;
     bulk_erase_ = BulkErase::none;

@@ -154,6 +154,7 @@ private:
     Write plan_write(bool program_only, Latch kind) const;
     void erase_whole_chip(BoardTime t);
     void chip_erase(BoardTime t);
+    void row_erase(BoardTime t);
     bool start_bulk_erase(BoardTime t);
     void run_bulk_erase(BulkErase which, BoardTime t);
     CycleOp program_erase_op() const;
@@ -201,7 +202,11 @@ private:
     BoardTime vpp_raised_ = 0;  // when the last write raised MCLR to Vpp
     std::uint16_t pc_ = 0;
     std::uint16_t latch_ = 0;
-    std::array<std::uint16_t, pic_map::max_latches> latches_{};  // program memory's block latches
+    // Program memory's block latches: erased at power-up, kept across MCLR.
+    std::array<std::uint16_t, pic_map::max_latches> latches_{PicImage::erased_word, PicImage::erased_word,
+                                                             PicImage::erased_word, PicImage::erased_word,
+                                                             PicImage::erased_word, PicImage::erased_word,
+                                                             PicImage::erased_word, PicImage::erased_word};
     Latch latch_kind_ = Latch::none;
     EraseSetup erase_setup_ = EraseSetup::none;
     BulkErase bulk_erase_ = BulkErase::none;

@@ -22,6 +22,7 @@ enum class Cmd : std::uint16_t {
     bulk_erase_program = 0x09,
     end_programming = 0x0A,
     bulk_erase_data = 0x0B,
+    row_erase = 0x11,
     end_programming_17 = 0x17,
     begin_programming_only = 0x18,
     chip_erase = 0x1F,
@@ -80,6 +81,7 @@ void Pic14::run_command(std::uint16_t raw, BoardTime t)
     case Cmd::bulk_erase_program: bulk_erase_command(BulkErase::program, t); break;
     case Cmd::bulk_erase_data: bulk_erase_command(BulkErase::data, t); break;
     case Cmd::chip_erase: chip_erase(t); break;
+    case Cmd::row_erase: row_erase(t); break;
     default: break;  // 0x01, 0x07 only count as a pair; End Programming ended the cycle above
     }
 }
@@ -178,6 +180,20 @@ void Pic14::chip_erase(BoardTime t)
     latch_kind_ = Latch::none;
     bulk_erase_ = BulkErase::none;
     start_cycle({.op = CycleOp::erase_chip}, family_.chip_erase_ns, t);
+}
+
+// Row Erase, self-timed like the bulk erases: the row of program memory that
+// holds the PC, or the ID words with the PC on them; refused while protected.
+void Pic14::row_erase(BoardTime t)
+{
+    if (code_protected())
+        return;
+    if (!in_config_space(pc_)) {
+        start_cycle({.op = CycleOp::erase_cells, .index = program_index() & ~(row_erase_words - 1), .count = row_erase_words},
+                    erase_time(), t);
+    } else if (pc_ < config_base + id_row_words) {
+        start_cycle({.op = CycleOp::erase_cells, .index = info_.program_words, .count = id_row_words}, erase_time(), t);
+    }
 }
 
 // On the families whose bulk erase command only selects the erase, the next

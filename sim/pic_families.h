@@ -99,6 +99,7 @@ constexpr std::uint64_t only = command_set({0x18});
 constexpr std::uint64_t end = command_set({0x0A});
 constexpr std::uint64_t end17 = command_set({0x17});
 constexpr std::uint64_t chip = command_set({0x1F});
+constexpr std::uint64_t row = command_set({0x11});
 // The 16F870-877 know no bulk erases: the erase sequence is their only erase.
 constexpr std::uint64_t x84_no_bulk = command_set({0x00, 0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x08});
 
@@ -117,7 +118,7 @@ inline constexpr std::array<PicFamilyInfo, 10> rows{{
                                          BeginCycle::erase,        ProgramOnly::external, 0x17, false, BulkEraseStart::on_begin, false,     1 * ms,      10 * ms, 0,       10 * ms, ProgramErase::program,      EntryOrder::vdd_first, 0,      {0, 0},       0,      {0x0000, 0x3F11}, 0x0F, 10,    0x0003, false, false},
     {PicFamily::f818,  a_parts | only | end17 | chip,
                                          BeginCycle::erase,        ProgramOnly::external, 0x17, false, BulkEraseStart::on_begin, false,     1 * ms,      2 * ms,  0,       8 * ms,  ProgramErase::program,      EntryOrder::vdd_first, 0,      {0, 0},       0,      {0x0000, 0x3F11}, 0x0F, 10,    0,      false, false},
-    {PicFamily::f88x,  a_parts | only | end,
+    {PicFamily::f88x,  a_parts | only | end | row,
                                          BeginCycle::program_only, ProgramOnly::external, 0x0A, false, BulkEraseStart::at_once,  true,      2'500'000,   6 * ms,  0,       0,       ProgramErase::program,      EntryOrder::either,    0x0007, {0x04, 0x05}, 0x0020, {0x0000, 0x3F11}, 0x1F, 10,    0x0700, true,  false},
     {PicFamily::f877,  x84_no_bulk | only,       BeginCycle::erase_write,  ProgramOnly::internal, 0,    false, BulkEraseStart::on_begin, false,     4 * ms,      0,       8 * ms,  0,       ProgramErase::program,      EntryOrder::vdd_first, 0,      {0, 0},       0,      {0x0000, 0x3F11}, 0x1F, 10,    0,      false, true},
 }};

@@ -141,6 +141,9 @@ TEST(BoardFile, PicPartsAndTheirFactorySettings)
     EXPECT_EQ(c.bandgap, 0u);
     EXPECT_EQ(c.revision, 0x1F);
     EXPECT_EQ(read(dir, "chip = 16f84a\nrevision = 2\n").revision, 2);
+    EXPECT_EQ(read(dir, "chip = 16f887\n").calibration, 0x2278);
+    EXPECT_EQ(read(dir, "calibration = 0x21FF\nchip = 16f882\n").calibration, 0x21FF);
+    EXPECT_EQ(read(dir, "chip = 16f877a\nrevision = 15\n").revision, 15);
     EXPECT_EQ(read(dir, "chip = 16f648a\ndata_address_bits = low\n").data_address_mask, 0);
 }
 
@@ -198,6 +201,13 @@ TEST(BoardFile, UnknownKeysAndBadValuesNameFileLineAndKey)
         {"bandgap = 2\nchip = 16f84a\n", "line 1: bandgap: the 16f84a has no factory calibration"},
         {"revision = 3\n", "line 1: revision: the 16f84 has no device ID"},
         {"revision = 3\nchip = 16f83\n", "line 1: revision: the 16f83 has no device ID"},
+        {"chip = 16f877a\nrevision = 16\n", "line 2: revision: the 16f877a's device ID has 4 revision bits"},
+        {"chip = 16f886\ncalibration = 0x3FFF\n",
+         "line 2: bad value \"0x3FFF\" for calibration \\(a 14-bit word, 0x0000 to 0x3FFE \\(0x3FFF is an erased"},
+        {"chip = 16f886\ncalibration = 0x4000\n", "line 2: bad value \"0x4000\" for calibration"},
+        {"calibration = 0x2278\nchip = 16f88\n",
+         "line 1: calibration: the 16f88 has no calibration word at 0x2009 \\(16f882, .* have\\): remove the line"},
+        {"calibration = 0x2278\n", "line 1: calibration: the 16f84 has no calibration word"},
         {"erase_data = never\n", "line 1: bad value \"never\" for erase_data \\(unprotecting or always\\)"},
         {"i2c_khz = 1000\n", "line 1: bad value \"1000\" for i2c_khz \\(100 or 400\\)"},
         {"wp = 1\n", "line 1: bad value \"1\" for wp \\(low or high\\)"},

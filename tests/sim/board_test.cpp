@@ -310,6 +310,20 @@ TEST(Board, CalibrationIsAFreshImages)
     EXPECT_EQ(dynamic_cast<sim::Pic14*>(again->chip())->stored_word(0x03FF), 0x3FFF);
 }
 
+// The 16F88x's word at 0x2009: a fresh image takes the board's, a kept image keeps its own.
+TEST(Board, CalibrationWordIsAFreshImages)
+{
+    BoardFixture f;
+    auto board = f.open("chip = 16f886\nimage = c.img\ncalibration = 0x21FF\n");
+    EXPECT_EQ(dynamic_cast<sim::Pic14*>(board->chip())->stored_word(0x2009), 0x21FF);
+    board.reset();
+    auto again = f.open("chip = 16f886\nimage = c.img\n");
+    EXPECT_EQ(dynamic_cast<sim::Pic14*>(again->chip())->stored_word(0x2009), 0x21FF);
+    again.reset();
+    auto fresh = f.open("chip = 16f887\n");
+    EXPECT_EQ(dynamic_cast<sim::Pic14*>(fresh->chip())->stored_word(0x2009), 0x2278);
+}
+
 TEST(Board, ProtectStartsAFreshChipProtected)
 {
     BoardFixture f;
