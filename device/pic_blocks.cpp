@@ -19,12 +19,6 @@ constexpr int block_attempts = 3;
 
 const PicFacts& facts(const Programmer& p) { return p.chip_p->pic; }
 
-void increment(Programmer& p)
-{
-    incrementAddress(p);
-    ++p.pic.picPC;
-}
-
 
 void report_difference(std::uint32_t address, std::uint16_t want, std::uint16_t have)
 {
@@ -82,7 +76,7 @@ int program_blocks(Programmer& p, std::uint16_t addr, int count, const std::uint
         }
         if (named)
             host::progress_advance();
-        increment(p);
+        next_address(p);
     }
     return differs;
 }

@@ -26,12 +26,6 @@ constexpr int cell_attempts = 3;
 
 const PicFacts& facts(const Programmer& p) { return p.chip_p->pic; }
 
-void increment(Programmer& p)
-{
-    incrementAddress(p);
-    ++p.pic.picPC;
-}
-
 
 void progress(const Programmer& p, char mark)
 {
@@ -148,7 +142,7 @@ int program_cells(Programmer& p, const CellArea& area, std::uint16_t addr, int c
             std::function<void()> send_ahead;
             if (reads_ahead(p) && done + 1 < count)
                 send_ahead = [&] {
-                    increment(p);
+                    next_address(p);
                     ahead = genericReadLater(p, area.read_command);
                     moved_on = true;
                 };
@@ -171,7 +165,7 @@ int program_cells(Programmer& p, const CellArea& area, std::uint16_t addr, int c
             }
             attempts = 0;
             if (!moved_on)
-                increment(p);
+                next_address(p);
             host::progress_advance();
         }
     }
@@ -212,7 +206,7 @@ void jumpTo(Programmer& p, std::uint16_t addr)
         p.pic.picPC = pic.id_address;
     }
     while (p.pic.picPC < addr)
-        increment(p);
+        next_address(p);
 }
 
 int programID(Programmer& p, const std::uint16_t id[4], int known)

@@ -33,11 +33,9 @@ void begin_and_wait(Programmer& p)
 // The code-protect disable sequence begins with its own Load Configuration: the
 // chip takes a Begin Programming only after a load, so a counter already in the
 // configuration space (after -c or a file's fuses) is reset first.
-void protection_off(Programmer& p)
+// 1, 7, Begin Programming, 1, 7, after a load.
+void disable_sequence(Programmer& p)
 {
-    if (p.pic.picPC >= facts(p).id_address)
-        restart(p);
-    jumpTo(p, facts(p).config_address);
     pipeBits(p, erase_step_1, pic_cmd::bits);
     pipeBits(p, erase_step_2, pic_cmd::bits);
     begin_and_wait(p);
@@ -45,16 +43,20 @@ void protection_off(Programmer& p)
     pipeBits(p, erase_step_2, pic_cmd::bits);
 }
 
+void protection_off(Programmer& p)
+{
+    if (p.pic.picPC >= facts(p).id_address)
+        restart(p);
+    jumpTo(p, facts(p).config_address);
+    disable_sequence(p);
+}
+
 // The disable sequence once more, after a load for the data EEPROM: a part
 // without bulk erases clears its data so.
 void data_protection_off(Programmer& p)
 {
     genericWrite(p, load_data, 0x3FFF);
-    pipeBits(p, erase_step_1, pic_cmd::bits);
-    pipeBits(p, erase_step_2, pic_cmd::bits);
-    begin_and_wait(p);
-    pipeBits(p, erase_step_1, pic_cmd::bits);
-    pipeBits(p, erase_step_2, pic_cmd::bits);
+    disable_sequence(p);
 }
 
 // From the configuration space, so that the ID words go too; timed by the chip.

@@ -29,3 +29,9 @@ std::uint16_t word_of(Programmer& p, const PendingWord& read);
 void settle_frames(Programmer& p);
 // Increment Address: the chip's address counter moves on by one cell.
 void incrementAddress(Programmer& p);
+// The same, and the driver's mirror of the counter with it.
+inline void next_address(Programmer& p)
+{
+    incrementAddress(p);
+    ++p.pic.picPC;
+}

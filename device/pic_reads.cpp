@@ -11,12 +11,6 @@
 
 namespace {
 
-void increment(Programmer& p)
-{
-    incrementAddress(p);
-    ++p.pic.picPC;
-}
-
 // From a fresh reset: Load Configuration, then the counter at the ID words.
 void to_configuration(Programmer& p)
 {
@@ -32,7 +26,7 @@ void read_area(Programmer& p, PicArea area, std::uint16_t start, std::uint16_t e
     const int command = area == PicArea::program ? pic_cmd::read_program : pic_cmd::read_data;
     restart(p);
     while (p.pic.picPC < start)
-        increment(p);
+        next_address(p);
     if (p.failed())
         return;
     std::vector<std::uint16_t> words;
@@ -46,7 +40,7 @@ void read_area(Programmer& p, PicArea area, std::uint16_t start, std::uint16_t e
             take(words.data(), group);
             words.clear();
         }
-        increment(p);
+        next_address(p);
     }
     if (!words.empty())
         take(words.data(), static_cast<int>(words.size()));
@@ -61,7 +55,7 @@ PicConfiguration read_configuration(Programmer& p)
         int k = p.pic.picPC - p.chip_p->pic.id_address;
         if (k < ids)
             c.id[k] = genericRead(p, pic_cmd::read_program);
-        increment(p);
+        next_address(p);
     }
     c.fuses = genericRead(p, pic_cmd::read_program);
     c.words = 1;
@@ -70,7 +64,7 @@ PicConfiguration read_configuration(Programmer& p)
     for (std::uint16_t* next : {&c.config2, &c.calibration}) {
         if (c.words > after)
             break;
-        increment(p);
+        next_address(p);
         *next = genericRead(p, pic_cmd::read_program);
         ++c.words;
     }
@@ -81,7 +75,7 @@ std::uint16_t read_fuses(Programmer& p)
 {
     to_configuration(p);
     while (p.pic.picPC < p.chip_p->pic.config_address)
-        increment(p);
+        next_address(p);
     return genericRead(p, pic_cmd::read_program);
 }
 
@@ -89,7 +83,7 @@ std::uint16_t read_config2(Programmer& p)
 {
     to_configuration(p);
     while (p.pic.picPC < p.chip_p->pic.config_address + 1)
-        increment(p);
+        next_address(p);
     return genericRead(p, pic_cmd::read_program);
 }
 
