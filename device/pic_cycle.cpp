@@ -6,6 +6,10 @@
 
 namespace {
 
+// After End Programming the programming voltage discharges from the cell
+// before the next command (tDIS; peers wait 100 us).
+constexpr unsigned long discharge_us = 100;
+
 void command_and_wait(Programmer& p, int command, unsigned long wait_us)
 {
     xPipeBits(p, command, pic_cmd::bits);
@@ -18,6 +22,8 @@ void ended(Programmer& p, int command, unsigned long wait_us)
 {
     command_and_wait(p, command, wait_us);
     pipeBits(p, pic_cmd::end_programming, pic_cmd::bits);
+    if (!p.failed())
+        host::usleep(p.lines, discharge_us);
 }
 
 }  // namespace
