@@ -102,6 +102,10 @@ void Pic14::abort_cycle()
     if (config_.cut_cycle == CutCycle::erased && cycle_.erases_first) {
         if (cycle_.op == CycleOp::write_word)
             set_word_at_index(cycle_.index, PicImage::erased_word);
+        if (cycle_.op == CycleOp::write_block)
+            for (std::size_t i = 0; i < cycle_.count; ++i)
+                if (!(cycle_.skip >> i & 1))
+                    set_word_at_index(cycle_.index + i, PicImage::erased_word);
         if (cycle_.op == CycleOp::write_byte)
             image_.set_data(cycle_.index, PicImage::erased_byte);
     }

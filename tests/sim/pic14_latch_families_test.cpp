@@ -235,6 +235,22 @@ INSTANTIATE_TEST_SUITE_P(Parts, Pic14LatchCycle, testing::Values(
     TimedRow{V::pic16f873,  load_program, begin_only, 4 * ms,          inc,             true}));
 // clang-format on
 
+// A board whose erase half runs first: a block cut short is left erased whole.
+TEST(Pic14LatchCycle, CutBlockLeftErasedWhereTheEraseRanFirst)
+{
+    PicConfig cfg;
+    cfg.cut_cycle = CutCycle::erased;
+    Bench b(V::pic16f877a, cfg);
+    write_block(b, 8, 0x0100);
+    b.go_to(15);
+    b.host->load(load_program, 0x0222);
+    b.host->command(begin);
+    b.host->wait(1 * ms);
+    b.host->increment();
+    EXPECT_EQ(b.chip->stored_word(8), 0x3FFF);
+    EXPECT_EQ(b.chip->stored_word(15), 0x3FFF);
+}
+
 // 0x18 cannot set bits without an erase: the cell becomes old AND new. 0x08
 // erases first where it writes (16F87xA, 16F870-877, and data bytes), not on the
 // 16F88x's program memory.
