@@ -154,12 +154,6 @@ TEST_F(GputilsRows, HostRowHoldsWhatGputilsHas)
         if (!g.idlocs || !g.config || !g.eedata)
             continue;
         const support::ConfigWord& word = *g.config_word(static_cast<std::uint16_t>(g.config->start));
-        // The host's rows of the parts after the 16F676 come with its side of them;
-        // until then only the simulated chip stands for such a part.
-        if (!chip_row_named(p.gputils) && p.variant > PicVariant::pic16f676) {
-            std::printf("no host row for %s yet: its simulated chip alone is checked\n", p.gputils);
-            continue;
-        }
         std::vector<const chip_info*> rows{&chips[chip_row_named(p.gputils).value_or(0)]};
         EXPECT_NE(rows[0]->chiptype, 0) << "no host row for " << p.gputils;
         if (p.host_row != 0)
