@@ -54,6 +54,7 @@ Pic14::Pic14(const PicConfig& config, std::span<std::uint8_t> storage, WireLog* 
     if (storage.size() < pic_image_size(config.variant))
         throw std::invalid_argument("PIC image holds " + std::to_string(storage.size()) + " bytes, the chip needs " +
                                     std::to_string(pic_image_size(config.variant)));
+    latches_.fill(PicImage::erased_word);
 }
 
 void Pic14::set_code_protected()

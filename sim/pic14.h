@@ -8,8 +8,8 @@
 // the parts do differently is data: their rows in pic_variants.h and pic_families.h.
 #pragma once
 
-#include <cstddef>
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -124,7 +124,7 @@ private:
         std::uint16_t value = 0;
         std::size_t count = 1;
         std::array<std::uint16_t, pic_map::max_latches> block{};
-        unsigned skip = 0;               // write_block: bit i set leaves word index + i alone
+        unsigned skip = 0;              // write_block: bit i set leaves word index + i alone
         bool with_calibration = false;  // erase_code: the word at 0x2009 too
         bool erases_first = false;
         BoardTime done_at = 0;  // externally timed: when End Programming may come at the earliest
@@ -203,10 +203,7 @@ private:
     std::uint16_t pc_ = 0;
     std::uint16_t latch_ = 0;
     // Program memory's block latches: erased at power-up, kept across MCLR.
-    std::array<std::uint16_t, pic_map::max_latches> latches_{PicImage::erased_word, PicImage::erased_word,
-                                                             PicImage::erased_word, PicImage::erased_word,
-                                                             PicImage::erased_word, PicImage::erased_word,
-                                                             PicImage::erased_word, PicImage::erased_word};
+    std::array<std::uint16_t, pic_map::max_latches> latches_{};
     Latch latch_kind_ = Latch::none;
     EraseSetup erase_setup_ = EraseSetup::none;
     BulkErase bulk_erase_ = BulkErase::none;

@@ -189,8 +189,8 @@ void Pic14::row_erase(BoardTime t)
     if (code_protected())
         return;
     if (!in_config_space(pc_)) {
-        start_cycle({.op = CycleOp::erase_cells, .index = program_index() & ~(row_erase_words - 1), .count = row_erase_words},
-                    erase_time(), t);
+        const std::size_t row = program_index() & ~(row_erase_words - 1);
+        start_cycle({.op = CycleOp::erase_cells, .index = row, .count = row_erase_words}, erase_time(), t);
     } else if (pc_ < config_base + id_row_words) {
         start_cycle({.op = CycleOp::erase_cells, .index = info_.program_words, .count = id_row_words}, erase_time(), t);
     }
@@ -222,8 +222,7 @@ void Pic14::run_bulk_erase(BulkErase which, BoardTime t)
     const CycleOp op = program_erase_op();
     const bool unprotects = op == CycleOp::erase_code && family_.config_erase_unprotects;
     if (!code_protected() || unprotects)
-        start_cycle({.op = op, .with_calibration = pc_ == calibration_address, .external = external}, erase_time(),
-                    t);
+        start_cycle({.op = op, .with_calibration = pc_ == calibration_address, .external = external}, erase_time(), t);
 }
 
 // With the counter in the configuration space the ID words go too (and, after
@@ -318,8 +317,9 @@ void Pic14::start_config_write(const Write& w, BoardTime t)
 {
     if (w.erase_only) {
         if (!code_protected())
-            start_cycle({.op = CycleOp::erase_cells, .index = info_.program_words, .count = id_row_words, .external = true},
-                        w.duration, t);
+            start_cycle(
+                {.op = CycleOp::erase_cells, .index = info_.program_words, .count = id_row_words, .external = true},
+                w.duration, t);
         return;
     }
     if (!writable_config(pc_) || (pc_ == config_word_address && (code_protected() || data_protected())))

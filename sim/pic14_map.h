@@ -13,9 +13,9 @@ constexpr std::uint16_t device_id_address = 0x2006;
 constexpr std::uint16_t reserved_address = 0x2004;  // and 0x2005
 constexpr std::uint16_t config2_address = 0x2008;
 constexpr std::uint16_t calibration_address = 0x2009;
-constexpr std::size_t id_row_words = 4;       // 0x2000-0x2003
-constexpr std::size_t erase_row_words = 32;   // what an erase-only Begin Programming takes of program memory
-constexpr std::size_t row_erase_words = 16;   // what Row Erase (0x11) takes
+constexpr std::size_t id_row_words = 4;      // 0x2000-0x2003
+constexpr std::size_t erase_row_words = 32;  // what an erase-only Begin Programming takes of program memory
+constexpr std::size_t row_erase_words = 16;  // what Row Erase (0x11) takes
 constexpr std::size_t max_latches = 8;
 
 inline bool in_config_space(std::uint16_t pc) { return pc >= config_base; }

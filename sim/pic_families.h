@@ -25,8 +25,8 @@ enum class BeginCycle {
 
 // Bulk erase of program memory (0x09) with the counter in program memory.
 enum class ProgramErase {
-    program,         // program memory alone
-    with_config,     // and the configuration words
+    program,      // program memory alone
+    with_config,  // and the configuration words
 };
 
 // Begin Programming Only (0x18).

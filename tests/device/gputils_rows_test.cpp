@@ -72,8 +72,8 @@ struct CpOption {
 };
 constexpr std::uint16_t half = 0xFFFE, upper_256 = 0xFFFD;
 const CpOption cp_options[] = {
-    {"_CP_ON", 0},         {"_CP_ALL", 0},           {"_CP_75", 0x0200}, {"_CP_50", 0x0400},
-    {"_CP_HALF", half},    {"_CP_UPPER_256", upper_256}, {"_CP_OFF", 0xFFFF},
+    {"_CP_ON", 0},      {"_CP_ALL", 0},  {"_CP_75", 0x0200}, {"_CP_50", 0x0400},
+    {"_CP_HALF", half}, {"_CP_UPPER_256", upper_256}, {"_CP_OFF", 0xFFFF},
 };
 
 long long first_protected(const CpOption& o, std::size_t words)

@@ -55,10 +55,10 @@ void write_block(Bench& b, std::uint16_t base, std::uint16_t first_value)
     write_loaded(b);
 }
 
-const V new_parts[] = {V::pic16f873a, V::pic16f874a, V::pic16f876a, V::pic16f877a, V::pic16f87,  V::pic16f88,
-                       V::pic16f818,  V::pic16f819,  V::pic16f882,  V::pic16f883,  V::pic16f884, V::pic16f886,
-                       V::pic16f887,  V::pic16f870,  V::pic16f871,  V::pic16f872,  V::pic16f873, V::pic16f874,
-                       V::pic16f876,  V::pic16f877};
+const V new_parts[] = {V::pic16f873a, V::pic16f874a, V::pic16f876a, V::pic16f877a, V::pic16f87,
+                       V::pic16f88,   V::pic16f818,  V::pic16f819,  V::pic16f882,  V::pic16f883,
+                       V::pic16f884,  V::pic16f886,  V::pic16f887,  V::pic16f870,  V::pic16f871,
+                       V::pic16f872,  V::pic16f873,  V::pic16f874,  V::pic16f876,  V::pic16f877};
 
 // ---- sizes, IDs, configuration words ----
 
@@ -281,7 +281,7 @@ TEST(Pic14LatchCycle, ProgramOnlyClearsBitsAndBeginErasesFirstWhereItDoes)
         const auto cell = [&] { return data ? std::uint16_t{b.chip->data_byte(0)} : b.chip->stored_word(r.address); };
         const std::uint16_t first = data ? 0x0F : 0x0F0F, second = data ? 0x3C : 0x30F0;
         // The configuration words keep only their bits.
-        const std::uint16_t bits = r.address == 0x2008 ? family(r.v).config2_mask
+        const std::uint16_t bits = r.address == 0x2008   ? family(r.v).config2_mask
                                    : r.address == 0x2007 ? b.info.config_stored
                                                          : 0x3FFF;
         write_at(b, r.address, r.load, first);
