@@ -113,11 +113,16 @@ std::string describe_fields(const ConfigWordFields& word, std::uint16_t value)
     for (const ConfigField& f : word.fields) {
         const std::uint16_t bits = value & f.mask;
         std::string shown = hex4(bits);
-        if (!f.refusal)
+        if (!f.refusal) {
             for (const ConfigValue& v : field_values(f))
                 if (v.bits == bits)
                     shown = v.name;
-        text += (text.empty() ? "" : " ") + std::string(f.name) + "=" + shown;
+        }
+        if (!text.empty())
+            text += ' ';
+        text += f.name;
+        text += '=';
+        text += shown;
     }
     return text;
 }
