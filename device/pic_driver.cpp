@@ -197,11 +197,14 @@ void jumpTo(Programmer& p, std::uint16_t addr)
 {
     const PicFacts& pic = facts(p);
     bool into_data_eeprom = addr >= pic.data_address && p.pic.picPC != 0 && p.pic.picPC < pic.data_address;
-    if (addr < p.pic.picPC || into_data_eeprom)
+    // Load Configuration takes the counter to 0x2000 from anywhere: the ID and
+    // configuration words need no reset.
+    const bool into_configuration = addr >= pic.id_address && addr < pic.data_address;
+    if ((addr < p.pic.picPC && !into_configuration) || into_data_eeprom)
         restart(p);
     if (addr >= pic.data_address && p.pic.picPC == 0) {
         p.pic.picPC = pic.data_address;  // a fresh counter serves the data EEPROM
-    } else if (p.pic.picPC < pic.id_address && addr >= pic.id_address) {
+    } else if (into_configuration && (p.pic.picPC < pic.id_address || p.pic.picPC > addr)) {
         genericWrite(p, load_configuration, 0x3FFF);
         p.pic.picPC = pic.id_address;
     }
