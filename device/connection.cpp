@@ -16,11 +16,6 @@
 
 namespace {
 
-// Supply off with MCLR low, long enough for the board's supply to fall and the
-// chip to reset from any state.
-constexpr unsigned long power_off_us = 200000;
-// The board's capacitor charges behind the supply switch before MCLR is touched.
-constexpr unsigned charge_seconds = 2;
 // MCLR held low once the supply is up, so that the chip starts from reset.
 constexpr unsigned long reset_hold_us = 50000;
 // On the way down MCLR falls first: the chip leaves programming mode before it
@@ -40,14 +35,24 @@ bool unpowered_eeprom(const Programmer& p)
 
 namespace {
 
-// The supply is on: the board's capacitor charges. False for a port that failed.
+// The supply is on: the board's capacitor charges, as long as lp_cfg's
+// charge_ms says. False for a port that failed.
 bool charge(Programmer& p, const PowerUp& how)
 {
     if (p.failed())
         return false;
-    if (p.device_verbose && how.traced)
-        std::fprintf(stderr, "Charging capacitor (2 sec.)...\n");
-    host::sleep_seconds(p.lines, charge_seconds);
+    const auto ms = static_cast<unsigned>(p.wiring.charge_ms);
+    const bool whole_seconds = ms % 1000 == 0;
+    if (p.device_verbose && how.traced) {
+        if (whole_seconds)
+            std::fprintf(stderr, "Charging capacitor (%u sec.)...\n", ms / 1000);
+        else
+            std::fprintf(stderr, "Charging capacitor (%u ms)...\n", ms);
+    }
+    if (whole_seconds)
+        host::sleep_seconds(p.lines, ms / 1000);
+    else
+        host::usleep(p.lines, ms * 1000UL);
     return true;
 }
 
@@ -82,7 +87,9 @@ void power_and_reset(Programmer& p, const PowerUp& how)
     flush_lines(p);
     if (p.failed())
         return;  // no wait for a port that is gone
-    host::usleep(p.lines, power_off_us);
+    // Supply off with MCLR low, long enough for the board's supply to fall and
+    // the chip to reset from any state.
+    host::usleep(p.lines, static_cast<unsigned long>(p.wiring.power_off_ms) * 1000);
     if (p.pic.entry == EntryOrder::vpp_first && !unpowered_eeprom(p)) {
         vpp_then_supply(p, how);
         return;

@@ -40,6 +40,8 @@ const lp_name config_names[config_name_count + 1] = {
     {"port", kind_text, nullptr, &Wiring::port},
     {"sense_us", kind_number, &Wiring::sense_us},
     {"i2cdelay", kind_number, &Wiring::i2cdelay},
+    {"power_off_ms", kind_number, &Wiring::power_off_ms},
+    {"charge_ms", kind_number, &Wiring::charge_ms},
     {nullptr, 0, nullptr},
 };
 
@@ -168,6 +170,9 @@ void apply(const lp_name& row, const char* value, Reading& reading)
             reading.refuse(std::string(row.name) + " = " + trimmed(value) +
                            " does not fit: lp_cfg's numbers have 16 bits (-32768 to 65535)");
         reading.wiring.*row.value = static_cast<std::int16_t>(std::strtoul(value, nullptr, 0) & 0xFFFF);
+        const bool a_time = row.value == &Wiring::power_off_ms || row.value == &Wiring::charge_ms;
+        if (a_time && reading.wiring.*row.value < 0)
+            reading.refuse(std::string(row.name) + " = " + trimmed(value) + ": a time in milliseconds, 0 to 32767");
     } else if (row.lptype & kind_variant) {
         int variant = row.lptype & ~kind_variant;
         reading.wiring.*row.value = static_cast<std::int16_t>(variant);

@@ -27,7 +27,7 @@ struct lp_name {
 };
 
 // The keyword table: 19 rows and an end row.
-constexpr int config_name_count = 19;
+constexpr int config_name_count = 21;
 extern const lp_name config_names[config_name_count + 1];
 // Rows "base" to "data_f": what the connection dump shows.
 constexpr int config_dump_count = 12;

@@ -23,6 +23,11 @@ struct Wiring {
     std::int16_t sense_us = -1;
     // Extra microseconds per I2C line change, for a slow (100 kHz) 24Cxx; 0: none.
     std::int16_t i2cdelay = 0;
+    // The board's own times around a power-up: the supply off long enough for
+    // the chip to reset, and the capacitor behind the supply switch charged
+    // before MCLR is touched (a board with a bleeder resistor needs less).
+    std::int16_t power_off_ms = 200;
+    std::int16_t charge_ms = 2000;
     std::string port;  // the "port" row's value, trimmed (empty: chosen from the base)
     // The folder of the lp_cfg read, with its final "/" (empty: the current
     // folder): a board file named by "port = sim:FILE" is looked up from there.

@@ -111,12 +111,13 @@ struct TracedRun {
 void PrintTo(const TracedRun& r, std::ostream* os) { *os << r.name; }
 
 class PowerUps : public testing::TestWithParam<TracedRun> {
-protected:
+public:
     // The power-ups after the self-test's, on a PIC running the pass-through loader.
-    std::vector<PowerUp> traced(const char* exe, const char* program, std::vector<std::string> args)
+    static std::vector<PowerUp> traced(const char* exe, const char* program, std::vector<std::string> args,
+                                       const std::string& board_times = "")
     {
         ScratchDir dir;
-        dir.write("lp_cfg", support::parallel_lp_cfg);
+        dir.write("lp_cfg", support::parallel_lp_cfg + board_times);
         dir.write("board", "chip = passthrough\nimage = pic.img\neeprom_image = ee.img\ntrace = lines.vcd\n");
         dir.write("ee.img", std::string(2048, '\0'));
         dir.write("f.hex", support::hex_record(4, 0, 0, "01020304") + ":00000001FF\n");
@@ -159,6 +160,24 @@ TEST_P(PowerUps, AreCobrinsOrderAndWaits)
         EXPECT_EQ(ups[i].changes, cobrin[1].changes);
         EXPECT_GE(ups[i].hold_ns, cobrin[2].hold_ns);
     }
+}
+
+// A board's own times from lp_cfg: the supply off and the capacitor's charge
+// as long as it says, the chip's own holds as before.
+TEST(BoardTimes, SetThePowerUpsWaits)
+{
+    std::vector<PowerUp> ups = PowerUps::traced(COBRIN_EXE, "cobrin", {"-Q"}, "power_off_ms = 20\ncharge_ms = 50\n");
+    ASSERT_EQ(ups.size(), 3u);
+    const PowerUp& reset = ups[2];
+    ASSERT_EQ(reset.changes.size(), 7u);
+    EXPECT_GE(reset.changes[4].after_ns, 20'000'000);
+    EXPECT_LT(reset.changes[4].after_ns, 25'000'000);
+    const long long charged = reset.changes[6].after_ns - reset.changes[4].after_ns;
+    EXPECT_GE(charged, 100'000'000) << "50 ms of charge and the 50 ms reset hold";
+    EXPECT_LT(charged, 110'000'000);
+    EXPECT_GE(reset.hold_ns, 100'000);
+    EXPECT_GE(ups[0].hold_ns, 50'000'000) << "the Vpp-first read charges as long";
+    EXPECT_LT(ups[0].hold_ns, 60'000'000);
 }
 
 const TracedRun runs[] = {
