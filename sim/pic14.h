@@ -164,6 +164,7 @@ private:
     void start_block_write(const Write& w, BoardTime t);
     void start_config_write(const Write& w, BoardTime t);
     void start_cycle(Cycle c, BoardTime duration, BoardTime t);
+    void start_word_write(std::size_t index, std::uint16_t value, const Write& w, BoardTime t);
     void settle(BoardTime t);
     void frame_begins(BoardTime t);
     void apply(const Cycle& c);

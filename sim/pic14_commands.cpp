@@ -280,12 +280,7 @@ void Pic14::start_program_write(const Write& w, BoardTime t)
     if (word_protected(index))
         return;
     const std::uint16_t value = w.erase_first ? latch_ : (image_.program(index) & latch_);
-    start_cycle({.op = CycleOp::write_word,
-                 .index = index,
-                 .value = value,
-                 .erases_first = w.erase_first,
-                 .external = w.external},
-                w.duration, t);
+    start_word_write(index, value, w, t);
 }
 
 // The block of latches is written whole, and only from its last word: the
@@ -330,6 +325,12 @@ void Pic14::start_config_write(const Write& w, BoardTime t)
         value &= info_.config_stored;
     if (pc_ == config2_address)
         value &= family_.config2_mask;
+    start_word_write(index, value, w, t);
+}
+
+// One word's cycle, as the write says it runs.
+void Pic14::start_word_write(std::size_t index, std::uint16_t value, const Write& w, BoardTime t)
+{
     start_cycle({.op = CycleOp::write_word,
                  .index = index,
                  .value = value,
