@@ -31,10 +31,6 @@ bool unpowered_eeprom(const Programmer& p)
     return chips[p.chiptype].type == chip_i2c_eeprom && p.wiring.no_power_C4C8 > 0;
 }
 
-}  // namespace
-
-namespace {
-
 // The supply is on: the board's capacitor charges, as long as lp_cfg's
 // charge_ms says. False for a port that failed.
 bool charge(Programmer& p, const PowerUp& how)
@@ -74,12 +70,35 @@ void vpp_then_supply(Programmer& p, const PowerUp& how)
     host::usleep(p.lines, how.entry_hold_us);
 }
 
-}  // namespace
-
-void power_and_reset(Programmer& p, const PowerUp& how)
+// A part that enters with the supply first, on a board that resets by MCLR,
+// goes back to address 0 with the supply kept up. One that needs Vpp first
+// would run its program while MCLR is low: it is power-cycled.
+bool resets_by_mclr(const Programmer& p)
 {
+    return p.wiring.resets_by_mclr() && p.pic.powered && p.pic.entry == EntryOrder::vdd_first &&
+           chips[p.chiptype].type != chip_i2c_eeprom;
+}
+
+// MCLR low as long as a power-up holds it, clock and data low, then Vpp again:
+// supply first, as the part enters.
+void mclr_reset(Programmer& p, const PowerUp& how)
+{
+    set_line(p, p.wiring.mclr, 0);
+    set_line(p, p.wiring.clock, 0);
+    set_line(p, p.wiring.data, 0);
+    flush_lines(p);
     if (p.failed())
-        return;  // the target stays down
+        return;
+    if (p.device_verbose && how.traced)
+        std::fprintf(stderr, "Reset by MCLR...\n");
+    host::usleep(p.lines, reset_hold_us);
+    set_line(p, p.wiring.mclr, 1);
+    flush_lines(p);
+    host::usleep(p.lines, how.entry_hold_us);
+}
+
+void power_cycle(Programmer& p, const PowerUp& how)
+{
     set_line(p, p.wiring.mclr, 0);
     set_line(p, p.wiring.power, 0);
     set_line(p, p.wiring.clock, 1);
@@ -119,6 +138,23 @@ void power_and_reset(Programmer& p, const PowerUp& how)
     }
 }
 
+}  // namespace
+
+void power_and_reset(Programmer& p, const PowerUp& how)
+{
+    if (p.failed())
+        return;  // the target stays down
+    if (resets_by_mclr(p)) {
+        mclr_reset(p, how);
+    } else {
+        power_cycle(p, how);
+        p.pic.powered = !p.failed() && !unpowered_eeprom(p);
+    }
+    p.pic.fresh = p.pic.entry;
+    p.pic.counter_known = true;
+    p.pic.picPC = 0;
+}
+
 host::Status progSetup(Programmer& p, LoopbackFailure on_failure)
 {
     if (p.device_verbose)
@@ -128,8 +164,9 @@ host::Status progSetup(Programmer& p, LoopbackFailure on_failure)
     guard_connection(p);
     // Vpp first until the row is settled: a part that runs its program with MCLR
     // off must not run it (and drive clock and data) while the self-test and
-    // the probe clock its lines.
-    p.pic.entry = EntryOrder::vpp_first;
+    // the probe clock its lines. A PIC row asked for enters its own way.
+    const bool pic_asked = p.chiptype != 0 && chips[p.chiptype].type == chip_pic;
+    p.pic.entry = pic_asked ? chips[p.chiptype].pic.entry : EntryOrder::vpp_first;
     int tested = testHW(p);
     if (p.failed())
         return p.run_status();
@@ -138,6 +175,9 @@ host::Status progSetup(Programmer& p, LoopbackFailure on_failure)
         std::fprintf(stderr, "\nProgrammer is not responding, aborting.\n");
         return host::Failure{1, ""};
     }
+    // No probe follows for a PIC asked for: the self-test's power-up serves the work.
+    if (pic_asked && tested == self_test_passed)
+        resume_after_self_test(p);
     // lp_cfg's extra wait per I2C step (0 unless set) holds for the detection
     // too, so that a part made for 100 kHz is found.
     p.i2cdelay = static_cast<std::uint16_t>(p.wiring.i2cdelay);
@@ -159,6 +199,9 @@ void lines_down(Programmer& p, bool rewrite_all)
         lpb_flush(&lines);
         lpb_refresh(&lines);
     };
+    p.pic.powered = false;
+    p.pic.fresh.reset();
+    p.pic.counter_known = false;
     lpb_write(&lines, p.wiring.mclr, 0);
     push();
     host::usleep(lines, leave_programming_us);

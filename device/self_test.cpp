@@ -10,6 +10,7 @@
 #include "device/i2c_master.h"
 #include "device/lines.h"
 #include "device/part_detection.h"
+#include "device/pic_frames.h"
 #include "host/delay.h"
 #include "pins/lp_cfg.h"
 
@@ -38,6 +39,20 @@ bool required_pins_assigned(const Wiring& w)
 {
     return w.power != -1 && w.mclr != -1 && w.clock != -1 && w.data != -1 && w.data_f != -1;
 }
+
+// The four combinations in an order that changes data only while the clock is
+// low, so that a 24Cxx in the socket sees no start or stop, and one line at a
+// time. The clock falls twice, on data 1 and then 0: a chip in programming mode
+// takes the first bits of Read Data from Data Memory, which the work completes
+// (self_test_command).
+struct LoopbackLines {
+    int step;  // the step sensed, or -1: lines changed on the way
+    int clock;
+    int data;
+};
+constexpr LoopbackLines loopback_order[] = {
+    {0, 0, 0}, {2, 0, 1}, {3, 1, 1}, {-1, 0, 1}, {-1, 0, 0}, {1, 1, 0}, {-1, 0, 0},
+};
 
 // Drives clock = bit 0 and data = bit 1 of `step`; the sensed data in bit 1 and
 // clock in bit 0 (the driven clock when the board cannot read it back).
@@ -129,11 +144,17 @@ int testHW(Programmer& p)
         std::fflush(stderr);
     }
     std::uint16_t ret[4];
-    for (int i = 0; i < 4; ++i)
-        ret[i] = loopback_step(p, i);
-    set_line(p, p.wiring.clock, 0);
-    set_line(p, p.wiring.data, 0);
-    flush_lines(p);
+    for (const LoopbackLines& lines : loopback_order) {
+        if (lines.step >= 0) {
+            ret[lines.step] = loopback_step(p, lines.step);
+        } else {
+            set_line(p, p.wiring.clock, lines.clock);
+            set_line(p, p.wiring.data, lines.data);
+            flush_lines(p);  // as a frame's clock edges are: no wait of its own
+        }
+    }
+    p.pic.fresh.reset();
+    p.pic.counter_known = false;
     if (p.failed())
         return self_test_port_failed;
     if (p.device_verbose)
@@ -146,12 +167,23 @@ int testHW(Programmer& p)
     return self_test_loopback_failed;
 }
 
+void resume_after_self_test(Programmer& p)
+{
+    complete_read_command(p, self_test_command, self_test_command_bits);
+    if (p.failed())
+        return;
+    p.pic.fresh = p.pic.entry;
+    p.pic.counter_known = true;
+    p.pic.picPC = 0;
+}
+
 host::Result<int> test_chip(Programmer& p, int chtp)
 {
     bool eeprom_requested = chips[chtp].type == chip_i2c_eeprom;
     if (eeprom_requested && p.wiring.no_power_C4C8 > 0) {
         set_line(p, p.wiring.power, 0);
         flush_lines(p);
+        p.pic.powered = false;
     }
     int chiptp = chtp;
     if (chtp == 0 || eeprom_requested)

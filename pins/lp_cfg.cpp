@@ -42,6 +42,7 @@ const lp_name config_names[config_name_count + 1] = {
     {"i2cdelay", kind_number, &Wiring::i2cdelay},
     {"power_off_ms", kind_number, &Wiring::power_off_ms},
     {"charge_ms", kind_number, &Wiring::charge_ms},
+    {"reset", kind_text, nullptr, &Wiring::reset},
     {nullptr, 0, nullptr},
 };
 
@@ -180,6 +181,9 @@ void apply(const lp_name& row, const char* value, Reading& reading)
             set_variant_pins(variant, reading);
     } else if (row.lptype == kind_text) {
         reading.wiring.*row.text = trimmed(value);
+        const std::string& reset = reading.wiring.reset;
+        if (row.text == &Wiring::reset && reset != "power" && reset != "mclr")
+            reading.refuse("reset = " + reset + ": takes power (the supply is cycled) or mclr (MCLR taken to 0 and back)");
     } else {
         set_pin(row.value, parseBit(value, reading), reading);
     }

@@ -26,8 +26,8 @@ struct lp_name {
     std::string Wiring::*text = nullptr;  // kind_text only
 };
 
-// The keyword table: 19 rows and an end row.
-constexpr int config_name_count = 21;
+// The keyword table: 22 rows and an end row.
+constexpr int config_name_count = 22;
 extern const lp_name config_names[config_name_count + 1];
 // Rows "base" to "data_f": what the connection dump shows.
 constexpr int config_dump_count = 12;

@@ -28,6 +28,11 @@ struct Wiring {
     // before MCLR is touched (a board with a bleeder resistor needs less).
     std::int16_t power_off_ms = 200;
     std::int16_t charge_ms = 2000;
+    // How the chip goes back to address 0 within a run: "power" cycles the
+    // supply; "mclr" takes MCLR to 0 and back to Vpp with the target powered, for
+    // a board whose MCLR line pulls to ground (parts that need Vpp before Vdd
+    // are power-cycled all the same).
+    std::string reset = "power";
     std::string port;  // the "port" row's value, trimmed (empty: chosen from the base)
     // The folder of the lp_cfg read, with its final "/" (empty: the current
     // folder): a board file named by "port = sim:FILE" is looked up from there.
@@ -40,4 +45,6 @@ struct Wiring {
     // The GPIO lines named ("gpio17"), each given a bit of the lines slot in the
     // order first named: the line offset of each bit, bit 0 first.
     std::vector<int> gpio_lines;
+
+    bool resets_by_mclr() const { return reset == "mclr"; }
 };

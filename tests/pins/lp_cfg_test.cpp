@@ -281,8 +281,10 @@ const MistakeRow mistakes[] = {
     {"key_two_letters_off", "clcok = d2\n", "lp_cfg line 1: unknown key \"clcok\" (did you mean \"clock\"?)"},
     {"key_far_from_any", "speed = 9600\n",
      "lp_cfg line 1: unknown key \"speed\" (keys: base, loop, no_power_C4C8, uniprogIV, br875, br870, power, mclr, "
-     "clock, data, clock_f, data_f, rb6, rb7, rb6_f, rb7_f, port, sense_us, i2cdelay, power_off_ms, charge_ms)"},
+     "clock, data, clock_f, data_f, rb6, rb7, rb6_f, rb7_f, port, sense_us, i2cdelay, power_off_ms, charge_ms, reset)"},
     {"negative_time", "charge_ms = -50\n", "lp_cfg line 1: charge_ms = -50: a time in milliseconds, 0 to 32767"},
+    {"reset_unknown", "reset = pulse\n",
+     "lp_cfg line 1: reset = pulse: takes power (the supply is cycled) or mclr (MCLR taken to 0 and back)"},
     {"first_mistake_counts", "clok = d2\nbase = 0x10378\npower = q\n",
      "lp_cfg line 1: unknown key \"clok\" (did you mean \"clock\"?)"},
     // A keyword without its value would undo an earlier line or leave a 0; a
