@@ -31,6 +31,7 @@ constexpr PicFacts pic16x84_family = {
     .data_write = PicWrite::begin,
     .config2_bits = 0,
     .calibration_address = 0,
+    .data_window = 0,
 };
 
 constexpr PicFacts with_config(PicFacts f, std::uint16_t config_bits, std::uint16_t cp_bits)
@@ -67,12 +68,23 @@ constexpr PicFacts flash(std::uint16_t config_bits, std::uint16_t cp_bits, PicEr
     f.program_wait_us = program_us;
     f.data_wait_us = data_us;
     f.erase_wait_us = erase_us;
+    f.data_window = 0x2100;
+    return f;
+}
+
+// The 16F627/628 and 16F870-877 have their data EEPROM reached at 0x2200 from the
+// configuration space, as one peer does; it gives the same bytes as 0x2100 would
+// (the low bits select them), but that peer does not say why it differs there.
+constexpr PicFacts data_at_2200(PicFacts f)
+{
+    f.data_window = 0x2200;
     return f;
 }
 
 // 16F627/628: 13 ms (erase and write) a cell; the disable sequence 15 ms, a
 // bulk erase 5 ms (one peer waits 16.4 ms). CP twice over in bits 13:12, 11:10.
-constexpr PicFacts pic16f62x_family = flash(0x3DFF, 0x3C00, PicErase::protect_off_then_bulk, 17000, 17000, 19000);
+constexpr PicFacts pic16f62x_family =
+    data_at_2200(flash(0x3DFF, 0x3C00, PicErase::protect_off_then_bulk, 17000, 17000, 19000));
 
 // 16F627A/628A/648A: 4 ms a word, 6 ms a data byte (peers: up to 7 ms and
 // 12 ms), 6 ms a bulk erase (peers: 10.9 ms).
@@ -138,7 +150,7 @@ constexpr PicFacts pic16f88x(std::uint16_t latches)
 // no bulk erase: the disable sequence, 10.9 ms at one peer. CP in bits 13:12
 // and 5:4.
 constexpr PicFacts pic16f87x_family =
-    supply_first(flash(0x3BFF, 0x3030, PicErase::protect_off_program_and_data, 10000, 10000, 11000), 1);
+    data_at_2200(supply_first(flash(0x3BFF, 0x3030, PicErase::protect_off_program_and_data, 10000, 10000, 11000), 1));
 
 // 24C08 and 24C16: 16-byte pages, block bits 9-8 (bit 3 is the 24C08's A2 pin)
 // and 10-8 in the control byte, a write cycle of at most 5 ms, 10 ms on older

@@ -78,6 +78,12 @@ struct PicFacts {
     PicWrite data_write;  // data EEPROM bytes
     std::uint16_t config2_bits;         // the bits of CONFIG2 at 0x2008; 0: the part has none
     std::uint16_t calibration_address;  // a factory calibration word in the configuration space, kept; 0: none
+    // Where the counter stands for data EEPROM byte 0 when it comes from the
+    // configuration space (Load Configuration, then Increment Address): only its
+    // low bits select the byte, so no reset is needed to reach the EEPROM. 0: the
+    // EEPROM is reached from a fresh reset only (the 16x84s, where which bits
+    // select the byte is not known for sure).
+    std::uint16_t data_window;
 };
 
 // Whether a word written so can only clear bits.

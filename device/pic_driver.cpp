@@ -189,24 +189,55 @@ host::Status programInit(Programmer& p)
 
 void restart(Programmer& p)
 {
+    if (p.pic.fresh == p.pic.entry && !p.failed()) {
+        p.pic.picPC = 0;
+        return;  // the chip entered this way and has taken nothing since
+    }
     power_and_reset(p);
     p.pic.picPC = 0;
 }
 
+namespace {
+
+// Load Configuration takes the counter to 0x2000 from anywhere.
+void to_configuration_space(Programmer& p)
+{
+    genericWrite(p, load_configuration, 0x3FFF);
+    p.pic.picPC = facts(p).id_address;
+}
+
+// From the configuration space the counter runs on to the data EEPROM's
+// window, whose low bits select byte 0: no reset is needed.
+void to_data_window(Programmer& p)
+{
+    const PicFacts& pic = facts(p);
+    to_configuration_space(p);
+    for (std::uint16_t at = pic.id_address; at < pic.data_window; ++at)
+        incrementAddress(p);
+    p.pic.picPC = pic.data_address;
+}
+
+}  // namespace
+
 void jumpTo(Programmer& p, std::uint16_t addr)
 {
     const PicFacts& pic = facts(p);
-    bool into_data_eeprom = addr >= pic.data_address && p.pic.picPC != 0 && p.pic.picPC < pic.data_address;
-    // Load Configuration takes the counter to 0x2000 from anywhere: the ID and
-    // configuration words need no reset.
-    const bool into_configuration = addr >= pic.id_address && addr < pic.data_address;
-    if ((addr < p.pic.picPC && !into_configuration) || into_data_eeprom)
+    if (!p.pic.counter_known)
         restart(p);
-    if (addr >= pic.data_address && p.pic.picPC == 0) {
-        p.pic.picPC = pic.data_address;  // a fresh counter serves the data EEPROM
-    } else if (into_configuration && (p.pic.picPC < pic.id_address || p.pic.picPC > addr)) {
-        genericWrite(p, load_configuration, 0x3FFF);
-        p.pic.picPC = pic.id_address;
+    const std::int32_t at = p.pic.picPC;
+    if (addr >= pic.data_address) {
+        const bool reached = at >= pic.data_address && at <= addr;
+        if (!reached && at != 0 && pic.data_window == 0)
+            restart(p);
+        if (p.pic.picPC == 0)
+            p.pic.picPC = pic.data_address;  // a fresh counter serves the data EEPROM
+        else if (!reached)
+            to_data_window(p);
+    } else if (addr >= pic.id_address) {
+        if (at < pic.id_address || at > addr)
+            to_configuration_space(p);
+    } else if (addr < at) {
+        restart(p);  // only a reset takes the counter back into program memory
     }
     while (p.pic.picPC < addr)
         next_address(p);

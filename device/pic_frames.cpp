@@ -17,6 +17,7 @@ constexpr std::uint16_t data_frame_mask = 0x7FFE;  // start and stop bits 0
 ClockedFrame clock_frame(Programmer& p, std::uint16_t bits, int count)
 {
     ClockedFrame frame{bits, count, {}};
+    p.pic.fresh.reset();
     begin_frame(p);
     for (int bit = 0; bit < count; ++bit) {
         set_line(p, p.wiring.clock, 1);
@@ -127,6 +128,14 @@ void genericWrite(Programmer& p, int cmd, std::uint16_t data)
 {
     xPipeBits(p, static_cast<std::uint16_t>(cmd), pic_cmd::bits);
     xPipeBits(p, static_cast<std::uint16_t>((data << 1) & data_frame_mask), data_frame_bits);
+}
+
+void complete_read_command(Programmer& p, int cmd, int bits_clocked)
+{
+    xPipeBits(p, static_cast<std::uint16_t>(cmd >> bits_clocked), pic_cmd::bits - bits_clocked);
+    if (p.failed())
+        return;
+    word_of(p, PendingWord{clock_frame(p, data_frame_mask, data_frame_bits)});
 }
 
 std::uint16_t genericRead(Programmer& p, int cmd) { return word_of(p, genericReadLater(p, cmd)); }

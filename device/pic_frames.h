@@ -27,11 +27,17 @@ std::uint16_t word_of(Programmer& p, const PendingWord& read);
 // trace lines waiting: before the connection closes, so that no wire error goes
 // unsaid.
 void settle_frames(Programmer& p);
+// The rest of a read command whose first `bits_clocked` bits the chip has
+// taken already, and its word: the chip is back between commands, its counter
+// where it was.
+void complete_read_command(Programmer& p, int cmd, int bits_clocked);
 // Increment Address: the chip's address counter moves on by one cell.
 void incrementAddress(Programmer& p);
-// The same, and the driver's mirror of the counter with it.
+// The same, and the driver's mirror of the counter with it. In program memory
+// the counter wraps from 0x1FFF to 0: only Load Configuration reaches 0x2000.
 inline void next_address(Programmer& p)
 {
     incrementAddress(p);
-    ++p.pic.picPC;
+    constexpr std::int32_t configuration_space = 0x2000;
+    p.pic.picPC = p.pic.picPC + 1 == configuration_space ? 0 : p.pic.picPC + 1;
 }

@@ -11,22 +11,15 @@
 
 namespace {
 
-// From a fresh reset: Load Configuration, then the counter at the ID words.
-void to_configuration(Programmer& p)
-{
-    restart(p);
-    genericWrite(p, pic_cmd::load_configuration, 0x3FFF);
-    p.pic.picPC = p.chip_p->pic.id_address;
-}
+// The counter at the ID words, wherever it was.
+void to_configuration(Programmer& p) { jumpTo(p, p.chip_p->pic.id_address); }
 
 }  // namespace
 
 void read_area(Programmer& p, PicArea area, std::uint16_t start, std::uint16_t end, int group, const TakeWords& take)
 {
     const int command = area == PicArea::program ? pic_cmd::read_program : pic_cmd::read_data;
-    restart(p);
-    while (p.pic.picPC < start)
-        next_address(p);
+    jumpTo(p, static_cast<std::uint16_t>(area == PicArea::program ? start : p.chip_p->pic.data_address + start));
     if (p.failed())
         return;
     std::vector<std::uint16_t> words;

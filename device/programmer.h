@@ -44,9 +44,18 @@ struct PicSession {
     bool bandgap_read = false;
     std::uint16_t osccal = 0x3FFF;
     std::uint16_t bandgap = 0;
-    bool file_calibration = false;
+    bool file_calibration = false;          // -O: a file's OSCCAL word and bandgap bits are written as they are
     std::vector<ProgrammedWord> unchecked;  // written in blocks, not read back yet
-    bool erase_asked = false;               // a cell needed an erase first: said once  // -O: a file's OSCCAL word and bandgap bits are written as they are
+    bool erase_asked = false;               // a cell needed an erase first: said once
+    // The target is powered in programming mode: a board that resets by MCLR
+    // may then take the chip back to address 0 without a power cycle.
+    bool powered = false;
+    // The chip has taken no frame since it entered programming mode, this way:
+    // a reset asked for now would change nothing.
+    std::optional<EntryOrder> fresh;
+    // The chip's counter is where picPC says, between frames. Lines clocked
+    // otherwise (the self-test, the EEPROM probe) leave it unknown.
+    bool counter_known = false;
     // Frames that must come back as sent, checked once the port has run them: on
     // a port that gathers, later frames go out in the same transfer first.
     std::vector<ClockedFrame> owed_echoes;

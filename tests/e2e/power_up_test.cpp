@@ -154,7 +154,7 @@ TEST_P(PowerUps, AreCobrinsOrderAndWaits)
     expect_the_needed_order(cobrin[2]);
     const TracedRun& run = GetParam();
     std::vector<PowerUp> ups = traced(run.exe, run.program, run.args);
-    ASSERT_GE(ups.size(), 3u) << "no power-up after the device ID's";
+    ASSERT_GE(ups.size(), 2u) << "no power-up for the device ID's";
     EXPECT_EQ(ups[0].changes, cobrin[0].changes);
     for (std::size_t i = 1; i < ups.size(); ++i) {
         EXPECT_EQ(ups[i].changes, cobrin[1].changes);
