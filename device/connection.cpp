@@ -5,6 +5,7 @@
 #include "device/chip_table.h"
 #include "device/i2c_master.h"
 #include "device/lines.h"
+#include "device/part_detection.h"
 #include "device/pic_frames.h"
 #include "device/run_end.h"
 #include "device/self_test.h"
@@ -175,9 +176,13 @@ host::Status progSetup(Programmer& p, LoopbackFailure on_failure)
         std::fprintf(stderr, "\nProgrammer is not responding, aborting.\n");
         return host::Failure{1, ""};
     }
-    // No probe follows for a PIC asked for: the self-test's power-up serves the work.
-    if (pic_asked && tested == self_test_passed)
+    // The self-test's power-up serves the work when no probe follows (a PIC
+    // asked for), or else the detection's first device ID read, made before the
+    // probe clocks the lines.
+    if (tested == self_test_passed && (pic_asked || p.chiptype == 0))
         resume_after_self_test(p);
+    if (tested == self_test_passed && p.chiptype == 0 && !p.failed())
+        p.pic.early_device_id = read_device_id(p, EntryOrder::vpp_first);
     // lp_cfg's extra wait per I2C step (0 unless set) holds for the detection
     // too, so that a part made for 100 kHz is found.
     p.i2cdelay = static_cast<std::uint16_t>(p.wiring.i2cdelay);

@@ -54,7 +54,9 @@ host::Result<int> settle_pic_row(Programmer& p, int requested)
 {
     // Unasked, Vpp first (a part that runs its program with MCLR off answers
     // only so), then supply first for the parts that answer only that way.
-    std::uint16_t word = read_device_id(p, requested > 0 ? chips[requested].pic.entry : EntryOrder::vpp_first);
+    std::uint16_t word = requested == 0 && p.pic.early_device_id
+                             ? *p.pic.early_device_id
+                             : read_device_id(p, requested > 0 ? chips[requested].pic.entry : EntryOrder::vpp_first);
     if (requested == 0 && no_id(word) && !p.failed())
         word = read_device_id(p, EntryOrder::vdd_first);
     if (p.failed())

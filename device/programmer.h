@@ -56,6 +56,9 @@ struct PicSession {
     // The chip's counter is where picPC says, between frames. Lines clocked
     // otherwise (the self-test, the EEPROM probe) leave it unknown.
     bool counter_known = false;
+    // The device ID read Vpp first in the self-test's power-up, before the
+    // probe clocked the lines: the detection's first answer.
+    std::optional<std::uint16_t> early_device_id;
     // Frames that must come back as sent, checked once the port has run them: on
     // a port that gathers, later frames go out in the same transfer first.
     std::vector<ClockedFrame> owed_echoes;

@@ -101,6 +101,9 @@ std::vector<const chip_info*> probe_order()
 // Which 24Cxx answers on the bus, or `chtp` when none does.
 int probe_eeprom(Programmer& p, int chtp)
 {
+    // A PIC in programming mode takes the bus's clocks as command bits.
+    p.pic.fresh.reset();
+    p.pic.counter_known = false;
     i2c_start(p);
     int answered = i2c_sendbyte(p, i2c_control_write);
     if (p.failed())

@@ -159,9 +159,8 @@ TEST(CobrinConnectionVerbose, DumpsThePinsAndTracesTheOpening)
               "data_f = status bit 7 inverted\n"
               "testing cpu...\n detected cpu>=80486\n..\n"
               "..\nCharging capacitor (2 sec.)...\n..\n"  // Vpp first, until the chip is known
-              "[testing loopback   ..\n..\n..\n..\n  ]\n"
+              "[testing loopback   ..\n..\n..\n..\n  ]\n"  // and the device ID read, Vpp first
               "i2c_start()\n a0- \nno eeprom detected "
-              "..\n..\nCharging capacitor (2 sec.)...\n..\n"      // the device ID read, Vpp first,
               "..\nCharging capacitor (2 sec.)...\n..\n..\n"  // then supply first
               "\nasuming 16x84 (1) chip\n"
               "..\nCharging capacitor (2 sec.)...\n..\n..\n"

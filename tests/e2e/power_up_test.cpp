@@ -27,8 +27,6 @@ struct Change {
     bool operator==(const Change&) const = default;
 };
 
-void PrintTo(const Change& c, std::ostream* os) { *os << c.line << "=" << c.level << " at " << c.after_ns << " ns"; }
-
 struct PowerUp {
     std::vector<Change> changes;  // from the supply's fall until supply and MCLR are both up
     long long hold_ns = 0;        // both up before any line moves again
@@ -101,6 +99,19 @@ void expect_the_needed_order(const PowerUp& up)
     EXPECT_GE(up.hold_ns, 100'000);  // clock and data low once Vpp is there
 }
 
+// The same changes in the same order, each within a few port accesses of the
+// other's time: what led up to the power-up may take an access more or less.
+void expect_like(const PowerUp& up, const PowerUp& model)
+{
+    ASSERT_EQ(up.changes.size(), model.changes.size());
+    for (std::size_t i = 0; i < up.changes.size(); ++i) {
+        const Change& a = up.changes[i];
+        const Change& b = model.changes[i];
+        EXPECT_EQ(a.line + "=" + std::to_string(a.level), b.line + "=" + std::to_string(b.level)) << "change " << i;
+        EXPECT_NEAR(static_cast<double>(a.after_ns), static_cast<double>(b.after_ns), 10'000) << "change " << i;
+    }
+}
+
 struct TracedRun {
     const char* name;
     const char* exe;
@@ -127,38 +138,21 @@ public:
     }
 };
 
-// The device ID is read Vpp first: MCLR at Vpp with the supply still off and
-// clock and data low, then the supply, and 2 s for the capacitor.
-void expect_vpp_first(const PowerUp& up)
-{
-    std::vector<std::pair<std::string, int>> order;
-    for (const Change& c : up.changes)
-        order.emplace_back(c.line, c.level);
-    std::vector<std::pair<std::string, int>> want = {{"power", 0}, {"mclr", 0}, {"clock", 1}, {"data", 0},
-                                                     {"clock", 0}, {"mclr", 1}, {"power", 1}};
-    EXPECT_EQ(order, want);
-    if (up.changes.size() != want.size())
-        return;
-    EXPECT_GE(up.changes[4].after_ns, 200'000'000);
-    EXPECT_GE(up.hold_ns, 2'000'000'000);
-}
-
 TEST_P(PowerUps, AreCobrinsOrderAndWaits)
 {
     std::vector<PowerUp> cobrin = traced(COBRIN_EXE, "cobrin", {"-Q"});
     // A chip without a device ID answers neither read: the ID is read Vpp
-    // first, then supply first, then the chip is reset for the work.
-    ASSERT_EQ(cobrin.size(), 3u) << "the device ID's two and the reset's";
-    expect_vpp_first(cobrin[0]);
+    // first in the self-test's power-up, then supply first, then the chip is
+    // reset for the work.
+    ASSERT_EQ(cobrin.size(), 2u) << "the supply-first device ID read's and the reset's";
+    expect_the_needed_order(cobrin[0]);
     expect_the_needed_order(cobrin[1]);
-    expect_the_needed_order(cobrin[2]);
     const TracedRun& run = GetParam();
     std::vector<PowerUp> ups = traced(run.exe, run.program, run.args);
-    ASSERT_GE(ups.size(), 2u) << "no power-up for the device ID's";
-    EXPECT_EQ(ups[0].changes, cobrin[0].changes);
-    for (std::size_t i = 1; i < ups.size(); ++i) {
-        EXPECT_EQ(ups[i].changes, cobrin[1].changes);
-        EXPECT_GE(ups[i].hold_ns, cobrin[2].hold_ns);
+    ASSERT_GE(ups.size(), 1u) << "no power-up for the device ID";
+    for (const PowerUp& up : ups) {
+        expect_like(up, cobrin[0]);
+        EXPECT_GE(up.hold_ns, cobrin[1].hold_ns);
     }
 }
 
@@ -167,17 +161,16 @@ TEST_P(PowerUps, AreCobrinsOrderAndWaits)
 TEST(BoardTimes, SetThePowerUpsWaits)
 {
     std::vector<PowerUp> ups = PowerUps::traced(COBRIN_EXE, "cobrin", {"-Q"}, "power_off_ms = 20\ncharge_ms = 50\n");
-    ASSERT_EQ(ups.size(), 3u);
-    const PowerUp& reset = ups[2];
-    ASSERT_EQ(reset.changes.size(), 7u);
-    EXPECT_GE(reset.changes[4].after_ns, 20'000'000);
-    EXPECT_LT(reset.changes[4].after_ns, 25'000'000);
-    const long long charged = reset.changes[6].after_ns - reset.changes[4].after_ns;
-    EXPECT_GE(charged, 100'000'000) << "50 ms of charge and the 50 ms reset hold";
-    EXPECT_LT(charged, 110'000'000);
-    EXPECT_GE(reset.hold_ns, 100'000);
-    EXPECT_GE(ups[0].hold_ns, 50'000'000) << "the Vpp-first read charges as long";
-    EXPECT_LT(ups[0].hold_ns, 60'000'000);
+    ASSERT_EQ(ups.size(), 2u) << "the supply-first device ID read's and the reset's";
+    for (const PowerUp& up : ups) {
+        ASSERT_EQ(up.changes.size(), 7u);
+        EXPECT_GE(up.changes[4].after_ns, 20'000'000);
+        EXPECT_LT(up.changes[4].after_ns, 25'000'000);
+        const long long charged = up.changes[6].after_ns - up.changes[4].after_ns;
+        EXPECT_GE(charged, 100'000'000) << "50 ms of charge and the 50 ms reset hold";
+        EXPECT_LT(charged, 110'000'000);
+        EXPECT_GE(up.hold_ns, 100'000);
+    }
 }
 
 const TracedRun runs[] = {
