@@ -29,10 +29,14 @@ void remember_osccal(Programmer& p)
 {
     if (!has_calibration(p) || p.pic.osccal_read || p.failed())
         return;
-    if (p.pic.picPC > facts(p).osccal_address)
-        restart(p);
     const std::uint16_t osccal = read_at(p, facts(p).osccal_address);
-    if (p.failed())
+    if (!p.failed())
+        take_osccal(p, osccal);
+}
+
+void take_osccal(Programmer& p, std::uint16_t osccal)
+{
+    if (!has_calibration(p) || p.pic.osccal_read)
         return;
     p.pic.osccal_read = true;
     p.pic.osccal = osccal;

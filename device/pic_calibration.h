@@ -12,6 +12,9 @@
 // Each is read once per run, from the chip as it was before the run touched it,
 // going back to address 0 only when the counter is past the OSCCAL word.
 void remember_osccal(Programmer& p);
+// The OSCCAL word as a read of program memory found it on the way: remembered
+// as remember_osccal would, unless it was already.
+void take_osccal(Programmer& p, std::uint16_t osccal);
 void remember_bandgap(Programmer& p);
 void remember_calibration(Programmer& p);
 

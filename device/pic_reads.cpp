@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "device/chip_table.h"
+#include "device/pic_calibration.h"
 #include "device/pic_commands.h"
 #include "device/pic_driver.h"
 #include "device/pic_frames.h"
@@ -24,10 +25,13 @@ void read_area(Programmer& p, PicArea area, std::uint16_t start, std::uint16_t e
         return;
     std::vector<std::uint16_t> words;
     words.reserve(static_cast<std::size_t>(std::max(group, 0)));
+    const std::uint16_t osccal_at = area == PicArea::program ? p.chip_p->pic.osccal_address : 0;
     for (std::uint16_t at = start; at < end; ++at) {
         words.push_back(genericRead(p, command));
         if (p.failed())
             return;  // what was not read is not taken
+        if (osccal_at != 0 && at == osccal_at)
+            take_osccal(p, words.back());
         host::progress_advance();
         if (static_cast<int>(words.size()) == group) {
             take(words.data(), group);

@@ -93,10 +93,25 @@ void select_chip(Programmer& prog, const char* arg)
     std::fprintf(stderr, " %s\n", chips[prog.chiptype].name);
 }
 
+// What the chip's configuration word says of a dump: its calibration, and
+// whether protection hides what it holds.
+void note_configuration(Programmer& prog, const Requests& r)
+{
+    if (r.prog || r.fuses)
+        note_calibration(prog);
+    // Only program memory and data EEPROM hide behind the protection.
+    if (r.prog || r.data)
+        note_code_protection(prog);
+}
+
+// In the chip's own order, one power-up for all: program memory from address
+// 0, then Load Configuration for the configuration words, then on to the data
+// EEPROM. The notes read the configuration word once the program words are in.
 void dump_pic_hex(Programmer& prog, DumpWriter& w, const Requests& r, std::uint16_t length)
 {
     if (r.prog)
         dumphexProg(prog, w, 0, length);
+    note_configuration(prog, r);
     if (r.ids || r.fuses)
         dumphexCfg(prog, w, r.ids, r.fuses);
     if (r.data)
@@ -108,6 +123,7 @@ void dump_pic_hex(Programmer& prog, DumpWriter& w, const Requests& r, std::uint1
 void dump_pic_pictools(Programmer& prog, DumpWriter& w, const Requests& r, std::uint16_t length)
 {
     std::printf("# pictools format dump file\n# created by %s on %s", command.c_str(), local_date().c_str());
+    note_configuration(prog, r);
     if (r.ids || r.fuses)
         dumpCfg(prog);
     if (r.data)
@@ -131,11 +147,6 @@ void dump(Programmer& prog, DumpWriter& w, const Requests& r, std::uint16_t leng
 {
     host::progress_dumps_to_stdout();
     bool eeprom = prog.chip_p->type != chip_pic;
-    if (!eeprom && (r.prog || r.fuses))
-        note_calibration(prog);
-    // Only program memory and data EEPROM hide behind the protection.
-    if (!eeprom && (r.prog || r.data))
-        note_code_protection(prog);
     // The EEPROM dump keeps a line of its own.
     if (!eeprom)
         host::progress_begin("reading", (r.prog ? length : 0) + (r.data ? prog.chip_p->eeprom_size : 0), "cells",
