@@ -17,6 +17,8 @@ const std::string usage_text =
     "Usage: cobrin [options]\n"
     "\t-x filename      read hex intel file & program\n"
     "\t-p filename      read pictools format file & program\n"
+    "\t-e               erase the chip first, then program the file that follows\n"
+    "\t                    (-e -x file) with the part's fastest cycle\n"
     "\t-P speed         apply power and run serial port at given speed\n"
     "\t-Q               remove power from the device\n"
     "\t-a               verify after programming each location\n"
