@@ -63,6 +63,7 @@ using enum Calibration;
 // clang-format off
 const Part parts[] = {
     {"16f83",   512,  64,  0x3FFF, 0,      none,   -1},
+    {"16f84a",  1024, 64,  0x3FFF, 0,      none,   2},
     {"16f627",  1024, 128, 0x3DFF, 0,      none,   1},
     {"16f628",  2048, 128, 0x3DFF, 0,      none,   2},
     {"16f627a", 1024, 128, 0x21FF, 0,      none,   3},
