@@ -152,11 +152,13 @@ int erase_for_file(Programmer& p, bool data_too)
     if (p.failed())
         return 0;
     ++p.erases;
+    // The disable sequence alone may leave the data EEPROM as it was: its
+    // bytes are read and cleared before they are taken for erased.
+    const int failed = data_too && facts(p).erase == PicErase::protect_off ? clear_data_eeprom(p) : 0;
     p.pic.cells_erased = true;
     p.pic.osccal_owed = true;
     p.pic.config_owed = erases_in_bulk(p);
-    // The disable sequence alone may leave the data EEPROM as it was.
-    return data_too && facts(p).erase == PicErase::protect_off ? clear_data_eeprom(p) : 0;
+    return failed;
 }
 
 int finish_erase(Programmer& p)

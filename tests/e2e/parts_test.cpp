@@ -311,6 +311,7 @@ TEST_P(Parts, ErasedFirstTakesTheImageInOneRun)
     RunResult r = cobrin_on_part({"-e", "-x", file});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.err.find("\nErased the chip, read "), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("\bX"), std::string::npos) << "no cell needs a second try after the erase:\n" << r.err;
     EXPECT_EQ(differences(p, dump(), assembled), "");
 }
 
