@@ -5,12 +5,14 @@
 // cycles.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
 #include "bench/bench_board.h"
 #include "cobrin/loaders.h"
 #include "cobrin/options.h"
+#include "device/chip_table.h"
 #include "lorrix/dump_writers.h"
 #include "sim/pic_families.h"
 #include "sim/pic_variants.h"
@@ -35,8 +37,8 @@ RunStats seen_by(const sim::Board& board)
 }
 
 // One cobrin -y run: open, program the file, close; `chip` as -T names it
-// (empty: detected).
-RunStats run_once(const support::ScratchDir& dir, const std::string& chip = "")
+// (empty: detected). With `erase_first`, as cobrin -e -y runs it.
+RunStats run_once(const support::ScratchDir& dir, const std::string& chip = "", bool erase_first = false)
 {
     Programmer prog;
     bench_board::configure(dir, prog.wiring, prog.lines);
@@ -46,6 +48,7 @@ RunStats run_once(const support::ScratchDir& dir, const std::string& chip = "")
     bench_board::opened(programInit(prog));
     sim::Board* board = sim::active_board(prog.lines.backend());
     board->record_lines();
+    prog.pic.erase_first = erase_first;
     std::FILE* f = std::fopen(dir.file("image.hex").c_str(), "r");
     programIntel(prog, f, format_hex16, "image.hex").value();  // a refusal throws: the input is the bench's own
     std::fclose(f);
@@ -140,10 +143,10 @@ double floor_s(const sim::PicVariantInfo& v)
     return ((blocks + 5) * word_ns + static_cast<double>(v.data_bytes * v.data_cycle_ns)) / 1e9;
 }
 
-void prepare_part(const support::ScratchDir& dir, const BenchPart& part)
+void prepare_part(const support::ScratchDir& dir, const BenchPart& part, const std::string& board_lines = "")
 {
     const sim::PicVariantInfo& v = sim::pic_variant_info(part.variant);
-    dir.write("lp_cfg", bench_board::lp_cfg);
+    dir.write("lp_cfg", bench_board::lp_cfg + board_lines);
     dir.write("board", std::string("chip = ") + part.chip + "\nimage = chip.img\n");
     dir.write("image.hex", bench_board::full_image(static_cast<unsigned>(v.program_words),
                                                    static_cast<unsigned>(v.data_bytes)));
@@ -169,6 +172,71 @@ void BM_PartProgrammed(benchmark::State& state, BenchPart part)
         stats = run_once(dir, part.chip);
     }
     report_against_floor(state, stats, floor_s(sim::pic_variant_info(part.variant)));
+}
+
+// The least a cycle of `cycle_ns` takes on the part: Begin Programming Only,
+// where the family has it, writes an erased cell in less.
+double fastest_ns(const sim::PicFamilyInfo& f, sim::BoardTime cycle_ns)
+{
+    if (f.program_only == sim::ProgramOnly::none)
+        return static_cast<double>(cycle_ns);
+    const sim::BoardTime only = f.program_only_ns != 0 ? f.program_only_ns : cycle_ns / 2;
+    return static_cast<double>(std::min(only, cycle_ns));
+}
+
+// The least that clears the whole chip, unprotected: Chip Erase, or the bulk
+// erases of program and data memory, or the disable sequence (twice where the
+// data EEPROM takes one of its own).
+double erase_floor_ns(const sim::PicFamilyInfo& f)
+{
+    if (f.chip_erase_ns != 0)
+        return static_cast<double>(f.chip_erase_ns);
+    if (sim::knows_command(f, 0x09))
+        return 2.0 * static_cast<double>(f.erase_ns);
+    return static_cast<double>(f.disable_ns) * (f.data_disable ? 2 : 1);
+}
+
+// What cobrin -e needs at least: the erase, then every block of program words,
+// the four ID words and the configuration word, every data byte, each with the
+// fastest cycle that writes an erased cell.
+double erase_first_floor_s(const sim::PicVariantInfo& v)
+{
+    const sim::PicFamilyInfo& f = sim::pic_family_info(v.family);
+    const double blocks = static_cast<double>(v.program_words / v.latches);
+    return (erase_floor_ns(f) + (blocks + 5) * fastest_ns(f, v.cycle_ns) +
+            static_cast<double>(v.data_bytes) * fastest_ns(f, v.data_cycle_ns)) /
+           1e9;
+}
+
+// The same sum with the waits of the host's row, which add a margin to the data
+// sheet's figures and never go under a peer's: what -e can reach at best.
+double row_floor_s(const BenchPart& part)
+{
+    const chip_info& row = chips[chip_row_named(part.chip).value()];
+    const PicFacts& f = row.pic;
+    const double erases = f.erase == PicErase::protect_off_then_bulk ? 3
+                          : f.erase == PicErase::bulk_self_timed || f.erase == PicErase::protect_off_program_and_data
+                              ? 2
+                              : 1;
+    const double blocks = static_cast<double>(row.prog_size / f.latches);
+    return (erases * f.erase_wait_us + blocks * f.erased_word_wait_us + 5.0 * f.program_wait_us +
+            static_cast<double>(row.eeprom_size) * f.erased_data_wait_us) /
+           1e6;
+}
+
+// cobrin -e of the part's whole image, on a board with charge_ms = 50 (a
+// bleeder resistor): the default 2 s charge would hide the cycles.
+void BM_PartErasedFirst(benchmark::State& state, BenchPart part)
+{
+    support::ScratchDir dir;
+    prepare_part(dir, part, "charge_ms = 50\n");
+    RunStats stats;
+    for (auto _ : state)
+        stats = run_once(dir, part.chip, true);
+    report_against_floor(state, stats, erase_first_floor_s(sim::pic_variant_info(part.variant)));
+    const double row = row_floor_s(part);
+    state.counters["row_floor_s"] = row;
+    state.counters["row_ratio"] = stats.board_s / row;
 }
 
 RunStats read_part(const support::ScratchDir& dir, const BenchPart& part)
@@ -206,9 +274,14 @@ using sim::PicVariant;
 #define PART_BENCH(name, variant)                                                                      \
     BENCHMARK_CAPTURE(BM_PartProgrammed, name, BenchPart{#name, variant})->Unit(benchmark::kMillisecond) \
         ->Iterations(2);                                                                                \
-    BENCHMARK_CAPTURE(BM_PartRead, name, BenchPart{#name, variant})->Unit(benchmark::kMillisecond)->Iterations(2)
+    BENCHMARK_CAPTURE(BM_PartRead, name, BenchPart{#name, variant})->Unit(benchmark::kMillisecond)        \
+        ->Iterations(2);                                                                                \
+    BENCHMARK_CAPTURE(BM_PartErasedFirst, name, BenchPart{#name, variant})->Unit(benchmark::kMillisecond) \
+        ->Iterations(2)
 
 PART_BENCH(16f83, PicVariant::pic16f83);
+PART_BENCH(16f84, PicVariant::pic16f84);
+PART_BENCH(16f84a, PicVariant::pic16f84a);
 PART_BENCH(16f627, PicVariant::pic16f627);
 PART_BENCH(16f628, PicVariant::pic16f628);
 PART_BENCH(16f627a, PicVariant::pic16f627a);

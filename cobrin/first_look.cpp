@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "cobrin/config_option.h"
 #include "cobrin/options.h"
@@ -74,6 +75,26 @@ void check_numbers(const host::FirstScan& scan)
         case 'T': chip_request(arg); break;
         default: break;
         }
+    }
+}
+
+void check_erase_places(const host::FirstScan& scan)
+{
+    const std::vector<host::ScannedOption>& options = scan.options;
+    for (std::size_t i = 0; i < options.size(); ++i) {
+        if (options[i].letter != 'e')
+            continue;
+        if (scan.has('n'))
+            usage(1, "-e erases the chip, and -n compares only: with -n nothing is written; leave out one of them");
+        std::size_t next = i + 1;
+        while (next < options.size() && std::strchr(modifiers, options[next].letter))
+            ++next;
+        if (next == options.size())
+            usage(1, "-e erases the chip for the file that follows it, and no file follows: give -e before -x, -y "
+                     "or -p (cobrin -e -x file.hex)");
+        if (!std::strchr("xyp", options[next].letter))
+            usage(1, std::string("-e erases the chip for the file that follows it, but -") + options[next].letter +
+                         " follows it: give -x, -y or -p right after -e (cobrin -e -x file.hex)");
     }
 }
 

@@ -21,6 +21,11 @@ void check_standard_input(const host::FirstScan& scan);
 // find them whole.
 void check_numbers(const host::FirstScan& scan);
 
+// -e erases the chip for the file that follows it: each -e must have -x, -y or
+// -p after it (modifiers may stand between), and a compare-only run (-n) takes
+// none. Refused before the board opens.
+void check_erase_places(const host::FirstScan& scan);
+
 // -a, -F, -n, -O and -v: `-x img.hex -a` verifies the image too, and with -n
 // anywhere nothing may be written.
 void take_modifiers(Programmer& prog, const host::FirstScan& scan);

@@ -181,6 +181,16 @@ long cells_of(const chip_info& chip, const std::vector<HexLine>& lines, int form
     return cells;
 }
 
+// Whether the file has data EEPROM bytes, which the erase before it then clears.
+bool names_data(const chip_info& chip, const std::vector<HexLine>& lines, int format)
+{
+    for (const HexLine& line : lines)
+        if (line.record && line.record->type == HexType::data && !to_words(*line.record, format).words.empty() &&
+            to_words(*line.record, format).base >= chip.pic.data_address)
+            return true;
+    return false;
+}
+
 }  // namespace
 
 host::Result<int> programIntel(Programmer& prog, std::FILE* fp, int format, const std::string& name)
@@ -191,9 +201,9 @@ host::Result<int> programIntel(Programmer& prog, std::FILE* fp, int format, cons
     const std::vector<HexLine>& lines = *read;
     if (host::Status fits = check_areas(*prog.chip_p, lines, format, name); !fits)
         return fits.error();
+    int failed = prog.pic.erase_first ? erase_for_file(prog, names_data(*prog.chip_p, lines, format)) : 0;
     host::progress_begin("programming", cells_of(*prog.chip_p, lines, format), "cells", prog.verbose());
     FileState file;
-    int failed = 0;
     for (const HexLine& line : lines) {
         if (prog.verbose())
             std::fprintf(stderr, "--- read <%s>\n", line.text.c_str());
@@ -204,6 +214,7 @@ host::Result<int> programIntel(Programmer& prog, std::FILE* fp, int format, cons
             failed += sort_record(prog, to_words(*line.record, format), file);
     }
     failed += check_program_blocks(prog);
+    failed += finish_erase(prog);
     host::progress_end();
     if (file.have_id)
         failed += programID(prog, file.id, file.id_words);

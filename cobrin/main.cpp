@@ -28,7 +28,7 @@
 
 namespace {
 
-constexpr const char* option_letters = "x:y:p:i:c:C:zZ:T:P:QaFnOvVh";
+constexpr const char* option_letters = "x:y:p:i:c:C:ezZ:T:P:QaFnOvVh";
 constexpr const char* hex_file = "hex intel format file";
 constexpr const char* fuses_what = "configuration word / fuses";
 
@@ -77,6 +77,9 @@ void require_pic(const Programmer& prog, const char* refusal)
 // A file refused before anything was programmed is returned.
 host::Status load_hex(Programmer& prog, const char*& arg, int format, Failures& failed)
 {
+    if (is_eeprom(prog) && prog.pic.erase_first)
+        usage(1, "-e erases a PIC before its file: a 24Cxx's bytes are written as the file gives them, with no erase "
+                 "(-Z fills it first)");
     std::FILE* f = shiftFile(arg, hex_file);
     const std::string name = host::input_name(arg);
     if (!is_eeprom(prog)) {
@@ -215,6 +218,7 @@ host::Status handle(Programmer& prog, const host::OptionScanner& options, int op
         failed.cells += *cells;
         break;
     }
+    case 'e': prog.pic.erase_first = true; break;  // the file that follows erases first
     case 'z': clear_chip(prog, failed); break;
     case 'Z':
         failed.pages +=
@@ -250,6 +254,18 @@ host::Status handle(Programmer& prog, const host::OptionScanner& options, int op
     return {};
 }
 
+// The counters line, saying first what -e erased.
+void report_counters(const Programmer& prog)
+{
+    if (prog.erases == 1)
+        std::fputs("Erased the chip, read", stderr);
+    else if (prog.erases > 1)
+        std::fprintf(stderr, "Erased the chip %d times, read", prog.erases);
+    else
+        std::fputs("Read", stderr);
+    std::fprintf(stderr, " %d cells, programmed %d\n", prog.read_w, prog.prog_w);
+}
+
 }  // namespace
 
 int main(int argc, char* argv[])
@@ -260,6 +276,7 @@ int main(int argc, char* argv[])
     answer_before_lp_cfg(scan);
     check_standard_input(scan);
     check_numbers(scan);
+    check_erase_places(scan);
     Programmer prog;
     if (host::Result<CfgFound> found = set_progpath(argv[0], prog.wiring); !found)
         host::fail(found.error());
@@ -294,7 +311,7 @@ int main(int argc, char* argv[])
     if (prog.pic.progUp) {
         if (host::Status closed = close_connection(prog); !closed)
             host::fail(closed.error());
-        std::fprintf(stderr, "Read %d cells, programmed %d\n", prog.read_w, prog.prog_w);
+        report_counters(prog);
     }
     if (failed.cells)
         std::fprintf(stderr, "Failed %d cells: they do not hold what was asked\n", failed.cells);

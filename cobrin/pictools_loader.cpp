@@ -297,12 +297,18 @@ host::Result<int> programPicTools(Programmer& prog, std::FILE* fp, const std::st
         return checked.error();
     const std::vector<PicToolsLine>& lines = *checked;
     long cells = 0;
-    for (const PicToolsLine& line : lines)
+    bool data = false;  // a data EEPROM section, which the erase before the file then clears
+    for (const PicToolsLine& line : lines) {
         cells += line.kind == 'D' ? static_cast<long>(line.words.size()) : 0;
-    host::progress_begin("programming", cells, "cells", prog.verbose());
+        data = data || line.kind == 'B';
+    }
     Loader loader{prog};
+    if (prog.pic.erase_first)
+        loader.failed += erase_for_file(prog, data);
+    host::progress_begin("programming", cells, "cells", prog.verbose());
     for (const PicToolsLine& line : lines)
         loader.run(line);
+    loader.failed += finish_erase(prog);
     host::progress_end();
     if (loader.have_id)
         loader.failed += programID(prog, loader.id);

@@ -9,6 +9,8 @@ const char* const usagetxt =
     "Usage: %s [options]\n"
     "\t-x filename      read hex intel file & program\n"
     "\t-p filename      read pictools format file & program\n"
+    "\t-e               erase the chip first, then program the file that follows\n"
+    "\t                    (-e -x file) with the part's fastest cycle\n"
     "\t-P speed         apply power and run serial port at given speed\n"
     "\t-Q               remove power from the device\n"
     "\t-a               verify after programming each location\n"

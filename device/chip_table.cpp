@@ -32,6 +32,10 @@ constexpr PicFacts pic16x84_family = {
     .config2_bits = 0,
     .calibration_address = 0,
     .data_window = 0,
+    .erased_word_write = PicWrite::begin,
+    .erased_word_wait_us = 15000,
+    .erased_data_write = PicWrite::begin,
+    .erased_data_wait_us = 20000,
 };
 
 constexpr PicFacts with_config(PicFacts f, std::uint16_t config_bits, std::uint16_t cp_bits)
@@ -69,6 +73,8 @@ constexpr PicFacts flash(std::uint16_t config_bits, std::uint16_t cp_bits, PicEr
     f.data_wait_us = data_us;
     f.erase_wait_us = erase_us;
     f.data_window = 0x2100;
+    f.erased_word_wait_us = program_us;
+    f.erased_data_wait_us = data_us;
     return f;
 }
 
@@ -81,10 +87,37 @@ constexpr PicFacts data_at_2200(PicFacts f)
     return f;
 }
 
+// Parts whose erased cells are written faster than by the cycle that erases
+// first: `word_us` for a program word (or block), `data_us` for a data byte
+// (0: data bytes keep the part's own cycle).
+constexpr PicFacts erased_by(PicFacts f, PicWrite write, std::uint32_t word_us, std::uint32_t data_us = 0)
+{
+    f.erased_word_write = write;
+    f.erased_word_wait_us = word_us;
+    if (data_us != 0) {
+        f.erased_data_write = write;
+        f.erased_data_wait_us = data_us;
+    }
+    return f;
+}
+
+// The 16F84A also has the bulk erases (begun by Begin Programming, as the
+// disable sequence is, which a protected chip still needs first) and Begin
+// Programming Only: 8 ms for an erased word or byte, the programming spec's
+// tPROG as a peer quotes it (another peer waits only 4 ms after its erase).
+constexpr PicFacts with_bulk_erases(PicFacts f)
+{
+    f.erase = PicErase::protect_off_then_bulk;
+    return erased_by(f, PicWrite::program_only, 8000, 8000);
+}
+constexpr PicFacts pic16f84a = with_bulk_erases(with_id(pic16f84, 0x0560));
+
 // 16F627/628: 13 ms (erase and write) a cell; the disable sequence 15 ms, a
 // bulk erase 5 ms (one peer waits 16.4 ms). CP twice over in bits 13:12, 11:10.
-constexpr PicFacts pic16f62x_family =
-    data_at_2200(flash(0x3DFF, 0x3C00, PicErase::protect_off_then_bulk, 17000, 17000, 19000));
+// Begin Programming Only writes an erased cell in 8 ms (peers: 4 to 10 ms).
+constexpr PicFacts pic16f62x_family = erased_by(
+    data_at_2200(flash(0x3DFF, 0x3C00, PicErase::protect_off_then_bulk, 17000, 17000, 19000)), PicWrite::program_only,
+    10000, 10000);
 
 // 16F627A/628A/648A: 4 ms a word, 6 ms a data byte (peers: up to 7 ms and
 // 12 ms), 6 ms a bulk erase (peers: 10.9 ms).
@@ -113,8 +146,11 @@ constexpr PicFacts supply_first(PicFacts f, std::uint16_t latches)
 // 16F873A/874A/876A/877A: Begin Programming erases and writes a block of 8
 // words (or a configuration word, or a data byte) in 10 ms (one peer: 12 ms);
 // Chip Erase 10 ms (one peer: 15 ms). CP bit 13.
-constexpr PicFacts pic16f87xa_family =
-    supply_first(flash(0x2FCF, 0x2000, PicErase::chip_erase, 13000, 13000, 15000), 8);
+// An erased block goes in by Begin Programming Only, ended by End Programming
+// after 1 ms (peers: up to 1.2 ms).
+constexpr PicFacts pic16f87xa_family = erased_by(
+    supply_first(flash(0x2FCF, 0x2000, PicErase::chip_erase, 13000, 13000, 15000), 8), PicWrite::program_only_ended,
+    1250);
 
 // 16F87/88 and 16F818/819: words written in blocks of 4 by Begin Programming
 // Only, ended by End Programming after 1 ms (peers: 2 ms); Begin Programming is
@@ -125,6 +161,8 @@ constexpr PicFacts externally_timed(std::uint16_t config2_bits)
     PicFacts f = supply_first(flash(0x3FFF, 0x2000, PicErase::chip_erase, 2000, 4000, 50000), 4);
     f.word_write = PicWrite::program_only_ended;
     f.data_write = PicWrite::erase_then_program_ended;
+    f.erased_word_write = PicWrite::program_only_ended;
+    f.erased_data_write = PicWrite::program_only_ended;  // an erased byte needs no erase half
     f.config2_bits = config2_bits;
     return f;
 }
@@ -141,6 +179,7 @@ constexpr PicFacts pic16f88x(std::uint16_t latches)
     f.cpd_bits = 0x0080;
     f.latches = latches;
     f.word_write = PicWrite::begin_program_only;
+    f.erased_word_write = PicWrite::begin_program_only;
     f.config2_bits = 0x0700;
     f.calibration_address = 0x2009;
     return f;
@@ -149,8 +188,11 @@ constexpr PicFacts pic16f88x(std::uint16_t latches)
 // 16F870-877: 4 + 4 ms to erase and write a cell (a peer: 8 ms a data byte),
 // no bulk erase: the disable sequence, 10.9 ms at one peer. CP in bits 13:12
 // and 5:4.
-constexpr PicFacts pic16f87x_family =
-    data_at_2200(supply_first(flash(0x3BFF, 0x3030, PicErase::protect_off_program_and_data, 10000, 10000, 11000), 1));
+// An erased word: Begin Programming Only, 4 ms (peers: up to 5 ms); data bytes
+// keep the erase and write, which the peers use.
+constexpr PicFacts pic16f87x_family = erased_by(
+    data_at_2200(supply_first(flash(0x3BFF, 0x3030, PicErase::protect_off_program_and_data, 10000, 10000, 11000), 1)),
+    PicWrite::program_only, 5000);
 
 // 24C08 and 24C16: 16-byte pages, block bits 9-8 (bit 3 is the 24C08's A2 pin)
 // and 10-8 in the control byte, a write cycle of at most 5 ms, 10 ms on older
@@ -173,7 +215,7 @@ const chip_info chips[chip_rows] = {
     {"16c84", 0, 6, chip_pic, 1024, 64, pic16c84, {}},
     {"16f83", 0, 7, chip_pic, 512, 64, pic16f84, {}},
     {"16f84", 0, 8, chip_pic, 1024, 64, pic16f84, {}},
-    {"16f84a", 0, 9, chip_pic, 1024, 64, with_id(pic16f84, 0x0560), {}},
+    {"16f84a", 0, 9, chip_pic, 1024, 64, pic16f84a, {}},
     {"16f627", 0, 10, chip_pic, 1024, 128, with_id(pic16f62x_family, 0x07A0), {}},
     {"16f628", 0, 11, chip_pic, 2048, 128, with_id(pic16f62x_family, 0x07C0), {}},
     {"16f627a", 0, 12, chip_pic, 1024, 128, with_id(pic16f62xa_family, 0x1040), {}},

@@ -41,6 +41,9 @@ enum class PicWrite : std::uint8_t {
     // Begin Programming (0x08) erases, ended by 0x17, then 0x18 writes, ended
     // by 0x17: a data byte of a part whose 0x08 is an erase.
     erase_then_program_ended,
+    // Begin Programming Only (0x18), timed by the chip: the cell written
+    // without its erase, so it only takes 0 bits.
+    program_only,
 };
 
 // Which rises first on the way into programming mode. Vpp first keeps a part
@@ -84,12 +87,18 @@ struct PicFacts {
     // EEPROM is reached from a fresh reset only (the 16x84s, where which bits
     // select the byte is not known for sure).
     std::uint16_t data_window;
+    // The fastest cycle for a program word (a block of latches) or a data byte
+    // an erase has just cleared, and its wait: what cobrin -e writes with.
+    PicWrite erased_word_write;
+    std::uint32_t erased_word_wait_us;
+    PicWrite erased_data_write;
+    std::uint32_t erased_data_wait_us;
 };
 
 // Whether a word written so can only clear bits.
 constexpr bool clears_bits_only(PicWrite w)
 {
-    return w == PicWrite::begin_program_only || w == PicWrite::program_only_ended;
+    return w == PicWrite::begin_program_only || w == PicWrite::program_only_ended || w == PicWrite::program_only;
 }
 
 // What the host needs to know of a 24Cxx to address and write it; zero in the

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <utility>
 #include <vector>
 
 #include "device/pic_commands.h"
@@ -50,11 +51,15 @@ int program_blocks(Programmer& p, std::uint16_t addr, int count, const std::uint
     jumpTo(p, static_cast<std::uint16_t>(first));
     int differs = 0;
     int changed = 0;
+    // After the erase before the file every word reads erased: none is read
+    // first, and the blocks take the fastest cycle.
+    const bool erased = p.pic.cells_erased;
     for (unsigned a = first; a < end && !p.failed(); ++a) {
         const bool named = a >= addr && a < addr + static_cast<unsigned>(count);
-        const auto have = static_cast<std::uint16_t>(genericRead(p, read_program) & facts(p).word_bits);
+        const auto have = erased ? facts(p).word_bits
+                                 : static_cast<std::uint16_t>(genericRead(p, read_program) & facts(p).word_bits);
         const auto want = named ? static_cast<std::uint16_t>(buf[a - addr] & facts(p).word_bits) : have;
-        ++p.read_w;
+        p.read_w += erased ? 0 : 1;
         if (p.comparing_only()) {
             if (named && have != want) {
                 report_difference(a, want, have);
@@ -70,7 +75,7 @@ int program_blocks(Programmer& p, std::uint16_t addr, int count, const std::uint
                 p.pic.unchecked.push_back({static_cast<std::uint16_t>(a), want});
             }
             if ((a & (n - 1)) == n - 1 && changed) {
-                program_cycle(p, CycleOf::word, changed);  // each changed word counts
+                program_cycle(p, erased ? CycleOf::erased_word : CycleOf::word, changed);  // each changed word counts
                 changed = 0;
             }
         }
@@ -105,9 +110,12 @@ int check_program_blocks(Programmer& p)
                              block_attempts);
             return static_cast<int>(wrong.size());
         }
+        // A word that did not take is no longer erased: its block is read first.
+        const bool erased = std::exchange(p.pic.cells_erased, false);
         restart(p);
         for (const ProgrammedWord& w : wrong)
             program_blocks(p, w.address, 1, &w.want);
+        p.pic.cells_erased = erased;
     }
     return 0;
 }

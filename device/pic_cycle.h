@@ -6,7 +6,9 @@
 
 #include "device/programmer.h"
 
-enum class CycleOf { word, data_byte };
+// A cell as any run finds it, or one an erase has just cleared (cobrin -e),
+// which takes the part's fastest cycle.
+enum class CycleOf { word, data_byte, erased_word, erased_data_byte };
 
 // The load the cycle follows: a family that erases before it writes takes the
 // load again, since every cycle uses its load up.

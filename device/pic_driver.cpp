@@ -63,19 +63,34 @@ enum class Cell { holds, differs, reads_wrong };
 // The next cell's read, sent before this one's read-back is looked at.
 using ReadAhead = std::optional<PendingWord>;
 
+// What an erased cell of the area reads.
+std::uint16_t erased_value(const CellArea& area) { return static_cast<std::uint16_t>(0x3FFF & area.compared); }
+
+CycleOf cycle_for(const CellArea& area, bool erased)
+{
+    if (erased)
+        return area.data ? CycleOf::erased_data_byte : CycleOf::erased_word;
+    return area.data ? CycleOf::data_byte : CycleOf::word;
+}
+
 // One cell at picPC: read, program when it differs (or when forced), read again.
 // A compare-only run only reads it: it holds `want`, or differs. `ahead` is the
 // cell's read when it was sent already; `send_ahead`, when given, goes out with
-// the read-back, before it is looked at.
+// the read-back, before it is looked at. A cell the erase before the file has
+// just cleared (`erased`) is not read first, and takes the fastest cycle.
 Cell program_cell(Programmer& p, const CellArea& area, std::uint16_t want, std::uint16_t& have, ReadAhead& ahead,
-                  const std::function<void()>& send_ahead)
+                  const std::function<void()>& send_ahead, bool erased)
 {
     char mark = ' ';
-    have = static_cast<std::uint16_t>((ahead ? word_of(p, *ahead) : genericRead(p, area.read_command)) & area.compared);
+    if (erased)
+        have = erased_value(area);
+    else
+        have = static_cast<std::uint16_t>((ahead ? word_of(p, *ahead) : genericRead(p, area.read_command)) &
+                                          area.compared);
     ahead.reset();
     if (p.failed())
         return Cell::holds;  // the caller stops
-    ++p.read_w;
+    p.read_w += erased ? 0 : 1;
     if (p.comparing_only()) {
         if (have == want)
             return Cell::holds;
@@ -86,7 +101,7 @@ Cell program_cell(Programmer& p, const CellArea& area, std::uint16_t want, std::
         if (area.data && p.verbose())
             std::fprintf(stderr, "0x%04x: want 0x%02x have 0x%02x\n", p.pic.picPC, want, have);
         genericWrite(p, area.load_command, want);
-        program_cycle(p, area.data ? CycleOf::data_byte : CycleOf::word, 1, {area.load_command, want});
+        program_cycle(p, cycle_for(area, erased), 1, {area.load_command, want});
         if (p.failed())
             return Cell::holds;
         mark = '.';
@@ -139,14 +154,17 @@ int program_cells(Programmer& p, const CellArea& area, std::uint16_t addr, int c
             std::uint16_t want = static_cast<std::uint16_t>(buf[done] & area.compared);
             std::uint16_t have = 0;
             bool moved_on = false;
+            // A cell tried again is read first, and written as any run writes it.
+            const bool erased = p.pic.cells_erased && attempts == 0;
             std::function<void()> send_ahead;
             if (reads_ahead(p) && done + 1 < count)
                 send_ahead = [&] {
                     next_address(p);
-                    ahead = genericReadLater(p, area.read_command);
+                    if (!p.pic.cells_erased)
+                        ahead = genericReadLater(p, area.read_command);
                     moved_on = true;
                 };
-            Cell cell = program_cell(p, area, want, have, ahead, send_ahead);
+            Cell cell = program_cell(p, area, want, have, ahead, send_ahead, erased);
             if (p.failed())
                 return failed;
             failed += cell == Cell::differs;
@@ -365,13 +383,20 @@ int program_config2(Programmer& p, std::uint16_t f, std::uint16_t compared)
 int programProg(Programmer& p, std::uint16_t addr, int count, const std::uint16_t* buf)
 {
     const std::uint16_t osccal = facts(p).osccal_address;
-    const bool skips = osccal != 0 && addr <= osccal && osccal < addr + count && !p.pic.file_calibration;
+    const bool covers = osccal != 0 && addr <= osccal && osccal < addr + count;
+    const bool skips = covers && !p.pic.file_calibration;
+    if (covers && p.pic.file_calibration)
+        p.pic.osccal_owed = false;  // the file's word goes in its place
     if (!skips)
         return program_words_as_given(p, addr, count, buf);
     // The words before it first: the counter then reaches the OSCCAL word going on.
     const int before = osccal - addr;
     int failed = program_words_as_given(p, addr, before, buf);
     skip_osccal_word(p, buf[before]);
+    if (p.pic.osccal_owed) {
+        p.pic.osccal_owed = false;
+        failed += restore_osccal(p);  // the erase before the file cleared it
+    }
     return failed +
            program_words_as_given(p, static_cast<std::uint16_t>(osccal + 1), count - before - 1, buf + before + 1);
 }

@@ -22,6 +22,14 @@ void jumpTo(Programmer& p, std::uint16_t addr);
 // Each of these returns the cells it left not holding what was asked (in a
 // compare-only run: the cells that differ).
 int erase_chip(Programmer& p);
+// The erase before a file (cobrin -e): the chip erased as erase_chip erases
+// it, the data EEPROM only with `data_too` where the part's erase lets it be,
+// and the cells then taken for erased: the file's go in with the fastest
+// cycle and no read first. The OSCCAL word goes back as the file's words pass
+// it; what is still owed then (it, the configuration word's check) is done by
+// finish_erase once the file's program words and data bytes are in.
+int erase_for_file(Programmer& p, bool data_too);
+int finish_erase(Programmer& p);
 // Writes the ID words; words from `known` on keep what the chip holds.
 int programID(Programmer& p, const std::uint16_t id[4], int known = 4);
 // The configuration word, with the chip's calibration bits kept (unless -O).

@@ -59,6 +59,14 @@ struct PicSession {
     // The device ID read Vpp first in the self-test's power-up, before the
     // probe clocked the lines: the detection's first answer.
     std::optional<std::uint16_t> early_device_id;
+    // cobrin -e: the next file goes in after a whole-chip erase (erase_first).
+    // Once it ran, every cell reads erased, so the file's go in with the part's
+    // fastest cycle and no read first (cells_erased); the OSCCAL word and the
+    // configuration word are set back once the file's cells are in.
+    bool erase_first = false;
+    bool cells_erased = false;
+    bool osccal_owed = false;
+    bool config_owed = false;
     // Frames that must come back as sent, checked once the port has run them: on
     // a port that gathers, later frames go out in the same transfer first.
     std::vector<ClockedFrame> owed_echoes;
@@ -82,6 +90,7 @@ struct Programmer {
     int read_w = 0;  // cells read for comparison
     int prog_w = 0;  // cells (PIC) or bytes (24Cxx) programmed
     int errors = 0;  // failed read-backs
+    int erases = 0;  // whole-chip erases before a file (-e)
     int verify = 0;  // verify_force | verify_readback | verify_compare_only
 
     std::int16_t device_verbose = 0;  // device-core traces: 1 connection, 2 per bit

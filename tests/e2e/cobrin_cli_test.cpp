@@ -17,6 +17,8 @@ const std::string usage_text =
     "Usage: cobrin [options]\n"
     "\t-x filename      read hex intel file & program\n"
     "\t-p filename      read pictools format file & program\n"
+    "\t-e               erase the chip first, then program the file that follows\n"
+    "\t                    (-e -x file) with the part's fastest cycle\n"
     "\t-P speed         apply power and run serial port at given speed\n"
     "\t-Q               remove power from the device\n"
     "\t-a               verify after programming each location\n"
@@ -96,6 +98,16 @@ const Case cases[] = {
      pic_found + "cobrin: arglist ends abruptly\n" + usage_text, 1},
     {"chip_selection_opens_the_connection", {"-T", "1684"}, "",
      "\nusing 16x84 (1) chip\nRead 0 cells, programmed 0\n", 0},
+    // -e erases for the file that follows it; refused before the board is touched.
+    {"erase_after_its_file", {"-x", "f.hex", "-e"}, "",
+     "cobrin: -e erases the chip for the file that follows it, and no file follows: give -e before -x, -y or -p "
+     "(cobrin -e -x file.hex)\n" + usage_text, 1},
+    {"erase_before_another_option", {"-e", "-v", "-c", "0x3FFF", "-x", "f.hex"}, "",
+     "cobrin: -e erases the chip for the file that follows it, but -c follows it: give -x, -y or -p right after -e "
+     "(cobrin -e -x file.hex)\n" + usage_text, 1},
+    {"erase_in_a_compare_only_run", {"-e", "-x", "f.hex", "-n"}, "",
+     "cobrin: -e erases the chip, and -n compares only: with -n nothing is written; leave out one of them\n" +
+         usage_text, 1},
     {"power_down", {"-Q"}, "", pic_found, 0},
     {"power_down_ends_the_run", {"-Q", "-q"}, "", pic_found, 0},
     // A parallel-port board has no UART to relay from: -P says so and the run goes on.

@@ -63,6 +63,7 @@ using enum Calibration;
 // clang-format off
 const Part parts[] = {
     {"16f83",   512,  64,  0x3FFF, 0,      none,   -1},
+    {"16f84a",  1024, 64,  0x3FFF, 0,      none,   2},
     {"16f627",  1024, 128, 0x3DFF, 0,      none,   1},
     {"16f628",  2048, 128, 0x3DFF, 0,      none,   2},
     {"16f627a", 1024, 128, 0x21FF, 0,      none,   3},
@@ -295,6 +296,25 @@ TEST_P(Parts, ProgramsTheAssembledImageAndClearsIt)
     EXPECT_EQ(differences(p, dump(), {}), "");
 }
 
+// -e erases whatever the chip held and writes the image without reading a
+// cell first: zeros left in cells the image names or leaves out would show
+// (a Begin Programming Only cannot set them back). The calibration survives.
+TEST_P(Parts, ErasedFirstTakesTheImageInOneRun)
+{
+    const Part& p = GetParam();
+    const std::string file = std::string(p.name) + ".hex";
+    const Words assembled = image(file);
+    const Words zeros = {{0x0000, 0}, {0x0001, 0}, {p.program_words - 2, 0}, {0x2001, 0}, {data_start, 0}};
+    dir.write("zeros.hex", hex_file(zeros));
+    ASSERT_EQ(cobrin_on_part({"-x", "zeros.hex"}).status, 0);
+
+    RunResult r = cobrin_on_part({"-e", "-x", file});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find("\nErased the chip, read "), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("\bX"), std::string::npos) << "no cell needs a second try after the erase:\n" << r.err;
+    EXPECT_EQ(differences(p, dump(), assembled), "");
+}
+
 INSTANTIATE_TEST_SUITE_P(Gpasm, Parts, testing::ValuesIn(parts),
                          [](const auto& info) { return std::string(info.param.name); });
 
@@ -481,7 +501,55 @@ TEST_P(ProtectedParts, AreErasedAndProgrammed)
     EXPECT_EQ(differences(p, dump(), assembled), "");
 }
 
-INSTANTIATE_TEST_SUITE_P(OneOfEachErase, ProtectedParts, testing::Values("16f627", "16f628a", "12f675"));
+// With -e the erase lifts the protection in the same run that writes the image.
+TEST_P(ProtectedParts, AreRewrittenInOneRunByErasingFirst)
+{
+    const Part& p = part(GetParam());
+    board(board_text(p) + "protect = 1\n");
+    const std::string file = std::string(p.name) + ".hex";
+    const Words assembled = image(file);
+    std::vector<std::string> args = {"-e", "-x", file};
+    if (p.revision < 0)
+        args.insert(args.begin(), {"-T", p.name});
+    RunResult r = cobrin(args);
+    EXPECT_EQ(r.status, 0) << r.err;
+    if (!has_osccal(p)) {
+        EXPECT_EQ(differences(p, dump(), assembled), "");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(OneOfEachErase, ProtectedParts,
+                         testing::Values("16f627", "16f628a", "12f675", "16f877a", "16f877", "16f83"));
+
+// A cell that does not take its value after -e is named and fails the run,
+// a word written alone and one of a block of latches.
+class WornAfterErase : public OnBoard, public testing::WithParamInterface<const char*> {};
+
+TEST_P(WornAfterErase, IsReportedAndFailsTheRun)
+{
+    const Part& p = part(GetParam());
+    board(board_text(p) + "worn = 0x0001\n");
+    const std::string file = std::string(p.name) + ".hex";
+    const Words assembled = image(file);
+    ASSERT_NE(assembled.at(0x0001), 0x3FFFu) << "the image must write the worn word";
+    RunResult r = cobrin({"-e", "-x", file});
+    EXPECT_EQ(r.status, 3) << r.err;
+    EXPECT_NE(r.err.find("cell 0x0001: wanted 0x"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("Failed 1 cells: they do not hold what was asked\n"), std::string::npos) << r.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(WordsAndBlocks, WornAfterErase, testing::Values("16f628a", "16f877a"));
+
+// A 24Cxx has no erase to run before its file: -e is refused before a byte is written.
+TEST_F(OnBoard, EraseFirstIsRefusedOnAnEeprom)
+{
+    board("chip = 24c16\nimage = chip.img\n");
+    dir.write("f.hex", ":0100000055AA\n:00000001FF\n");
+    RunResult r = cobrin({"-e", "-x", "f.hex"});
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_NE(r.err.find("-e erases a PIC before its file"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("programmed"), std::string::npos) << r.err;
+}
 
 // The other ways in and out, on one part of each family: hex16 in, compare-only,
 // ID words, and lorrix's areas one at a time.
