@@ -139,9 +139,6 @@ int lpb_level(LineState* lpb, const PinSample& sample)
 
 int lpb_test(LineState* lpb, int bit) { return lpb_level(lpb, lpb_sample(lpb, bit)); }
 
-void lpb_gather_begin(LineState* lpb) { gather_if_due(lpb); }
-
-void lpb_gather_end(LineState*) {}
 
 bool lpb_ran(const LineState* lpb, const PinSample& sample) { return sample.run < lpb->gathered.run; }
 

@@ -65,8 +65,12 @@ struct PinSample {
 };
 // A frame's bounds. A backend that gathers keeps on past its end, until a level
 // is needed (lpb_level, lpb_test); nothing is gathered for any other.
-void lpb_gather_begin(LineState* lpb);
-void lpb_gather_end(LineState* lpb);
+inline void lpb_gather_begin(LineState* lpb)
+{
+    if (lpb->gathers())
+        lpb->gathered.active = true;
+}
+inline void lpb_gather_end(LineState*) {}
 // Like lpb_test, but without running the sequence: the level is taken later.
 PinSample lpb_sample(LineState* lpb, int bit);
 // The level of a sample, running the gathered sequence first if it holds it.
