@@ -46,6 +46,7 @@ RunStats run_once(const support::ScratchDir& dir, const std::string& chip = "")
     bench_board::opened(programInit(prog));
     sim::Board* board = sim::active_board(prog.lines.backend());
     board->record_lines();
+    board->record_wire();
     std::FILE* f = std::fopen(dir.file("image.hex").c_str(), "r");
     programIntel(prog, f, format_hex16, "image.hex").value();  // a refusal throws: the input is the bench's own
     std::fclose(f);
@@ -109,6 +110,7 @@ RunStats read_all(const support::ScratchDir& dir)
     bench_board::opened(progSetup(prog));
     sim::Board* board = sim::active_board(prog.lines.backend());
     board->record_lines();
+    board->record_wire();
     DumpWriter writer;
     dumphexProg(prog, writer, 0, 1024);
     dumphexCfg(prog, writer, true, true);
@@ -181,6 +183,7 @@ RunStats read_part(const support::ScratchDir& dir, const BenchPart& part)
     bench_board::opened(progSetup(prog));
     sim::Board* board = sim::active_board(prog.lines.backend());
     board->record_lines();
+    board->record_wire();
     DumpWriter writer;
     dumphexProg(prog, writer, 0, static_cast<std::uint16_t>(v.program_words));
     dumphexCfg(prog, writer, true, true);

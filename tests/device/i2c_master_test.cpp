@@ -48,7 +48,7 @@ protected:
         prog.chiptype = static_cast<std::int16_t>(chip_row(number));
         power_and_reset(prog);
         i2c_stop(prog);
-        board.clear_wire_log();
+        board.record_wire();
         return board;
     }
 };
@@ -59,7 +59,7 @@ TEST_F(I2c, SequentialReadOfTwoBytes)
     std::uint8_t page[2] = {0x5A, 0xA5};
     i2c_pagewrite(prog, 0x123, page, 2);
     board.wait_ms(5);
-    board.clear_wire_log();
+    board.record_wire();
     std::uint8_t got[2] = {};
     i2c_seqread(prog, 0x123, got, 2);
     EXPECT_EQ(got[0], 0x5A);
@@ -119,7 +119,7 @@ TEST_F(I2c, WaitackPollsForAsLongAsItIsGiven)
     for (Row r : {Row{5, false, 1}, Row{50, false, 5}, Row{10000, true, -1}, Row{0, true, -1}}) {
         sim::Board& board = ready("24c16", 2416);
         i2c_write(prog, 0x10, 0x55);  // starts a 5 ms write cycle
-        board.clear_wire_log();
+        board.record_wire();
         EXPECT_EQ(i2c_wait_ready(prog, r.t), r.ready) << r.t;
         int starts = 0;
         for (const WireEvent& e : board.wire_log())
