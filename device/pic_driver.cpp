@@ -1,7 +1,6 @@
 #include "device/pic_driver.h"
 
 #include <cstdio>
-#include <functional>
 #include <optional>
 #include <vector>
 
@@ -14,6 +13,7 @@
 #include "device/pic_frames.h"
 #include "host/backend.h"
 #include "host/delay.h"
+#include "host/function_ref.h"
 #include "host/progress.h"
 
 namespace {
@@ -68,7 +68,7 @@ using ReadAhead = std::optional<PendingWord>;
 // cell's read when it was sent already; `send_ahead`, when given, goes out with
 // the read-back, before it is looked at.
 Cell program_cell(Programmer& p, const CellArea& area, std::uint16_t want, std::uint16_t& have, ReadAhead& ahead,
-                  const std::function<void()>& send_ahead)
+                  host::FunctionRef<void()> send_ahead)
 {
     char mark = ' ';
     have = static_cast<std::uint16_t>((ahead ? word_of(p, *ahead) : genericRead(p, area.read_command)) & area.compared);
@@ -139,13 +139,14 @@ int program_cells(Programmer& p, const CellArea& area, std::uint16_t addr, int c
             std::uint16_t want = static_cast<std::uint16_t>(buf[done] & area.compared);
             std::uint16_t have = 0;
             bool moved_on = false;
-            std::function<void()> send_ahead;
+            auto read_next = [&] {
+                next_address(p);
+                ahead = genericReadLater(p, area.read_command);
+                moved_on = true;
+            };
+            host::FunctionRef<void()> send_ahead;
             if (reads_ahead(p) && done + 1 < count)
-                send_ahead = [&] {
-                    next_address(p);
-                    ahead = genericReadLater(p, area.read_command);
-                    moved_on = true;
-                };
+                send_ahead = read_next;
             Cell cell = program_cell(p, area, want, have, ahead, send_ahead);
             if (p.failed())
                 return failed;

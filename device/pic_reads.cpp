@@ -21,7 +21,7 @@ void to_configuration(Programmer& p)
 
 }  // namespace
 
-void read_area(Programmer& p, PicArea area, std::uint16_t start, std::uint16_t end, int group, const TakeWords& take)
+void read_area(Programmer& p, PicArea area, std::uint16_t start, std::uint16_t end, int group, TakeWords take)
 {
     const int command = area == PicArea::program ? pic_cmd::read_program : pic_cmd::read_data;
     restart(p);
