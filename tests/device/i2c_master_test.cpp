@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "support/board_wirings.h"
 #include "support/captured_stream.h"
 #include "tests/device/device_fixture.h"
 
@@ -65,6 +66,30 @@ TEST_F(I2c, SequentialReadOfTwoBytes)
     EXPECT_EQ(got[0], 0x5A);
     EXPECT_EQ(got[1], 0xA5);
     EXPECT_EQ(transcript(board), "S a2+ 23+ S a3+ =5a+ =a5- P ");
+}
+
+// On a port that gathers (an FTDI chip), a long read is held a piece at a time,
+// and so is a page: what is gathered stays within about one USB transfer,
+// however long the transfer, and the bytes come back as written.
+TEST_F(I2c, ALongTransferOnAGatheringPortIsHeldAPieceAtATime)
+{
+    open("chip = 24c65\n", support::ftdi_lp_cfg + "loop = 0\n");
+    prog.chiptype = static_cast<std::int16_t>(chip_row(2465));
+    power_and_reset(prog);
+    i2c_stop(prog);
+    constexpr int page = 16, size = 1024;
+    std::vector<std::uint8_t> want(size);
+    for (int i = 0; i < size; ++i)
+        want[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(i * 7 + i / 256);
+    for (int at = 0; at < size; at += page) {
+        i2c_pagewrite(prog, static_cast<std::uint16_t>(at), want.data() + at, page);
+        ASSERT_TRUE(i2c_wait_ready(prog, 10000));
+    }
+    std::vector<std::uint8_t> got(size);
+    i2c_seqread(prog, 0, got.data(), size);
+    EXPECT_EQ(got, want);
+    // A piece of 8 bytes takes a few hundred steps; the whole kilobyte, 100,000.
+    EXPECT_LE(prog.lines.gathered.sequence.steps().capacity(), 1024u);
 }
 
 TEST_F(I2c, SequentialReadOfOneByteEndsWithoutAcknowledge)
