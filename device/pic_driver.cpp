@@ -26,7 +26,6 @@ constexpr int cell_attempts = 3;
 
 const PicFacts& facts(const Programmer& p) { return p.chip_p->pic; }
 
-
 void progress(const Programmer& p, char mark)
 {
     if (p.verbose()) {

@@ -18,15 +18,15 @@ class FunctionRef<R(Args...)> {
 public:
     // None: calling it is the caller's fault; ask first (operator bool).
     FunctionRef() = default;
-    template <typename F>
-        requires(!std::is_same_v<std::remove_cvref_t<F>, FunctionRef> && std::is_invocable_r_v<R, F&, Args...>)
-    FunctionRef(F&& f) noexcept  // NOLINT(google-explicit-constructor): taken as the callable it refers to
+    // Implicit: taken as the callable it refers to.
+    template <typename F, typename = std::enable_if_t<!std::is_same_v<std::remove_cvref_t<F>, FunctionRef> &&
+                                                      std::is_invocable_r_v<R, F&, Args...>>>
+    FunctionRef(F&& f) noexcept
         : object_(const_cast<void*>(static_cast<const void*>(std::addressof(f)))),
           call_([](void* object, Args... args) -> R {
               return std::invoke(*static_cast<std::remove_reference_t<F>*>(object), std::forward<Args>(args)...);
           })
-    {
-    }
+    {}
 
     R operator()(Args... args) const { return call_(object_, std::forward<Args>(args)...); }
     explicit operator bool() const { return call_ != nullptr; }

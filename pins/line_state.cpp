@@ -139,7 +139,6 @@ int lpb_level(LineState* lpb, const PinSample& sample)
 
 int lpb_test(LineState* lpb, int bit) { return lpb_level(lpb, lpb_sample(lpb, bit)); }
 
-
 bool lpb_ran(const LineState* lpb, const PinSample& sample) { return sample.run < lpb->gathered.run; }
 
 PinSample lpb_mark(const LineState* lpb)

@@ -25,9 +25,9 @@ public:
     struct Gathered {
         host::Sequence sequence;
         bool active = false;  // line changes, samples and waits join `sequence`
-        int pending = -1;   // the sample `known` waits for
-        int run = 0;        // the number of the run being gathered
-        host::Samples ran;  // the samples of the last run
+        int pending = -1;     // the sample `known` waits for
+        int run = 0;          // the number of the run being gathered
+        host::Samples ran;    // the samples of the last run
     };
     Gathered gathered;
     bool owing = false;  // a refresh's sense is owed, made before any other access or wait

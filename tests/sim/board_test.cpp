@@ -71,7 +71,7 @@ TEST(Board, KeepsTheWireLogOnlyOnceAskedFor)
     host.enter();
     EXPECT_EQ(host.read(read_program), 0x1234);
     EXPECT_EQ(events(board->wire_log()), (std::vector<std::pair<Kind, std::uint16_t>>{{Kind::pic_command, read_program},
-                                                                             {Kind::pic_read, 0x1234}}));
+                                                                                      {Kind::pic_read, 0x1234}}));
 }
 
 // The board has the eight registers from its base: an access anywhere else is a
@@ -413,8 +413,8 @@ TEST(Board, PicSettingsReachTheChip)
          },
          0x11FF, 0x31FF},
         // Protection on the new parts takes the data EEPROM too.
-        {"chip = 16f628a\nimage = a.img\n", "protect = 1\n",
-         [](Board&, BoardHost& host) { return host.read(0x05); }, 0x00FF, 0x0000},
+        {"chip = 16f628a\nimage = a.img\n", "protect = 1\n", [](Board&, BoardHost& host) { return host.read(0x05); },
+         0x00FF, 0x0000},
         {"", "data_address_bits = all\n",
          [](Board& board, BoardHost& host) {
              host.load(0x03, 0x12);
