@@ -27,7 +27,7 @@ void BM_Load2kInto24c16(benchmark::State& state)
         bench_board::Quiet quiet;
         bench_board::opened(progSetup(prog));
         sim::Board* board = sim::active_board(prog.lines.backend());
-        board->clear_wire_log();
+        board->record_wire();
         sim::BoardTime begin = board->now();
         programEE(prog, 0, 2048, bytes.data());
         board_s = static_cast<double>(board->now() - begin) / 1e9;

@@ -48,6 +48,7 @@ RunStats run_once(const support::ScratchDir& dir, const std::string& chip = "", 
     bench_board::opened(programInit(prog));
     sim::Board* board = sim::active_board(prog.lines.backend());
     board->record_lines();
+    board->record_wire();
     prog.pic.erase_first = erase_first;
     std::FILE* f = std::fopen(dir.file("image.hex").c_str(), "r");
     programIntel(prog, f, format_hex16, "image.hex").value();  // a refusal throws: the input is the bench's own
@@ -112,6 +113,7 @@ RunStats read_all(const support::ScratchDir& dir)
     bench_board::opened(progSetup(prog));
     sim::Board* board = sim::active_board(prog.lines.backend());
     board->record_lines();
+    board->record_wire();
     DumpWriter writer;
     dumphexProg(prog, writer, 0, 1024);
     dumphexCfg(prog, writer, true, true);
@@ -249,6 +251,7 @@ RunStats read_part(const support::ScratchDir& dir, const BenchPart& part)
     bench_board::opened(progSetup(prog));
     sim::Board* board = sim::active_board(prog.lines.backend());
     board->record_lines();
+    board->record_wire();
     DumpWriter writer;
     dumphexProg(prog, writer, 0, static_cast<std::uint16_t>(v.program_words));
     dumphexCfg(prog, writer, true, true);

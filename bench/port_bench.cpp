@@ -1,5 +1,6 @@
 // Host-side cost of one bit of traffic: two line changes, each flushed and
-// refreshed, and one sample, through a parallel port's registers that only count.
+// refreshed, and one sample, through a parallel port's registers that only count;
+// on its own, and inside a frame's bounds as the device layer clocks it.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -32,7 +33,8 @@ private:
     host::RegisterShadow shadow_{*this, 0x378};
 };
 
-void BM_OneBitOfTraffic(benchmark::State& state)
+template <bool framed>
+void one_bit_of_traffic(benchmark::State& state)
 {
     auto owned = std::make_unique<CountingBackend>();
     CountingBackend* backend = owned.get();
@@ -44,6 +46,8 @@ void BM_OneBitOfTraffic(benchmark::State& state)
     lpb.install(std::move(owned));
     int level = 0;
     for (auto _ : state) {
+        if (framed)
+            lpb_gather_begin(&lpb);
         lpb_write(&lpb, data, level);
         lpb_write(&lpb, clock, 1);
         lpb_flush(&lpb);
@@ -51,13 +55,20 @@ void BM_OneBitOfTraffic(benchmark::State& state)
         lpb_write(&lpb, clock, 0);
         lpb_flush(&lpb);
         lpb_refresh(&lpb);
-        benchmark::DoNotOptimize(lpb_test(&lpb, data_f));
+        PinSample sample = lpb_sample(&lpb, data_f);
+        if (framed)
+            lpb_gather_end(&lpb);
+        benchmark::DoNotOptimize(lpb_level(&lpb, sample));
         level ^= 1;
     }
     state.counters["ns_per_access"] = benchmark::Counter(static_cast<double>(backend->accesses),
                                                          benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
+void BM_OneBitOfTraffic(benchmark::State& state) { one_bit_of_traffic<false>(state); }
+void BM_OneBitInAFrame(benchmark::State& state) { one_bit_of_traffic<true>(state); }
+
 BENCHMARK(BM_OneBitOfTraffic);
+BENCHMARK(BM_OneBitInAFrame);
 
 }  // namespace

@@ -1,10 +1,10 @@
 #include "device/i2c_master.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdarg>
 #include <cstdio>
 #include <string>
-#include <vector>
 
 #include "device/chip_table.h"
 #include "device/lines.h"
@@ -202,7 +202,13 @@ void i2c_sendaddr(Programmer& p, std::uint16_t adr)
     end_frame(p);
 }
 
-// A whole transfer is one frame: the bytes read are taken once it has run.
+// A long transfer goes to the port in pieces of this many bytes: on a port that
+// gathers, a piece is what it holds at a time, so that what is gathered never
+// outgrows one USB transfer (8 bytes of 9 clocks are about 220 bytes on an FTDI
+// chip, which takes 256 in one), however long the read or the page.
+constexpr int bytes_per_piece = 8;
+
+// One frame: the bytes read are taken a piece at a time, the STOP with the last.
 void i2c_seqread(Programmer& p, std::uint16_t adr, std::uint8_t* data, int len)
 {
     begin_frame(p);
@@ -210,14 +216,17 @@ void i2c_seqread(Programmer& p, std::uint16_t adr, std::uint8_t* data, int len)
     i2c_sendaddr(p, adr);
     i2c_start(p);
     i2c_sendctrl(p, i2c_control_read, adr);
-    std::vector<ReadByte> reads;
-    for (int i = 0; i < len - 1; ++i)
-        reads.push_back(read_byte(p, 0));
-    reads.push_back(read_byte(p, 1));
-    i2c_stop(p);
+    std::array<ReadByte, bytes_per_piece> reads;
+    for (int done = 0; done < len; done += bytes_per_piece) {
+        const int n = std::min(bytes_per_piece, len - done);
+        for (int i = 0; i < n; ++i)
+            reads[static_cast<std::size_t>(i)] = read_byte(p, done + i + 1 < len ? 0 : 1);
+        if (done + n == len)
+            i2c_stop(p);
+        for (int i = 0; i < n; ++i)
+            data[done + i] = byte_of(p, reads[static_cast<std::size_t>(i)]);
+    }
     end_frame(p);
-    for (int i = 0; i < len; ++i)
-        data[i] = byte_of(p, reads[static_cast<std::size_t>(i)]);
 }
 
 std::uint8_t i2c_read(Programmer& p, std::uint16_t adr)
@@ -245,8 +254,11 @@ void i2c_pagewrite(Programmer& p, std::uint16_t adr, const std::uint8_t* dat, st
     begin_frame(p);
     i2c_start(p);
     i2c_sendaddr(p, adr);
-    for (int i = 0; i < PageSize; ++i)
+    for (int i = 0; i < PageSize; ++i) {
+        if (i > 0 && i % bytes_per_piece == 0)
+            run_frames(p);
         send_byte(p, dat[i]);
+    }
     i2c_stop(p);
     end_frame(p);
 }

@@ -1,7 +1,6 @@
 #include "device/pic_driver.h"
 
 #include <cstdio>
-#include <functional>
 #include <optional>
 #include <vector>
 
@@ -14,6 +13,7 @@
 #include "device/pic_frames.h"
 #include "host/backend.h"
 #include "host/delay.h"
+#include "host/function_ref.h"
 #include "host/progress.h"
 
 namespace {
@@ -25,7 +25,6 @@ using namespace pic_cmd;
 constexpr int cell_attempts = 3;
 
 const PicFacts& facts(const Programmer& p) { return p.chip_p->pic; }
-
 
 void progress(const Programmer& p, char mark)
 {
@@ -79,7 +78,7 @@ CycleOf cycle_for(const CellArea& area, bool erased)
 // the read-back, before it is looked at. A cell the erase before the file has
 // just cleared (`erased`) is not read first, and takes the fastest cycle.
 Cell program_cell(Programmer& p, const CellArea& area, std::uint16_t want, std::uint16_t& have, ReadAhead& ahead,
-                  const std::function<void()>& send_ahead, bool erased)
+                  host::FunctionRef<void()> send_ahead, bool erased)
 {
     char mark = ' ';
     if (erased)
@@ -156,14 +155,15 @@ int program_cells(Programmer& p, const CellArea& area, std::uint16_t addr, int c
             bool moved_on = false;
             // A cell tried again is read first, and written as any run writes it.
             const bool erased = p.pic.cells_erased && attempts == 0;
-            std::function<void()> send_ahead;
+            auto read_next = [&] {
+                next_address(p);
+                if (!p.pic.cells_erased)
+                    ahead = genericReadLater(p, area.read_command);
+                moved_on = true;
+            };
+            host::FunctionRef<void()> send_ahead;
             if (reads_ahead(p) && done + 1 < count)
-                send_ahead = [&] {
-                    next_address(p);
-                    if (!p.pic.cells_erased)
-                        ahead = genericReadLater(p, area.read_command);
-                    moved_on = true;
-                };
+                send_ahead = read_next;
             Cell cell = program_cell(p, area, want, have, ahead, send_ahead, erased);
             if (p.failed())
                 return failed;

@@ -6,9 +6,9 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 
 #include "device/programmer.h"
+#include "host/function_ref.h"
 #include "host/result.h"
 
 // Opens the connection on first use, then resets the chip (address counter 0).
@@ -52,8 +52,8 @@ inline int ResetPic(Programmer& p) { return erase_chip(p); }
 // Reading, each from a fresh reset. `take` gets the words read, a group of at
 // most `group` at a time, as they come.
 enum class PicArea { program, data };
-using TakeWords = std::function<void(const std::uint16_t* words, int count)>;
-void read_area(Programmer& p, PicArea area, std::uint16_t start, std::uint16_t end, int group, const TakeWords& take);
+using TakeWords = host::FunctionRef<void(const std::uint16_t* words, int count)>;
+void read_area(Programmer& p, PicArea area, std::uint16_t start, std::uint16_t end, int group, TakeWords take);
 struct PicConfiguration {
     std::uint16_t id[4];
     // The configuration word, then CONFIG2 and the calibration word where the

@@ -17,7 +17,7 @@ void to_configuration(Programmer& p) { jumpTo(p, p.chip_p->pic.id_address); }
 
 }  // namespace
 
-void read_area(Programmer& p, PicArea area, std::uint16_t start, std::uint16_t end, int group, const TakeWords& take)
+void read_area(Programmer& p, PicArea area, std::uint16_t start, std::uint16_t end, int group, TakeWords take)
 {
     const int command = area == PicArea::program ? pic_cmd::read_program : pic_cmd::read_data;
     jumpTo(p, static_cast<std::uint16_t>(area == PicArea::program ? start : p.chip_p->pic.data_address + start));

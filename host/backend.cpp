@@ -53,6 +53,7 @@ void Port::install(std::unique_ptr<PortBackend> backend)
     std::unique_ptr<PortBackend> old = std::move(installed_);
     installed_ = std::move(backend);
     current_ = installed_ ? installed_.get() : &idle_;
+    gathers_ = current_->gathers();
 }
 
 }  // namespace host

@@ -117,12 +117,6 @@ void disarm_interrupts()
 
 bool interrupt_pending() { return detail::pending_signal != 0; }
 
-void stop_if_interrupted()
-{
-    if (detail::pending_signal && detail::port_calls <= 0)
-        detail::end_interrupted(detail::pending_signal);
-}
-
 void powering_down() { shutting_down = after_error; }
 
 void stop_now_if_interrupted()

@@ -29,8 +29,8 @@ void disarm_interrupts();
 // next port access, flush or wait.
 bool interrupt_pending();
 // Acts on a signal that came, unless a port call is under way: a point where
-// nothing the power-down uses is half-changed.
-void stop_if_interrupted();
+// nothing the power-down uses is half-changed. Inline: every flush asks it.
+inline void stop_if_interrupted();
 
 // The run ends another way with the port open (an error, a lost port): a signal
 // during that power-down ends the run at once.
@@ -73,5 +73,11 @@ public:
     PortCall(const PortCall&) = delete;
     PortCall& operator=(const PortCall&) = delete;
 };
+
+inline void stop_if_interrupted()
+{
+    if (detail::pending_signal && detail::port_calls <= 0)
+        detail::end_interrupted(detail::pending_signal);
+}
 
 }  // namespace host

@@ -43,6 +43,9 @@ public:
     void install(std::unique_ptr<PortBackend> backend);
     void remove() { install(nullptr); }
     bool installed() const { return installed_ != nullptr; }
+    // The backend's gathers(), asked once at install: the line state asks it at
+    // every access.
+    bool gathers() const { return gathers_; }
 
     LoopCalibration loop;
     // The front end's verbosity (the number of -v; the bench console cycles it 0
@@ -62,6 +65,7 @@ private:
     IdleBackend idle_;
     std::unique_ptr<PortBackend> installed_;
     PortBackend* current_ = &idle_;
+    bool gathers_ = false;
 };
 
 }  // namespace host

@@ -36,13 +36,25 @@ bool RegisterShadow::read_by_sense(int offset) const
            (role == Role::input || (role == Role::shared && (use_.sensed & register_lines(offset)) != 0));
 }
 
+void RegisterShadow::use(const LineUse& use)
+{
+    use_ = use;
+    used_count_ = 0;
+    read_ = 0;
+    for (int offset = 0; offset < shadowed; ++offset) {
+        if (in_use(offset))
+            used_[used_count_++] = static_cast<std::uint8_t>(offset);
+        if (read_by_sense(offset))
+            read_ = static_cast<std::uint8_t>(read_ | 1u << offset);
+    }
+}
+
 // A read-only register is written too when its byte differs: the parallel port
 // drops the write, the simulated board counts it as an access.
 void RegisterShadow::drive(LineMask levels, DriveHints hints)
 {
-    for (int offset = 0; offset < shadowed; ++offset) {
-        if (!in_use(offset))
-            continue;
+    for (int i = 0; i < used_count_; ++i) {
+        const int offset = used_[i];
         std::uint8_t wanted = byte_of(levels, offset);
         Role role = roles[offset];
         if (hints.sense_unread && role == Role::input)
@@ -58,11 +70,11 @@ void RegisterShadow::drive(LineMask levels, DriveHints hints)
 LineMask RegisterShadow::sense()
 {
     LineMask lines = 0;
-    for (int offset = 0; offset < shadowed; ++offset) {
-        if (read_by_sense(offset))
+    for (int i = 0; i < used_count_; ++i) {
+        const int offset = used_[i];
+        if (read_ & 1u << offset)
             last_[offset] = registers_.in(base_ + offset);
-        if (in_use(offset))
-            lines |= LineMask{last_[offset]} << (8 * offset);
+        lines |= LineMask{last_[offset]} << (8 * offset);
     }
     return lines;
 }

@@ -22,7 +22,7 @@ public:
     // `base`: the I/O address of offset 0.
     RegisterShadow(Registers& registers, int base) : registers_(registers), base_(base) {}
 
-    void use(const LineUse& use) { use_ = use; }
+    void use(const LineUse& use);
     void drive(LineMask levels, DriveHints hints);
     LineMask sense();
 
@@ -34,6 +34,11 @@ private:
     int base_;
     LineUse use_;
     std::uint8_t last_[shadowed] = {};
+    // The offsets in use, and which of them a sense reads, worked out once from
+    // the lines in use: a drive and a sense look at those alone.
+    std::uint8_t used_[shadowed] = {};
+    int used_count_ = 0;
+    std::uint8_t read_ = 0;  // bit i: offset i is read by a sense
 };
 
 }  // namespace host

@@ -1,7 +1,6 @@
 #include "lorrix/dump_writers.h"
 
 #include <cstdio>
-#include <functional>
 
 #include "device/chip_table.h"
 #include "device/config_layout.h"
@@ -15,8 +14,10 @@ namespace {
 
 constexpr int per_line = 8;
 
-// Gathers each group the driver reads in the writer's `buf`.
-TakeWords into_buf(DumpWriter& w, const std::function<void(std::uint16_t)>& emit, std::uint16_t mask)
+// Gathers each group the driver reads in the writer's `buf`. The action lives
+// as long as the read it is handed to.
+template <typename Emit>
+auto into_buf(DumpWriter& w, Emit emit, std::uint16_t mask)
 {
     return [&w, emit, mask](const std::uint16_t* words, int count) {
         for (int i = 0; i < count; ++i)

@@ -26,30 +26,24 @@ bool level_of(LineMask lines, LineMask mask, int pin)
 
 bool gathering(const LineState* lpb) { return lpb->gathered.active; }
 
-// Frames gather as they are built; a backend that gathers keeps on until a level
-// is needed.
+// Only a backend that gathers has anything gathered: it keeps on until a level
+// is needed. Any other gets each access as it comes, as if frames had no bounds.
 void gather_if_due(LineState* lpb)
 {
-    if (gathering(lpb))
-        return;
-    if (lpb->gathered.depth == 0 && !lpb->backend().gathers())
-        return;
-    lpb->gathered.active = true;
+    if (!gathering(lpb) && lpb->gathers())
+        lpb->gathered.active = true;
 }
 
-// The line state's own accesses come after what it has gathered, like any other.
+// Straight to a backend that does not gather: nothing is gathered, and a sense
+// owed is settled before (take_sense makes it).
 void port_drive(LineState* lpb, LineMask levels, host::DriveHints hints)
 {
-    lpb->run_gathered();
-    lpb->settle_owed_read();
     host::PortCall call;
     lpb->backend().drive(levels, hints);
 }
 
 LineMask port_sense(LineState* lpb)
 {
-    lpb->run_gathered();
-    lpb->settle_owed_read();
     host::PortCall call;
     return lpb->backend().sense();
 }
@@ -145,19 +139,6 @@ int lpb_level(LineState* lpb, const PinSample& sample)
 
 int lpb_test(LineState* lpb, int bit) { return lpb_level(lpb, lpb_sample(lpb, bit)); }
 
-void lpb_gather_begin(LineState* lpb)
-{
-    ++lpb->gathered.depth;
-    gather_if_due(lpb);
-}
-
-void lpb_gather_end(LineState* lpb)
-{
-    LineState::Gathered& gathered = lpb->gathered;
-    if (gathered.depth > 0 && --gathered.depth == 0 && !lpb->backend().gathers())
-        lpb_run(lpb);
-}
-
 bool lpb_ran(const LineState* lpb, const PinSample& sample) { return sample.run < lpb->gathered.run; }
 
 PinSample lpb_mark(const LineState* lpb)
@@ -188,8 +169,6 @@ void lpb_run(LineState* lpb)
     if (gathered.pending >= 0)
         lpb->known = gathered.ran[static_cast<std::size_t>(gathered.pending)];
     gathered.pending = -1;
-    if (gathered.depth > 0)
-        gather_if_due(lpb);
 }
 
 void lpb_abandon(LineState* lpb)
@@ -197,7 +176,6 @@ void lpb_abandon(LineState* lpb)
     LineState::Gathered& gathered = lpb->gathered;
     gathered.active = false;
     gathered.sequence.clear();
-    gathered.depth = 0;
     gathered.pending = -1;
     // The line state holds what the dropped frame would have driven: the wire may not.
     lpb_forget(lpb);

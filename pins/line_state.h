@@ -25,10 +25,9 @@ public:
     struct Gathered {
         host::Sequence sequence;
         bool active = false;  // line changes, samples and waits join `sequence`
-        int depth = 0;
-        int pending = -1;   // the sample `known` waits for
-        int run = 0;        // the number of the run being gathered
-        host::Samples ran;  // the samples of the last run
+        int pending = -1;     // the sample `known` waits for
+        int run = 0;          // the number of the run being gathered
+        host::Samples ran;    // the samples of the last run
     };
     Gathered gathered;
     bool owing = false;  // a refresh's sense is owed, made before any other access or wait
@@ -51,10 +50,11 @@ int lpb_test(LineState* lpb, int bit);
 // its record): the next flush drives every one again.
 void lpb_forget(LineState* lpb);
 
-// Gathering: while a sequence is gathered, the line state's drives, samples and
-// the waits between them join it instead of reaching the port, and the sequence
-// runs as a whole (host::Sequence); the backend runs it as it would have run
-// each step on its own.
+// Gathering: on a backend that gathers (host::PortBackend::gathers), the line
+// state's drives, samples and the waits between them join a sequence instead of
+// reaching the port, and the sequence runs as a whole (host::Sequence) once a
+// level is needed. Any other backend gets each access as it comes, and every
+// level is known at once.
 //
 // A level that may not have been read yet.
 struct PinSample {
@@ -63,11 +63,14 @@ struct PinSample {
     int pin = -1;
     int level = 0;  // when known already
 };
-// From here on (nested: until as many lpb_gather_end) port accesses are gathered;
-// at the outermost end they run, unless the backend gathers until a level is
-// needed (lpb_level, lpb_test).
-void lpb_gather_begin(LineState* lpb);
-void lpb_gather_end(LineState* lpb);
+// A frame's bounds. A backend that gathers keeps on past its end, until a level
+// is needed (lpb_level, lpb_test); nothing is gathered for any other.
+inline void lpb_gather_begin(LineState* lpb)
+{
+    if (lpb->gathers())
+        lpb->gathered.active = true;
+}
+inline void lpb_gather_end(LineState*) {}
 // Like lpb_test, but without running the sequence: the level is taken later.
 PinSample lpb_sample(LineState* lpb, int bit);
 // The level of a sample, running the gathered sequence first if it holds it.

@@ -55,8 +55,14 @@ public:
     BoardTime now() const { return now_; }
     std::uint64_t port_accesses() const { return accesses_; }
     const Lines& lines() const { return lines_; }
-    // What the chip understood from the wire, with board times.
+    // What the chip understood from the wire, with board times, from the
+    // record_wire() on (tests); empty until then.
     const WireLog& wire_log() const { return log_; }
+    void record_wire()
+    {
+        log_.clear();
+        log_.keep();
+    }
     void clear_wire_log() { log_.clear(); }
     // Every change of the lines, with its board time, once asked for (tests).
     struct LineChange {
@@ -100,7 +106,7 @@ private:
     std::uint64_t accesses_ = 0;
     std::unique_ptr<ImageFile> image_;
     std::unique_ptr<ImageFile> behind_;  // the 24C16 behind a passthrough PIC
-    WireLog log_;
+    WireLog log_{false};
     std::unique_ptr<Chip> chip_;
     Pins pins_;
     Lines lines_{};

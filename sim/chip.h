@@ -40,7 +40,35 @@ struct WireEvent {
     bool operator==(const WireEvent&) const = default;
 };
 
-using WireLog = std::vector<WireEvent>;
+// The events a chip logs. One of a test's own keeps every event; the board's
+// keeps them only once asked (Board::record_wire): a product run that logs
+// every event would grow with its work.
+class WireLog {
+public:
+    explicit WireLog(bool kept = true) : kept_(kept) {}
+    void keep() { kept_ = true; }
+    void push_back(const WireEvent& event)
+    {
+        if (kept_)
+            events_.push_back(event);
+    }
+    void clear() { events_.clear(); }
+
+    using const_iterator = std::vector<WireEvent>::const_iterator;
+    const_iterator begin() const { return events_.begin(); }
+    const_iterator end() const { return events_.end(); }
+    std::size_t size() const { return events_.size(); }
+    bool empty() const { return events_.empty(); }
+    const WireEvent& operator[](std::size_t i) const { return events_[i]; }
+    const WireEvent& front() const { return events_.front(); }
+    const WireEvent& back() const { return events_.back(); }
+    const std::vector<WireEvent>& events() const { return events_; }
+    bool operator==(const WireLog& other) const { return events_ == other.events_; }
+
+private:
+    bool kept_;
+    std::vector<WireEvent> events_;
+};
 
 // A PIC program cell that loses writes: the first `lost_writes` (0: every one)
 // leave it holding its old value.

@@ -132,10 +132,12 @@ struct BoardFixture {
         dir.write("board", text);
         return sim::open_board(dir.file("board"), host, base);
     }
-    // A board expected to open.
+    // A board expected to open, recording what its chip understood.
     std::unique_ptr<sim::Board> open(const std::string& text, const sim::HostSetup& host = parallel_host())
     {
-        return *try_open(text, host);
+        std::unique_ptr<sim::Board> board = *try_open(text, host);
+        board->record_wire();
+        return board;
     }
 };
 

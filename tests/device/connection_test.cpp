@@ -218,7 +218,7 @@ INSTANTIATE_TEST_SUITE_P(Rows, TestChip, testing::ValuesIn(chip_cases),
 // lp_cfg's delay holds for the detection too, so that a slow part is found.
 TEST_F(DeviceTest, LpCfgsI2cDelayHoldsForTheDetectionAndAfter)
 {
-    configure("chip = 24c16\n", device_test::parallel_cfg + "i2cdelay = 7\n");
+    open("chip = 24c16\n", device_test::parallel_cfg + "i2cdelay = 7\n").record_wire();
     support::CapturedStream captured_err(stderr);
     EXPECT_TRUE(progSetup(prog).has_value());
     captured_err.text();
@@ -234,7 +234,7 @@ TEST_F(DeviceTest, RequestedPicSendsNothingOnTheBus)
 {
     Board& board = open("chip = 24c16\n");
     testHW(prog);
-    board.clear_wire_log();
+    board.record_wire();
     board.record_lines();
     support::CapturedStream captured_err(stderr);
     EXPECT_EQ(*test_chip(prog, 1), 1);
@@ -246,6 +246,7 @@ TEST_F(DeviceTest, RequestedPicSendsNothingOnTheBus)
 TEST_F(DeviceTest, RequestedEepromOnAnUnpoweredBoardDropsPowerBeforeTheProbe)
 {
     Board& board = open("chip = 24c16\n", device_test::parallel_cfg + "no_power_C4C8 = 1\n");
+    board.record_wire();
     lpb_write(&prog.lines, prog.wiring.power, 1);
     lpb_flush(&prog.lines);
     ASSERT_TRUE(board.lines().power);

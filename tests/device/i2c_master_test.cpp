@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "support/board_wirings.h"
 #include "support/captured_stream.h"
 #include "tests/device/device_fixture.h"
 
@@ -48,7 +49,7 @@ protected:
         prog.chiptype = static_cast<std::int16_t>(chip_row(number));
         power_and_reset(prog);
         i2c_stop(prog);
-        board.clear_wire_log();
+        board.record_wire();
         return board;
     }
 };
@@ -59,12 +60,36 @@ TEST_F(I2c, SequentialReadOfTwoBytes)
     std::uint8_t page[2] = {0x5A, 0xA5};
     i2c_pagewrite(prog, 0x123, page, 2);
     board.wait_ms(5);
-    board.clear_wire_log();
+    board.record_wire();
     std::uint8_t got[2] = {};
     i2c_seqread(prog, 0x123, got, 2);
     EXPECT_EQ(got[0], 0x5A);
     EXPECT_EQ(got[1], 0xA5);
     EXPECT_EQ(transcript(board), "S a2+ 23+ S a3+ =5a+ =a5- P ");
+}
+
+// On a port that gathers (an FTDI chip), a long read is held a piece at a time,
+// and so is a page: what is gathered stays within about one USB transfer,
+// however long the transfer, and the bytes come back as written.
+TEST_F(I2c, ALongTransferOnAGatheringPortIsHeldAPieceAtATime)
+{
+    open("chip = 24c65\n", support::ftdi_lp_cfg + "loop = 0\n");
+    prog.chiptype = static_cast<std::int16_t>(chip_row(2465));
+    power_and_reset(prog);
+    i2c_stop(prog);
+    constexpr int page = 16, size = 1024;
+    std::vector<std::uint8_t> want(size);
+    for (int i = 0; i < size; ++i)
+        want[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(i * 7 + i / 256);
+    for (int at = 0; at < size; at += page) {
+        i2c_pagewrite(prog, static_cast<std::uint16_t>(at), want.data() + at, page);
+        ASSERT_TRUE(i2c_wait_ready(prog, 10000));
+    }
+    std::vector<std::uint8_t> got(size);
+    i2c_seqread(prog, 0, got.data(), size);
+    EXPECT_EQ(got, want);
+    // A piece of 8 bytes takes a few hundred steps; the whole kilobyte, 100,000.
+    EXPECT_LE(prog.lines.gathered.sequence.steps().capacity(), 1024u);
 }
 
 TEST_F(I2c, SequentialReadOfOneByteEndsWithoutAcknowledge)
@@ -119,7 +144,7 @@ TEST_F(I2c, WaitackPollsForAsLongAsItIsGiven)
     for (Row r : {Row{5, false, 1}, Row{50, false, 5}, Row{10000, true, -1}, Row{0, true, -1}}) {
         sim::Board& board = ready("24c16", 2416);
         i2c_write(prog, 0x10, 0x55);  // starts a 5 ms write cycle
-        board.clear_wire_log();
+        board.record_wire();
         EXPECT_EQ(i2c_wait_ready(prog, r.t), r.ready) << r.t;
         int starts = 0;
         for (const WireEvent& e : board.wire_log())

@@ -25,7 +25,7 @@ protected:
         EXPECT_TRUE(programInit(prog).has_value());
         captured_err.text();
         board_ = sim::active_board(prog.lines.backend());
-        board_->clear_wire_log();
+        board_->record_wire();
         board_->record_lines();
         return *board_;
     }
@@ -58,7 +58,7 @@ protected:
     }
     void clear()
     {
-        board_->clear_wire_log();
+        board_->record_wire();
         board_->record_lines();
     }
 

@@ -32,7 +32,7 @@ protected:
     {
         sim::Board& board = open(board_text);
         power_and_reset(prog);
-        board.clear_wire_log();
+        board.record_wire();
         return board;
     }
     void program(std::uint16_t word)

@@ -40,6 +40,8 @@ public:
         tell(text);
     }
     std::uint8_t in(int) override { return 0xFF; }
+    // Gathers, as an FTDI chip does: the frame's steps grow a sequence.
+    bool gathers() const override { return true; }
 
 private:
     host::RegisterShadow shadow_{*this, 0x378};

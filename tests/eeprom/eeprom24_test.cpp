@@ -28,7 +28,7 @@ protected:
         power_and_reset(prog);
         captured_err.text();
         board_ = sim::active_board(prog.lines.backend());
-        board_->clear_wire_log();
+        board_->record_wire();
         return *board_;
     }
     sim::Eeprom24& chip() { return *dynamic_cast<sim::Eeprom24*>(board_->chip()); }

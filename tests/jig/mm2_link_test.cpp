@@ -25,7 +25,7 @@ protected:
         set_line(prog, prog.wiring.power, 1);
         flush_lines(prog);
         board_ = sim::active_board(prog.lines.backend());
-        board_->clear_wire_log();
+        board_->record_wire();
         prog.verbose() = 0;
         return *board_;
     }

@@ -81,7 +81,10 @@ protected:
     LineState lpb;
 };
 
-TEST_F(Gathering, AFrameMakesTheAccessesOneByOneWould)
+// A backend that does not gather gets a frame's accesses as they come, each on
+// its own, in the order they came before frames had bounds; its levels are
+// known at once.
+TEST_F(Gathering, AFrameReachesANonGatheringBackendAccessByAccess)
 {
     RecordingBackend& backend = install<RecordingBackend>();
     backend.inputs[0x379] = 0x80;
@@ -97,10 +100,29 @@ TEST_F(Gathering, AFrameMakesTheAccessesOneByOneWould)
     backend.log.clear();
     lpb_gather_begin(&lpb);
     auto samples = clock_two_bits();
-    EXPECT_EQ(backend.log, Log{}) << "nothing before the frame ends";
+    EXPECT_EQ(backend.log, expected) << "every access before the frame ends";
+    EXPECT_EQ(samples.first.run, -1) << "known at once";
+    EXPECT_EQ(samples.second.run, -1);
+    EXPECT_TRUE(lpb.gathered.sequence.steps().empty() && lpb.gathered.sequence.steps().capacity() == 0)
+        << "no sequence is built";
     lpb_gather_end(&lpb);
     EXPECT_EQ(backend.log, expected);
     EXPECT_EQ(levels(samples), "ran 11 ran");
+}
+
+// A backend that gathers runs the same accesses, in one run.
+TEST_F(Gathering, AGatheringBackendMakesTheAccessesOneByOneWould)
+{
+    GatheringBackend& backend = install<GatheringBackend>();
+    backend.inner.inputs[0x379] = 0x80;
+    lpb_gather_begin(&lpb);
+    auto samples = clock_two_bits();
+    lpb_gather_end(&lpb);
+    EXPECT_EQ(backend.inner.log, Log{}) << "nothing before a level is needed";
+    EXPECT_EQ(levels(samples), "11 ran");
+    EXPECT_EQ(backend.runs, 1);
+    EXPECT_EQ(backend.inner.log, (Log{wrote(0x378, 1), read(0x379, 0x80), wrote(0x378, 0), wrote(0x379, 0),
+                                      read(0x379, 0x80), wrote(0x378, 1), wrote(0x379, 0)}));
 }
 
 TEST_F(Gathering, AGatheringBackendRunsOnceALevelIsNeeded)
@@ -131,25 +153,25 @@ TEST_F(Gathering, ADirectAccessComesAfterWhatWasGathered)
 // never taken, and the power-down's writes reach the port.
 TEST_F(Gathering, AnAbandonedFrameRunsNothingOfItsOwn)
 {
-    RecordingBackend& backend = install<RecordingBackend>();
+    GatheringBackend& backend = install<GatheringBackend>();
     lpb_gather_begin(&lpb);
     clock_two_bits();
     lpb_abandon(&lpb);
-    backend.log.clear();
+    EXPECT_FALSE(lpb_ran(&lpb, mark)) << "what waited for the frame is never told it ran";
     lpb_write(&lpb, d0, 0);
     lpb_flush(&lpb);
-    EXPECT_EQ(backend.log, Log{wrote(0x378, 0)});
-    EXPECT_FALSE(lpb_ran(&lpb, mark)) << "what waited for the frame is never told it ran";
+    lpb_run(&lpb);
+    EXPECT_EQ(backend.inner.log, Log{wrote(0x378, 0)});
 }
 
 // A frame like the one before it runs in the storage that one left: the
 // sequence and the samples are not grown again.
 TEST_F(Gathering, AFrameReusesTheStorageOfTheOneBefore)
 {
-    install<RecordingBackend>();
+    install<GatheringBackend>();
     auto frame = [this] {
         lpb_gather_begin(&lpb);
-        clock_two_bits();
+        levels(clock_two_bits());
         lpb_gather_end(&lpb);
     };
     frame();

@@ -57,6 +57,23 @@ TEST(Board, ProgramsAndReadsAPicByLineChanges)
     EXPECT_EQ(events(board->wire_log()).front(), std::make_pair(Kind::pic_command, load_program));
 }
 
+// A product run never asks for the wire log: it stays empty, whatever the chip
+// hears, until a test asks for it.
+TEST(Board, KeepsTheWireLogOnlyOnceAskedFor)
+{
+    BoardFixture f;
+    auto board = std::move(*f.try_open("chip = 16f84\n"));
+    BoardHost host(*board);
+    host.enter();
+    program_word(*board, host, 0x1234);
+    EXPECT_TRUE(board->wire_log().empty());
+    board->record_wire();
+    host.enter();
+    EXPECT_EQ(host.read(read_program), 0x1234);
+    EXPECT_EQ(events(board->wire_log()), (std::vector<std::pair<Kind, std::uint16_t>>{{Kind::pic_command, read_program},
+                                                                                      {Kind::pic_read, 0x1234}}));
+}
+
 // The board has the eight registers from its base: an access anywhere else is a
 // fault of the host's, never dropped in silence.
 TEST(BoardDeathTest, AnAccessOutsideItsRegistersEndsTheRun)
@@ -396,8 +413,8 @@ TEST(Board, PicSettingsReachTheChip)
          },
          0x11FF, 0x31FF},
         // Protection on the new parts takes the data EEPROM too.
-        {"chip = 16f628a\nimage = a.img\n", "protect = 1\n",
-         [](Board&, BoardHost& host) { return host.read(0x05); }, 0x00FF, 0x0000},
+        {"chip = 16f628a\nimage = a.img\n", "protect = 1\n", [](Board&, BoardHost& host) { return host.read(0x05); },
+         0x00FF, 0x0000},
         {"", "data_address_bits = all\n",
          [](Board& board, BoardHost& host) {
              host.load(0x03, 0x12);
