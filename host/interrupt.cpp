@@ -45,6 +45,29 @@ void on_signal(int signal)
         detail::end_interrupted(signal);
 }
 
+// Once every port is closed the target is down: a signal still ends the run
+// saying so, as it would have a moment before, instead of silently. A closed
+// pipe (SIGPIPE) ends it as it always has.
+void on_signal_closed(int signal)
+{
+    progress_pause();
+    say(program_invocation_short_name);
+    say(": interrupted: target powered down\n");
+    ::_exit(128 + signal);
+}
+
+void restore_actions()
+{
+    struct sigaction closed {};
+    closed.sa_handler = on_signal_closed;
+    sigemptyset(&closed.sa_mask);
+    for (int i = 0; i < caught_count; ++i)
+        if (caught[i] == SIGPIPE || before[i].sa_handler == SIG_IGN)
+            sigaction(caught[i], &before[i], nullptr);
+        else
+            sigaction(caught[i], &closed, nullptr);
+}
+
 }  // namespace
 
 namespace detail {
@@ -97,8 +120,7 @@ void disarm_interrupts()
         return;
     if (!held)
         stop_if_interrupted();
-    for (int i = 0; i < caught_count; ++i)
-        sigaction(caught[i], &before[i], nullptr);
+    restore_actions();
     armed = false;
     power_down_now = nullptr;
     if (!held)

@@ -21,8 +21,10 @@ void arm_interrupts(PowerDown power_down);
 // The target is powered down and the port is about to be closed: a signal now
 // waits until disarm_interrupts, so that the close is never cut in half.
 void hold_interrupts();
-// The signals act as they did before arming. One that came while they were held
-// ends the run as interrupted (the target is down already).
+// The target is down and the port closed. One signal that came while they were
+// held ends the run as interrupted; from now on SIGINT, SIGTERM, SIGHUP and
+// SIGQUIT end it at once with the same words (unless they were ignored before
+// arming), so that no ending goes unsaid; SIGPIPE acts as it did before arming.
 void disarm_interrupts();
 
 // A signal came and waits for the port call under way to finish, or for the

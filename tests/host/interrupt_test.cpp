@@ -166,12 +166,24 @@ TEST(InterruptDeathTest, ASignalDuringTheCloseWaitsForIt)
     EXPECT_FALSE(sigismember(&blocked, SIGINT)) << "the signals are no longer held";
 }
 
-TEST(Interrupt, DisarmedSignalsActAsBefore)
+// Once the port is closed a signal still says how the run ended; a closed pipe
+// ends it as it always has.
+TEST(InterruptDeathTest, ASignalAfterTheCloseSaysTheTargetIsDown)
 {
+    auto run = [] {
+        host::arm_interrupts([] { say("powered down again\n"); });
+        host::hold_interrupts();
+        host::disarm_interrupts();
+        raise(SIGHUP);
+        say("went on\n");
+    };
+    EXPECT_EXIT(run(), testing::ExitedWithCode(129),
+                AllOf(HasSubstr(": interrupted: target powered down\n"), Not(HasSubstr("powered down again")),
+                      Not(HasSubstr("went on"))));
     host::arm_interrupts([] {});
     host::disarm_interrupts();
     struct sigaction now {};
-    sigaction(SIGINT, nullptr, &now);
+    sigaction(SIGPIPE, nullptr, &now);
     EXPECT_EQ(now.sa_handler, SIG_DFL);
 }
 
