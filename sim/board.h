@@ -17,6 +17,7 @@
 #include "sim/image_file.h"
 #include "sim/uart.h"
 #include "sim/vcd_writer.h"
+#include "sim/wire_bits.h"
 
 namespace sim {
 
@@ -91,14 +92,14 @@ private:
     void latch(int slot, std::uint8_t byte);
     void advance(BoardTime ns);
     void update_lines();
-    bool driven(const Wire& wire, bool open_level) const;
-    bool sensed(const Wire& wire, bool line) const;
     Pins chip_pins() const;
     void notify_chip();
     std::uint8_t read_register(int slot) const;
     void trace();
 
     BoardConfig config_;
+    WireBits wires_;
+    bool always_powered_;  // an EEPROM's supply, there whatever the power line does
     int base_;
     std::uint8_t registers_[host::slot_count] = {};
     host::RegisterShadow shadow_;
