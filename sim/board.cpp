@@ -104,6 +104,16 @@ void Board::latch(int slot, std::uint8_t byte)
     update_lines();
 }
 
+void Board::drive(host::LineMask levels, host::DriveHints hints)
+{
+    shadow_.drive_through(levels, hints, [this](int port, std::uint8_t byte) { out(port, byte); });
+}
+
+host::LineMask Board::sense()
+{
+    return shadow_.sense_through([this](int port) { return in(port); });
+}
+
 void Board::out(int port, std::uint8_t byte)
 {
     access(access_ns);
@@ -174,12 +184,6 @@ void Board::console_waits()
         advance(until - now_);
 }
 
-Pins Board::chip_pins() const
-{
-    bool pulled = chip_ && chip_->pulls_data_low();
-    return Pins{always_powered_ || lines_.power, lines_.mclr, lines_.clock, lines_.data_out && !pulled};
-}
-
 void Board::update_lines()
 {
     lines_.power = wires_.power.level(registers_);
@@ -197,8 +201,10 @@ void Board::update_lines()
 // that too.
 void Board::notify_chip()
 {
+    const Pins driven{always_powered_ || lines_.power, lines_.mclr, lines_.clock, lines_.data_out};
     for (int round = 0; round < 4; ++round) {
-        Pins now = chip_pins();
+        Pins now = driven;
+        now.data = driven.data && !chip_pulls_data();
         if (now == pins_)
             return;
         Pins before = pins_;
@@ -220,7 +226,7 @@ std::uint8_t Board::read_register(int slot) const
     return wires_.data_f_bit.show(byte, slot, lines_.data_f);
 }
 
-void Board::trace()
+void Board::record_trace()
 {
     if (recording_ && (history_.empty() || !(history_.back().lines == lines_)))
         history_.push_back({now_, lines_});
