@@ -23,8 +23,6 @@ constexpr Role roles[RegisterShadow::shadowed] = {
     Role::input,   // modem status
 };
 
-std::uint8_t byte_of(LineMask levels, int offset) { return static_cast<std::uint8_t>(levels >> (8 * offset)); }
-
 }  // namespace
 
 bool RegisterShadow::in_use(int offset) const { return (use_.lines & register_lines(offset)) != 0; }
@@ -41,42 +39,15 @@ void RegisterShadow::use(const LineUse& use)
     use_ = use;
     used_count_ = 0;
     read_ = 0;
+    inputs_ = 0;
     for (int offset = 0; offset < shadowed; ++offset) {
         if (in_use(offset))
             used_[used_count_++] = static_cast<std::uint8_t>(offset);
         if (read_by_sense(offset))
             read_ = static_cast<std::uint8_t>(read_ | 1u << offset);
+        if (roles[offset] == Role::input)
+            inputs_ = static_cast<std::uint8_t>(inputs_ | 1u << offset);
     }
-}
-
-// A read-only register is written too when its byte differs: the parallel port
-// drops the write, the simulated board counts it as an access.
-void RegisterShadow::drive(LineMask levels, DriveHints hints)
-{
-    for (int i = 0; i < used_count_; ++i) {
-        const int offset = used_[i];
-        std::uint8_t wanted = byte_of(levels, offset);
-        Role role = roles[offset];
-        if (hints.sense_unread && role == Role::input)
-            last_[offset] = wanted;
-        bool again = hints.rewrite_all && role != Role::input;
-        if (!again && wanted == last_[offset])
-            continue;
-        registers_.out(base_ + offset, wanted);
-        last_[offset] = wanted;
-    }
-}
-
-LineMask RegisterShadow::sense()
-{
-    LineMask lines = 0;
-    for (int i = 0; i < used_count_; ++i) {
-        const int offset = used_[i];
-        if (read_ & 1u << offset)
-            last_[offset] = registers_.in(base_ + offset);
-        lines |= LineMask{last_[offset]} << (8 * offset);
-    }
-    return lines;
 }
 
 }  // namespace host

@@ -23,8 +23,20 @@ public:
     RegisterShadow(Registers& registers, int base) : registers_(registers), base_(base) {}
 
     void use(const LineUse& use);
-    void drive(LineMask levels, DriveHints hints);
-    LineMask sense();
+    void drive(LineMask levels, DriveHints hints)
+    {
+        drive_through(levels, hints, [this](int port, std::uint8_t byte) { registers_.out(port, byte); });
+    }
+    // The same, each write made by `out(port, byte)`: a backend that is its own
+    // registers then takes them without a virtual call for each.
+    template <class Out>
+    void drive_through(LineMask levels, DriveHints hints, Out out);
+    LineMask sense()
+    {
+        return sense_through([this](int port) { return registers_.in(port); });
+    }
+    template <class In>
+    LineMask sense_through(In in);
 
 private:
     bool in_use(int offset) const;
@@ -38,7 +50,40 @@ private:
     // the lines in use: a drive and a sense look at those alone.
     std::uint8_t used_[shadowed] = {};
     int used_count_ = 0;
-    std::uint8_t read_ = 0;  // bit i: offset i is read by a sense
+    std::uint8_t read_ = 0;    // bit i: offset i is read by a sense
+    std::uint8_t inputs_ = 0;  // bit i: offset i is a read-only register
 };
+
+// A read-only register is written too when its byte differs: the parallel port
+// drops the write, the simulated board counts it as an access.
+template <class Out>
+void RegisterShadow::drive_through(LineMask levels, DriveHints hints, Out out)
+{
+    for (int i = 0; i < used_count_; ++i) {
+        const int offset = used_[i];
+        const auto wanted = static_cast<std::uint8_t>(levels >> (8 * offset));
+        const bool input = (inputs_ >> offset) & 1;
+        if (hints.sense_unread && input)
+            last_[offset] = wanted;
+        bool again = hints.rewrite_all && !input;
+        if (!again && wanted == last_[offset])
+            continue;
+        out(base_ + offset, wanted);
+        last_[offset] = wanted;
+    }
+}
+
+template <class In>
+LineMask RegisterShadow::sense_through(In in)
+{
+    LineMask lines = 0;
+    for (int i = 0; i < used_count_; ++i) {
+        const int offset = used_[i];
+        if (read_ & 1u << offset)
+            last_[offset] = in(base_ + offset);
+        lines |= LineMask{last_[offset]} << (8 * offset);
+    }
+    return lines;
+}
 
 }  // namespace host

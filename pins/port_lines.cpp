@@ -21,15 +21,6 @@ bool on_bit_bang_lines(const Wiring& wiring)
     }
 }
 
-int port_line(int pin, bool bit_bang)
-{
-    if (pin < 0)
-        return -1;
-    if (!bit_bang)
-        return slot_of(pin) * 8 + bit_of(pin);
-    return slot_of(pin) == bit_bang_slot ? bit_of(pin) : -1;
-}
-
 host::LineUse line_use(const Wiring& w)
 {
     bool bit_bang = on_bit_bang_lines(w);

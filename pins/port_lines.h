@@ -4,6 +4,7 @@
 #pragma once
 
 #include "host/line_use.h"
+#include "pins/pin_number.h"
 #include "pins/wiring.h"
 
 // Whether the port lp_cfg names has lines and no registers: an FTDI chip or a
@@ -11,8 +12,15 @@
 bool on_bit_bang_lines(const Wiring& wiring);
 
 // The port's line for `pin`, inverted or not; -1 for no pin, or for one the
-// port has no line for.
-int port_line(int pin, bool bit_bang);
+// port has no line for. Inline: each line written or sampled asks it.
+inline int port_line(int pin, bool bit_bang)
+{
+    if (pin < 0)
+        return -1;
+    if (!bit_bang)
+        return slot_of(pin) * 8 + bit_of(pin);
+    return slot_of(pin) == bit_bang_slot ? bit_of(pin) : -1;
+}
 
 // The lines the board uses and senses: on a port with registers every line of
 // each register a pin is in.

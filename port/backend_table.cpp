@@ -1,7 +1,8 @@
 #include "port/backend_table.h"
 
+#include <sys/stat.h>
+
 #include <cstdio>
-#include <filesystem>
 #include <iterator>
 
 #include "host/result.h"
@@ -98,8 +99,9 @@ host::Result<host::PortLock> held_board(const Opening& o)
     host::Result<host::PortLock> lock = held(host::lock_file(o.board, "the simulated board " + o.board));
     if (!lock)
         return lock;
-    std::error_code no_image;
-    if (config->image.empty() || std::filesystem::file_size(config->image, no_image) == 0 || no_image)
+    struct stat image_stat {};
+    if (config->image.empty() || ::stat(config->image.c_str(), &image_stat) != 0 || !S_ISREG(image_stat.st_mode) ||
+        image_stat.st_size == 0)
         return lock;
     host::Result<host::PortLock> image = held(host::lock_file(config->image, "the chip image " + config->image));
     if (!image)

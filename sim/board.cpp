@@ -44,6 +44,8 @@ host::Result<std::unique_ptr<Board>> Board::open(const BoardConfig& config, int 
 
 Board::Board(const BoardConfig& config, int base, std::unique_ptr<ImageFile> image, std::unique_ptr<ImageFile> behind)
     : config_(config),
+      wires_(WireBits::of(config.wiring)),
+      always_powered_(is_eeprom(config.chip) && config.eeprom_power == EepromPower::always),
       base_(base),
       shadow_(*this, base),
       image_(std::move(image)),
@@ -100,6 +102,16 @@ void Board::latch(int slot, std::uint8_t byte)
 {
     registers_[slot] = byte;
     update_lines();
+}
+
+void Board::drive(host::LineMask levels, host::DriveHints hints)
+{
+    shadow_.drive_through(levels, hints, [this](int port, std::uint8_t byte) { out(port, byte); });
+}
+
+host::LineMask Board::sense()
+{
+    return shadow_.sense_through([this](int port) { return in(port); });
 }
 
 void Board::out(int port, std::uint8_t byte)
@@ -172,44 +184,16 @@ void Board::console_waits()
         advance(until - now_);
 }
 
-bool Board::driven(const Wire& wire, bool open_level) const
-{
-    if (wire.kind != Wire::Kind::pin)
-        return open_level;
-    bool level = (registers_[slot_of(wire.pin)] >> bit_of(wire.pin)) & 1;
-    return (wire.pin & pin_inverted) ? !level : level;
-}
-
-// What a sense input shows of `line`: the line itself, or the level it is stuck at.
-bool Board::sensed(const Wire& wire, bool line) const
-{
-    switch (wire.kind) {
-    case Wire::Kind::low: return false;
-    case Wire::Kind::high: return true;
-    case Wire::Kind::open: return true;  // a released line reads high
-    case Wire::Kind::pin: return line;
-    }
-    return line;
-}
-
-Pins Board::chip_pins() const
-{
-    bool eeprom_always = is_eeprom(config_.chip) && config_.eeprom_power == EepromPower::always;
-    bool pulled = chip_ && chip_->pulls_data_low();
-    return Pins{eeprom_always || lines_.power, lines_.mclr, lines_.clock, lines_.data_out && !pulled};
-}
-
 void Board::update_lines()
 {
-    const Wiring& w = config_.wiring;
-    lines_.power = driven(w.power, false);
-    lines_.mclr = driven(w.mclr, false);
-    lines_.clock = driven(w.clock, false);
-    lines_.data_out = driven(w.data, true);  // an undriven data line is pulled up
+    lines_.power = wires_.power.level(registers_);
+    lines_.mclr = wires_.mclr.level(registers_);
+    lines_.clock = wires_.clock.level(registers_);
+    lines_.data_out = wires_.data.level(registers_);
     notify_chip();
     lines_.data = pins_.data;
-    lines_.clock_f = sensed(w.clock_f, lines_.clock);
-    lines_.data_f = sensed(w.data_f, lines_.data);
+    lines_.clock_f = wires_.clock_f.level(lines_.clock);
+    lines_.data_f = wires_.data_f.level(lines_.data);
     trace();
 }
 
@@ -217,8 +201,10 @@ void Board::update_lines()
 // that too.
 void Board::notify_chip()
 {
+    const Pins driven{always_powered_ || lines_.power, lines_.mclr, lines_.clock, lines_.data_out};
     for (int round = 0; round < 4; ++round) {
-        Pins now = chip_pins();
+        Pins now = driven;
+        now.data = driven.data && !chip_pulls_data();
         if (now == pins_)
             return;
         Pins before = pins_;
@@ -236,19 +222,11 @@ std::uint8_t Board::read_register(int slot) const
     if (!input && slot != bit_bang_slot)
         return registers_[slot];  // the output latches read back
     std::uint8_t byte = input ? released_byte(slot) : registers_[slot];
-    auto show = [&](const Wire& input, bool level) {
-        if (input.pin < 0 || slot_of(input.pin) != slot)
-            return;
-        bool bit = (input.pin & pin_inverted) ? !level : level;
-        std::uint8_t mask = static_cast<std::uint8_t>(1u << bit_of(input.pin));
-        byte = bit ? (byte | mask) : (byte & ~mask);
-    };
-    show(config_.wiring.clock_f, lines_.clock_f);
-    show(config_.wiring.data_f, lines_.data_f);
-    return byte;
+    byte = wires_.clock_f_bit.show(byte, slot, lines_.clock_f);
+    return wires_.data_f_bit.show(byte, slot, lines_.data_f);
 }
 
-void Board::trace()
+void Board::record_trace()
 {
     if (recording_ && (history_.empty() || !(history_.back().lines == lines_)))
         history_.push_back({now_, lines_});

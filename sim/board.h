@@ -17,6 +17,7 @@
 #include "sim/image_file.h"
 #include "sim/uart.h"
 #include "sim/vcd_writer.h"
+#include "sim/wire_bits.h"
 
 namespace sim {
 
@@ -34,8 +35,8 @@ public:
     ~Board() override;
 
     void use_lines(const host::LineUse& use) override { shadow_.use(use); }
-    void drive(host::LineMask levels, host::DriveHints hints) override { shadow_.drive(levels, hints); }
-    host::LineMask sense() override { return shadow_.sense(); }
+    void drive(host::LineMask levels, host::DriveHints hints) override;
+    host::LineMask sense() override;
     void out(int port, std::uint8_t byte) override;
     std::uint8_t in(int port) override;
     host::Registers* registers() override { return this; }
@@ -91,14 +92,19 @@ private:
     void latch(int slot, std::uint8_t byte);
     void advance(BoardTime ns);
     void update_lines();
-    bool driven(const Wire& wire, bool open_level) const;
-    bool sensed(const Wire& wire, bool line) const;
-    Pins chip_pins() const;
+    bool chip_pulls_data() const { return chip_ && chip_->pulls_data_low(); }
     void notify_chip();
     std::uint8_t read_register(int slot) const;
-    void trace();
+    void trace()
+    {
+        if (recording_ || vcd_)
+            record_trace();
+    }
+    void record_trace();
 
     BoardConfig config_;
+    WireBits wires_;
+    bool always_powered_;  // an EEPROM's supply, there whatever the power line does
     int base_;
     std::uint8_t registers_[host::slot_count] = {};
     host::RegisterShadow shadow_;

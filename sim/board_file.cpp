@@ -5,12 +5,10 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <initializer_list>
 #include <iterator>
 #include <map>
 #include <optional>
-#include <sstream>
 #include <string_view>
 
 #include "host/input_file.h"
@@ -92,9 +90,13 @@ public:
         if (text.size() > host::input_file_limit)
             return Failure{1, "the board file " + path_ + " is larger than " +
                                   std::to_string(host::input_file_limit >> 20) + " MiB: is it a board file?"};
-        std::istringstream in(text);
-        for (int number = 1; std::getline(in, text); ++number) {
-            auto line = split(text, number);
+        // Line by line in place: a string stream would bring up the locales,
+        // a good part of a run's memory, for a file of a few lines.
+        std::string_view rest(text);
+        for (int number = 1; !rest.empty(); ++number) {
+            std::size_t end = std::min(rest.find('\n'), rest.size());
+            auto line = split(rest.substr(0, end), number);
+            rest.remove_prefix(std::min(end + 1, rest.size()));
             if (!line)
                 continue;
             if (Status applied = apply(*line); !applied)
@@ -134,7 +136,7 @@ private:
         return std::string(s.substr(first, s.find_last_not_of(" \t\r\n") - first + 1));
     }
 
-    static std::optional<Line> split(const std::string& text, int number)
+    static std::optional<Line> split(std::string_view text, int number)
     {
         std::string_view line(text);
         line = line.substr(0, line.find('#'));

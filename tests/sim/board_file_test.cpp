@@ -176,6 +176,9 @@ TEST(BoardFile, UnknownKeysAndBadValuesNameFileLineAndKey)
     // clang-format off
     const Row rows[] = {
         {"chip = 16f84\nchips = 16f84\n", "line 2: unknown key \"chips\""},
+        // Blank lines count; a last line without its newline is read all the same.
+        {"\n\n# a comment\n\nchips = 16f84", "line 5: unknown key \"chips\""},
+        {"chip = 16f84\r\n\r\nprotect = 2", "line 3: bad value \"2\" for protect"},
         {"chip = pic\n", "line 1: bad value \"pic\" for chip \\(none, 16c84"},
         {"power = 1\n", "line 1: bad value \"1\" for power \\(a pin such as d0"},
         {"data_f = busy x\n", "line 1: bad value \"busy x\" for data_f"},
