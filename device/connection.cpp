@@ -156,13 +156,6 @@ void power_and_reset(Programmer& p, const PowerUp& how)
     p.pic.picPC = 0;
 }
 
-unsigned long reset_cost_us(const Programmer& p)
-{
-    const unsigned long power_up_us =
-        (static_cast<unsigned long>(p.wiring.power_off_ms) + static_cast<unsigned long>(p.wiring.charge_ms)) * 1000;
-    return reset_hold_us + (resets_by_mclr(p) ? 0 : power_up_us);
-}
-
 host::Status progSetup(Programmer& p, LoopbackFailure on_failure)
 {
     if (p.device_verbose)

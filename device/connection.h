@@ -23,8 +23,6 @@ inline constexpr PowerUp before_pass_through{50000, false};
 // address counter at 0. On a board that resets by MCLR, a part that enters
 // supply first, powered already, gets an MCLR pulse instead.
 void power_and_reset(Programmer& p, const PowerUp& how = into_programming);
-// The board time that power_and_reset would take now, in microseconds.
-unsigned long reset_cost_us(const Programmer& p);
 
 // A board whose lines do not read back as driven would program nothing, or a
 // phantom chip: it ends the run, except at the bench console, which is there

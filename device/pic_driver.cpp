@@ -235,19 +235,6 @@ void to_data_window(Programmer& p)
     p.pic.picPC = pic.data_address;
 }
 
-// Program memory's counter wraps from 0x1FFF to 0, where the data EEPROM's byte
-// 0 is under any reading of which bits select it. Running it round is taken
-// when it costs less than a reset, counting an increment at 250 us, what the
-// slowest boards (a serial port's modem lines) take.
-bool wrap_costs_less(const Programmer& p, std::int32_t at)
-{
-    constexpr std::int32_t configuration_space = 0x2000;
-    constexpr unsigned long increment_us = 250;
-    if (at <= 0 || at >= configuration_space)
-        return false;
-    return static_cast<unsigned long>(configuration_space - at) * increment_us < reset_cost_us(p);
-}
-
 }  // namespace
 
 void jumpTo(Programmer& p, std::uint16_t addr)
@@ -258,13 +245,8 @@ void jumpTo(Programmer& p, std::uint16_t addr)
     const std::int32_t at = p.pic.picPC;
     if (addr >= pic.data_address) {
         const bool reached = at >= pic.data_address && at <= addr;
-        if (!reached && at != 0 && pic.data_window == 0) {
-            if (wrap_costs_less(p, at))
-                while (p.pic.picPC != 0)
-                    next_address(p);
-            else
-                restart(p);
-        }
+        if (!reached && at != 0 && pic.data_window == 0)
+            restart(p);
         if (p.pic.picPC == 0)
             p.pic.picPC = pic.data_address;  // a fresh counter serves the data EEPROM
         else if (!reached)

@@ -81,22 +81,11 @@ TEST_F(PicProgram, JumpsForwardByStepsAndBackwardByResets)
     EXPECT_EQ(resets(), 1);
     EXPECT_EQ(prog.pic.picPC, 0x10);
 
-    // The data EEPROM is reached from a counter at 0: a reset, or, where a
-    // power cycle costs more, the counter run round from 0x1FFF to 0.
     jumpTo(prog, 0x20);
     clear();
-    prog.wiring.power_off_ms = 0;
-    prog.wiring.charge_ms = 0;
-    jumpTo(prog, 0x2105);
+    jumpTo(prog, 0x2105);  // a 16x84's data EEPROM is reached from a fresh reset only
     EXPECT_EQ(resets(), 1);
     EXPECT_EQ(commands(), "6 6 6 6 6");
-    prog.wiring.power_off_ms = 200;
-    prog.wiring.charge_ms = 2000;
-    jumpTo(prog, 0x20);
-    clear();
-    jumpTo(prog, 0x2105);
-    EXPECT_EQ(resets(), 0);
-    EXPECT_EQ(commands().size(), (0x2000 - 0x20 + 5) * 2 - 1);
     jumpTo(prog, 0x2102 + 6);
     clear();
     EXPECT_EQ(prog.pic.picPC, 0x2108);
