@@ -1,8 +1,6 @@
 #include "lorrix/dump_writers.h"
 
-#include <algorithm>
 #include <cstdio>
-#include <vector>
 
 #include "device/chip_table.h"
 #include "device/config_layout.h"
@@ -78,27 +76,6 @@ void dumphexData(Programmer& prog, DumpWriter& w, std::uint16_t start)
 {
     hex_area(prog, w, PicArea::data, 0xFF, static_cast<std::uint16_t>(prog.chip_p->pic.data_address + start), start,
              prog.chip_p->eeprom_size);
-}
-
-std::vector<std::uint16_t> read_data_bytes(Programmer& prog)
-{
-    std::vector<std::uint16_t> bytes;
-    bytes.reserve(prog.chip_p->eeprom_size);
-    read_area(prog, PicArea::data, 0, prog.chip_p->eeprom_size, per_line,
-              [&bytes](const std::uint16_t* words, int count) { bytes.insert(bytes.end(), words, words + count); });
-    return bytes;
-}
-
-void dumphexDataBytes(const Programmer& prog, DumpWriter& w, const std::vector<std::uint16_t>& bytes)
-{
-    auto address = prog.chip_p->pic.data_address;
-    for (std::size_t at = 0; at < bytes.size(); at += per_line) {
-        const auto n = static_cast<std::uint16_t>(std::min<std::size_t>(per_line, bytes.size() - at));
-        for (std::uint16_t i = 0; i < n; ++i)
-            w.buf[i] = bytes[at + i] & 0xFF;
-        write_hex_record(stdout, n, address, w.buf, w.format);
-        address = static_cast<std::uint16_t>(address + n);
-    }
 }
 
 void dumpCfg(Programmer& prog)

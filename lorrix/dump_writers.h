@@ -3,7 +3,6 @@
 #pragma once
 
 #include <cstdint>
-#include <vector>
 
 #include "device/pic_driver.h"
 
@@ -24,8 +23,4 @@ void dumpData(Programmer& prog, DumpWriter& w, std::uint16_t start, std::uint16_
 void dumpCfg(Programmer& prog);
 void dumphexProg(Programmer& prog, DumpWriter& w, std::uint16_t start, std::uint16_t end);
 void dumphexData(Programmer& prog, DumpWriter& w, std::uint16_t start);
-// The data EEPROM read on its own, and written later as dumphexData writes it:
-// a dump that shows it after the configuration words reads it before them.
-std::vector<std::uint16_t> read_data_bytes(Programmer& prog);
-void dumphexDataBytes(const Programmer& prog, DumpWriter& w, const std::vector<std::uint16_t>& bytes);
 void dumphexCfg(Programmer& prog, const DumpWriter& w, bool ids, bool fuses);

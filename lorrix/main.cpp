@@ -6,7 +6,6 @@
 #include <ctime>
 #include <optional>
 #include <string>
-#include <vector>
 
 #include "device/chip_choice.h"
 #include "device/chip_table.h"
@@ -105,20 +104,19 @@ void note_configuration(Programmer& prog, const Requests& r)
         note_code_protection(prog);
 }
 
-// In the chip's own order, one power-up for all: program memory from address
-// 0, the data EEPROM (on from there), then Load Configuration for the
-// configuration words; the records keep their order. The notes read the
-// configuration word once the program words are in.
+// In the chip's own order: program memory from address 0, then Load
+// Configuration for the configuration words, then on to the data EEPROM (a
+// 16x84's from a reset). The notes read the configuration word once the program
+// words are in.
 void dump_pic_hex(Programmer& prog, DumpWriter& w, const Requests& r, std::uint16_t length)
 {
     if (r.prog)
         dumphexProg(prog, w, 0, length);
-    const std::vector<std::uint16_t> data = r.data ? read_data_bytes(prog) : std::vector<std::uint16_t>{};
     note_configuration(prog, r);
     if (r.ids || r.fuses)
         dumphexCfg(prog, w, r.ids, r.fuses);
-    if (r.data && !prog.failed())
-        dumphexDataBytes(prog, w, data);
+    if (r.data)
+        dumphexData(prog, w, 0);
     if (!prog.failed())
         std::printf(":00000001FF\n");
 }
