@@ -50,6 +50,7 @@ void BM_FtdiFullChip(benchmark::State& state)
     double waits_s = board_s - clocked_s;
     double usb_s = static_cast<double>(counts.transfers) * transfer_s + board_s;
     state.counters["usb_transfers"] = static_cast<double>(counts.transfers);
+    state.counters["writes"] = static_cast<double>(counts.writes);
     state.counters["bytes_per_write"] = static_cast<double>(counts.bytes_written) / static_cast<double>(counts.writes);
     state.counters["usb_s"] = usb_s;
     state.counters["waits_s"] = waits_s;

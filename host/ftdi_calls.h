@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+#include "host/real_time.h"
+
 namespace host {
 
 // libftdi's numbers.
@@ -53,6 +55,9 @@ public:
         (void)ns;
         return false;
     }
+    // The clock the chip's byte clock is measured on: the monotonic one, or a
+    // fake chip's virtual one.
+    virtual std::uint64_t now_ns() { return monotonic_ns(); }
 };
 
 }  // namespace host

@@ -1,6 +1,7 @@
 #include "port/ftdi_backend.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cstdio>
 #include <vector>
 
@@ -16,8 +17,6 @@ namespace {
 
 using Kind = Sequence::Step::Kind;
 
-constexpr std::uint64_t silent_chip_ns = 1'000'000'000;
-
 std::uint64_t wait_ns(const Sequence::Step& step)
 {
     switch (step.kind) {
@@ -30,17 +29,18 @@ std::uint64_t wait_ns(const Sequence::Step& step)
 
 }  // namespace
 
+// Bytes to write, then a wait of the host's.
+struct FtdiBackend::Piece {
+    std::vector<std::uint8_t> bytes;
+    std::uint64_t wait_after_ns = 0;
+};
+
 // A sequence as the chip clocks it: the bytes to write, split where the host
 // waits, and for each sample the byte whose read-back holds it: the chip reads
 // the pins before it applies a byte, so a state is sampled by the byte after it.
 class FtdiBackend::Stream {
 public:
     explicit Stream(std::uint8_t state) : state_(state) {}
-
-    struct Piece {
-        std::vector<std::uint8_t> bytes;
-        std::uint64_t wait_after_ns = 0;
-    };
 
     void set(std::uint8_t state)
     {
@@ -120,11 +120,31 @@ void FtdiBackend::lost(const char* what)
 
 void FtdiBackend::send(const std::uint8_t* bytes, int size)
 {
+    check_in_flight(static_cast<std::size_t>(size));
     ++counts_.transfers;
     ++counts_.writes;
     counts_.bytes_written += static_cast<std::uint64_t>(size);
     if (calls_->write(bytes, size) != size)
         lost("writing to the chip");
+    unread_ += static_cast<std::size_t>(size);
+}
+
+// Past the bound a write may stall half taken, with the target powered. The
+// write still goes (it may be the power-down's); the run fails.
+void FtdiBackend::check_in_flight(std::size_t more)
+{
+    assert(unread_ + more <= in_flight_room && "more bytes in flight than the chip holds");
+    if (unread_ + more > in_flight_room)
+        failed({1, device_ + ": internal error: " + std::to_string(unread_ + more) +
+                       " bytes written and not read back, more than the " + std::to_string(in_flight_room) +
+                       " the chip holds"});
+}
+
+void FtdiBackend::purge()
+{
+    calls_->purge();
+    unread_ = 0;
+    stale_ = 0;
 }
 
 // The chip sends its samples as it clocks: a read may bring only part of them,
@@ -140,8 +160,10 @@ void FtdiBackend::receive(std::uint8_t* bytes, int size)
         bool given_up = n < 0 || (n == 0 && interrupted_while_silent());
         if (n < 0)
             lost("reading from the chip");
-        if (n > 0)
+        if (n > 0) {
             last_progress = monotonic_ns();
+            unread_ -= static_cast<std::size_t>(std::min(n, size - got));
+        }
         else if (!given_up && monotonic_ns() - last_progress > silent_chip_ns) {
             fell_silent(got, size);
             given_up = true;
@@ -156,7 +178,7 @@ void FtdiBackend::receive(std::uint8_t* bytes, int size)
 
 void FtdiBackend::fell_silent(int got, int size)
 {
-    calls_->purge();  // room for the power-down's writes
+    purge();  // room for the power-down's writes
     failed({1, device_ + ": the chip sent back " + std::to_string(got) + " of " + std::to_string(size) +
                    " samples and then nothing for a second (was the adapter unplugged, or is it no FT232R, "
                    "FT2232 or FT232H? plug it in again and rerun)"});
@@ -169,7 +191,7 @@ void FtdiBackend::fell_silent(int got, int size)
 bool FtdiBackend::interrupted_while_silent()
 {
     if (interrupt_pending()) {
-        calls_->purge();
+        purge();
         stop_now_if_interrupted();
     }
     return powering_down_at_end();
@@ -200,9 +222,46 @@ LineMask FtdiBackend::sense()
     return samples[static_cast<std::size_t>(sample)];
 }
 
-// Pieces are written one after the other, each followed by its host wait; the
-// read-backs are read once the buffer would be full, and at the end. The first
-// failure stops the run; one that failed before tries every piece.
+// Reads back every byte in flight, dropping the samples of earlier runs' bytes.
+// What a chip that stopped sending still owes is left for later runs to drop.
+void FtdiBackend::read_unread(std::vector<std::uint8_t>& read_back)
+{
+    std::size_t at = read_back.size();
+    std::size_t stale = stale_;
+    read_back.resize(at + unread_);
+    receive(read_back.data() + at, static_cast<int>(unread_));
+    read_back.erase(read_back.begin() + static_cast<std::ptrdiff_t>(at),
+                    read_back.begin() + static_cast<std::ptrdiff_t>(at + stale));
+    stale_ = unread_;
+}
+
+// Pieces are written one after the other, each followed by its host wait, the
+// read-backs read whenever the next bytes would not fit in flight. False once
+// the run stops: the first failure stops it; one that failed before tries every
+// piece.
+bool FtdiBackend::write_pieces(const std::vector<Piece>& pieces, std::vector<std::uint8_t>& read_back)
+{
+    const bool failed_before = failure() != nullptr;
+    for (const Piece& piece : pieces) {
+        for (std::size_t at = 0; at < piece.bytes.size();) {
+            if (unread_ == in_flight_room)
+                read_unread(read_back);
+            std::size_t n = std::min(piece.bytes.size() - at, in_flight_room - unread_);
+            send(piece.bytes.data() + at, static_cast<int>(n));
+            at += n;
+            if (!failed_before && failure())
+                return false;
+        }
+        if (!piece.bytes.empty())
+            state_ = piece.bytes.back();
+        if (piece.wait_after_ns)
+            host_wait(piece.wait_after_ns, piece.bytes.size() * byte_ns);
+    }
+    return true;
+}
+
+// The samples are read when the run has some; otherwise its bytes' read-backs
+// stay in flight, for a later run to read with its own.
 void FtdiBackend::run(const Sequence& sequence, Samples& samples, const LoopCalibration&, int)
 {
     samples.assign(static_cast<std::size_t>(sequence.samples()), 0);
@@ -228,36 +287,14 @@ void FtdiBackend::run(const Sequence& sequence, Samples& samples, const LoopCali
         default: stream.wait(wait_ns(step)); break;
         }
     }
-    std::vector<Stream::Piece> pieces = stream.finish();
+    std::vector<Piece> pieces = stream.finish();
     const bool failed_before = failure() != nullptr;
-    auto stopped = [&] { return !failed_before && failure(); };
     std::vector<std::uint8_t> read_back;
-    std::size_t unread = 0;
-    auto read_unread = [&] {
-        std::size_t at = read_back.size();
-        read_back.resize(at + unread);
-        receive(read_back.data() + at, static_cast<int>(unread));
-        unread = 0;
-    };
-    for (const Stream::Piece& piece : pieces) {
-        for (std::size_t at = 0; at < piece.bytes.size();) {
-            if (unread == static_cast<std::size_t>(read_back_room))
-                read_unread();
-            std::size_t n = std::min(piece.bytes.size() - at, read_back_room - unread);
-            send(piece.bytes.data() + at, static_cast<int>(n));
-            unread += n;
-            at += n;
-            if (stopped())
-                return;
-        }
-        if (!piece.bytes.empty())
-            state_ = piece.bytes.back();
-        if (piece.wait_after_ns)
-            host_wait(piece.wait_after_ns, piece.bytes.size() * byte_ns);
-    }
-    if (unread)
-        read_unread();
-    if (stopped())
+    bool going = write_pieces(pieces, read_back);
+    if (going && !samples.empty() && unread_)
+        read_unread(read_back);
+    stale_ = unread_;
+    if (!going || (!failed_before && failure()))
         return;
     for (std::size_t i = 0; i < samples.size(); ++i)
         samples[i] = read_back[stream.samples()[i]];

@@ -4,13 +4,16 @@
 // samples come back in one read.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "host/backend.h"
 #include "host/ftdi_calls.h"
 #include "host/ftdi_port.h"
+#include "host/result.h"
 #include "port/device_refusal.h"
 
 namespace host {
@@ -26,11 +29,19 @@ constexpr std::uint64_t byte_ns = 1'000;
 // A wait from this long on is spent by the host between two writes; a shorter
 // one is the state held for as many bytes.
 constexpr std::uint64_t host_wait_ns = 1'000'000;
-// The chip clocks no byte out without room for its sample: what is written and
-// not read yet stays within what an FT232R holds, 256 bytes in one buffer and
-// 128 in the other (the one for the bytes sent, the other for their samples),
-// so that a write always completes, whichever buffer is which.
-constexpr int read_back_room = 256;
+// The chip clocks a byte out only while its sample has room in the buffer
+// towards the host, and takes a write only while the buffer from the host has
+// room: 128 bytes in one and 256 in the other on an FT232R, 128 from the host
+// on an FT2232C/D, 1 KiB each on an FT232H. Written and not read back yet, no
+// more than the smallest of them are in flight: a write always fits whatever
+// the chip has clocked out, and no byte waits for its sample's room.
+constexpr std::size_t in_flight_room = 128;
+// A chip that sends nothing back for this long never will.
+constexpr std::uint64_t silent_chip_ns = 1'000'000'000;
+// At open, this many bytes are clocked through the chip to time its clock.
+constexpr std::size_t clock_check_bytes = 512;
+// The lowest rate an FTDI chip takes (3 MHz over its 14-bit divisor).
+constexpr int lowest_baud = 184;
 // The chip hands a short read-back to the host only when its latency timer runs
 // out (16 ms unless set): at 1 ms, the read of a sequence's samples takes one.
 constexpr int latency_ms = 1;
@@ -65,13 +76,24 @@ public:
     void close() override;
     std::string close_failure() const override { return calls_->close_failure(); }
 
+    // Times the chip's byte clock (ftdi_clock.cpp): one faster than a byte a
+    // microsecond is slowed down, or refused. Empty when the chip keeps to it.
+    std::string check_clock(int verbose);
+
     const FtdiCounts& counts() const { return counts_; }
     FtdiCalls& calls() { return *calls_; }
 
 private:
     class Stream;
+    struct Piece;
     void send(const std::uint8_t* bytes, int size);
+    void check_in_flight(std::size_t more);
     void receive(std::uint8_t* bytes, int size);
+    void read_unread(std::vector<std::uint8_t>& read_back);
+    bool write_pieces(const std::vector<Piece>& pieces, std::vector<std::uint8_t>& read_back);
+    void purge();
+    Result<std::uint64_t> time_bytes(std::size_t total);
+    void drain_within(std::size_t count, std::uint64_t deadline_ns);
     bool interrupted_while_silent();
     void host_wait(std::uint64_t ns, std::uint64_t in_flight_ns = 0);
     void lost(const char* what);
@@ -86,6 +108,10 @@ private:
     std::string device_;
     FtdiOutputs outputs_;
     FtdiCounts counts_;
+    // Bytes written whose samples are not read yet; the first `stale_` of them
+    // are earlier runs', whose samples nobody asked for.
+    std::size_t unread_ = 0;
+    std::size_t stale_ = 0;
     bool closed_ = false;
 };
 

@@ -1,5 +1,6 @@
 // Opening an FTDI chip for bit-bang: finding it, putting it into synchronous
-// bit-bang mode, and the refusals that say why not and what to do.
+// bit-bang mode, timing its clock, and the refusals that say why not and what
+// to do.
 #include "port/ftdi_backend.h"
 
 #include <cstdio>
@@ -102,7 +103,11 @@ OpenResult open_ftdi(const FtdiPort& port, const std::string& text, std::uint8_t
         return {nullptr, device + ": cannot be put into synchronous bit-bang mode: " + why +
                              " (an FT232R, FT2232 or FT232H has it; is this one of them?)"};
     }
-    return {std::make_unique<FtdiBackend>(std::move(calls), device, FtdiOutputs{outputs, rest}), ""};
+    auto backend = std::make_unique<FtdiBackend>(std::move(calls), device, FtdiOutputs{outputs, rest});
+    std::string too_fast = backend->check_clock(verbose);
+    if (!too_fast.empty())
+        return {nullptr, too_fast};  // closed as it goes, the outputs at rest
+    return {std::move(backend), ""};
 }
 
 }  // namespace host

@@ -1,6 +1,7 @@
 #include "sim/fake_ft232r.h"
 
-#include "host/fail.h"
+#include <algorithm>
+
 #include "sim/board_file.h"
 
 namespace sim {
@@ -32,8 +33,7 @@ int FakeFt232r::set_bitmode(std::uint8_t outputs, std::uint8_t mode)
     return 0;
 }
 
-// The bit-bang clock of an FT232R is 16 times the baud rate; libftdi multiplies
-// a rate asked for in bit-bang mode by 4.
+// libftdi multiplies a rate asked for in bit-bang mode by 4.
 int FakeFt232r::set_baudrate(int baud)
 {
     if (baud <= 0) {
@@ -41,29 +41,41 @@ int FakeFt232r::set_baudrate(int baud)
         return -1;
     }
     std::uint64_t set = static_cast<std::uint64_t>(baud) * (mode_ == host::ftdi::mode_reset ? 1 : 4);
-    byte_ns_ = 1'000'000'000ull / (16 * set);
+    byte_ns_ = clock_.fixed_byte_ns ? clock_.fixed_byte_ns : 1'000'000'000ull / (clock_.per_baud * set);
     return 0;
 }
 
 // Each byte: the pins are read first, then its outputs are applied, one byte
-// time after the one before. The chip clocks nothing out for which its
-// read-back buffer has no room: a backend that writes past it would hang.
+// time after the one before. A byte is clocked out only while its sample has
+// room in the read-back buffer; the others wait in the buffer for the bytes the
+// host sends, and a write that does not fit there times out as libftdi's would
+// (having handed over what fitted).
 int FakeFt232r::write(const std::uint8_t* bytes, int size)
 {
     if (mode_ != host::ftdi::mode_sync_bitbang) {
         error_ = "not in synchronous bit-bang mode";
         return -1;
     }
-    if (read_back_.size() + static_cast<std::size_t>(size) > read_back_buffer)
-        host::fail(1, "internal error: the FT232R's read-back buffer would overflow (" +
-                          std::to_string(read_back_.size() + static_cast<std::size_t>(size)) + " bytes unread)");
-    for (int i = 0; i < size; ++i) {
-        latch_ = bytes[i];
-        read_back_.push_back(board_->clock_pins(pins(), byte_ns_));
+    std::size_t fits = std::min(static_cast<std::size_t>(size), from_host_buffer - waiting_.size());
+    waiting_.insert(waiting_.end(), bytes, bytes + fits);
+    most_unread_ = std::max(most_unread_, waiting_.size() + read_back_.size());
+    clock_out();
+    if (fits < static_cast<std::size_t>(size)) {
+        error_ = "usb bulk write failed";
+        return -1;
     }
     return size;
 }
 
+void FakeFt232r::clock_out()
+{
+    for (; !waiting_.empty() && read_back_.size() < read_back_buffer; waiting_.pop_front()) {
+        latch_ = waiting_.front();
+        read_back_.push_back(board_->clock_pins(pins(), byte_ns_));
+    }
+}
+
+// What is read makes room: the chip clocks on.
 int FakeFt232r::read(std::uint8_t* bytes, int size)
 {
     int n = 0;
@@ -71,11 +83,14 @@ int FakeFt232r::read(std::uint8_t* bytes, int size)
         bytes[n] = read_back_.front();
         read_back_.pop_front();
     }
+    clock_out();
     return n;
 }
 
+// Both buffers, as ftdi_tcioflush purges them.
 int FakeFt232r::purge()
 {
+    waiting_.clear();
     read_back_.clear();
     return 0;
 }

@@ -14,12 +14,21 @@
 
 namespace sim {
 
+// The chip's bit-bang clock. An FT232R's is 16 times the rate set; a chip that
+// clocks faster, or whatever the rate, is another one's.
+struct FakeClock {
+    unsigned per_baud = 16;
+    BoardTime fixed_byte_ns = 0;  // nonzero: this byte time, whatever the rate
+};
+
 class FakeFt232r final : public host::FtdiCalls {
 public:
     // `silent_after`: the bytes whose samples it sends back before it sends none.
-    explicit FakeFt232r(std::unique_ptr<Board> board, std::optional<std::uint64_t> silent_after = std::nullopt)
+    explicit FakeFt232r(std::unique_ptr<Board> board, std::optional<std::uint64_t> silent_after = std::nullopt,
+                        FakeClock clock = {})
         : board_(std::move(board)),
-          silent_after_(silent_after)
+          silent_after_(silent_after),
+          clock_(clock)
     {}
 
     int set_interface(int) override { return 0; }
@@ -34,23 +43,34 @@ public:
     std::string close_failure() const override { return board_->close_failure(); }
     std::string error_string() override { return error_; }
     bool lets_time_pass(std::uint64_t ns) override;
+    std::uint64_t now_ns() override { return board_->now(); }
     bool on_usb() const override { return false; }
     void console_waits() override { board_->console_waits(); }
 
     Board& board() { return *board_; }
+    BoardTime byte_ns() const { return byte_ns_; }
+    // The most bytes ever written and not read back yet, clocked out or not.
+    std::size_t most_unread() const { return most_unread_; }
 
 private:
+    // An FT232R's buffers: 128 bytes for what the host sends, 256 for what it
+    // sends the host.
+    static constexpr std::size_t from_host_buffer = 128;
     static constexpr std::size_t read_back_buffer = 256;
 
     std::uint8_t pins() const;  // the levels on the eight pins
+    void clock_out();
 
     std::unique_ptr<Board> board_;
     std::uint8_t outputs_ = 0;
     std::uint8_t latch_ = 0;  // the last byte written, outputs or not
     std::uint8_t mode_ = 0;
     BoardTime byte_ns_ = 1'000'000'000 / (16 * 9600);  // libftdi opens at 9600 baud
+    std::deque<std::uint8_t> waiting_;  // written, not clocked out yet
     std::deque<std::uint8_t> read_back_;
+    std::size_t most_unread_ = 0;
     std::optional<std::uint64_t> silent_after_;
+    FakeClock clock_;
     std::uint64_t sent_back_ = 0;
     std::string error_;
 };

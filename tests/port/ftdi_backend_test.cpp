@@ -14,8 +14,9 @@ namespace {
 
 using host::FtdiCalls;
 
-// A chip whose pins read back what was written, plus `inputs`. Opening the
-// product `present` gives `open_status` and `error`; any other is not found.
+// A chip whose pins read back what was written, plus `inputs`, a byte every
+// `byte_ns` of its clock. Opening the product `present` gives `open_status` and
+// `error`; any other is not found.
 class RecordingFtdi final : public FtdiCalls {
 public:
     struct Log {
@@ -53,6 +54,7 @@ public:
             return -1;
         }
         log_.writes.emplace_back(bytes, bytes + size);
+        now_ns_ += static_cast<std::uint64_t>(size) * byte_ns;
         for (int i = 0; i < size; ++i) {
             read_back_.push_back(pins_ | inputs);
             pins_ = bytes[i];
@@ -73,6 +75,7 @@ public:
     void close() override { note("close"); }
     std::string error_string() override { return error; }
     bool lets_time_pass(std::uint64_t) override { return true; }
+    std::uint64_t now_ns() override { return now_ns_; }
 
     int present = 0x6001;
     int open_status = 0;
@@ -82,6 +85,7 @@ public:
     std::uint8_t inputs = 0;
     bool silent = false;     // sends no read-back at all
     bool unplugged = false;  // every write fails
+    std::uint64_t byte_ns = 1'000;
 
 private:
     int note(const std::string& call)
@@ -92,7 +96,22 @@ private:
     Log& log_;
     std::uint8_t pins_ = 0;
     std::vector<std::uint8_t> read_back_;
+    std::uint64_t now_ns_ = 0;
 };
+
+// The writes that time the chip's clock at open: at the rest levels, never more
+// in flight than the chip holds.
+void expect_clock_timed(const RecordingFtdi::Log& log, std::size_t from, std::uint8_t rest)
+{
+    std::size_t bytes = 0;
+    for (std::size_t i = from; i < log.writes.size(); ++i) {
+        EXPECT_LE(log.writes[i].size(), host::in_flight_room);
+        for (std::uint8_t byte : log.writes[i])
+            EXPECT_EQ(byte, rest);
+        bytes += log.writes[i].size();
+    }
+    EXPECT_EQ(bytes, host::clock_check_bytes);
+}
 
 struct Refusal {
     const char* name;
@@ -154,6 +173,8 @@ TEST(FtdiOpen, SetsTheInterfaceFirstAndSaysUnderVThatFtdiSioIsDetached)
     EXPECT_EQ(log.calls, (std::vector<std::string>{"interface 2", "open 0403:6001", "baud 62500", "bitmode 23 4",
                                                    "latency 1", "purge"}));
     EXPECT_NE(said.find("ftdi_sio"), std::string::npos) << said;
+    EXPECT_NE(said.find("clocks a byte every 1000 ns at most at 62500 baud"), std::string::npos) << said;
+    expect_clock_timed(log, 0, 0x00);
 }
 
 // Inverted outputs are latched at their off level while every pin is still an
@@ -166,7 +187,9 @@ TEST(FtdiOpen, LatchesTheRestLevelsBeforeDrivingTheOutputs)
     ASSERT_NE(result.backend, nullptr) << result.refusal;
     EXPECT_EQ(log.calls, (std::vector<std::string>{"open 0403:6001", "baud 62500", "bitmode 0 4", "bitmode 23 4",
                                                    "latency 1", "purge"}));
-    EXPECT_EQ(log.writes, (std::vector<std::vector<std::uint8_t>>{{0x02}}));
+    ASSERT_FALSE(log.writes.empty());
+    EXPECT_EQ(log.writes[0], (std::vector<std::uint8_t>{0x02}));
+    expect_clock_timed(log, 1, 0x02);
 }
 
 TEST(FtdiOpen, AChipWithoutBitBangIsClosedAgainAndSaysSo)
@@ -264,8 +287,8 @@ TEST(FtdiRun, OneWriteOneReadSamplesOneByteBehind)
     EXPECT_EQ(backend.counts().transfers, 2u);
 }
 
-// A long wait is the host's between two writes; the read-back buffer is never
-// written past.
+// A long wait is the host's between two writes; no more bytes are in flight
+// than the chip's smaller buffer holds.
 TEST(FtdiRun, LongWaitsSplitTheWriteAndTheBufferBoundsIt)
 {
     RecordingFtdi::Log log;
@@ -278,11 +301,11 @@ TEST(FtdiRun, LongWaitsSplitTheWriteAndTheBufferBoundsIt)
     sequence.sample();
     host::Samples samples;
     backend.run(sequence, samples, {}, 0);
-    ASSERT_EQ(log.writes.size(), 3u);
-    EXPECT_EQ(log.writes[0].size(), 1u);
-    EXPECT_EQ(log.writes[1].size(), 255u);
-    EXPECT_EQ(log.writes[2].size(), 46u);
-    EXPECT_EQ(log.reads, 2);
+    std::vector<std::size_t> sizes;
+    for (const auto& write : log.writes)
+        sizes.push_back(write.size());
+    EXPECT_EQ(sizes, (std::vector<std::size_t>{1, 127, 128, 46}));
+    EXPECT_EQ(log.reads, 3);
 }
 
 // A chip that stops sending its samples fails the run (which then powers the

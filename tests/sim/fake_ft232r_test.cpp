@@ -4,8 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "host/port.h"
 #include "port/ftdi_backend.h"
+#include "support/captured_stream.h"
 
 namespace {
 
@@ -101,5 +104,78 @@ TEST(FakeFt232r, APinMadeAnInputIsPulledUp)
     board.chip->set_bitmode(0x14, host::ftdi::mode_sync_bitbang);
     EXPECT_EQ(driven(*board.chip), (Driven{true, false, false}));
 }
+
+// A byte is clocked out only while its sample has room in the read-back buffer
+// (256 bytes); later ones wait in the buffer from the host (128), a write past
+// that times out as libftdi's does, and what the host reads lets the chip go on.
+TEST(FakeFt232r, StopsClockingWhileItsReadBackIsFullAndGoesOnOnceRead)
+{
+    sim::FakeFt232r chip(*sim::Board::open(board_config(), 0));
+    chip.set_bitmode(0x15, host::ftdi::mode_sync_bitbang);
+    chip.set_baudrate(62'500 / 4);
+    std::vector<std::uint8_t> bytes(256, 0x00), got(256);
+    ASSERT_EQ(chip.write(bytes.data(), 256 - 128), 128);
+    ASSERT_EQ(chip.write(bytes.data(), 128), 128);
+    sim::BoardTime full = chip.board().now();
+    ASSERT_EQ(chip.write(bytes.data(), 128), 128);
+    EXPECT_EQ(chip.board().now(), full) << "clocked with its read-back full";
+    EXPECT_EQ(chip.write(bytes.data(), 1), -1);
+    EXPECT_EQ(chip.error_string(), "usb bulk write failed");
+    EXPECT_EQ(chip.read(got.data(), 50), 50);
+    EXPECT_EQ(chip.board().now() - full, 50'000u);
+    EXPECT_EQ(chip.read(got.data(), 256), 256);
+    EXPECT_EQ(chip.read(got.data(), 256), 78);
+    EXPECT_EQ(chip.board().now() - full, 128'000u);
+    EXPECT_EQ(chip.most_unread(), 384u);
+}
+
+struct ClockCase {
+    const char* name;
+    sim::FakeClock clock;
+    sim::BoardTime byte_ns;  // after open; 0: refused
+    std::vector<std::string> said;
+};
+
+void PrintTo(const ClockCase& c, std::ostream* os) { *os << c.name; }
+
+class FakeFt232rClock : public testing::TestWithParam<ClockCase> {};
+
+// The byte clock is timed at open on the chip's own clock: an FT232R's is
+// taken as it is; one twice as fast is run at a lower rate; one whose clock the
+// rate does not set is refused, with what was measured.
+TEST_P(FakeFt232rClock, IsTimedAtOpen)
+{
+    const ClockCase& c = GetParam();
+    auto owned = std::make_unique<sim::FakeFt232r>(*sim::Board::open(board_config(), 0), std::nullopt, c.clock);
+    sim::FakeFt232r& chip = *owned;
+    support::CapturedStream err(stderr);
+    host::OpenResult opened = host::open_ftdi(*host::read_ftdi_port("ftdi"), "ftdi-sim:board", 0x15, std::move(owned));
+    std::string said = opened.refusal + err.text();
+    if (c.byte_ns) {
+        ASSERT_NE(opened.backend, nullptr) << opened.refusal;
+        EXPECT_EQ(chip.byte_ns(), c.byte_ns);
+    } else {
+        EXPECT_EQ(opened.backend, nullptr);
+    }
+    for (const std::string& part : c.said)
+        EXPECT_NE(said.find(part), std::string::npos) << said << "\nlacks: " << part;
+    if (c.said.empty()) {
+        EXPECT_EQ(said, "");
+    }
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(
+    Chips, FakeFt232rClock,
+    testing::Values(
+        ClockCase{"ft232r", {}, 1'000, {}},
+        ClockCase{"twice_as_fast", {.per_baud = 32}, 1'143,
+                  {"clocks a byte every 1143 ns at most at 27343 baud", "faster at first (500 ns a byte at 62500 baud)",
+                   "rate was lowered"}},
+        ClockCase{"fast_whatever_the_rate", {.fixed_byte_ns = 250}, 0,
+                  {"faster than the 1000 ns a byte", "250 ns a byte at 62500 baud, 250 ns a byte at 13671 baud",
+                   "use an adapter with an FT232R"}}),
+    [](const testing::TestParamInfo<ClockCase>& info) { return std::string(info.param.name); });
+// clang-format on
 
 }  // namespace
