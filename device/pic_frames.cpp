@@ -5,12 +5,18 @@
 #include "device/connection.h"
 #include "device/lines.h"
 #include "device/pic_commands.h"
+#include "host/delay.h"
 #include "pins/lp_cfg.h"
 
 namespace {
 
 constexpr int data_frame_bits = 16;
 constexpr std::uint16_t data_frame_mask = 0x7FFE;  // start and stop bits 0
+// The chip takes a command in for 1 us after its last falling edge before it
+// sees a clock of the command's data frame (and, on a read, drives its first
+// bit). The accesses in between are not counted in: on a parallel port through
+// ppdev one takes about half that, and no port promises a floor.
+constexpr unsigned command_to_data_100ns = 10;
 
 // Data changes while the clock is high; the sense input is sampled after the
 // falling edge.
@@ -32,6 +38,12 @@ ClockedFrame clock_frame(Programmer& p, std::uint16_t bits, int count)
     flush_lines(p);
     end_frame(p);
     return frame;
+}
+
+void command_to_data(Programmer& p)
+{
+    if (!p.failed())
+        host::sleep100ns(p.lines, command_to_data_100ns);
 }
 
 bool has_run(const Programmer& p, const ClockedFrame& frame)
@@ -127,6 +139,7 @@ void xPipeBits(Programmer& p, std::uint16_t bits, int count)
 void genericWrite(Programmer& p, int cmd, std::uint16_t data)
 {
     xPipeBits(p, static_cast<std::uint16_t>(cmd), pic_cmd::bits);
+    command_to_data(p);
     xPipeBits(p, static_cast<std::uint16_t>((data << 1) & data_frame_mask), data_frame_bits);
 }
 
@@ -135,6 +148,7 @@ void complete_read_command(Programmer& p, int cmd, int bits_clocked)
     xPipeBits(p, static_cast<std::uint16_t>(cmd >> bits_clocked), pic_cmd::bits - bits_clocked);
     if (p.failed())
         return;
+    command_to_data(p);
     word_of(p, PendingWord{clock_frame(p, data_frame_mask, data_frame_bits)});
 }
 
@@ -145,6 +159,7 @@ PendingWord genericReadLater(Programmer& p, int cmd)
     xPipeBits(p, static_cast<std::uint16_t>(cmd), pic_cmd::bits);
     if (p.failed())
         return {};
+    command_to_data(p);
     return {clock_frame(p, data_frame_mask, data_frame_bits)};
 }
 

@@ -11,6 +11,9 @@ namespace host {
 // How a line is requested. An open-drain output is driven low or released, and
 // reading it gives the wire: one pin that is a data line and its read-back.
 enum class LineRequest { input, output, open_drain };
+// The line's own resistor, where the chip has one: an open-drain data line
+// released by both ends then reads high without the board's.
+enum class LineBias { as_is, pull_up };
 
 class GpioCalls {
 public:
@@ -24,9 +27,10 @@ public:
     virtual bool is_used(unsigned offset) = 0;
     virtual std::string consumer(unsigned offset) = 0;
     // The lines are requested together: their values then go in one call each
-    // way, in the order given here. Outputs start at `levels`.
-    virtual int request(const std::vector<unsigned>& offsets, LineRequest how, const std::string& consumer,
-                        const std::vector<int>& levels) = 0;
+    // way, in the order given here. Outputs start at `levels`. A chip or kernel
+    // that cannot set a bias refuses the request (-EINVAL, -EOPNOTSUPP).
+    virtual int request(const std::vector<unsigned>& offsets, LineRequest how, LineBias bias,
+                        const std::string& consumer, const std::vector<int>& levels) = 0;
     virtual int set_values(const std::vector<unsigned>& offsets, const std::vector<int>& values) = 0;
     virtual int get_values(const std::vector<unsigned>& offsets, std::vector<int>& values) = 0;
     virtual void release(const std::vector<unsigned>& offsets) = 0;

@@ -151,13 +151,14 @@ host::Result<Backend> open_raw_io(const Opening& o)
 
 host::Result<Backend> open_gpio(const Opening& o)
 {
-    return opened(host::open_gpio(o.choice.device, gpio_line_use(o.wiring), host::libgpiod_calls()));
+    return opened(
+        host::open_gpio(o.choice.device, gpio_line_use(o.wiring), host::libgpiod_calls(), host::system_calls(), o.verbose));
 }
 
 host::Result<Backend> open_gpio_sim(const Opening& o)
 {
     auto gpio_on = [&o](const std::string& device, std::unique_ptr<host::GpioCalls> chip) {
-        return opened(host::open_gpio(device, gpio_line_use(o.wiring), std::move(chip)));
+        return opened(host::open_gpio(device, gpio_line_use(o.wiring), std::move(chip), host::system_calls(), o.verbose));
     };
     return as_backend(
         sim::open_gpio_board(o.board, host_setup(o.wiring), o.choice.base, gpio_line_use(o.wiring), gpio_on));

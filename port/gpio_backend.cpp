@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <cstdio>
 #include <utility>
 #include <vector>
 
@@ -21,6 +22,10 @@ struct Group {
     std::vector<int> values;  // room for a set or get, kept: a run makes millions
     std::vector<int> rests;   // the levels the lines are requested at
 };
+
+// The kernel's own "not supported" (ENOTSUPP), which a driver's bias setting
+// may return as it is.
+constexpr int kernel_enotsupp = 524;
 
 // The order the groups are requested in.
 constexpr LineRequest requests[] = {LineRequest::output, LineRequest::open_drain, LineRequest::input};
@@ -160,10 +165,27 @@ std::string request_refusal(const std::string& device, GpioCalls& gpio, const Gr
     return gpio_line_refused(device, g.lines.front(), err);
 }
 
+// An open-drain data line gets the chip's pull-up: released by host and target,
+// it must read high even on a board without a resistor of its own. A chip or
+// kernel (before Linux 5.5) that cannot set a bias gets the line without one.
+int request_group(const std::string& device, GpioCalls& gpio, const Group& g, int verbose)
+{
+    const char* consumer = program_invocation_short_name;
+    if (g.how != LineRequest::open_drain)
+        return gpio.request(g.offsets, g.how, LineBias::as_is, consumer, g.rests);
+    int rc = gpio.request(g.offsets, g.how, LineBias::pull_up, consumer, g.rests);
+    if (rc != -EINVAL && rc != -EOPNOTSUPP && rc != -kernel_enotsupp)
+        return rc;
+    if (verbose)
+        std::fprintf(stderr, "%s: no pull-up on line %u (the chip or kernel sets no bias): the board's own must hold "
+                             "the data line high\n", device.c_str(), g.offsets.front());
+    return gpio.request(g.offsets, g.how, LineBias::as_is, consumer, g.rests);
+}
+
 }  // namespace
 
 OpenResult open_gpio(const std::string& device, const GpioLines& lines, std::unique_ptr<GpioCalls> gpio,
-                     DeviceCalls& calls)
+                     DeviceCalls& calls, int verbose)
 {
     if (int rc = gpio->open_chip(device); rc < 0)
         return {nullptr, gpio_chip_refused(device, -rc, calls)};
@@ -180,7 +202,7 @@ OpenResult open_gpio(const std::string& device, const GpioLines& lines, std::uni
             if (std::string why = line_refusal(device, *gpio, line); !why.empty())
                 return give_up(why);
     for (const Group& g : groups) {
-        if (int rc = gpio->request(g.offsets, g.how, program_invocation_short_name, g.rests); rc < 0)
+        if (int rc = request_group(device, *gpio, g, verbose); rc < 0)
             return give_up(request_refusal(device, *gpio, g, -rc));
         requested.push_back(&g);
     }

@@ -16,8 +16,9 @@ namespace host {
 // push-pull outputs, open-drain outputs and inputs each as one group, since a
 // request sets how all its lines work and values go in one call per request.
 // A chip or a line that cannot be had is refused with what to do; `calls`
-// names the chip's group.
+// names the chip's group. The open-drain group asks for the chip's pull-up;
+// without one, at `verbose`, it says so.
 OpenResult open_gpio(const std::string& device, const GpioLines& lines, std::unique_ptr<GpioCalls> gpio,
-                     DeviceCalls& calls = system_calls());
+                     DeviceCalls& calls = system_calls(), int verbose = 0);
 
 }  // namespace host

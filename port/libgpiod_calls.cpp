@@ -14,7 +14,11 @@ int request_type(LineRequest how)
     return how == LineRequest::input ? GPIOD_LINE_REQUEST_DIRECTION_INPUT : GPIOD_LINE_REQUEST_DIRECTION_OUTPUT;
 }
 
-int request_flags(LineRequest how) { return how == LineRequest::open_drain ? GPIOD_LINE_REQUEST_FLAG_OPEN_DRAIN : 0; }
+int request_flags(LineRequest how, LineBias bias)
+{
+    int flags = how == LineRequest::open_drain ? GPIOD_LINE_REQUEST_FLAG_OPEN_DRAIN : 0;
+    return bias == LineBias::pull_up ? flags | GPIOD_LINE_REQUEST_FLAG_BIAS_PULL_UP : flags;
+}
 
 class Libgpiod final : public GpioCalls {
 public:
@@ -52,11 +56,11 @@ public:
         return name ? name : "";
     }
 
-    int request(const std::vector<unsigned>& offsets, LineRequest how, const std::string& consumer,
+    int request(const std::vector<unsigned>& offsets, LineRequest how, LineBias bias, const std::string& consumer,
                 const std::vector<int>& levels) override
     {
         gpiod_line_bulk bulk = bulk_of(offsets);
-        gpiod_line_request_config config{consumer.c_str(), request_type(how), request_flags(how)};
+        gpiod_line_request_config config{consumer.c_str(), request_type(how), request_flags(how, bias)};
         return gpiod_line_request_bulk(&bulk, &config, levels.data()) < 0 ? -errno : 0;
     }
 

@@ -26,6 +26,7 @@ struct WireEvent {
         pic_command,  // value: the 6-bit command code
         pic_load,     // value: the 14 data bits of a load frame
         pic_read,     // value: the 14 bits the chip drove
+        pic_timing,   // value: the minimum an edge broke (sim::PicTiming)
         i2c_start,    // a START (also a repeated one)
         i2c_byte,     // value: a byte the master sent; ack: the chip acknowledged it
         i2c_read,     // value: a byte the chip sent; ack: the master acknowledged it

@@ -19,11 +19,16 @@ int FakeGpiochip::bit_of(unsigned offset) const
 }
 
 // Requested outputs drive their levels at once, as a kernel's request does.
-int FakeGpiochip::request(const std::vector<unsigned>& offsets, host::LineRequest how, const std::string&,
-                          const std::vector<int>& levels)
+int FakeGpiochip::request(const std::vector<unsigned>& offsets, host::LineRequest how, host::LineBias bias,
+                          const std::string&, const std::vector<int>& levels)
 {
     if (how == host::LineRequest::input)
         return 0;
+    for (unsigned offset : offsets) {
+        auto mask = static_cast<std::uint8_t>(1u << bit_of(offset));
+        const bool floats = how == host::LineRequest::open_drain && bias != host::LineBias::pull_up;
+        floating_ = floats ? (floating_ | mask) : (floating_ & ~mask);
+    }
     return set_values(offsets, levels);
 }
 
@@ -40,6 +45,9 @@ int FakeGpiochip::set_values(const std::vector<unsigned>& offsets, const std::ve
 int FakeGpiochip::get_values(const std::vector<unsigned>& offsets, std::vector<int>& values)
 {
     std::uint8_t byte = board_.read_pins();
+    // A released line that nothing pulls up reads low.
+    if (!board_pull_up_)
+        byte = static_cast<std::uint8_t>(byte & ~(floating_ & latch_));
     values.resize(offsets.size());
     for (std::size_t i = 0; i < offsets.size(); ++i)
         values[i] = (byte >> bit_of(offsets[i])) & 1;

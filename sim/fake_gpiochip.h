@@ -22,8 +22,12 @@ public:
     int get_line(unsigned offset) override;
     bool is_used(unsigned) override { return false; }
     std::string consumer(unsigned) override { return ""; }
-    int request(const std::vector<unsigned>& offsets, host::LineRequest how, const std::string&,
-                const std::vector<int>& levels) override;
+    int request(const std::vector<unsigned>& offsets, host::LineRequest how, host::LineBias bias,
+                const std::string&, const std::vector<int>& levels) override;
+
+    // A board without a pull-up of its own on its data line: an open-drain line
+    // released then reads high only with the chip's pull-up.
+    void board_pulls_up(bool pulls) { board_pull_up_ = pulls; }
     int set_values(const std::vector<unsigned>& offsets, const std::vector<int>& values) override;
     int get_values(const std::vector<unsigned>& offsets, std::vector<int>& values) override;
     void release(const std::vector<unsigned>&) override {}
@@ -37,6 +41,8 @@ private:
     Board& board_;
     std::vector<unsigned> offsets_;  // by bit
     std::uint8_t latch_ = 0;
+    std::uint8_t floating_ = 0;  // open-drain lines requested without a pull-up, by bit
+    bool board_pull_up_ = true;
 };
 
 }  // namespace sim

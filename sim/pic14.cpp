@@ -99,13 +99,29 @@ void Pic14::lines_changed(const Pins& before, const Pins& after, BoardTime t)
         // Edges in the entry write itself belong to no frame.
         return;
     }
+    if (before.data != after.data)
+        data_moved(before.data, after.data, t);
     if (before.clock == after.clock)
         return;  // e.g. only our own pull moved the wire
     frame_begins(t);
     if (after.clock)
         on_rising_edge(t);
     else
-        on_falling_edge(before.data, t);  // data written with the edge misses its setup time
+        on_falling_edge(times_.latched_level(after.data, t), t);
+}
+
+// Data that moves within the hold time of the bit just taken replaces it, as
+// long as the bit is still in the shift register (a command's last bit has run
+// the command already: the event says it).
+void Pic14::data_moved(bool before, bool level, BoardTime t)
+{
+    if (times_.breaks_hold(t))
+        log(WireEvent::Kind::pic_timing, t, static_cast<std::uint16_t>(PicTiming::hold));
+    if (times_.breaks_hold(t) && latched_bit_ >= 0) {
+        const auto mask = static_cast<std::uint16_t>(1u << latched_bit_);
+        shift_ = static_cast<std::uint16_t>(level ? shift_ | mask : shift_ & ~mask);
+    }
+    times_.data_changed(before, t);
 }
 
 bool Pic14::pulls_data_low() const { return in_mode_ && driving_ && !drive_bit_; }
@@ -174,13 +190,24 @@ void Pic14::leave_mode()
     shift_ = 0;
     driving_ = false;
     drive_bit_ = true;
+    latched_bit_ = -1;
+    pulse_lost_ = false;
 }
 
 // ---- frames ----
 
+// The chip is still taking the command in: the data frame's clock goes unseen.
+bool Pic14::loses_first_clock(BoardTime t)
+{
+    pulse_lost_ = frame_ != Frame::command && clocks_ == 0 && !times_.data_frame_may_start(t);
+    if (pulse_lost_)
+        log(WireEvent::Kind::pic_timing, t, static_cast<std::uint16_t>(PicTiming::command_to_data));
+    return pulse_lost_;
+}
+
 void Pic14::on_rising_edge(BoardTime t)
 {
-    if (frame_ != Frame::read)
+    if (loses_first_clock(t) || frame_ != Frame::read)
         return;
     const int clock = clocks_ + 1;
     if (clock == first_data_clock) {
@@ -195,7 +222,17 @@ void Pic14::on_rising_edge(BoardTime t)
 
 void Pic14::on_falling_edge(bool bit, BoardTime t)
 {
+    latched_bit_ = -1;
+    if (pulse_lost_) {
+        pulse_lost_ = false;
+        return;
+    }
     ++clocks_;
+    if (frame_ != Frame::read) {
+        times_.latched(t);
+        if (!times_.setup_met(t))
+            log(WireEvent::Kind::pic_timing, t, static_cast<std::uint16_t>(PicTiming::setup));
+    }
     switch (frame_) {
     case Frame::command: on_command_bit(bit, t); break;
     case Frame::load: on_load_bit(bit, t); break;
@@ -206,18 +243,23 @@ void Pic14::on_falling_edge(bool bit, BoardTime t)
 void Pic14::on_command_bit(bool bit, BoardTime t)
 {
     shift_ |= static_cast<std::uint16_t>(bit) << (clocks_ - 1);
-    if (clocks_ < command_clocks)
+    if (clocks_ < command_clocks) {
+        latched_bit_ = clocks_ - 1;
         return;
+    }
     const std::uint16_t raw = shift_;
     clocks_ = 0;
     shift_ = 0;
+    times_.command_ended(t);
     run_command(raw, t);
 }
 
 void Pic14::on_load_bit(bool bit, BoardTime t)
 {
-    if (clocks_ >= first_data_clock && clocks_ <= last_data_clock)
+    if (clocks_ >= first_data_clock && clocks_ <= last_data_clock) {
         shift_ |= static_cast<std::uint16_t>(bit) << (clocks_ - first_data_clock);
+        latched_bit_ = clocks_ - first_data_clock;
+    }
     if (clocks_ < data_clocks)
         return;
     latch_ = shift_ & word_mask;

@@ -6,6 +6,16 @@
 // 16-clock data frames from RB6/RB7, runs timed programming cycles on the image
 // it was given, and pulls RB7 low while it drives a 0 during a read frame. What
 // the parts do differently is data: their rows in pic_variants.h and pic_families.h.
+//
+// An edge that breaks the wire's minimum times (pic_wire_times.h) is taken as
+// silicon would take it, and logged as a pic_timing event: a bit whose data
+// changed too close before its falling edge is the old level, one changed too
+// soon after it the new level, and a data frame's clock that comes too soon
+// after its command is not seen (the frame then ends a clock late). The model
+// cannot see when the host reads the line; it drives a read's first bit only
+// from the rising edge of the frame's second clock, which the command gap puts
+// more than 1 us after the command, so a host that samples a bit after its own
+// clock keeps the read's gap too.
 #pragma once
 
 #include <array>
@@ -19,6 +29,7 @@
 #include "sim/pic_facts.h"
 #include "sim/pic_image.h"
 #include "sim/pic_variants.h"
+#include "sim/pic_wire_times.h"
 
 namespace sim {
 
@@ -144,6 +155,8 @@ private:
     void on_command_bit(bool bit, BoardTime t);
     void on_load_bit(bool bit, BoardTime t);
     void on_read_clock_end();
+    void data_moved(bool before, bool level, BoardTime t);
+    bool loses_first_clock(BoardTime t);
 
     void run_command(std::uint16_t raw, BoardTime t);
     std::uint16_t decode(std::uint16_t raw) const;
@@ -217,6 +230,10 @@ private:
     std::uint16_t out_word_ = 0;
     bool driving_ = false;
     bool drive_bit_ = true;
+
+    PicWireTimes times_;
+    int latched_bit_ = -1;     // the shift position of the bit the last falling edge took, while it is there
+    bool pulse_lost_ = false;  // the clock that is high came too soon: its falling edge is not seen
 };
 
 }  // namespace sim

@@ -45,13 +45,16 @@ public:
     int get_line(unsigned offset) override { return offset < static_cast<unsigned>(lines) ? 0 : -EINVAL; }
     bool is_used(unsigned offset) override { return held.count(offset) != 0; }
     std::string consumer(unsigned offset) override { return held.count(offset) ? held[offset] : ""; }
-    int request(const std::vector<unsigned>& offsets, host::LineRequest how, const std::string& name,
-                const std::vector<int>& levels) override
+    int request(const std::vector<unsigned>& offsets, host::LineRequest how, host::LineBias bias,
+                const std::string& name, const std::vector<int>& levels) override
     {
         consumer_name = name;
         for (std::size_t i = 0; i < offsets.size(); ++i)
             requested_at[offsets[i]] = levels.at(i);
         calls.push_back({"request", offsets, {as_value(how)}});
+        biases.push_back(bias);
+        if (bias == host::LineBias::pull_up && bias_error)
+            return -bias_error;
         return -failing("request");
     }
     int set_values(const std::vector<unsigned>& offsets, const std::vector<int>& values) override
@@ -81,6 +84,8 @@ public:
     std::vector<GpioCall> calls;
     std::string consumer_name;
     std::map<unsigned, int> requested_at;  // each line's level as requested
+    std::vector<host::LineBias> biases;    // each request's
+    int bias_error = 0;                    // a request with a bias fails so: a chip without one
 
 private:
     int failing(const std::string& name) const { return errors.count(name) ? errors.at(name) : 0; }
@@ -96,10 +101,10 @@ public:
     int get_line(unsigned offset) override { return chip_.get_line(offset); }
     bool is_used(unsigned offset) override { return chip_.is_used(offset); }
     std::string consumer(unsigned offset) override { return chip_.consumer(offset); }
-    int request(const std::vector<unsigned>& offsets, host::LineRequest how, const std::string& name,
-                const std::vector<int>& levels) override
+    int request(const std::vector<unsigned>& offsets, host::LineRequest how, host::LineBias bias,
+                const std::string& name, const std::vector<int>& levels) override
     {
-        return chip_.request(offsets, how, name, levels);
+        return chip_.request(offsets, how, bias, name, levels);
     }
     int set_values(const std::vector<unsigned>& offsets, const std::vector<int>& values) override
     {

@@ -7,6 +7,7 @@
 #include "device/connection.h"
 #include "device/pic_commands.h"
 #include "device/pic_driver.h"
+#include "support/board_wirings.h"
 #include "support/captured_stream.h"
 #include "support/vcd_reader.h"
 #include "tests/device/device_fixture.h"
@@ -123,5 +124,37 @@ TEST_F(HostPicFrames, EchoFailurePowersDownAndStopsTheDriver)
     for (const char* line : {"power", "mclr", "clock", "data_out"})
         EXPECT_EQ(support::levels(changes, line).back(), 0) << line;
 }
+
+// The driver's frames keep the wire's minimum times on every board the
+// programs run on: the chip reports no edge that broke one.
+class PicFramesOnEveryWiring : public DeviceTest, public testing::WithParamInterface<support::BoardWiring> {};
+
+TEST_P(PicFramesOnEveryWiring, KeepTheWiresMinimumTimes)
+{
+    configure("chip = 16f84\n", GetParam().lp_cfg);
+    ASSERT_TRUE(open_io(prog.lines, prog.wiring).has_value());
+    sim::Board* found = sim_board();
+    if (!found)
+        GTEST_SKIP() << "the board behind this port is not reachable from here; the end-to-end tables run it";
+    sim::Board& board = *found;
+    power_and_reset(prog);
+    board.record_wire();
+    genericWrite(prog, pic_cmd::load_program, 0x1234);
+    xPipeBits(prog, pic_cmd::begin_programming, pic_cmd::bits);
+    host::usleep(prog.lines, 15000);
+    EXPECT_EQ(genericRead(prog, pic_cmd::read_program), 0x1234);
+    genericWrite(prog, pic_cmd::load_data, 0x5A);
+    EXPECT_EQ(genericRead(prog, pic_cmd::read_data) & 0xFF, 0xFF);
+    PendingWord later = genericReadLater(prog, pic_cmd::read_program);
+    incrementAddress(prog);
+    EXPECT_EQ(word_of(prog, later), 0x1234);
+    settle_frames(prog);
+    for (const WireEvent& e : board.wire_log())
+        EXPECT_NE(e.kind, Kind::pic_timing) << "at " << e.t << " ns: " << e.value;
+    EXPECT_FALSE(prog.failed());
+}
+
+INSTANTIATE_TEST_SUITE_P(Wirings, PicFramesOnEveryWiring, testing::ValuesIn(support::board_wirings),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <map>
 #include <memory>
 
+#include "support/captured_stream.h"
 #include "support/fake_kernel.h"
 #include "support/recording_gpio.h"
 
@@ -40,15 +41,15 @@ struct Opened {
     std::string refusal;
 };
 
-Opened open(
-    const GpioLines& lines, void (*script)(RecordingGpio&) = [](RecordingGpio&) {}, const std::string& group = "gpio")
+Opened open(const GpioLines& lines, void (*script)(RecordingGpio&) = [](RecordingGpio&) {},
+            const std::string& group = "gpio", int verbose = 0)
 {
     auto gpio = std::make_unique<RecordingGpio>();
     script(*gpio);
     support::FakeKernel kernel;
     kernel.group = group;
     kernel.files = {{"/dev/gpiochip1", ""}, {"/dev/gpiochip0", ""}};
-    host::OpenResult r = host::open_gpio(chip, lines, std::make_unique<support::BorrowedGpio>(*gpio), kernel);
+    host::OpenResult r = host::open_gpio(chip, lines, std::make_unique<support::BorrowedGpio>(*gpio), kernel, verbose);
     return {std::move(gpio), std::move(r.backend), r.refusal};
 }
 
@@ -69,6 +70,37 @@ TEST(GpioBackend, RequestsEachKindOfLineAsOneGroup)
                                       {"request", {4, 17, 27}, {output}},
                                       {"request", {22}, {open_drain}},
                                       {"request", {24}, {input}}}));
+}
+
+// The open-drain data line asks for the chip's pull-up; a chip or kernel that
+// sets no bias gets the line without one, said at -v. Other refusals stay refusals.
+TEST(GpioBackend, TheOpenDrainLineAsksForAPullUpAndDoesWithoutWhereNoneIsHad)
+{
+    using host::LineBias;
+    struct Row {
+        int bias_error;
+        std::vector<LineBias> biases;  // of the requests, in order
+        bool opened;
+    };
+    const Row rows[] = {
+        {0, {LineBias::as_is, LineBias::pull_up, LineBias::as_is}, true},
+        {EINVAL, {LineBias::as_is, LineBias::pull_up, LineBias::as_is, LineBias::as_is}, true},
+        {EOPNOTSUPP, {LineBias::as_is, LineBias::pull_up, LineBias::as_is, LineBias::as_is}, true},
+        {EBUSY, {LineBias::as_is, LineBias::pull_up}, false},
+    };
+    for (const Row& r : rows) {
+        static int error;
+        error = r.bias_error;
+        support::CapturedStream err(stderr);
+        Opened o = open(open_drain_data, [](RecordingGpio& g) { g.bias_error = error; }, "gpio", 1);
+        const std::string said = err.text();
+        EXPECT_EQ(o.backend != nullptr, r.opened) << r.bias_error;
+        EXPECT_EQ(o.gpio->biases, r.biases) << r.bias_error;
+        const bool without = r.opened && r.bias_error;
+        EXPECT_EQ(said.find("no pull-up on line 22") != std::string::npos, without) << said;
+    }
+    Opened two = open(two_data_pins);
+    EXPECT_EQ(two.gpio->biases, (std::vector<LineBias>{LineBias::as_is, LineBias::as_is}));
 }
 
 // An inverted output rests high: it is requested high, so that opening the

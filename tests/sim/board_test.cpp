@@ -162,7 +162,9 @@ TEST(Board, MiswiredBoardsMisbehaveAsTheirWiringSays)
         BoardHost host(*board);
         host.enter();
         host.command(increment);
-        EXPECT_TRUE(board->wire_log().empty());
+        // Data that moves with the clock breaks its setup time: only that is heard.
+        for (const sim::WireEvent& e : board->wire_log())
+            EXPECT_EQ(e.kind, sim::WireEvent::Kind::pic_timing);
     }
     {
         auto board = f.open("data_f = 0\nclock_f = 1\n");

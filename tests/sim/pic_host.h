@@ -22,9 +22,11 @@ public:
     bool sample() const { return wire_.data; }
 
     // One register write: every line the host drives, changed at once.
-    void write(bool power, bool vpp, bool clock, bool data)
+    void write(bool power, bool vpp, bool clock, bool data) { write_in(write_ns, power, vpp, clock, data); }
+    // The same, `gap` after the write before (0: at the same moment).
+    void write_in(BoardTime gap, bool power, bool vpp, bool clock, bool data)
     {
-        t_ += write_ns;
+        t_ += gap;
         host_ = {power, vpp, clock, data};
         resolve();
     }
@@ -32,6 +34,8 @@ public:
     void set_data(bool d) { write(host_.power, host_.vpp, host_.clock, d); }
     void set_vpp(bool v) { write(host_.power, v, host_.clock, host_.data); }
     void set_power(bool p) { write(p, host_.vpp, host_.clock, host_.data); }
+    void set_clock_in(BoardTime gap, bool c) { write_in(gap, host_.power, host_.vpp, c, host_.data); }
+    void set_data_in(BoardTime gap, bool d) { write_in(gap, host_.power, host_.vpp, host_.clock, d); }
 
     void wait(BoardTime ns)
     {
