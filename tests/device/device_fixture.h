@@ -41,10 +41,16 @@ protected:
     }
 
     // Opens the port layer on the board, as progSetup does first.
-    sim::Board& open(const std::string& board, const std::string& lp_cfg = parallel_cfg)
+    void open_port(const std::string& board, const std::string& lp_cfg = parallel_cfg)
     {
         configure(board, lp_cfg);
         EXPECT_TRUE(open_io(prog.lines, prog.wiring).has_value());
+    }
+    // The same, handing back the simulated board that is the port (not one
+    // behind a fake device, as the FT232R's is).
+    sim::Board& open(const std::string& board, const std::string& lp_cfg = parallel_cfg)
+    {
+        open_port(board, lp_cfg);
         return *sim_board();
     }
 

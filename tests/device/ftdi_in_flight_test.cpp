@@ -56,7 +56,7 @@ TEST_F(FtdiInFlight, AWhole16F84StaysWithinTheSmallerBuffer)
 
 TEST_F(FtdiInFlight, ALong24CxxReadStaysWithinTheSmallerBuffer)
 {
-    open("chip = 24c65\n", support::ftdi_lp_cfg + "loop = 0\n");
+    open_port("chip = 24c65\n", support::ftdi_lp_cfg + "loop = 0\n");
     prog.chiptype = static_cast<std::int16_t>(chip_row(2465));
     power_and_reset(prog);
     i2c_stop(prog);

@@ -73,7 +73,7 @@ TEST_F(I2c, SequentialReadOfTwoBytes)
 // however long the transfer, and the bytes come back as written.
 TEST_F(I2c, ALongTransferOnAGatheringPortIsHeldAPieceAtATime)
 {
-    open("chip = 24c65\n", support::ftdi_lp_cfg + "loop = 0\n");
+    open_port("chip = 24c65\n", support::ftdi_lp_cfg + "loop = 0\n");
     prog.chiptype = static_cast<std::int16_t>(chip_row(2465));
     power_and_reset(prog);
     i2c_stop(prog);
