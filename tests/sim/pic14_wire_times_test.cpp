@@ -10,6 +10,7 @@
 namespace sim {
 namespace {
 
+using test::events_of;
 using test::PicHost;
 using Kind = WireEvent::Kind;
 
@@ -56,14 +57,7 @@ struct Bench {
         clock_frame(*host, data, 16, e.command_gap, e, false);
         host->set_data(true);
     }
-    std::vector<WireEvent> of(Kind k) const
-    {
-        std::vector<WireEvent> out;
-        for (const WireEvent& e : log)
-            if (e.kind == k)
-                out.push_back(e);
-        return out;
-    }
+    std::vector<WireEvent> of(Kind k) const { return events_of(log, k); }
     std::vector<std::uint8_t> image;
     WireLog log;
     std::unique_ptr<Pic14> chip;

@@ -11,6 +11,7 @@
 namespace sim {
 namespace {
 
+using test::events_of;
 using test::PicHost;
 using Kind = WireEvent::Kind;
 
@@ -44,14 +45,7 @@ struct Bench {
     {
         return pic_variant_info(config.variant).program_words + (address - 0x2000);
     }
-    std::vector<WireEvent> events(Kind k) const
-    {
-        std::vector<WireEvent> out;
-        for (const auto& e : log)
-            if (e.kind == k)
-                out.push_back(e);
-        return out;
-    }
+    std::vector<WireEvent> events(Kind k) const { return events_of(log, k); }
 
     PicConfig config;
     std::vector<std::uint8_t> image;

@@ -11,6 +11,17 @@
 
 namespace sim::test {
 
+// The events of one kind in a chip's log, in order.
+template <class Log>
+std::vector<WireEvent> events_of(const Log& log, WireEvent::Kind kind)
+{
+    std::vector<WireEvent> out;
+    for (const WireEvent& e : log)
+        if (e.kind == kind)
+            out.push_back(e);
+    return out;
+}
+
 class PicHost {
 public:
     static constexpr BoardTime write_ns = 1'000;
