@@ -155,7 +155,7 @@ Counted program_through(Port port, const support::ScratchDir& dir)
     std::unique_ptr<sim::Board> board = *sim::open_board(dir.file("board"), wiring, base);
     BoardKernel kernel(*board, base);
     host::OpenResult opened = port == Port::ppdev
-                                  ? host::open_ppdev("/dev/parport0", base, kernel)
+                                  ? host::open_ppdev("/dev/parport0", base, {}, kernel)
                                   : host::open_tty("/dev/ttyUSB0", base, {.drives_txd = true, .sense_us = 0}, kernel);
     opened.backend->use_lines(line_use(w));
     prog.lines.install(std::make_unique<KernelPort>(std::move(opened.backend), *board));

@@ -23,6 +23,8 @@ public:
     RegisterShadow(Registers& registers, int base) : registers_(registers), base_(base) {}
 
     void use(const LineUse& use);
+    // The byte register `offset` holds before the first drive, where it is not 0.
+    void start_at(int offset, std::uint8_t byte) { last_[offset] = byte; }
     void drive(LineMask levels, DriveHints hints)
     {
         drive_through(levels, hints, [this](int port, std::uint8_t byte) { registers_.out(port, byte); });

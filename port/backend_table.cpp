@@ -5,9 +5,12 @@
 #include <cstdio>
 #include <iterator>
 
+#include "host/fail.h"
+#include "host/register_slots.h"
 #include "host/result.h"
 #include "host/uart_registers.h"
 #include "pins/gpio_pins.h"
+#include "pins/parallel_rest.h"
 #include "pins/pin_number.h"
 #include "pins/port_lines.h"
 #include "port/device_locks.h"
@@ -133,7 +136,13 @@ host::Result<Backend> open_sim(const Opening& o)
     return as_backend(sim::open_board(o.board, host_setup(o.wiring), o.choice.base));
 }
 
-host::Result<Backend> open_ppdev(const Opening& o) { return opened(host::open_ppdev(o.choice.device, o.choice.base)); }
+host::Result<Backend> open_ppdev(const Opening& o)
+{
+    if (std::string pulse = claim_pulse_warning(o.wiring, o.choice.device); o.verbose && !pulse.empty())
+        host::note(pulse);
+    host::ParallelRest rest{rest_byte(o.wiring, host::data_slot), rest_byte(o.wiring, host::control_slot)};
+    return opened(host::open_ppdev(o.choice.device, o.choice.base, rest));
+}
 
 host::Result<Backend> open_tty(const Opening& o)
 {

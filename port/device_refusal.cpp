@@ -23,13 +23,14 @@ constexpr Reason reasons[] = {
     {DeviceKind::parallel, ENOENT, "no such device",
      "load the parallel-port drivers (sudo modprobe -a parport_pc ppdev), list the ports with "
      "ls -l /dev/parport*, and write the board's one as \"port = /dev/parportN\" in lp_cfg"},
+    // The claim's ENXIO: ppdev found no port, or could not register us alone on
+    // it because the printer driver or another ppdev user is registered there.
     {DeviceKind::parallel, ENXIO, "no parallel port behind it, or another driver holds the port",
      "check dmesg | grep parport, load the drivers (sudo modprobe -a parport_pc ppdev), "
-     "and unload the printer driver if it holds the port (sudo rmmod lp)"},
+     "unload the printer driver if it holds the port (sudo rmmod lp), and end any other program that has "
+     "DEVICE open (fuser -v DEVICE shows it)"},
     {DeviceKind::parallel, ENODEV, "no parallel port behind it",
      "check dmesg | grep parport and load the drivers (sudo modprobe -a parport_pc ppdev)"},
-    {DeviceKind::parallel, EBUSY, "device busy",
-     "another program or driver uses the port: end it, or unload the printer driver (sudo rmmod lp)"},
     {DeviceKind::parallel, ENOTTY, "not a parallel port",
      "write the board's port as \"port = /dev/parportN\" in lp_cfg (ls -l /dev/parport* lists them)"},
     {DeviceKind::serial, ENOENT, "no such device",
@@ -62,8 +63,9 @@ std::string join_advice(DeviceKind kind, const std::string& device, const std::s
 
 std::string with_device(std::string text, const std::string& device)
 {
-    std::size_t at = text.find("DEVICE");
-    return at == std::string::npos ? text : text.replace(at, 6, device);
+    for (std::size_t at = text.find("DEVICE"); at != std::string::npos; at = text.find("DEVICE", at + device.size()))
+        text.replace(at, 6, device);
+    return text;
 }
 
 // "cannot open DEVICE: our words (the system's words); what to do"

@@ -16,13 +16,17 @@ namespace {
 
 class PpdevBackend final : public PortBackend, public Registers {
 public:
-    PpdevBackend(std::string device, int fd, int base, DeviceCalls& calls)
+    PpdevBackend(std::string device, int fd, int base, ParallelRest rest, DeviceCalls& calls)
         : device_(std::move(device)),
           fd_(fd),
           base_(base),
           calls_(calls),
+          written_{rest.data, 0, rest.control},
           lines_(*this, base)
-    {}
+    {
+        lines_.start_at(data_slot, rest.data);
+        lines_.start_at(control_slot, rest.control);
+    }
     ~PpdevBackend() override { close(); }
 
     void use_lines(const LineUse& use) override { lines_.use(use); }
@@ -84,13 +88,13 @@ private:
     int fd_;
     int base_;
     DeviceCalls& calls_;
-    std::uint8_t written_[3] = {};
+    std::uint8_t written_[3];
     RegisterShadow lines_;
 };
 
 }  // namespace
 
-OpenResult open_ppdev(const std::string& device, int base, DeviceCalls& calls)
+OpenResult open_ppdev(const std::string& device, int base, ParallelRest rest, DeviceCalls& calls)
 {
     int fd = calls.open(device, O_RDWR);
     if (fd < 0)
@@ -103,11 +107,13 @@ OpenResult open_ppdev(const std::string& device, int base, DeviceCalls& calls)
         return why;
     }
     // Exclusive first: no printer driver or other program may touch the lines
-    // while the board is driven. Then the outputs start at 0, as the register
-    // shadow believes them (a claim leaves the control lines as the driver sets them).
-    std::uint8_t zero = 0;
+    // while the board is driven (another ppdev user makes the claim fail, with
+    // ENXIO). The claim itself writes the driver's starting control byte (c2 and
+    // c3 set), and no ioctl can change that before it: so the control register
+    // gets the board's off levels next, before anything else, and the data
+    // register after it.
     const std::pair<unsigned long, void*> steps[] = {
-        {PPEXCL, nullptr}, {PPCLAIM, nullptr}, {PPWDATA, &zero}, {PPWCONTROL, &zero}};
+        {PPEXCL, nullptr}, {PPCLAIM, nullptr}, {PPWCONTROL, &rest.control}, {PPWDATA, &rest.data}};
     for (const auto& [request, arg] : steps) {
         int rc = calls.ioctl(fd, request, arg);
         if (rc < 0) {
@@ -115,7 +121,7 @@ OpenResult open_ppdev(const std::string& device, int base, DeviceCalls& calls)
             return refused(DeviceKind::parallel, device, -rc, calls);
         }
     }
-    return {std::make_unique<PpdevBackend>(device, fd, base, calls), ""};
+    return {std::make_unique<PpdevBackend>(device, fd, base, rest, calls), ""};
 }
 
 }  // namespace host

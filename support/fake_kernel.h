@@ -40,6 +40,7 @@ public:
     int open(const std::string&, int flags) override
     {
         calls.push_back({"open", flags});
+        exclusive_ = false;
         return open_error ? -open_error : fd;
     }
 
@@ -49,6 +50,10 @@ public:
         if (auto e = errors.find(name); e != errors.end()) {
             calls.push_back({name, 0});
             return -e->second;
+        }
+        if (request == PPCLAIM && exclusive_ && port_registered) {
+            calls.push_back({name, 0});
+            return -ENXIO;  // "cannot grant exclusive access for device ppdev0"
         }
         auto* settings = static_cast<termios2*>(arg);
         if (request == TCSETS2 && named_rates_only && (settings->c_cflag & CBAUD) == BOTHER) {
@@ -138,6 +143,15 @@ public:
 
     // The script.
     int open_error = 0;
+    // The parallel port behind ppdev. Its registers keep their bytes across
+    // releases and opens; the driver's probe at boot leaves 0x04 in the data
+    // register. A claim writes the opener's saved control byte, 0x0c (c2 and c3
+    // set) for a fresh open, and the PPCLAIM call keeps it as its value.
+    std::uint8_t data_register = 0x04;
+    std::uint8_t control_register = 0x00;
+    // Another ppdev user or the printer driver has registered on the port: ppdev
+    // registers an exclusive opener only at its PPCLAIM, which then fails with ENXIO.
+    bool port_registered = false;
     int lock_error = 0;                 // the errno flock fails with (EWOULDBLOCK: another program holds it)
     std::string holder;                 // who holds it, as lock_holder tells
     std::map<std::string, int> errors;  // ioctl name -> the errno it fails with
@@ -164,6 +178,8 @@ public:
     std::vector<Call> calls;
 
 private:
+    static constexpr std::uint8_t fresh_claim_control = 0x0C;
+
     static std::string name_of(unsigned long request)
     {
         static const std::map<unsigned long, std::string> names = {
@@ -177,6 +193,7 @@ private:
     }
 
     std::chrono::nanoseconds last_set_ = std::chrono::nanoseconds::min() / 2;
+    bool exclusive_ = false;  // PPEXCL asked since the open
 
     long exchange(unsigned long request, void* arg)
     {
@@ -184,8 +201,10 @@ private:
         auto* bits = static_cast<int*>(arg);
         auto* settings = static_cast<termios2*>(arg);
         switch (request) {
-        case PPWDATA:
-        case PPWCONTROL: return *byte;
+        case PPEXCL: exclusive_ = true; return 0;
+        case PPCLAIM: control_register = fresh_claim_control; return control_register;
+        case PPWDATA: return data_register = *byte;
+        case PPWCONTROL: return control_register = *byte;
         case PPRSTATUS: return *byte = status;
         case TIOCMSET: last_set_ = now; return *bits;
         case TIOCMBIC: return *bits;

@@ -49,7 +49,7 @@ void run_until_the_port_is_lost()
     static TellingKernel calls;
     // Never destroyed: the power-down at exit still finds it.
     static Programmer& prog = *new Programmer;
-    open_four_line_board(prog, host::open_ppdev("/dev/parport0", 0x378, calls).backend);
+    open_four_line_board(prog, host::open_ppdev("/dev/parport0", 0x378, {}, calls).backend);
     set_line(prog, prog.wiring.power, 1);
     set_line(prog, prog.wiring.mclr, 1);
     flush_lines(prog);
@@ -69,7 +69,7 @@ TEST(PortFailure, StopsTheSelfTestWithoutAWordOfItsOwn)
 {
     support::FakeKernel calls;
     Programmer prog;
-    open_four_line_board(prog, host::open_ppdev("/dev/parport0", 0x378, calls).backend);
+    open_four_line_board(prog, host::open_ppdev("/dev/parport0", 0x378, {}, calls).backend);
     calls.errors["PPWDATA"] = EIO;
     prog.wiring.data_f = 8 + 7;  // a sense pin, so that the test has all it needs
     support::CapturedStream err(stderr);

@@ -16,7 +16,7 @@ enum class Backend { ppdev, tty };
 struct RefusalCase {
     const char* name;
     Backend backend;
-    const char* failing;  // "open", "flock" or the ioctl that fails
+    const char* failing;  // "open", "flock", the ioctl that fails, or "registered": another device is on the port
     int err;
     std::string group;
     std::string message;
@@ -38,10 +38,12 @@ TEST_P(Refusals, SayWhichDeviceWhyAndWhatToDo)
         kernel.open_error = c.err;
     else if (std::string(c.failing) == "flock")
         kernel.lock_error = c.err;
+    else if (std::string(c.failing) == "registered")
+        kernel.port_registered = true;  // the kernel's own answer: c.err is what it gives
     else
         kernel.errors[c.failing] = c.err;
     const char* device = c.backend == Backend::ppdev ? "/dev/parport0" : "/dev/ttyUSB0";
-    host::OpenResult r = c.backend == Backend::ppdev ? host::open_ppdev(device, 0x378, kernel)
+    host::OpenResult r = c.backend == Backend::ppdev ? host::open_ppdev(device, 0x378, {}, kernel)
                                                      : host::open_tty(device, 0x3F8, {c.drives_txd}, kernel);
     EXPECT_EQ(r.backend, nullptr);
     EXPECT_EQ(r.refusal, c.message);
@@ -64,13 +66,11 @@ const RefusalCase refusal_cases[] = {
     {"parport_roots_alone", Backend::ppdev, "open", EACCES, "root",
      "cannot open /dev/parport0: permission denied (Permission denied); only root may open /dev/parport0: have it "
      "given to group lp (a udev rule), join the group lp (sudo usermod -aG lp $USER), then log in again"},
-    {"parport_held_by_the_printer_driver", Backend::ppdev, "PPCLAIM", ENXIO, "lp",
+    {"parport_held_by_the_printer_driver_or_another_ppdev_user", Backend::ppdev, "registered", ENXIO, "lp",
      "cannot open /dev/parport0: no parallel port behind it, or another driver holds the port (No such device or "
-     "address); check dmesg | grep parport, load the drivers (sudo modprobe -a parport_pc ppdev), and unload the "
-     "printer driver if it holds the port (sudo rmmod lp)"},
-    {"parport_busy", Backend::ppdev, "PPCLAIM", EBUSY, "lp",
-     "cannot open /dev/parport0: device busy (Device or resource busy); another program or driver uses the port: "
-     "end it, or unload the printer driver (sudo rmmod lp)"},
+     "address); check dmesg | grep parport, load the drivers (sudo modprobe -a parport_pc ppdev), unload "
+     "the printer driver if it holds the port (sudo rmmod lp), and end any other program that has /dev/parport0 "
+     "open (fuser -v /dev/parport0 shows it)"},
     {"not_a_parallel_port", Backend::ppdev, "PPEXCL", ENOTTY, "lp",
      "cannot open /dev/parport0: not a parallel port (Inappropriate ioctl for device); write the board's port as "
      "\"port = /dev/parportN\" in lp_cfg (ls -l /dev/parport* lists them)"},

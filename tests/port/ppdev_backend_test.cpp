@@ -33,7 +33,7 @@ TEST_P(PpdevMapping, RegistersBecomeIoctls)
     const MappingCase& c = GetParam();
     FakeKernel kernel;
     kernel.status = 0x78;
-    host::OpenResult opened = host::open_ppdev("/dev/parport0", base, kernel);
+    host::OpenResult opened = host::open_ppdev("/dev/parport0", base, {}, kernel);
     ASSERT_TRUE(opened.backend) << opened.refusal;
     kernel.calls.clear();
     for (const Access& a : c.accesses) {
@@ -58,19 +58,43 @@ const MappingCase mapping_cases[] = {
 INSTANTIATE_TEST_SUITE_P(Slots, PpdevMapping, testing::ValuesIn(mapping_cases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(Ppdev, ClaimsExclusivelyStartsTheOutputsAt0AndReleasesOnClose)
+// The claim writes the driver's starting control byte (c2 and c3 set): the
+// board's off levels go to the control register next, with nothing between,
+// then to the data register. The registers keep their bytes past the close.
+TEST(Ppdev, ClaimsExclusivelyThenWritesTheOffLevelsControlFirstAndReleasesOnClose)
 {
     FakeKernel kernel;
-    host::OpenResult opened = host::open_ppdev("/dev/parport1", base, kernel);
+    host::OpenResult opened = host::open_ppdev("/dev/parport1", base, {0x80, 0x01}, kernel);
     ASSERT_TRUE(opened.backend);
-    EXPECT_EQ(kernel.calls,
-              (std::vector<Call>{
-                  {"open", O_RDWR}, {"flock", 0}, {"PPEXCL", 0}, {"PPCLAIM", 0}, {"PPWDATA", 0}, {"PPWCONTROL", 0}}));
+    EXPECT_EQ(kernel.calls, (std::vector<Call>{{"open", O_RDWR},
+                                               {"flock", 0},
+                                               {"PPEXCL", 0},
+                                               {"PPCLAIM", 0x0C},
+                                               {"PPWCONTROL", 0x01},
+                                               {"PPWDATA", 0x80}}));
+    EXPECT_EQ(opened.backend->registers()->in(base + 2), 0x01);
     kernel.calls.clear();
     opened.backend->close();
     opened.backend->close();
     opened.backend.reset();
     EXPECT_EQ(kernel.calls, (std::vector<Call>{{"PPRELEASE", 0}, {"close", 0}}));
+    EXPECT_EQ(kernel.data_register, 0x80);
+    EXPECT_EQ(kernel.control_register, 0x01);
+}
+
+// The off levels are what the register shadow starts from: a drive of them
+// writes nothing, a change writes only its register.
+TEST(Ppdev, TheFirstDriveChangesOnlyWhatDiffersFromTheOffLevels)
+{
+    FakeKernel kernel;
+    host::OpenResult opened = host::open_ppdev("/dev/parport0", base, {0x00, 0x04}, kernel);
+    ASSERT_TRUE(opened.backend);
+    opened.backend->use_lines({host::LineMask{0xFF} | host::LineMask{0xFF} << 16, 0});
+    kernel.calls.clear();
+    opened.backend->drive(host::LineMask{0x04} << 16, {});
+    EXPECT_EQ(kernel.calls, std::vector<Call>{});
+    opened.backend->drive(host::LineMask{0x01} | host::LineMask{0x04} << 16, {});
+    EXPECT_EQ(kernel.calls, (std::vector<Call>{{"PPWDATA", 0x01}}));
 }
 
 // A parallel port has three registers: anything past them is a fault of ours,
@@ -78,7 +102,7 @@ TEST(Ppdev, ClaimsExclusivelyStartsTheOutputsAt0AndReleasesOnClose)
 TEST(PpdevDeathTest, AnAccessPastTheControlRegisterEndsTheRun)
 {
     FakeKernel kernel;
-    host::OpenResult opened = host::open_ppdev("/dev/parport0", base, kernel);
+    host::OpenResult opened = host::open_ppdev("/dev/parport0", base, {}, kernel);
     EXPECT_EXIT(opened.backend->registers()->out(base + 3, 1), testing::ExitedWithCode(1),
                 "internal error: port 0x37b is none of /dev/parport0's registers \\(0x378-0x37a\\)");
     EXPECT_EXIT(opened.backend->registers()->in(base - 1), testing::ExitedWithCode(1), "port 0x377 is none of");
@@ -89,7 +113,7 @@ TEST(PpdevDeathTest, AnAccessPastTheControlRegisterEndsTheRun)
 TEST(Ppdev, AFailedWriteIsKeptNamingTheDevice)
 {
     FakeKernel kernel;
-    host::OpenResult opened = host::open_ppdev("/dev/parport0", base, kernel);
+    host::OpenResult opened = host::open_ppdev("/dev/parport0", base, {}, kernel);
     EXPECT_EQ(opened.backend->failure(), nullptr);
     kernel.errors["PPWDATA"] = EIO;
     kernel.errors["PPWCONTROL"] = ENODEV;
