@@ -13,7 +13,9 @@
 #include "pins/cfg_search.h"
 #include "pins/line_state.h"
 #include "pins/lp_cfg.h"
+#include "port/ftdi_backend.h"
 #include "port/open_io.h"
+#include "sim/fake_ft232r.h"
 #include "sim/open_board.h"
 #include "support/board_setup.h"
 #include "support/captured_stream.h"
@@ -56,6 +58,15 @@ protected:
 
     // The simulated board behind the run's port, if that is what it is.
     sim::Board* sim_board() { return sim::active_board(prog.lines.backend()); }
+    // The same, or the one behind a fake FT232R.
+    sim::Board* any_board()
+    {
+        if (sim::Board* board = sim_board())
+            return board;
+        auto* ftdi = dynamic_cast<host::FtdiBackend*>(&prog.lines.backend());
+        auto* chip = ftdi ? dynamic_cast<sim::FakeFt232r*>(&ftdi->calls()) : nullptr;
+        return chip ? &chip->board() : nullptr;
+    }
 
     support::ScratchDir dir;
     Programmer prog;  // the run's own: every test starts from a fresh one

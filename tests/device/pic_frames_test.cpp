@@ -133,9 +133,8 @@ TEST_P(PicFramesOnEveryWiring, KeepTheWiresMinimumTimes)
 {
     configure("chip = 16f84\n", GetParam().lp_cfg);
     ASSERT_TRUE(open_io(prog.lines, prog.wiring).has_value());
-    sim::Board* found = sim_board();
-    if (!found)
-        GTEST_SKIP() << "the board behind this port is not reachable from here; the end-to-end tables run it";
+    sim::Board* found = any_board();
+    ASSERT_NE(found, nullptr);
     sim::Board& board = *found;
     power_and_reset(prog);
     board.record_wire();
@@ -149,8 +148,12 @@ TEST_P(PicFramesOnEveryWiring, KeepTheWiresMinimumTimes)
     incrementAddress(prog);
     EXPECT_EQ(word_of(prog, later), 0x1234);
     settle_frames(prog);
-    for (const WireEvent& e : board.wire_log())
+    int commands = 0;
+    for (const WireEvent& e : board.wire_log()) {
         EXPECT_NE(e.kind, Kind::pic_timing) << "at " << e.t << " ns: " << e.value;
+        commands += e.kind == Kind::pic_command;
+    }
+    EXPECT_EQ(commands, 7) << "the chip heard every command";
     EXPECT_FALSE(prog.failed());
 }
 
