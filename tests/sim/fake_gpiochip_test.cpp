@@ -79,8 +79,9 @@ TEST(FakeGpiochip, RefusesWhatAKernelsChipRefuses)
         EXPECT_FALSE(opened.backend) << r.name;
         EXPECT_EQ(opened.refusal.substr(0, r.says.size()), r.says) << r.name;
         for (const host::GpioLine& line : wiring) {
-            if (line.offset != r.held)
+            if (line.offset != r.held) {
                 EXPECT_FALSE(rig.chip.is_used(line.offset)) << r.name << " left line " << line.offset << " held";
+            }
         }
     }
 }
