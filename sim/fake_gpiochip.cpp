@@ -1,6 +1,5 @@
 #include "sim/fake_gpiochip.h"
 
-#include <cerrno>
 
 namespace sim {
 

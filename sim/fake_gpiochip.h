@@ -8,6 +8,7 @@
 // input, or an open-drain line let go) is at its pull: low unless pulled up.
 #pragma once
 
+#include <cerrno>
 #include <cstdint>
 #include <string>
 #include <vector>
