@@ -2,8 +2,14 @@
 // pin it stands for (the i-th line lp_cfg names is bit i of its bit-bang
 // slot), each input line reads the board's sense line there. Every value call
 // is one access of the board, as each is one ioctl on a real chip.
+//
+// It keeps what a kernel's chip keeps: how many lines it has, who holds each,
+// and each line's pull. A line nobody drives (never requested, released, an
+// input, or an open-drain line let go) is at its pull: low unless pulled up.
 #pragma once
 
+#include <cerrno>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -13,36 +19,49 @@
 
 namespace sim {
 
+// A Raspberry Pi 3 or 4's gpiochip0 (bcm2835), the chip of the README's wiring.
+constexpr int pi_gpio_lines = 54;
+
 class FakeGpiochip final : public host::GpioCalls {
 public:
-    FakeGpiochip(Board& board, const host::GpioLines& lines);
+    FakeGpiochip(Board& board, const host::GpioLines& lines, int line_count = pi_gpio_lines);
 
     int open_chip(const std::string&) override { return 0; }
-    int line_count() override { return line_total; }
-    int get_line(unsigned offset) override;
-    bool is_used(unsigned) override { return false; }
-    std::string consumer(unsigned) override { return ""; }
+    int line_count() override { return static_cast<int>(lines_.size()); }
+    int get_line(unsigned offset) override { return has(offset) ? 0 : -EINVAL; }
+    bool is_used(unsigned offset) override { return has(offset) && lines_[offset].used; }
+    std::string consumer(unsigned offset) override { return has(offset) ? lines_[offset].consumer : ""; }
+    // A line held already is refused (-EBUSY); a pull-up bias becomes the line's pull.
     int request(const std::vector<unsigned>& offsets, host::LineRequest how, host::LineBias bias,
-                const std::string&, const std::vector<int>& levels) override;
-
-    // A board without a pull-up of its own on its data line: an open-drain line
-    // released then reads high only with the chip's pull-up.
-    void board_pulls_up(bool pulls) { board_pull_up_ = pulls; }
+                const std::string& consumer, const std::vector<int>& levels) override;
     int set_values(const std::vector<unsigned>& offsets, const std::vector<int>& values) override;
     int get_values(const std::vector<unsigned>& offsets, std::vector<int>& values) override;
-    void release(const std::vector<unsigned>&) override {}
+    // The lines go back to their pulls.
+    void release(const std::vector<unsigned>& offsets) override;
     void close_chip() override {}
 
-private:
-    static constexpr int line_total = 512;  // as many as lp_cfg can name
+    // Another program (or a kernel driver) holds the line, by this name.
+    void hold(unsigned offset, const std::string& consumer);
+    // The pull a board's resistor (or gpio-sim's sysfs) gives the line.
+    void pull(unsigned offset, bool up);
 
-    int bit_of(unsigned offset) const;
+private:
+    struct Line {
+        bool used = false;
+        std::string consumer;
+        bool ours = false;  // requested through this object, and driven by it unless an input
+        host::LineRequest how = host::LineRequest::input;
+        int value = 0;
+        bool pulled_up = false;
+    };
+
+    bool has(unsigned offset) const { return offset < lines_.size(); }
+    int level(const Line& line) const;
+    void drive_board();
 
     Board& board_;
     std::vector<unsigned> offsets_;  // by bit
-    std::uint8_t latch_ = 0;
-    std::uint8_t floating_ = 0;  // open-drain lines requested without a pull-up, by bit
-    bool board_pull_up_ = true;
+    std::vector<Line> lines_;        // by offset
 };
 
 }  // namespace sim

@@ -54,7 +54,8 @@ TEST_P(GpioSim, BlinkProgramsAndReadsBack)
 }
 
 // A board whose MCLR switch inverts (lp_cfg's !gpio17, the board's too): it
-// programs as the plain wiring does, and the run ends with MCLR off.
+// programs as the plain wiring does, and the run ends with the target off once
+// the lines are released to their pulls.
 TEST(GpioSimInverted, AnInvertedMclrProgramsAndEndsOff)
 {
     ScratchDir dir;
@@ -65,9 +66,12 @@ TEST(GpioSimInverted, AnInvertedMclrProgramsAndEndsOff)
     dir.write("blink.hex", blink_hex());
     RunResult programmed = run(COBRIN_EXE, "cobrin", dir, {"-x", "blink.hex"});
     EXPECT_EQ(programmed.status, 0) << programmed.err;
-    std::vector<int> mclr = support::levels(support::read_vcd(dir.file("lines.vcd")), "mclr");
-    ASSERT_FALSE(mclr.empty());
-    EXPECT_EQ(mclr.back(), 0);
+    const auto trace = support::read_vcd(dir.file("lines.vcd"));
+    for (const char* line : {"power", "mclr"}) {
+        std::vector<int> levels = support::levels(trace, line);
+        ASSERT_FALSE(levels.empty()) << line;
+        EXPECT_EQ(levels.back(), 0) << line << " after the lines are released";
+    }
 }
 
 // GPIO lines are no serial port, whatever COM base lp_cfg gives: -P says so and
