@@ -34,23 +34,13 @@ run() {
 
 data_register() { ppreg "$port" | sed -n 's/^data=\(0x[0-9a-f]*\).*/\1/p'; }
 seed_data() { ppreg "$port" set "$seed" > /dev/null; }
-said() { tr '\n' ' ' < /tmp/out | cut -c1-400; }
 
 # expect NAME STATUS DATA TEXT...: the last run ended with STATUS, its output
 # holds every TEXT, and the data register reads DATA.
 expect() {
   name=$1 status=$2 data=$3
   shift 3
-  if [ "$rc" != "$status" ]; then
-    fail "$name" "status $rc, not $status; said: $(said)"
-    return
-  fi
-  for text in "$@"; do
-    if ! grep -qF -- "$text" /tmp/out; then
-      fail "$name" "no \"$text\" in: $(said)"
-      return
-    fi
-  done
+  ended_as "$name" "$status" "$@" || return
   now=$(data_register)
   if [ -z "$now" ]; then
     fail "$name" "the data register cannot be read after the run"

@@ -28,7 +28,6 @@ gs_run() {
   timeout 60 "$@" > /tmp/out 2>&1 < /dev/null
   rc=$?
 }
-gs_said() { tr '\n' ' ' < /tmp/out | cut -c1-500; }
 gs_value() { cat "$gs_sys/sim_gpio$1/value"; }
 gs_pull() { echo "pull-$2" > "$gs_sys/sim_gpio$1/pull"; }  # up or down
 gs_pulls() {  # gs_pulls P0 P1 ... P7
@@ -90,18 +89,8 @@ gs_released() {
 # gs_expect NAME STATUS TEXT...: the last run ended with STATUS, its output holds
 # every TEXT, and it left every line released.
 gs_expect() {
-  name=$1 status=$2
-  shift 2
-  if [ "$rc" != "$status" ]; then
-    fail "$name" "status $rc, not $status; said: $(gs_said)"
-    return
-  fi
-  for text in "$@"; do
-    if ! grep -qF -- "$text" /tmp/out; then
-      fail "$name" "no \"$text\" in: $(gs_said)"
-      return
-    fi
-  done
+  name=$1
+  ended_as "$@" || return
   left=$(gs_released)
   if [ -n "$left" ]; then
     fail "$name" "after the run: $left"
@@ -168,7 +157,7 @@ else
   gs_pulls 0 0 0 0 1 0 0 0
   gs_trace_on
   gs_run lorrix -v -a
-  echo "note: self-test on gpio-sim said: $(gs_said)"
+  echo "note: self-test on gpio-sim said: $(said)"
   gs_expect "gpio lorrix: the self-test reads data_f and clock_f at their pulls" 1 \
     "Bad test results!" "[data, clock]->[data_f, clock_f]: 00->10 01->10 10->10 11->10" \
     "Programmer is not responding, aborting."
