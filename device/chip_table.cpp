@@ -103,8 +103,8 @@ constexpr PicFacts erased_by(PicFacts f, PicWrite write, std::uint32_t word_us, 
 
 // The 16F84A also has the bulk erases (begun by Begin Programming, as the
 // disable sequence is, which a protected chip still needs first) and Begin
-// Programming Only: 8 ms for an erased word or byte, the programming spec's
-// tPROG as a peer quotes it (another peer waits only 4 ms after its erase).
+// Programming Only: 8 ms for an erased word or byte, the data sheet's tPROG
+// as a peer quotes it (another peer waits only 4 ms after its erase).
 constexpr PicFacts with_bulk_erases(PicFacts f)
 {
     f.erase = PicErase::protect_off_then_bulk;

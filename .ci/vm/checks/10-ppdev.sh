@@ -100,13 +100,7 @@ else
   run cobrin -x /share/blink.hex
   cp /tmp/out /tmp/out.second
   second_rc=$rc
-  echo q >&3
-  i=0
-  while kill -0 "$jig_pid" 2>/dev/null && [ $i -lt 100 ]; do
-    usleep 100000
-    i=$((i + 1))
-  done
-  exec 3>&-
+  quit_jig
   # Only now can the data register be read: jig held the port to itself.
   cp /tmp/out.second /tmp/out
   rc=$second_rc

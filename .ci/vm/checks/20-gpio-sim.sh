@@ -211,13 +211,7 @@ else
   gs_run cobrin -x /share/blink.hex
   cp /tmp/out /tmp/out.second
   second_rc=$rc
-  echo q >&3
-  i=0
-  while kill -0 "$jig_pid" 2>/dev/null && [ $i -lt 100 ]; do
-    usleep 100000
-    i=$((i + 1))
-  done
-  exec 3>&-
+  quit_jig
   cp /tmp/out.second /tmp/out
   rc=$second_rc
   gs_traced_jig=$gs_traced gs_traced=0
