@@ -11,6 +11,7 @@ namespace {
 // A serial port's pins at rest: TXD at its stop level, DTR# and RTS# inactive
 // (high), and the inputs pulled up.
 constexpr std::uint8_t serial_idle = 0xFF;
+constexpr std::uint8_t txd_pin = 0x01, rts_pin = 0x04, dtr_pin = 0x10;
 
 }  // namespace
 
@@ -19,7 +20,8 @@ constexpr std::uint8_t serial_idle = 0xFF;
 std::uint8_t FakeFt232r::pins() const
 {
     if (mode_ == host::ftdi::mode_reset)
-        return serial_idle;
+        return static_cast<std::uint8_t>(serial_idle & ~(break_ ? txd_pin : 0) & ~(rts_ ? rts_pin : 0) &
+                                         ~(dtr_ ? dtr_pin : 0));
     return static_cast<std::uint8_t>((latch_ & outputs_) | ~outputs_);
 }
 
@@ -40,9 +42,29 @@ int FakeFt232r::set_baudrate(int baud)
         error_ = "Silly baudrate <= 0.";
         return -1;
     }
-    std::uint64_t set = static_cast<std::uint64_t>(baud) * (mode_ == host::ftdi::mode_reset ? 1 : 4);
-    byte_ns_ = clock_.fixed_byte_ns ? clock_.fixed_byte_ns : 1'000'000'000ull / (clock_.per_baud * set);
+    set_clock_rate(static_cast<std::uint64_t>(baud) * (mode_ == host::ftdi::mode_reset ? 1 : 4));
     return 0;
+}
+
+void FakeFt232r::set_clock_rate(std::uint64_t rate)
+{
+    if (rate > 0)
+        byte_ns_ = clock_.fixed_byte_ns ? clock_.fixed_byte_ns : 1'000'000'000ull / (clock_.per_baud * rate);
+}
+
+void FakeFt232r::set_modem_lines(bool dtr, bool rts)
+{
+    dtr_ = dtr;
+    rts_ = rts;
+    if (mode_ == host::ftdi::mode_reset)
+        board_->clock_pins(pins(), 0);
+}
+
+void FakeFt232r::set_break(bool on)
+{
+    break_ = on;
+    if (mode_ == host::ftdi::mode_reset)
+        board_->clock_pins(pins(), 0);
 }
 
 // Each byte: the pins are read first, then its outputs are applied, one byte

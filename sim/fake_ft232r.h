@@ -47,7 +47,26 @@ public:
     bool on_usb() const override { return false; }
     void console_waits() override { board_->console_waits(); }
 
+    // The chip's own rate, as its divisor sets it (libftdi asks for a quarter
+    // of it in bit-bang mode).
+    void set_clock_rate(std::uint64_t rate);
+    // Serial mode: DTR and RTS (on: their pins low), and TXD held at space by a
+    // break.
+    void set_modem_lines(bool dtr, bool rts);
+    void set_break(bool on);
+    // What the host may send before the chip must take bytes off its buffer,
+    // and the samples waiting to go back.
+    std::size_t room() const { return from_host_buffer - waiting_.size(); }
+    std::size_t samples() const { return read_back_.size(); }
+    bool idle() const { return waiting_.empty() && read_back_.empty(); }
+    // The two buffers apart, as the reset request purges them.
+    void purge_from_host() { waiting_.clear(); }
+    void purge_read_back() { read_back_.clear(); }
+    std::uint8_t pin_levels() const { return pins(); }
+    std::uint8_t mode() const { return mode_; }
+
     Board& board() { return *board_; }
+    const Board& board() const { return *board_; }
     BoardTime byte_ns() const { return byte_ns_; }
     // The most bytes ever written and not read back yet, clocked out or not.
     std::size_t most_unread() const { return most_unread_; }
@@ -65,6 +84,7 @@ private:
     std::uint8_t outputs_ = 0;
     std::uint8_t latch_ = 0;  // the last byte written, outputs or not
     std::uint8_t mode_ = 0;
+    bool dtr_ = false, rts_ = false, break_ = false;
     BoardTime byte_ns_ = 1'000'000'000 / (16 * 9600);  // libftdi opens at 9600 baud
     std::deque<std::uint8_t> waiting_;  // written, not clocked out yet
     std::deque<std::uint8_t> read_back_;
