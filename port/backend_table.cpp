@@ -33,12 +33,6 @@ namespace {
 using host::BackendKind;
 using Backend = std::unique_ptr<host::PortBackend>;
 
-// The simulated board's wiring starts as lp_cfg describes it.
-sim::HostSetup host_setup(const Wiring& w)
-{
-    return {w.power, w.mclr, w.clock, w.data, w.clock_f, w.data_f, w.no_power_C4C8 > 0, w.gpio_lines};
-}
-
 // What a serial port must do for the board: TxD (the break, bit 6 of the line
 // control slot) only when a configured pin is there; the sense settle time.
 host::PortUse port_use(const Wiring& w)
@@ -96,7 +90,7 @@ host::Result<host::PortLock> held(host::LockResult result)
 // and a lock on the file it replaces would hold nothing.
 host::Result<host::PortLock> held_board(const Opening& o)
 {
-    host::Result<sim::BoardConfig> config = sim::read_board_file(o.board, host_setup(o.wiring));
+    host::Result<sim::BoardConfig> config = sim::read_board_file(o.board, sim::host_setup(o.wiring));
     if (!config)
         return config.error();
     host::Result<host::PortLock> lock = held(host::lock_file(o.board, "the simulated board " + o.board));
@@ -133,7 +127,7 @@ host::Result<host::PortLock> locked_when_opened(const Opening&) { return host::P
 
 host::Result<Backend> open_sim(const Opening& o)
 {
-    return as_backend(sim::open_board(o.board, host_setup(o.wiring), o.choice.base));
+    return as_backend(sim::open_board(o.board, sim::host_setup(o.wiring), o.choice.base));
 }
 
 host::Result<Backend> open_ppdev(const Opening& o)
@@ -170,7 +164,7 @@ host::Result<Backend> open_gpio_sim(const Opening& o)
         return opened(host::open_gpio(device, gpio_line_use(o.wiring), std::move(chip), host::system_calls(), o.verbose));
     };
     return as_backend(
-        sim::open_gpio_board(o.board, host_setup(o.wiring), o.choice.base, gpio_line_use(o.wiring), gpio_on));
+        sim::open_gpio_board(o.board, sim::host_setup(o.wiring), o.choice.base, gpio_line_use(o.wiring), gpio_on));
 }
 
 host::Result<Backend> open_ftdi(const Opening& o)
@@ -182,7 +176,7 @@ host::Result<Backend> open_ftdi(const Opening& o)
 host::Result<Backend> open_ftdi_sim(const Opening& o)
 {
     host::Result<std::unique_ptr<sim::FakeFt232r>> chip =
-        sim::open_fake_ft232r(o.board, host_setup(o.wiring), o.choice.base);
+        sim::open_fake_ft232r(o.board, sim::host_setup(o.wiring), o.choice.base);
     if (!chip)
         return chip.error();
     return opened(host::open_ftdi(*host::read_ftdi_port("ftdi"), o.wiring.port, ftdi_outputs(o.wiring),

@@ -5,6 +5,11 @@
 
 namespace sim {
 
+HostSetup host_setup(const ::Wiring& w)
+{
+    return {w.power, w.mclr, w.clock, w.data, w.clock_f, w.data_f, w.no_power_C4C8 > 0, w.gpio_lines};
+}
+
 host::Result<std::unique_ptr<Board>> open_board(const std::string& board_file, const HostSetup& host, int base)
 {
     host::Result<BoardConfig> config = read_board_file(board_file, host);
