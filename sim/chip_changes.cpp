@@ -12,19 +12,15 @@ using host::Result;
 constexpr std::string_view blanks = " \t";
 constexpr std::string_view form = "TIME_MS:IMAGE, TIME_MS:IMAGE:PART or TIME_MS:- (the socket left empty)";
 
-Failure wrong(std::string_view item, const std::string& what)
-{
-    return {1, "\"" + std::string(item) + "\": " + what};
-}
+Failure wrong(std::string_view item, const std::string& what) { return {1, "\"" + std::string(item) + "\": " + what}; }
 
 Result<std::uint64_t> milliseconds(std::string_view item, std::string_view digits)
 {
-    const std::string expected =
-        "a change is " + std::string(form) + ", its time a whole number of milliseconds up to " +
-        std::to_string(latest_chip_change_ms);
-    if (digits.empty() || digits.size() > 9 || !std::all_of(digits.begin(), digits.end(), [](char c) {
-            return c >= '0' && c <= '9';
-        }))
+    const std::string expected = "a change is " + std::string(form) +
+                                 ", its time a whole number of milliseconds up to " +
+                                 std::to_string(latest_chip_change_ms);
+    if (digits.empty() || digits.size() > 9 ||
+        !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
         return wrong(item, expected);
     std::uint64_t ms = 0;
     for (char c : digits)
@@ -47,7 +43,8 @@ Result<PicVariant> pic_part(std::string_view item, std::string_view name)
     for (const PicVariantInfo& v : pic_variants)
         if (name == v.name)
             return v.variant;
-    return wrong(item, "\"" + std::string(name) + "\" is no PIC part; a part is named as chip names it: " + pic_names());
+    return wrong(item,
+                 "\"" + std::string(name) + "\" is no PIC part; a part is named as chip names it: " + pic_names());
 }
 
 // What goes into the socket: "IMAGE", "IMAGE:PART" or "-".
@@ -95,11 +92,12 @@ Result<std::vector<ChipChange>> parse_chip_changes(std::string_view text)
             return change.error();
         const std::uint64_t before = changes.empty() ? 0 : changes.back().time_ms;
         if (change->time_ms <= before)
-            return wrong(item, std::to_string(change->time_ms) + " ms is not after " +
-                                   (changes.empty() ? std::string("the start (the board's chip is the one in the socket "
-                                                                  "at 0)")
-                                                    : "the change before it (" + std::to_string(before) + " ms)") +
-                                   ": each change comes later than the one before");
+            return wrong(item,
+                         std::to_string(change->time_ms) + " ms is not after " +
+                             (changes.empty() ? std::string("the start (the board's chip is the one in the socket "
+                                                            "at 0)")
+                                              : "the change before it (" + std::to_string(before) + " ms)") +
+                             ": each change comes later than the one before");
         changes.push_back(*change);
     }
     if (changes.empty())

@@ -16,7 +16,7 @@ namespace sim {
 
 struct ChipChange {
     std::uint64_t time_ms;
-    std::string image;                // as written; empty: the socket is left empty
+    std::string image;               // as written; empty: the socket is left empty
     std::optional<PicVariant> part;  // none: the part of the board's own chip
     bool empty() const { return image.empty(); }
     bool operator==(const ChipChange&) const = default;

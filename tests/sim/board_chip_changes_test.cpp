@@ -97,8 +97,9 @@ TEST(BoardChipChanges, AChipOfAnotherPartShowsItsOwnDeviceId)
     auto refused = f.try_open("chip_changes = 100:c.img\n");
     ASSERT_FALSE(refused);
     EXPECT_EQ(refused.error().status, 1);
-    EXPECT_THAT(refused.error().message, testing::HasSubstr("c.img: it holds " +
-                                           std::to_string(sim::pic_image_size(sim::PicVariant::pic16f628a))));
+    EXPECT_THAT(
+        refused.error().message,
+        testing::HasSubstr("c.img: it holds " + std::to_string(sim::pic_image_size(sim::PicVariant::pic16f628a))));
 }
 
 }  // namespace
