@@ -58,6 +58,10 @@ host::Status Board::fill_socket()
     if (!chip)
         return chip.error();
     chip_ = std::move(*chip);
+    auto changes = SocketChanges::prepare(config_, &log_);
+    if (!changes)
+        return changes.error();
+    changes_ = std::move(*changes);
     if (config_.serial_port)
         uart_.emplace(config_.serial_in);
     if (!config_.trace.empty()) {
@@ -167,11 +171,32 @@ void Board::wait_s(unsigned s) { advance(s * 1000 * ns_per_ms); }
 
 void Board::advance(BoardTime ns)
 {
-    now_ += ns;
+    const BoardTime until = now_ + ns;
+    while (changes_.due(until)) {
+        now_ = changes_.next_time();
+        if (chip_)
+            chip_->time_passed(now_);
+        change_chip();
+    }
+    now_ = until;
     if (chip_)
         chip_->time_passed(now_);
     if (uart_)
         uart_->time_passed(now_);
+}
+
+// The chip taken out keeps in its image all it has stored, as at the close; the
+// one put in starts unpowered, whatever the lines are, and hears them as a chip
+// does at power-up.
+void Board::change_chip()
+{
+    if (chip_)
+        chip_->time_passed(now_ + run_out_ns);
+    SocketChanges::Fill fill = changes_.take();
+    chip_ = std::move(fill.chip);
+    image_ = std::move(fill.image);
+    pins_ = Pins{};
+    update_lines();
 }
 
 // Only as far as the chip's own work needs: a script fed to the console at

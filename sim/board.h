@@ -15,6 +15,7 @@
 #include "sim/board_config.h"
 #include "sim/chip.h"
 #include "sim/image_file.h"
+#include "sim/socket_changes.h"
 #include "sim/uart.h"
 #include "sim/vcd_writer.h"
 #include "sim/wire_bits.h"
@@ -83,9 +84,11 @@ private:
     static constexpr BoardTime access_ns = 1000;
 
     Board(const BoardConfig& config, int base, std::unique_ptr<ImageFile> image, std::unique_ptr<ImageFile> behind);
-    // The chip in its socket on its images, the receiver, the trace: the lines then
-    // start as the host's registers drive them.
+    // The chip in its socket on its images, the chips put in later, the receiver,
+    // the trace: the lines then start as the host's registers drive them.
     host::Status fill_socket();
+    // The chip in the socket is taken out and the next change's put in.
+    void change_chip();
 
     void access(BoardTime ns);
     int slot_at(int port) const;
@@ -114,6 +117,7 @@ private:
     std::unique_ptr<ImageFile> behind_;  // the 24C16 behind a passthrough PIC
     WireLog log_{false};
     std::unique_ptr<Chip> chip_;
+    SocketChanges changes_;
     Pins pins_;
     Lines lines_{};
     std::optional<Uart> uart_;  // a serial-port board's receiver

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "sim/chip.h"
+#include "sim/chip_changes.h"
 #include "sim/eeprom24.h"
 #include "sim/pic_facts.h"
 #include "sim/pic_variants.h"
@@ -43,6 +44,8 @@ struct BoardConfig {
     PicVariant pic = PicVariant::pic16f84;  // the part, when chip is a PIC
     std::string image;         // path of the chip's image, empty: erased every run
     std::string eeprom_image;  // passthrough: the image of the 24C16 behind the PIC
+    // PIC: the chips the socket holds later, their images as paths to open.
+    std::vector<ChipChange> chip_changes;
     Wiring wiring;
     std::optional<std::uint64_t> program_time_us;
     std::optional<std::uint64_t> write_time_us;

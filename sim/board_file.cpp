@@ -370,9 +370,26 @@ private:
             return bad(*calibration_word_line_, "calibration: the " + chip +
                                                     " has no calibration word at 0x2009 (16f882, 16f883, 16f884, "
                                                     "16f886 and 16f887 have): remove the line or change the chip");
+        if (chip_changes_line_ && config_.chip != ChipKind::pic)
+            return bad(*chip_changes_line_, "chip_changes: the board's chip is " + chip +
+                                                ", no PIC: only a PIC socket changes chips; set chip to the PIC in "
+                                                "the socket at time 0");
         return {};
     }
     Status set_image(const Line& line) { return set(config_.image, file_name(line)); }
+    // The images are named as `image` is, beside the board file.
+    Status set_chip_changes(const Line& line)
+    {
+        Result<std::vector<ChipChange>> changes = parse_chip_changes(line.value);
+        if (!changes)
+            return bad(line, "chip_changes: " + changes.error().message);
+        for (ChipChange& change : *changes)
+            if (!change.empty())
+                change.image = path_in_folder(change.image);
+        chip_changes_line_ = line;
+        config_.chip_changes = std::move(*changes);
+        return {};
+    }
     Status set_eeprom_image(const Line& line) { return set(config_.eeprom_image, file_name(line)); }
     Status set_trace(const Line& line) { return set(config_.trace, file_name(line)); }
     Status set_ftdi_silent_after(const Line& line)
@@ -496,6 +513,7 @@ private:
         static const std::map<std::string, Setter, std::less<>> setters = {
             {"chip", &Reader::set_chip},
             {"image", &Reader::set_image},
+            {"chip_changes", &Reader::set_chip_changes},
             {"eeprom_image", &Reader::set_eeprom_image},
             {"trace", &Reader::set_trace},
             {"ftdi_silent_after", &Reader::set_ftdi_silent_after},
@@ -544,6 +562,7 @@ private:
     std::optional<Line> calibration_line_;  // the last osccal or bandgap line
     std::optional<Line> revision_line_;
     std::optional<Line> calibration_word_line_;
+    std::optional<Line> chip_changes_line_;
 };
 
 }  // namespace

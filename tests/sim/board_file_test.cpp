@@ -230,6 +230,44 @@ TEST(BoardFile, UnknownKeysAndBadValuesNameFileLineAndKey)
     }
 }
 
+// Images beside the board file, as `image`; a part where the chip put in is another.
+TEST(BoardFile, ChipChanges)
+{
+    ScratchDir dir;
+    BoardConfig c = read(dir, "chip_changes = 2000:-  2500:chip2.img\t5000:/tmp/c3.img:16f628a\n");
+    EXPECT_EQ(c.chip_changes, (std::vector<sim::ChipChange>{{2000, "", std::nullopt},
+                                                            {2500, dir.file("boards/chip2.img"), std::nullopt},
+                                                            {5000, "/tmp/c3.img", sim::PicVariant::pic16f628a}}));
+}
+
+TEST(BoardFile, ChipChangesMistakes)
+{
+    struct Row {
+        const char* text;
+        const char* message;
+    };
+    // clang-format off
+    const Row rows[] = {
+        {"chip_changes = 2000:- 2000:b.img\n",
+         "line 1: chip_changes: \"2000:b.img\": 2000 ms is not after the change before it \\(2000 ms\\)"},
+        {"chip_changes = 0:b.img\n", "line 1: chip_changes: \"0:b.img\": 0 ms is not after the start"},
+        {"chip_changes = 100:b.img:24c16\n", "line 1: chip_changes: \"100:b.img:24c16\": \"24c16\" is no PIC part; .*: 16c84, "},
+        {"chip_changes =\n", "line 1: chip_changes: no change"},
+        {"chip_changes = 100 200:b.img\n", "line 1: chip_changes: \"100\": a change is TIME_MS:IMAGE, "},
+        {"chip_changes = 0x10:b.img\n", "line 1: chip_changes: \"0x10:b.img\": .* whole number of milliseconds"},
+        {"chip_changes = 86400001:b.img\n", "line 1: chip_changes: \"86400001:b.img\": .* up to 86400000"},
+        {"chip_changes = 100:-:16f84\n", "line 1: chip_changes: \"100:-:16f84\": a change is"},
+        {"chip = 24c16\nchip_changes = 100:b.img\n",
+         "line 2: chip_changes: the board's chip is 24c16, no PIC: only a PIC socket changes chips"},
+        {"chip_changes = 100:-\nchip = none\n", "line 1: chip_changes: the board's chip is none, no PIC"},
+    };
+    // clang-format on
+    for (const Row& r : rows) {
+        ScratchDir dir;
+        EXPECT_TRUE(refused(try_read(dir, r.text), std::string("board file .*boards/b1 ") + r.message)) << r.text;
+    }
+}
+
 // The UART's input comes from a file beside the board file, byte for byte.
 TEST(BoardFile, SerialInputOfASerialPortBoard)
 {
