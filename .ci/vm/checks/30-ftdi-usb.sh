@@ -75,7 +75,9 @@ fu_same() {
   shift
   (cd /tmp/fs && fu_run "$@" && cp /tmp/out /tmp/twin)
   cd /tmp/fu
+  started=$(date +%s)
   fu_run "$@"
+  echo "NOTE $name: $(($(date +%s) - started)) s on the USB device"
   if ended_as "$name" 0; then
     if cmp -s /tmp/out /tmp/twin; then
       pass "$name"
@@ -158,7 +160,9 @@ $board"
   fi
   fu_same "tty $board: blink.hex is programmed as on the simulated board" cobrin -x /share/blink.hex
   fu_lines_off "tty $board: the target is off after cobrin"
-  fu_same "tty $board: lorrix reads blink.hex back as from the simulated board" lorrix -a
+  # The first 16 program words (blink.hex's), the ID, the configuration word and
+  # the data EEPROM: the whole chip would take minutes, a transfer a line change.
+  fu_same "tty $board: lorrix reads blink.hex back as from the simulated board" lorrix -a -l 16
   fu_stop
   fu_same_image "tty $board: the chip's image is the simulated board's"
 done
