@@ -15,6 +15,13 @@ std::string hex4(unsigned v)
     return text;
 }
 
+std::string hex2(unsigned v)
+{
+    char text[8];
+    std::snprintf(text, sizeof text, "0x%02X", v);
+    return text;
+}
+
 struct Widths {
     int fallback;  // without serial_digits
     int most;
@@ -219,7 +226,7 @@ host::Result<std::string> serial_clash_note(const std::vector<SerialCell>& cells
                                       hex4(cell.address) + ")"
                                 : "program word " + hex4(cell.address);
         return input_refused(image.name, held->second.line,
-                             what + " holds " + hex4(value) +
+                             what + " holds " + (data ? hex2(value) : hex4(value)) +
                                  ", but the serial number goes there; leave it erased in the image (" +
                                  (data ? "0xFF" : "0x3FFF") + ") or move serial to free cells");
     }
