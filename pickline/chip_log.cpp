@@ -7,6 +7,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "pickline/folder_sync.h"
+
 namespace {
 
 struct ResultWord {
@@ -118,7 +120,11 @@ host::Result<ChipLog> ChipLog::open(const std::string& path)
     int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
     if (fd < 0)
         return host::Failure{1, "cannot open the chip log " + path + ": " + std::strerror(errno)};
-    return ChipLog(fd, path);
+    ChipLog log(fd, path);
+    // A log just made keeps its name through a power cut.
+    if (host::Status synced = sync_folder_of(path); !synced)
+        return synced.error();
+    return log;
 }
 
 ChipLog::ChipLog(int fd, std::string path) : fd_(fd), path_(std::move(path)) {}

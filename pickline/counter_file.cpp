@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "host/number_text.h"
+#include "pickline/folder_sync.h"
 
 namespace {
 
@@ -32,14 +33,6 @@ private:
 host::Failure system_fault(int status, const std::string& what, const std::string& path, int err)
 {
     return host::Failure{status, what + " " + path + ": " + std::strerror(err)};
-}
-
-std::string folder_of(const std::string& path)
-{
-    std::size_t slash = path.rfind('/');
-    if (slash == std::string::npos)
-        return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
 }
 
 // What the file says, or nothing when there is no file.
@@ -71,15 +64,6 @@ host::Result<std::optional<std::uint64_t>> read_counter(const std::string& path)
     return std::optional<std::uint64_t>{static_cast<std::uint64_t>(*value)};
 }
 
-host::Status sync_folder(const std::string& path)
-{
-    std::string folder = folder_of(path);
-    Fd fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (fd.get() < 0 || ::fsync(fd.get()) != 0)
-        return system_fault(1, "cannot sync the folder", folder, errno);
-    return {};
-}
-
 host::Status write_counter(const std::string& path, std::uint64_t next)
 {
     const std::string tmp = path + ".tmp";
@@ -96,7 +80,7 @@ host::Status write_counter(const std::string& path, std::uint64_t next)
     }
     if (::rename(tmp.c_str(), path.c_str()) != 0)
         return system_fault(1, "cannot rename " + tmp + " to", path, errno);
-    return sync_folder(path);
+    return sync_folder_of(path);
 }
 
 }  // namespace

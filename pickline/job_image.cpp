@@ -91,8 +91,7 @@ host::Status read_hex_cells(const std::string& bytes, ImageFormat format, const 
     FilePtr f(fmemopen(const_cast<char*>(bytes.data()), bytes.size(), "r"), std::fclose);
     if (!f)
         return host::Failure{2, image.name + ": cannot be read: " + std::strerror(errno)};
-    host::Result<std::vector<HexLine>> lines =
-        read_hex_file(f.get(), image.name, format == ImageFormat::hex16 ? 2 : 1);
+    host::Result<std::vector<HexLine>> lines = read_hex_file(f.get(), image.name, format == ImageFormat::hex16 ? 2 : 1);
     if (!lines)
         return lines.error();
     for (const HexLine& line : *lines)

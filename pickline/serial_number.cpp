@@ -58,8 +58,7 @@ std::optional<std::vector<std::uint8_t>> number_bytes(SerialFormat format, int w
     }
     if (format == SerialFormat::bcd) {
         std::string text = decimal_digits(number, width + width % 2);
-        if (static_cast<int>(text.size()) > width + width % 2 ||
-            (width % 2 != 0 && text[0] != '0'))
+        if (static_cast<int>(text.size()) > width + width % 2 || (width % 2 != 0 && text[0] != '0'))
             return std::nullopt;
         for (std::size_t i = 0; i < text.size(); i += 2)
             bytes.push_back(static_cast<std::uint8_t>((text[i] - '0') << 4 | (text[i + 1] - '0')));
@@ -108,7 +107,7 @@ const char* largest_text(const SerialSettings& s)
 host::Failure does_not_fit(const SerialSettings& s, std::uint64_t number)
 {
     return host::Failure{2, "the serial number " + std::to_string(number) + " does not fit " + largest_text(s) +
-                                (s.place == SerialPlace::ids ? "" : " (" + std::to_string(*s.digits) + ")") +
+                                (s.digits ? " (" + std::to_string(*s.digits) + ")" : "") +
                                 "; give a wider serial_digits, another serial_format, or a lower serial_start"};
 }
 
@@ -127,7 +126,8 @@ std::uint32_t data_offset(const SerialSettings& s, const chip_info& chip)
 
 std::string past_the_memory(const SerialSettings& s, const chip_info& chip, std::size_t count)
 {
-    const std::uint64_t last = std::uint64_t{s.place == SerialPlace::eeprom ? data_offset(s, chip) : s.address} + count - 1;
+    const std::uint64_t last =
+        std::uint64_t{s.place == SerialPlace::eeprom ? data_offset(s, chip) : s.address} + count - 1;
     if (s.place == SerialPlace::retlw && last >= chip.prog_size)
         return "the serial number's " + std::to_string(count) + " retlw words from " + hex4(s.address) +
                " reach past the " + part_name(chip) + "'s program memory, which ends at " + hex4(chip.prog_size - 1u);
@@ -172,8 +172,9 @@ std::optional<SerialFault> serial_settings_fault(const SerialSettings& job, cons
     if (job.place == SerialPlace::none)
         return std::nullopt;
     if (job.place == SerialPlace::ids && job.digits)
-        return SerialFault{"serial_digits", std::string("serial = ids takes no serial_digits: the four ID words hold ") +
-                                                largest_text(job)};
+        return SerialFault{"serial_digits",
+                           std::string("serial = ids takes no serial_digits: the four ID words hold ") +
+                               largest_text(job)};
     Widths w = widths(job.format);
     if (job.digits && (*job.digits < 1 || *job.digits > w.most))
         return SerialFault{"serial_digits", "serial_digits = " + std::to_string(*job.digits) +

@@ -36,8 +36,8 @@ std::map<std::uint32_t, std::uint16_t> values(const JobImage& image)
 }
 
 const std::map<std::uint32_t, std::uint16_t> image_cells = {
-    {0, 0x3000},      {1, 0x0086},      {0x2000, 1},   {0x2001, 2},   {0x2002, 3},
-    {0x2003, 4},      {0x2007, 0x3F18}, {0x2100, 0x41}, {0x2101, 0x42},
+    {0, 0x3000}, {1, 0x0086},      {0x2000, 1},    {0x2001, 2},    {0x2002, 3},
+    {0x2003, 4}, {0x2007, 0x3F18}, {0x2100, 0x41}, {0x2101, 0x42},
 };
 
 TEST(JobImage, BothHexLayoutsGiveTheSameCellsWithTheirLines)

@@ -35,10 +35,12 @@ TEST(SerialNumber, EachLayoutGivesItsCells)
         {settings(ids, 0, binary, {}), 1000, {{0x2000, 0}, {0x2001, 0}, {0x2002, 7}, {0x2003, 0x68}}},
         {settings(ids, 0, bcd, {}), 12345678, {{0x2000, 0x12}, {0x2001, 0x34}, {0x2002, 0x56}, {0x2003, 0x78}}},
         {settings(ids, 0, ascii, {}), 42, {{0x2000, '0'}, {0x2001, '0'}, {0x2002, '4'}, {0x2003, '2'}}},
-        {settings(retlw, 0x7F0, binary, {}), 0x01020304,
+        {settings(retlw, 0x7F0, binary, {}),
+         0x01020304,
          {{0x7F0, 0x3401}, {0x7F1, 0x3402}, {0x7F2, 0x3403}, {0x7F3, 0x3404}}},
         {settings(retlw, 0x100, bcd, 5), 12345, {{0x100, 0x3401}, {0x101, 0x3423}, {0x102, 0x3445}}},
-        {settings(retlw, 0x100, ascii, 6), 42,
+        {settings(retlw, 0x100, ascii, 6),
+         42,
          {{0x100, 0x3430}, {0x101, 0x3430}, {0x102, 0x3430}, {0x103, 0x3430}, {0x104, 0x3434}, {0x105, 0x3432}}},
         {settings(eeprom, 0x2110, ascii, {}), 123, {{0x2110, '1'}, {0x2111, '2'}, {0x2112, '3'}}},
         {settings(eeprom, 16, binary, 2), 0xABCD, {{0x2110, 0xAB}, {0x2111, 0xCD}}},
@@ -55,9 +57,9 @@ TEST(SerialNumber, ANumberThatDoesNotFitIsRefused)
     using enum SerialPlace;
     using enum SerialFormat;
     const Layout too_large[] = {
-        {settings(ids, 0, binary, {}), 1u << 28, {}},     {settings(ids, 0, bcd, {}), 100000000, {}},
-        {settings(ids, 0, ascii, {}), 10000, {}},         {settings(retlw, 0, binary, 1), 256, {}},
-        {settings(eeprom, 0, bcd, 3), 1000, {}},          {settings(eeprom, 0, ascii, 3), 1000, {}},
+        {settings(ids, 0, binary, {}), 1u << 28, {}}, {settings(ids, 0, bcd, {}), 100000000, {}},
+        {settings(ids, 0, ascii, {}), 10000, {}},     {settings(retlw, 0, binary, 1), 256, {}},
+        {settings(eeprom, 0, bcd, 3), 1000, {}},      {settings(eeprom, 0, ascii, 3), 1000, {}},
     };
     for (const Layout& l : too_large) {
         host::Result<std::vector<SerialCell>> cells = serial_cells(l.serial, chip("16f628a"), l.number);
