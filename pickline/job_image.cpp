@@ -137,5 +137,9 @@ std::uint16_t image_checksum(const JobImage& image, const chip_info& chip, std::
         sum += cell == image.cells.end() ? 0x3FFFu : cell->second.value & 0x3FFFu;
     }
     sum += config_word(image, chip, config).value_or(0x3FFF) & chip.pic.config_bits;
+    if (chip.pic.config2_bits != 0) {
+        auto config2 = image.cells.find(chip.pic.config_address + 1u);
+        sum += (config2 == image.cells.end() ? 0x3FFFu : config2->second.value) & chip.pic.config2_bits;
+    }
     return static_cast<std::uint16_t>(sum);
 }

@@ -34,8 +34,9 @@ host::Result<JobImage> read_job_image(const std::string& path, ImageFormat forma
 
 // The checksum as MPLAB shows it for a part without code protection: the 16-bit
 // sum of every program word (erased: 0x3FFF) and of the configuration word's
-// own bits (the row's config_bits). `config` is the job's word in place of the
-// image's; without either the word is erased.
+// own bits (the row's config_bits), and of CONFIG2's on a part that has one.
+// `config` is the job's word in place of the image's; without either the word
+// is erased.
 std::uint16_t image_checksum(const JobImage& image, const chip_info& chip, std::optional<std::uint16_t> config);
 
 // The configuration word a chip gets: `config`, else the image's, if any.

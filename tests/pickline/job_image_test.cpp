@@ -108,6 +108,12 @@ TEST(JobImage, ChecksumCountsErasedWordsAndTheConfigurationWordsOwnBits)
     EXPECT_EQ(image_checksum(image, chip("16f628a"), std::nullopt), (words + (0x3F18 & 0x21FF)) & 0xFFFF);
     EXPECT_EQ(image_checksum(image, chip("16f628a"), 0x0000), words & 0xFFFF);
     EXPECT_EQ(config_word(image, chip("16f628a"), std::nullopt), 0x3F18);
+    // A second configuration word counts with its own bits.
+    const chip_info& two_words = chip("16f88");
+    JobImage with_config2{"fw.hex", {{0x2008, {0x0000, 1}}}, ""};
+    EXPECT_EQ(static_cast<std::uint16_t>(image_checksum(blank, two_words, std::nullopt) -
+                                         image_checksum(with_config2, two_words, std::nullopt)),
+              two_words.pic.config2_bits);
     EXPECT_EQ(config_word(blank, chip("16f628a"), std::nullopt), std::nullopt);
 }
 
