@@ -10,6 +10,7 @@
 #include "cobrin/config_option.h"
 #include "cobrin/loaders.h"
 #include "cobrin/options.h"
+#include "cobrin/pictools_file.h"
 #include "device/chip_table.h"
 #include "device/config_layout.h"
 #include "device/pic_driver.h"
@@ -20,15 +21,6 @@
 namespace {
 
 constexpr int max_words = 32;
-
-struct PicToolsLine {
-    const std::string* file;  // as the user named it
-    std::string text;
-    int number;
-    char kind;
-    long value = 0;                    // T, A, B, P, U, W, C
-    std::vector<std::uint16_t> words;  // I (four), D
-};
 
 host::Failure refuse(const PicToolsLine& line, const std::string& fault)
 {
@@ -271,8 +263,10 @@ struct Loader {
     }
 };
 
-// The file's refusals, each found before anything is programmed.
-host::Result<std::vector<PicToolsLine>> checked_file(const chip_info& chip, std::FILE* fp, const std::string& name)
+}  // namespace
+
+host::Result<std::vector<PicToolsLine>> read_pictools_file(const chip_info& chip, std::FILE* fp,
+                                                           const std::string& name)
 {
     host::Result<std::vector<PicToolsLine>> lines = read_file(fp, name);
     if (!lines)
@@ -284,15 +278,13 @@ host::Result<std::vector<PicToolsLine>> checked_file(const chip_info& chip, std:
     return lines;
 }
 
-}  // namespace
-
 host::Result<int> programPicTools(Programmer& prog, std::FILE* fp, const std::string& name)
 {
     // Its T line names the '84s, and its P, U, W and C lines are their bits.
     if (!pictools_can_express(*prog.chip_p))
         return host::Failure{1, name + ": a pictools file is for the '84s (T84), not the " + part_name(*prog.chip_p) +
                                     ": nothing was programmed; give the image as Intel hex with -x"};
-    host::Result<std::vector<PicToolsLine>> checked = checked_file(*prog.chip_p, fp, name);
+    host::Result<std::vector<PicToolsLine>> checked = read_pictools_file(*prog.chip_p, fp, name);
     if (!checked)
         return checked.error();
     const std::vector<PicToolsLine>& lines = *checked;
