@@ -14,6 +14,8 @@ void PortBackend::wait_ms(unsigned ms) { wait_until(monotonic_ns() + ms * 1'000'
 
 void PortBackend::wait_s(unsigned s) { wait_until(monotonic_ns() + s * 1'000'000'000ull); }
 
+std::uint64_t PortBackend::clock_ns() const { return monotonic_ns(); }
+
 // A read still owed when the sequence was handed over comes after all of it: no
 // wait of the sequence may make it early, so they are the backend's own. The
 // first failure stops the run; one that failed before tries every step.

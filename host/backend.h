@@ -43,6 +43,9 @@ public:
     // Real hardware needs nothing; a board with a virtual clock lets what is
     // under way finish, as that time would.
     virtual void console_waits() {}
+    // The board's clock, in nanoseconds: the system's monotonic clock, or the
+    // virtual one of a simulated board.
+    virtual std::uint64_t clock_ns() const;
 
     // Runs a gathered sequence, its samples into `samples` (whose storage a
     // caller keeps from run to run). Unless the backend says otherwise, step by

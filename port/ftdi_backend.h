@@ -72,6 +72,7 @@ public:
     void wait_ms(unsigned ms) override;
     void wait_s(unsigned s) override;
     void console_waits() override { calls_->console_waits(); }
+    std::uint64_t clock_ns() const override { return calls_->now_ns(); }
     // Leaves the chip in bit-bang mode with the target off (ftdi_close.cpp).
     void close() override;
     std::string close_failure() const override { return calls_->close_failure(); }

@@ -45,6 +45,7 @@ public:
     void wait_ms(unsigned ms) override;
     void wait_s(unsigned s) override;
     void console_waits() override;
+    std::uint64_t clock_ns() const override { return now_; }
     void close() override;
     std::string close_failure() const override { return vcd_ ? vcd_->failure() : ""; }
     // The pins of lp_cfg's bit-bang slot, for an FTDI chip or a gpiochip wired

@@ -32,6 +32,7 @@ public:
     void wait_ms(unsigned ms) override { board_->wait_ms(ms); }
     void wait_s(unsigned s) override { board_->wait_s(s); }
     void console_waits() override { board_->console_waits(); }
+    std::uint64_t clock_ns() const override { return board_->clock_ns(); }
     void close() override;
     std::string close_failure() const override { return board_->close_failure(); }
     const host::Failure* failure() const override { return gpio_->failure(); }
