@@ -156,7 +156,7 @@ void power_and_reset(Programmer& p, const PowerUp& how)
     p.pic.picPC = 0;
 }
 
-host::Status progSetup(Programmer& p, LoopbackFailure on_failure)
+host::Status progSetup(Programmer& p, LoopbackFailure on_failure, Detection detection)
 {
     if (p.device_verbose)
         lpb_dump_names(p.wiring);
@@ -181,6 +181,11 @@ host::Status progSetup(Programmer& p, LoopbackFailure on_failure)
     // probe clocks the lines.
     if (tested == self_test_passed && (pic_asked || p.chiptype == 0))
         resume_after_self_test(p);
+    if (detection == Detection::left_to_caller) {
+        p.chip_p = &chips[p.chiptype];
+        p.pic.entry = p.chip_p->pic.entry;
+        return p.run_status();
+    }
     if (tested == self_test_passed && p.chiptype == 0 && !p.failed())
         p.pic.early_device_id = read_device_id(p, EntryOrder::vpp_first);
     // lp_cfg's extra wait per I2C step (0 unless set) holds for the detection

@@ -28,8 +28,13 @@ void power_and_reset(Programmer& p, const PowerUp& how = into_programming);
 // phantom chip: it ends the run, except at the bench console, which is there
 // to find out why. The failure has said why on the error stream already.
 enum class LoopbackFailure { ends_the_run, is_reported };
+// Whether the opening finds out what is in the socket (and holds a row asked
+// for against it), or leaves that to a program that looks again chip by chip:
+// the row asked for is then taken as it is.
+enum class Detection { settles_the_row, left_to_caller };
 // A port that cannot be opened is returned as open_io refuses it.
-host::Status progSetup(Programmer& p, LoopbackFailure on_failure = LoopbackFailure::ends_the_run);
+host::Status progSetup(Programmer& p, LoopbackFailure on_failure = LoopbackFailure::ends_the_run,
+                       Detection detection = Detection::settles_the_row);
 // Powers the target down and closes the port; a trace the port could not write
 // is returned (status 2), the connection closed all the same.
 host::Status close_connection(Programmer& p);
