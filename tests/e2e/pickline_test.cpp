@@ -1,0 +1,187 @@
+// pickline run as a user runs it, on simulated boards whose chips are taken
+// out and put in at set board times: the chips, the log, the counter.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <regex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "support/pic_image.h"
+#include "support/run_program.h"
+#include "support/scratch_dir.h"
+
+namespace {
+
+using support::RunResult;
+using support::ScratchDir;
+
+const std::string blink_hex =
+    ":0A000000831686018312860A032886\n:084000000100020003000400AE\n:02400E00F13F80\n"
+    ":084200001200340041004200ED\n:00000001FF\n";
+
+// A board's chip changes: chip 1 in at the start, each taken out after 3 s and
+// the next put in half a second later; `chips` of them.
+std::string board_file(const std::string& name, int chips, const std::string& extra = "")
+{
+    std::string changes;
+    int t = 3000;
+    for (int n = 2; n <= chips; ++n, t += 3500)
+        changes += " " + std::to_string(t) + ":- " + std::to_string(t + 500) + ":" + name + std::to_string(n) + ".img";
+    return "chip = 16f84a\nimage = " + name + "1.img\nchip_changes =" + changes + " " + std::to_string(t) + ":-\n" +
+           extra;
+}
+
+std::string lp_cfg(const std::string& board)
+{
+    return "port = sim:" + board + "\nbase = 0x378\npower = d0\nmclr = d1\nclock = d2\ndata = d3\ndata_f = ~busy\n"
+           "clock_f = ack\ncharge_ms = 50\npower_off_ms = 10\n";
+}
+
+struct Line {
+    ScratchDir dir;
+    explicit Line(const std::string& boards, const std::string& job_extra = "serial = ids\nserial_start = 1000\n"
+                                                                             "serial_format = bcd\ncounter = line.count\n")
+    {
+        dir.write("blink.hex", blink_hex);
+        dir.write("job.txt", "image = blink.hex\nchip = 16f84a\nlog = line.jsonl\nboards = " + boards + "\n" +
+                                 job_extra);
+    }
+    void board(const std::string& name, int chips, const std::string& extra = "")
+    {
+        dir.write("lp_cfg." + name, lp_cfg("board." + name));
+        dir.write("board." + name, board_file(name, chips, extra));
+    }
+    RunResult run(std::vector<std::string> args, std::optional<support::Interrupt> stop = std::nullopt)
+    {
+        args.push_back("job.txt");
+        return support::run_program({PICKLINE_EXE, "pickline", args, dir.path(), "", 0, stop});
+    }
+    std::vector<std::string> log() const
+    {
+        std::vector<std::string> lines;
+        std::ifstream in(dir.file("line.jsonl"));
+        for (std::string l; std::getline(in, l);)
+            lines.push_back(l);
+        return lines;
+    }
+};
+
+std::string field(const std::string& line, const std::string& name)
+{
+    std::smatch m;
+    std::regex re("\"" + name + "\":(\"[^\"]*\"|[^,}]*)");
+    return std::regex_search(line, m, re) ? m[1].str() : "";
+}
+
+// The serial number in a chip's ID words: two BCD digits a word.
+unsigned bcd_ids(const support::PicImageFile& image)
+{
+    unsigned n = 0;
+    for (unsigned a = 0x2000; a < 0x2004; ++a) {
+        unsigned w = image.at(a);
+        n = n * 100 + (w >> 4 & 0xF) * 10 + (w & 0xF);
+    }
+    return n;
+}
+
+TEST(Pickline, TenChipsOnTwoBoardsGetTenSerialNumbers)
+{
+    Line line("lp_cfg.a lp_cfg.b");
+    line.board("a", 5);
+    line.board("b", 5);
+    RunResult r = line.run({"--count", "10"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find("pickline: done 10, failed 0, next serial 1010; every board powered down"), std::string::npos)
+        << r.err;
+    std::vector<std::string> log = line.log();
+    ASSERT_EQ(log.size(), 10u);
+    std::set<std::string> logged;
+    for (const std::string& l : log) {
+        EXPECT_EQ(field(l, "result"), "\"ok\"") << l;
+        logged.insert(field(l, "serial"));
+    }
+    EXPECT_EQ(logged.size(), 10u);
+    std::set<unsigned> in_chips;
+    for (const char* b : {"a", "b"})
+        for (int n = 1; n <= 5; ++n)
+            in_chips.insert(bcd_ids(support::PicImageFile(line.dir.file(std::string(b) + std::to_string(n) + ".img"))));
+    std::set<unsigned> expected;
+    for (unsigned s = 1000; s < 1010; ++s)
+        expected.insert(s);
+    EXPECT_EQ(in_chips, expected);
+    EXPECT_EQ(line.dir.read("line.count"), "1010\n");
+}
+
+// Killed at any moment, then run again: no number is handed out twice, and the
+// counter is past every number handed out.
+TEST(Pickline, KilledAnywhereAndRunAgainHandsOutNoNumberTwice)
+{
+    struct Moment {
+        const char* when_err_has;
+        int then_us;
+    };
+    const Moment moments[] = {
+        {"a line per chip", 0}, {"(done 1,", 0}, {"(done 2,", 300}, {"(done 4,", 1000}, {"(done 6,", 3000},
+    };
+    for (const Moment& m : moments) {
+        Line line("lp_cfg.a lp_cfg.b");
+        line.board("a", 5);
+        line.board("b", 5);
+        line.run({}, support::Interrupt{SIGKILL, m.when_err_has, 0, m.then_us});
+        RunResult again = line.run({"--count", "4"});
+        ASSERT_EQ(again.status, 0) << m.when_err_has << ": " << again.err;
+        std::set<unsigned long> seen;
+        unsigned long highest = 0;
+        for (const std::string& l : line.log()) {
+            unsigned long s = std::stoul(field(l, "serial"));
+            EXPECT_TRUE(seen.insert(s).second) << m.when_err_has << ": " << s << " twice";
+            highest = std::max(highest, s);
+        }
+        EXPECT_GT(std::stoul(line.dir.read("line.count")), highest) << m.when_err_has;
+    }
+}
+
+TEST(Pickline, AChipThatFailsIsLoggedAndItsNumberIsNotGivenAgain)
+{
+    Line line("lp_cfg.a");
+    line.board("a", 2, "worn = 0x2001\n");  // the second ID word keeps its old value
+    RunResult r = line.run({"--count", "2"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    std::vector<std::string> log = line.log();
+    ASSERT_EQ(log.size(), 2u);
+    EXPECT_EQ(field(log[0], "result"), "\"verify failed\"");
+    EXPECT_EQ(field(log[0], "serial"), "1000");
+    EXPECT_EQ(field(log[1], "serial"), "1001");
+    EXPECT_EQ(line.dir.read("line.count"), "1002\n");
+}
+
+TEST(Pickline, OnceEndsWithCobrinsStatuses)
+{
+    Line line("lp_cfg.a");
+    line.board("a", 1);
+    RunResult ok = line.run({"--once"});
+    EXPECT_EQ(ok.status, 0) << ok.err;
+    line.dir.write("board.a", "chip = none\n");
+    RunResult none = line.run({"--once"});
+    EXPECT_EQ(none.status, 1);
+    EXPECT_NE(none.err.find("lp_cfg.a: no chip: the socket is empty"), std::string::npos) << none.err;
+    std::vector<std::string> log = line.log();
+    ASSERT_EQ(log.size(), 2u);
+    EXPECT_EQ(field(log[1], "serial"), "null");  // a number goes to a chip only
+    EXPECT_EQ(line.dir.read("line.count"), "1001\n");
+}
+
+TEST(Pickline, AnImageThatUsesTheSerialsPlaceIsRefusedBeforeAnyBoardOpens)
+{
+    Line line("lp_cfg.a", "serial = retlw 0x0004\ncounter = line.count\n");
+    line.board("a", 1);
+    RunResult r = line.run({"--once"});
+    EXPECT_EQ(r.status, 2) << r.err;
+    EXPECT_NE(r.err.find("0x0004"), std::string::npos) << r.err;
+    EXPECT_EQ(line.dir.read("line.jsonl"), "");
+    EXPECT_FALSE(support::PicImageFile(line.dir.file("a1.img")).present());
+}
+
+}  // namespace
