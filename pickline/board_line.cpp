@@ -47,6 +47,14 @@ host::Result<SocketLook> wait_for(Programmer& p, ProductionLine& line, bool chip
     }
 }
 
+// A failure of the job's own files stops every board: no chip may be
+// programmed without its number kept or its line logged.
+host::Failure stops_the_line(ProductionLine& line, host::Failure failure)
+{
+    line.stop();
+    return failure;
+}
+
 // The chip in the socket tried and logged (`last`); false when the line has
 // all its chips already, and this one is left as it is.
 host::Result<bool> one_chip(Programmer& p, ProductionLine& line, const JobBoard& board, const SocketLook& look,
@@ -57,20 +65,20 @@ host::Result<bool> one_chip(Programmer& p, ProductionLine& line, const JobBoard&
         last.message = look.what == Socket::empty ? "the socket is empty"
                                                   : "the chip in the socket is not the job's " + last.part;
         if (host::Status logged = line.log(last); !logged)
-            return logged.error();
+            return stops_the_line(line, logged.error());
         return true;
     }
     if (!line.claim_chip())
         return false;
     host::Result<std::optional<std::uint64_t>> serial = line.take_serial();
     if (!serial)
-        return serial.error();
+        return stops_the_line(line, serial.error());
     host::Result<ChipRecord> r = program_chip(p, line.work(), board.named, look, *serial);
     if (!r)
-        return r.error();
+        return stops_the_line(line, r.error());
     last = *r;
     if (host::Status logged = line.log(last); !logged)
-        return logged.error();
+        return stops_the_line(line, logged.error());
     if (last.result == ChipResult::board_fault)
         return host::Failure{1, board.named + ": " + last.message};
     return true;

@@ -118,12 +118,18 @@ TEST(Pickline, TenChipsOnTwoBoardsGetTenSerialNumbers)
 // counter is past every number handed out.
 TEST(Pickline, KilledAnywhereAndRunAgainHandsOutNoNumberTwice)
 {
+    // Before the first chip, and while the ID words of the chips with serial
+    // numbers 1001, 1003 and 1006 go in (two BCD digits a word): a moment later.
     struct Moment {
         const char* when_err_has;
         int then_us;
     };
     const Moment moments[] = {
-        {"a line per chip", 0}, {"(done 1,", 0}, {"(done 2,", 300}, {"(done 4,", 1000}, {"(done 6,", 3000},
+        {"a line per chip", 0},
+        {"want 0x0001", 0},
+        {"want 0x0003", 300},
+        {"want 0x0006", 1000},
+        {"want 0x0006", 3000},
     };
     for (const Moment& m : moments) {
         Line line("lp_cfg.a lp_cfg.b");
