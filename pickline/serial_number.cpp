@@ -217,7 +217,9 @@ host::Result<std::string> serial_clash_note(const std::vector<SerialCell>& cells
         const std::uint16_t value = held->second.value;
         const bool id = cell.address >= chip.pic.id_address && cell.address < chip.pic.id_address + 4u;
         if (id) {
-            replaced += (replaced.empty() ? "" : " ") + hex4(value);
+            if (!replaced.empty())
+                replaced += ' ';
+            replaced += hex4(value);
             continue;
         }
         const bool data = cell.address >= chip.pic.data_address;

@@ -12,7 +12,14 @@ using host::Result;
 constexpr std::string_view blanks = " \t";
 constexpr std::string_view form = "TIME_MS:IMAGE, TIME_MS:IMAGE:PART or TIME_MS:- (the socket left empty)";
 
-Failure wrong(std::string_view item, const std::string& what) { return {1, "\"" + std::string(item) + "\": " + what}; }
+// Built by appending: g++ 12 at -O2 warns wrongly (-Wrestrict) of a quote
+// concatenated before a temporary string.
+Failure wrong(std::string_view item, const std::string& what)
+{
+    std::string text(1, '"');
+    text.append(item).append("\": ").append(what);
+    return {1, text};
+}
 
 Result<std::uint64_t> milliseconds(std::string_view item, std::string_view digits)
 {
@@ -43,8 +50,9 @@ Result<PicVariant> pic_part(std::string_view item, std::string_view name)
     for (const PicVariantInfo& v : pic_variants)
         if (name == v.name)
             return v.variant;
-    return wrong(item,
-                 "\"" + std::string(name) + "\" is no PIC part; a part is named as chip names it: " + pic_names());
+    std::string what(1, '"');
+    what.append(name).append("\" is no PIC part; a part is named as chip names it: ").append(pic_names());
+    return wrong(item, what);
 }
 
 // What goes into the socket: "IMAGE", "IMAGE:PART" or "-".
