@@ -15,7 +15,7 @@ host::Status open_board(Programmer& p, const JobBoard& board, const JobWork& wor
     if (!read)
         return read.error();
     if (*read < 0)
-        return host::Failure{1, board.named + ": no such lp_cfg"};
+        return host::Failure{1, "no such lp_cfg (" + board.path + ")"};
     std::size_t slash = board.path.rfind('/');
     p.wiring.folder = slash == std::string::npos ? "" : board.path.substr(0, slash + 1);
     use_wiring(&p.lines, p.wiring);
@@ -80,7 +80,7 @@ host::Result<bool> one_chip(Programmer& p, ProductionLine& line, const JobBoard&
     if (host::Status logged = line.log(last); !logged)
         return stops_the_line(line, logged.error());
     if (last.result == ChipResult::board_fault)
-        return host::Failure{1, board.named + ": " + last.message};
+        return host::Failure{1, last.message};
     return true;
 }
 
@@ -107,8 +107,7 @@ host::Status run_board(ProductionLine& line, const JobBoard& board, bool once)
         if (!tried)
             status = tried.error();
         else if (last.result != ChipResult::ok)
-            status = host::Failure{once_status(last.result), board.named + ": " + result_word(last.result) + ": " +
-                                                                 last.message};
+            status = host::Failure{once_status(last.result), std::string(result_word(last.result)) + ": " + last.message};
     }
     while (!once && status && line.more_wanted()) {
         line.say("pickline: " + board.named + ": waiting for a chip (" + tally_text(line.tally()) + ")");

@@ -12,7 +12,8 @@
 constexpr unsigned look_interval_ms = 300;
 
 // Runs until the line stops or has its chips. A board that cannot be opened, or
-// whose port fails, ends with its failure (the other boards go on); a failure
+// whose port fails, ends with its failure, which the caller names the board
+// in (the other boards go on); a failure
 // of the job's files (the counter, the log) stops the whole line. `once`: the
 // chip in the socket now, and no other.
 host::Status run_board(ProductionLine& line, const JobBoard& board, bool once);

@@ -168,7 +168,7 @@ int main(int argc, char* argv[])
         if (ended[i])
             continue;
         if (!ended[i].error().message.empty())
-            std::fprintf(stderr, "pickline: %s\n", ended[i].error().message.c_str());
+            std::fprintf(stderr, "pickline: %s: %s\n", boards[i].named.c_str(), ended[i].error().message.c_str());
         status = std::max(status, ended[i].error().status);
     }
     Tally t = line.tally();

@@ -33,10 +33,25 @@ std::string board_file(const std::string& name, int chips, const std::string& ex
            extra;
 }
 
-std::string lp_cfg(const std::string& board)
+// The board's port: the parallel board, or the same lines on an FT232R's or a
+// gpiochip's pins (the real FTDI and GPIO backends on their fakes).
+enum class Port { parallel, ftdi, gpio };
+
+std::string lp_cfg(const std::string& board, Port port = Port::parallel)
 {
-    return "port = sim:" + board + "\nbase = 0x378\npower = d0\nmclr = d1\nclock = d2\ndata = d3\ndata_f = ~busy\n"
-           "clock_f = ack\ncharge_ms = 50\npower_off_ms = 10\n";
+    const std::string times = "charge_ms = 50\npower_off_ms = 10\n";
+    switch (port) {
+    case Port::ftdi:
+        return "port = ftdi-sim:" + board +
+               "\npower = TXD\nmclr = RXD\nclock = RTS\ndata = DTR\ndata_f = CTS\nclock_f = DSR\n" + times;
+    case Port::gpio:
+        return "port = gpio-sim:" + board +
+               "\npower = gpio4\nmclr = gpio17\nclock = gpio27\ndata = gpio22\ndata_f = gpio23\nclock_f = gpio24\n" +
+               times;
+    default:
+        return "port = sim:" + board +
+               "\nbase = 0x378\npower = d0\nmclr = d1\nclock = d2\ndata = d3\ndata_f = ~busy\nclock_f = ack\n" + times;
+    }
 }
 
 struct Line {
@@ -48,9 +63,9 @@ struct Line {
         dir.write("job.txt", "image = blink.hex\nchip = 16f84a\nlog = line.jsonl\nboards = " + boards + "\n" +
                                  job_extra);
     }
-    void board(const std::string& name, int chips, const std::string& extra = "")
+    void board(const std::string& name, int chips, const std::string& extra = "", Port port = Port::parallel)
     {
-        dir.write("lp_cfg." + name, lp_cfg("board." + name));
+        dir.write("lp_cfg." + name, lp_cfg("board." + name, port));
         dir.write("board." + name, board_file(name, chips, extra));
     }
     RunResult run(std::vector<std::string> args, std::optional<support::Interrupt> stop = std::nullopt)
@@ -86,11 +101,13 @@ unsigned bcd_ids(const support::PicImageFile& image)
     return n;
 }
 
-TEST(Pickline, TenChipsOnTwoBoardsGetTenSerialNumbers)
+class PicklinePorts : public testing::TestWithParam<Port> {};
+
+TEST_P(PicklinePorts, TenChipsOnTwoBoardsGetTenSerialNumbers)
 {
     Line line("lp_cfg.a lp_cfg.b");
     line.board("a", 5);
-    line.board("b", 5);
+    line.board("b", 5, "", GetParam());
     RunResult r = line.run({"--count", "10"});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.err.find("pickline: done 10, failed 0, next serial 1010; every board powered down"), std::string::npos)
@@ -112,6 +129,50 @@ TEST(Pickline, TenChipsOnTwoBoardsGetTenSerialNumbers)
         expected.insert(s);
     EXPECT_EQ(in_chips, expected);
     EXPECT_EQ(line.dir.read("line.count"), "1010\n");
+}
+
+std::string second_board(const testing::TestParamInfo<Port>& p)
+{
+    const char* names[] = {"parallel_and_parallel", "parallel_and_ftdi", "parallel_and_gpio"};
+    return names[static_cast<int>(p.param)];
+}
+
+INSTANTIATE_TEST_SUITE_P(Boards, PicklinePorts, testing::Values(Port::parallel, Port::ftdi, Port::gpio), second_board);
+
+// A board that cannot be opened stops with its message; the other goes on.
+TEST(Pickline, ABoardThatFailsStopsAloneAndTheOtherGoesOn)
+{
+    struct Case {
+        const char* name;
+        std::string lp_cfg_b;
+        const char* said;
+    };
+    const Case cases[] = {
+        {"no board file", lp_cfg("no-such-board"), "no-such-board"},
+        {"the same port twice", lp_cfg("board.a"), "lp_cfg.b"},
+    };
+    for (const Case& c : cases) {
+        Line line("lp_cfg.a lp_cfg.b");
+        line.board("a", 3);
+        line.dir.write("lp_cfg.b", c.lp_cfg_b);
+        RunResult r = line.run({"--count", "3"});
+        EXPECT_EQ(r.status, 1) << c.name << ": " << r.err;
+        EXPECT_NE(r.err.find(c.said), std::string::npos) << c.name << ": " << r.err;
+        EXPECT_NE(r.err.find("pickline: done 3, failed 0, next serial 1003"), std::string::npos) << c.name << ": " << r.err;
+        EXPECT_EQ(line.log().size(), 3u) << c.name;
+    }
+}
+
+// Ctrl-C while the boards wait: the summary, every board powered down.
+TEST(Pickline, CtrlCStopsTheLineWithItsSummary)
+{
+    Line line("lp_cfg.a");
+    line.board("a", 2);
+    RunResult r = line.run({}, support::Interrupt{SIGINT, "(done 2, failed 0"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find("pickline: stopping after the chips in progress"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("pickline: done 2, failed 0, next serial 1002; every board powered down"), std::string::npos)
+        << r.err;
 }
 
 // Killed at any moment, then run again: no number is handed out twice, and the
