@@ -63,9 +63,11 @@ int program_blocks(Programmer& p, std::uint16_t addr, int count, const std::uint
         if (p.comparing_only()) {
             if (named && have != want) {
                 report_difference(a, want, have);
+                p.failed_cells.push_back({a, want, have});
                 ++differs;
             }
         } else if (named && needs_erase(p, a, have, want)) {
+            p.failed_cells.push_back({a, want, have});
             ++differs;
             genericWrite(p, load_program, have);
         } else {
@@ -95,19 +97,25 @@ int check_program_blocks(Programmer& p)
                   [](const ProgrammedWord& a, const ProgrammedWord& b) { return a.address < b.address; });
         restart(p);
         std::vector<ProgrammedWord> wrong;
+        std::vector<std::uint16_t> read;
         for (const ProgrammedWord& w : words) {
             jumpTo(p, w.address);
-            if (genericRead(p, read_program) != w.want)
+            std::uint16_t got = genericRead(p, read_program);
+            if (got != w.want) {
                 wrong.push_back(w);
+                read.push_back(got);
+            }
         }
         if (p.failed() || wrong.empty())
             return 0;
         p.errors += static_cast<int>(wrong.size());
         if (attempt == block_attempts) {
             host::progress_pause();
-            for (const ProgrammedWord& w : wrong)
-                std::fprintf(stderr, "cell 0x%04x: wanted 0x%04x after %d attempts; going on\n", w.address, w.want,
-                             block_attempts);
+            for (std::size_t i = 0; i < wrong.size(); ++i) {
+                std::fprintf(stderr, "cell 0x%04x: wanted 0x%04x after %d attempts; going on\n", wrong[i].address,
+                             wrong[i].want, block_attempts);
+                p.failed_cells.push_back({wrong[i].address, wrong[i].want, read[i]});
+            }
             return static_cast<int>(wrong.size());
         }
         // A word that did not take is no longer erased: its block is read first.

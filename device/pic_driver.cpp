@@ -94,6 +94,7 @@ Cell program_cell(Programmer& p, const CellArea& area, std::uint16_t want, std::
         if (have == want)
             return Cell::holds;
         report_difference(static_cast<std::uint16_t>(p.pic.picPC), want, have);
+        p.failed_cells.push_back({static_cast<std::uint32_t>(p.pic.picPC), want, have});
         return Cell::differs;
     }
     if (have != want || (p.verify & verify_force)) {
@@ -178,7 +179,9 @@ int program_cells(Programmer& p, const CellArea& area, std::uint16_t addr, int c
                     again = true;
                     break;
                 }
-                report_worn(moved_on ? p.pic.picPC - 1 : p.pic.picPC, want, have);
+                const std::int32_t at = moved_on ? p.pic.picPC - 1 : p.pic.picPC;
+                report_worn(at, want, have);
+                p.failed_cells.push_back({static_cast<std::uint32_t>(at), want, have});
                 ++failed;
             }
             attempts = 0;
@@ -285,6 +288,7 @@ int programID(Programmer& p, const std::uint16_t id[4], int known)
         if (p.comparing_only()) {
             if (have != want) {
                 report_difference(static_cast<std::uint16_t>(pic.id_address + i), want, have);
+                p.failed_cells.push_back({pic.id_address + static_cast<std::uint32_t>(i), want, have});
                 ++failed;
             }
         } else if (have != want || (p.verify & verify_force)) {
@@ -299,6 +303,7 @@ int programID(Programmer& p, const std::uint16_t id[4], int known)
             if (got != want) {
                 mark = 'X';
                 ++p.errors;
+                p.failed_cells.push_back({pic.id_address + static_cast<std::uint32_t>(i), want, got});
                 ++failed;
             }
         }
@@ -344,6 +349,7 @@ int program_config_cell(Programmer& p, const ConfigCell& cell, std::uint16_t f)
         if ((have & cell.checked) == (f & cell.checked))
             return 0;
         report_difference(cell.address, f, have);
+        p.failed_cells.push_back({cell.address, f, have});
         return 1;
     }
     if (p.verbose())
@@ -358,6 +364,7 @@ int program_config_cell(Programmer& p, const ConfigCell& cell, std::uint16_t f)
     if ((got & cell.checked) != (f & cell.checked)) {
         std::fprintf(stderr, "writing fuses: wrote %04x, verified as %04x\n", f, got);
         ++p.errors;
+        p.failed_cells.push_back({cell.address, f, got});
         return 1;
     }
     return 0;

@@ -72,6 +72,12 @@ struct PicSession {
     std::vector<ClockedFrame> owed_echoes;
 };
 
+// A cell that does not hold what was asked, as the run left it.
+struct CellFailure {
+    std::uint32_t address;
+    std::uint16_t want, have;
+};
+
 struct Programmer {
     Programmer() = default;
     Programmer(Programmer&&) = default;
@@ -90,6 +96,7 @@ struct Programmer {
     int read_w = 0;  // cells read for comparison
     int prog_w = 0;  // cells (PIC) or bytes (24Cxx) programmed
     int errors = 0;  // failed read-backs
+    std::vector<CellFailure> failed_cells;  // each cell counted as failed, for a caller that logs them
     int erases = 0;  // whole-chip erases before a file (-e)
     int verify = 0;  // verify_force | verify_readback | verify_compare_only
 

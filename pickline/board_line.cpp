@@ -70,6 +70,14 @@ host::Result<bool> one_chip(Programmer& p, ProductionLine& line, const JobBoard&
     }
     if (!line.claim_chip())
         return false;
+    if (!line.work().job.erase && is_code_protected(p, line.work())) {
+        last = chip_record(line.work(), board.named, look);
+        last.result = ChipResult::protected_chip;
+        last.message = "the chip is code-protected, and the job does not erase it (erase = yes would)";
+        if (host::Status logged = line.log(last); !logged)
+            return stops_the_line(line, logged.error());
+        return true;
+    }
     host::Result<std::optional<std::uint64_t>> serial = line.take_serial();
     if (!serial)
         return stops_the_line(line, serial.error());

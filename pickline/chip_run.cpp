@@ -4,6 +4,7 @@
 
 #include "cobrin/loaders.h"
 #include "device/connection.h"
+#include "device/pic_driver.h"
 #include "pickline/patched_image.h"
 #include "pickline/serial_number.h"
 
@@ -18,6 +19,7 @@ void start_afresh(Programmer& p, const JobWork& work)
     p.pic.entry = work.part->pic.entry;
     p.chip_p = work.part;
     p.read_w = p.prog_w = p.errors = p.erases = 0;
+    p.failed_cells.clear();
     p.verify = work.job.verify ? verify_readback : 0;
     p.pic.erase_first = work.job.erase;
 }
@@ -34,6 +36,16 @@ host::Result<int> program_image(Programmer& p, const JobWork& work, const std::v
 }
 
 }  // namespace
+
+bool is_code_protected(Programmer& p, const JobWork& work)
+{
+    start_afresh(p, work);
+    const std::uint16_t cp = work.part->pic.cp_bits;
+    const bool on = cp != 0 && (read_fuses(p) & cp) != cp;
+    if (!p.failed())
+        lines_down(p, false);
+    return on;
+}
 
 ChipRecord chip_record(const JobWork& work, const std::string& board, const SocketLook& look)
 {
@@ -78,6 +90,8 @@ host::Result<ChipRecord> program_chip(Programmer& p, const JobWork& work, const 
         r.result = ChipResult::verify_failed;
         r.message = std::to_string(*failed) + " cells do not hold what was asked";
     }
+    for (const CellFailure& cell : p.failed_cells)
+        r.failed_cells.push_back({cell.address, cell.want, cell.have});
     r.cells_read = p.read_w;
     r.cells_programmed = p.prog_w;
     if (!p.failed())

@@ -27,6 +27,10 @@ struct JobWork {
 // the look found. The rest is filled in by the run, or says why there was none.
 ChipRecord chip_record(const JobWork& work, const std::string& board, const SocketLook& look);
 
+// A job that does not erase first cannot program a code-protected chip: it is
+// found before the chip is handed a number (one power-up, then powered down).
+bool is_code_protected(Programmer& p, const JobWork& work);
+
 // Programs the chip; a serial number that does not fit is the job's failure
 // (status 2), which stops the line.
 host::Result<ChipRecord> program_chip(Programmer& p, const JobWork& work, const std::string& board,

@@ -219,9 +219,27 @@ TEST(Pickline, AChipThatFailsIsLoggedAndItsNumberIsNotGivenAgain)
     std::vector<std::string> log = line.log();
     ASSERT_EQ(log.size(), 2u);
     EXPECT_EQ(field(log[0], "result"), "\"verify failed\"");
+    EXPECT_NE(log[0].find("\"failed_cells\":[{\"address\":8193,\"want\":0,\"have\":16383}]"), std::string::npos)
+        << log[0];
     EXPECT_EQ(field(log[0], "serial"), "1000");
     EXPECT_EQ(field(log[1], "serial"), "1001");
     EXPECT_EQ(line.dir.read("line.count"), "1002\n");
+}
+
+// Without the erase a protected chip cannot take the image: found before it
+// is handed a number.
+TEST(Pickline, AProtectedChipIsLoggedWithoutANumberWhenTheJobDoesNotErase)
+{
+    Line line("lp_cfg.a", "erase = no\nserial = ids\nserial_start = 1000\ncounter = line.count\n");
+    line.board("a", 1, "protect = 1\n");
+    RunResult r = line.run({"--once"});
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_NE(r.err.find("lp_cfg.a: protected: the chip is code-protected"), std::string::npos) << r.err;
+    std::vector<std::string> log = line.log();
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_EQ(field(log[0], "result"), "\"protected\"");
+    EXPECT_EQ(field(log[0], "serial"), "null");
+    EXPECT_EQ(line.dir.read("line.count"), "");
 }
 
 TEST(Pickline, OnceEndsWithCobrinsStatuses)
