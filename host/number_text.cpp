@@ -1,5 +1,7 @@
 #include "host/number_text.h"
 
+#include <cstdio>
+
 #include <cctype>
 #include <cstdlib>
 
@@ -55,6 +57,13 @@ std::string not_a_number(std::string_view text)
     else
         rule = "give decimal digits, hex after 0x or octal after a leading 0";
     return quoted + " is not a number: " + rule;
+}
+
+std::string hex_text(unsigned value, int digits)
+{
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%0*X", digits, value);
+    return text;
 }
 
 }  // namespace host

@@ -19,4 +19,7 @@ std::optional<long long> whole_number(std::string_view text, int base = 0);
 // "3FF1 is not a number: hex needs 0x".
 std::string not_a_number(std::string_view text);
 
+// `value` in `digits` upper-case hex digits, after "0x": "0x3FFF", "0xFF".
+std::string hex_text(unsigned value, int digits = 4);
+
 }  // namespace host

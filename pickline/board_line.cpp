@@ -4,8 +4,8 @@
 
 #include "device/connection.h"
 #include "host/delay.h"
-#include "pins/lp_cfg.h"
 #include "pickline/chip_look.h"
+#include "pins/lp_cfg.h"
 
 namespace {
 
@@ -62,8 +62,8 @@ host::Result<bool> one_chip(Programmer& p, ProductionLine& line, const JobBoard&
 {
     if (look.what != Socket::chip) {
         last = chip_record(line.work(), board.named, look);
-        last.message = look.what == Socket::empty ? "the socket is empty"
-                                                  : "the chip in the socket is not the job's " + last.part;
+        last.message =
+            look.what == Socket::empty ? "the socket is empty" : "the chip in the socket is not the job's " + last.part;
         if (host::Status logged = line.log(last); !logged)
             return stops_the_line(line, logged.error());
         return true;
@@ -115,7 +115,8 @@ host::Status run_board(ProductionLine& line, const JobBoard& board, bool once)
         if (!tried)
             status = tried.error();
         else if (last.result != ChipResult::ok)
-            status = host::Failure{once_status(last.result), std::string(result_word(last.result)) + ": " + last.message};
+            status =
+                host::Failure{once_status(last.result), std::string(result_word(last.result)) + ": " + last.message};
     }
     while (!once && status && line.more_wanted()) {
         line.say("pickline: " + board.named + ": waiting for a chip (" + tally_text(line.tally()) + ")");

@@ -60,7 +60,7 @@ ChipRecord chip_record(const JobWork& work, const std::string& board, const Sock
     r.image_sum = work.image_sum;
     r.image_sha256 = work.image.sha256;
     r.config = work.config;
-    r.result = look.what == Socket::empty ? ChipResult::no_chip
+    r.result = look.what == Socket::empty        ? ChipResult::no_chip
                : look.what == Socket::wrong_chip ? ChipResult::wrong_chip
                                                  : ChipResult::ok;
     return r;

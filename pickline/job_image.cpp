@@ -8,19 +8,13 @@
 
 #include "eeprom/intel_hex.h"
 #include "host/input_file.h"
+#include "host/number_text.h"
 #include "pickline/pictools_cells.h"
 #include "pickline/sha256.h"
 
 namespace {
 
 using FilePtr = std::unique_ptr<std::FILE, int (*)(std::FILE*)>;
-
-std::string hex4(unsigned v)
-{
-    char text[8];
-    std::snprintf(text, sizeof text, "0x%04X", v);
-    return text;
-}
 
 host::Result<std::string> file_bytes(const std::string& path)
 {
@@ -44,9 +38,9 @@ host::Result<std::string> file_bytes(const std::string& path)
 std::string outside_the_chip(const chip_info& chip, std::uint32_t address)
 {
     if (address < chip.pic.id_address && address >= chip.prog_size)
-        return "program word " + hex4(address) + " is past the chip's program memory, which ends at " +
-               hex4(chip.prog_size - 1u) + " (the " + part_name(chip) + " has " + std::to_string(chip.prog_size) +
-               " words)";
+        return "program word " + host::hex_text(address) + " is past the chip's program memory, which ends at " +
+               host::hex_text(chip.prog_size - 1u) + " (the " + part_name(chip) + " has " +
+               std::to_string(chip.prog_size) + " words)";
     if (address >= chip.pic.data_address && address - chip.pic.data_address >= chip.eeprom_size)
         return "data EEPROM byte " + std::to_string(address - chip.pic.data_address) + " is past the " +
                part_name(chip) + "'s " + std::to_string(chip.eeprom_size) + " bytes";
@@ -58,7 +52,7 @@ std::string outside_the_chip(const chip_info& chip, std::uint32_t address)
 std::string half_words(const HexRecord& r)
 {
     if (r.address % 2 != 0 || r.length % 2 != 0)
-        return "data record at byte address " + hex4(r.address) + " of " + std::to_string(r.length) +
+        return "data record at byte address " + host::hex_text(r.address) + " of " + std::to_string(r.length) +
                " bytes: a PIC word needs both its bytes (is this a PIC image? hex16 images take format = hex16)";
     return "";
 }

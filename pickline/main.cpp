@@ -119,8 +119,7 @@ void say_plan(const JobWork& w, const Options& o)
                      static_cast<unsigned long long>(w.job.serial.start),
                      static_cast<unsigned long long>(w.job.serial.step));
     std::fprintf(stderr, "pickline: a line per chip in %s; board%s:%s%s\n", w.job.log.c_str(),
-                 w.job.boards.size() > 1 ? "s" : "", boards.c_str(),
-                 o.once ? "; the chip in the socket now" : "");
+                 w.job.boards.size() > 1 ? "s" : "", boards.c_str(), o.once ? "; the chip in the socket now" : "");
 }
 
 // Ctrl-C, SIGTERM and SIGHUP stop the line after the chips in progress: the

@@ -3,24 +3,11 @@
 #include <cstdio>
 
 #include "eeprom/intel_hex.h"
+#include "host/number_text.h"
 
 namespace {
 
 constexpr std::uint16_t retlw = 0x3400;
-
-std::string hex4(unsigned v)
-{
-    char text[8];
-    std::snprintf(text, sizeof text, "0x%04X", v);
-    return text;
-}
-
-std::string hex2(unsigned v)
-{
-    char text[8];
-    std::snprintf(text, sizeof text, "0x%02X", v);
-    return text;
-}
 
 struct Widths {
     int fallback;  // without serial_digits
@@ -129,12 +116,13 @@ std::string past_the_memory(const SerialSettings& s, const chip_info& chip, std:
     const std::uint64_t last =
         std::uint64_t{s.place == SerialPlace::eeprom ? data_offset(s, chip) : s.address} + count - 1;
     if (s.place == SerialPlace::retlw && last >= chip.prog_size)
-        return "the serial number's " + std::to_string(count) + " retlw words from " + hex4(s.address) +
-               " reach past the " + part_name(chip) + "'s program memory, which ends at " + hex4(chip.prog_size - 1u);
+        return "the serial number's " + std::to_string(count) + " retlw words from " + host::hex_text(s.address) +
+               " reach past the " + part_name(chip) + "'s program memory, which ends at " +
+               host::hex_text(chip.prog_size - 1u);
     if (s.place == SerialPlace::retlw && chip.pic.osccal_address != 0 && s.address <= chip.pic.osccal_address &&
         chip.pic.osccal_address <= last)
-        return "the serial number's retlw words from " + hex4(s.address) + " would cover the " + part_name(chip) +
-               "'s calibration word at " + hex4(chip.pic.osccal_address);
+        return "the serial number's retlw words from " + host::hex_text(s.address) + " would cover the " +
+               part_name(chip) + "'s calibration word at " + host::hex_text(chip.pic.osccal_address);
     if (s.place == SerialPlace::eeprom && last >= chip.eeprom_size)
         return "the serial number's " + std::to_string(count) + " bytes from data EEPROM byte " +
                std::to_string(data_offset(s, chip)) + " reach past the " + part_name(chip) + "'s " +
@@ -219,17 +207,17 @@ host::Result<std::string> serial_clash_note(const std::vector<SerialCell>& cells
         if (id) {
             if (!replaced.empty())
                 replaced += ' ';
-            replaced += hex4(value);
+            replaced += host::hex_text(value);
             continue;
         }
         const bool data = cell.address >= chip.pic.data_address;
         if (value == (data ? 0xFF : 0x3FFF))
             continue;
         std::string what = data ? "data EEPROM byte " + std::to_string(cell.address - chip.pic.data_address) + " (" +
-                                      hex4(cell.address) + ")"
-                                : "program word " + hex4(cell.address);
+                                      host::hex_text(cell.address) + ")"
+                                : "program word " + host::hex_text(cell.address);
         return input_refused(image.name, held->second.line,
-                             what + " holds " + (data ? hex2(value) : hex4(value)) +
+                             what + " holds " + (data ? host::hex_text(value, 2) : host::hex_text(value)) +
                                  ", but the serial number goes there; leave it erased in the image (" +
                                  (data ? "0xFF" : "0x3FFF") + ") or move serial to free cells");
     }
