@@ -6,7 +6,7 @@ namespace gadget {
 
 namespace {
 
-constexpr std::uint8_t ft232r_max_power = 45;  // 90 mA, in 2 mA units
+constexpr std::uint8_t ft232r_max_power = 45;     // 90 mA, in 2 mA units
 constexpr std::uint16_t ft232r_release = 0x0600;  // tells ftdi_sio and libftdi it is an FT232R
 
 void put16(std::vector<std::uint8_t>& out, std::uint16_t v)
@@ -74,19 +74,11 @@ std::optional<std::vector<std::uint8_t>> string_descriptor(std::uint8_t index, c
 {
     std::string text;
     switch (index) {
-    case 0:
-        return std::vector<std::uint8_t>{4, USB_DT_STRING, 0x09, 0x04};  // English (US)
-    case 1:
-        text = "FTDI";
-        break;
-    case 2:
-        text = "FT232R USB UART";
-        break;
-    case 3:
-        text = serial;
-        break;
-    default:
-        return std::nullopt;
+    case 0: return std::vector<std::uint8_t>{4, USB_DT_STRING, 0x09, 0x04};  // English (US)
+    case 1: text = "FTDI"; break;
+    case 2: text = "FT232R USB UART"; break;
+    case 3: text = serial; break;
+    default: return std::nullopt;
     }
     std::vector<std::uint8_t> out{static_cast<std::uint8_t>(2 + 2 * text.size()), USB_DT_STRING};
     for (char c : text)

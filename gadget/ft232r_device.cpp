@@ -64,36 +64,24 @@ Reply Ft232rDevice::vendor(const Setup& setup)
         if (setup.value == reset_sio || setup.value == purge_to_host)
             chip_.purge_read_back();
         return {};
-    case request::modem_ctrl:
-        set_modem(setup.value);
-        return {};
-    case request::set_baud_rate:
-        set_baud(divisor_rate(setup.value, setup.index));
-        return {};
-    case request::set_data:
-        set_data(setup.value);
-        return {};
+    case request::modem_ctrl: set_modem(setup.value); return {};
+    case request::set_baud_rate: set_baud(divisor_rate(setup.value, setup.index)); return {};
+    case request::set_data: set_data(setup.value); return {};
     case request::get_modem_status:
         return bytes({static_cast<std::uint8_t>(modem_status_base | modem_status()), line_status_idle});
-    case request::set_latency_timer:
-        latency_ms_ = std::max(1u, setup.value & 0xFFu);
-        return {};
-    case request::get_latency_timer:
-        return bytes({static_cast<std::uint8_t>(latency_ms_)});
+    case request::set_latency_timer: latency_ms_ = std::max(1u, setup.value & 0xFFu); return {};
+    case request::get_latency_timer: return bytes({static_cast<std::uint8_t>(latency_ms_)});
     case request::set_bitmode:
         chip_.set_bitmode(static_cast<std::uint8_t>(setup.value), static_cast<std::uint8_t>(setup.value >> 8));
         return {};
-    case request::read_pins:
-        return bytes({serial_mode() ? chip_.pin_levels() : last_pins_});
+    case request::read_pins: return bytes({serial_mode() ? chip_.pin_levels() : last_pins_});
     case request::read_eeprom:
         // A blank configuration: no CBUS pin is a GPIO, so ftdi_sio adds no gpiochip.
         return bytes({0, 0});
     case request::set_flow_ctrl:
     case request::set_event_char:
-    case request::set_error_char:
-        return {};
-    default:
-        return {true, {}};
+    case request::set_error_char: return {};
+    default: return {true, {}};
     }
 }
 

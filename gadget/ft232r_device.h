@@ -80,8 +80,8 @@ private:
     bool dtr_ = false, rts_ = false, break_ = false;
     std::uint8_t frame_ = 0x03;  // the line control's frame bits: 8N1
     std::uint8_t last_pins_ = 0xFF;
-    std::uint32_t rate_ = 0;                 // as the divisor last set it; 0: never set
-    std::deque<std::uint8_t> received_;      // what the target sent, for the host
+    std::uint32_t rate_ = 0;             // as the divisor last set it; 0: never set
+    std::deque<std::uint8_t> received_;  // what the target sent, for the host
     bool overrun_ = false;
     BusCounts counts_;
 };

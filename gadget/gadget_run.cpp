@@ -188,12 +188,13 @@ void report(Shared& s, const char* when)
     std::lock_guard held(s.lock);
     const sim::Lines& l = s.device->board().lines();
     const BusCounts& c = s.device->counts();
-    std::printf("ft232r_gadget: %s: power %d, mclr %d, clock %d, data %d; OUT %llu packets (%llu bytes), "
-                "IN %llu packets (%llu short, %llu bytes), %llu control requests\n",
-                when, l.power, l.mclr, l.clock, l.data, static_cast<unsigned long long>(c.out_packets),
-                static_cast<unsigned long long>(c.out_bytes), static_cast<unsigned long long>(c.in_packets),
-                static_cast<unsigned long long>(c.in_short), static_cast<unsigned long long>(c.in_bytes),
-                static_cast<unsigned long long>(c.control));
+    std::printf(
+        "ft232r_gadget: %s: power %d, mclr %d, clock %d, data %d; OUT %llu packets (%llu bytes), "
+        "IN %llu packets (%llu short, %llu bytes), %llu control requests\n",
+        when, l.power, l.mclr, l.clock, l.data, static_cast<unsigned long long>(c.out_packets),
+        static_cast<unsigned long long>(c.out_bytes), static_cast<unsigned long long>(c.in_packets),
+        static_cast<unsigned long long>(c.in_short), static_cast<unsigned long long>(c.in_bytes),
+        static_cast<unsigned long long>(c.control));
     std::fflush(stdout);
 }
 

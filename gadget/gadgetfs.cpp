@@ -17,18 +17,12 @@ constexpr std::uint8_t direction_in = 0x80;
 Event::Kind kind_of(int type)
 {
     switch (type) {
-    case GADGETFS_NOP:
-        return Event::Kind::nop;
-    case GADGETFS_CONNECT:
-        return Event::Kind::connect;
-    case GADGETFS_DISCONNECT:
-        return Event::Kind::disconnect;
-    case GADGETFS_SETUP:
-        return Event::Kind::setup;
-    case GADGETFS_SUSPEND:
-        return Event::Kind::suspend;
-    default:
-        return Event::Kind::other;
+    case GADGETFS_NOP: return Event::Kind::nop;
+    case GADGETFS_CONNECT: return Event::Kind::connect;
+    case GADGETFS_DISCONNECT: return Event::Kind::disconnect;
+    case GADGETFS_SETUP: return Event::Kind::setup;
+    case GADGETFS_SUSPEND: return Event::Kind::suspend;
+    default: return Event::Kind::other;
     }
 }
 

@@ -56,12 +56,13 @@ std::string lp_cfg(const std::string& board, Port port = Port::parallel)
 
 struct Line {
     ScratchDir dir;
-    explicit Line(const std::string& boards, const std::string& job_extra = "serial = ids\nserial_start = 1000\n"
-                                                                             "serial_format = bcd\ncounter = line.count\n")
+    explicit Line(const std::string& boards, const std::string& job_extra =
+                                                 "serial = ids\nserial_start = 1000\n"
+                                                 "serial_format = bcd\ncounter = line.count\n")
     {
         dir.write("blink.hex", blink_hex);
-        dir.write("job.txt", "image = blink.hex\nchip = 16f84a\nlog = line.jsonl\nboards = " + boards + "\n" +
-                                 job_extra);
+        dir.write("job.txt",
+                  "image = blink.hex\nchip = 16f84a\nlog = line.jsonl\nboards = " + boards + "\n" + job_extra);
     }
     void board(const std::string& name, int chips, const std::string& extra = "", Port port = Port::parallel)
     {
@@ -158,7 +159,8 @@ TEST(Pickline, ABoardThatFailsStopsAloneAndTheOtherGoesOn)
         RunResult r = line.run({"--count", "3"});
         EXPECT_EQ(r.status, 1) << c.name << ": " << r.err;
         EXPECT_NE(r.err.find(c.said), std::string::npos) << c.name << ": " << r.err;
-        EXPECT_NE(r.err.find("pickline: done 3, failed 0, next serial 1003"), std::string::npos) << c.name << ": " << r.err;
+        EXPECT_NE(r.err.find("pickline: done 3, failed 0, next serial 1003"), std::string::npos)
+            << c.name << ": " << r.err;
         EXPECT_EQ(line.log().size(), 3u) << c.name;
     }
 }
@@ -186,11 +188,7 @@ TEST(Pickline, KilledAnywhereAndRunAgainHandsOutNoNumberTwice)
         int then_us;
     };
     const Moment moments[] = {
-        {"a line per chip", 0},
-        {"want 0x0001", 0},
-        {"want 0x0003", 300},
-        {"want 0x0006", 1000},
-        {"want 0x0006", 3000},
+        {"a line per chip", 0}, {"want 0x0001", 0}, {"want 0x0003", 300}, {"want 0x0006", 1000}, {"want 0x0006", 3000},
     };
     for (const Moment& m : moments) {
         Line line("lp_cfg.a lp_cfg.b");

@@ -33,14 +33,13 @@ TEST(Ft232rDivisor, GivesTheRateTheDriversAskedFor)
         std::uint32_t rate;
     };
     const Row rows[] = {
-        {0x0000, 0, 3'000'000},  // the two special cases
-        {0x0001, 0, 2'000'000},
-        {12, 0, 250'000},               // libftdi's 62500 in bit-bang mode, times 4
-        {0x4138, 0, 9'600},             // 312.5
-        {26, 0, 115'385},               // 115200, the nearest the chip has
-        {0xC000 | 10, 0, 296'296},      // 10.125: code 3 is an eighth
-        {10, 1, 289'157},               // 10.375: code 4 needs the index bit
-        {0x8000 | 10, 1, 279'070},      // 10.75: code 6 is six eighths
+        {0x0000, 0, 3'000'000},                       // the two special cases
+        {0x0001, 0, 2'000'000},    {12, 0, 250'000},  // libftdi's 62500 in bit-bang mode, times 4
+        {0x4138, 0, 9'600},                           // 312.5
+        {26, 0, 115'385},                             // 115200, the nearest the chip has
+        {0xC000 | 10, 0, 296'296},                    // 10.125: code 3 is an eighth
+        {10, 1, 289'157},                             // 10.375: code 4 needs the index bit
+        {0x8000 | 10, 1, 279'070},                    // 10.75: code 6 is six eighths
     };
     for (const Row& r : rows)
         EXPECT_EQ(gadget::divisor_rate(r.value, r.index), r.rate) << r.value << " " << r.index;
