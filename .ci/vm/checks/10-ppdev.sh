@@ -26,12 +26,6 @@ charge_ms = 50
 CFG
 }
 
-# The run's output in /tmp/out, its status in $rc.
-run() {
-  timeout 60 "$@" > /tmp/out 2>&1 < /dev/null
-  rc=$?
-}
-
 data_register() { ppreg "$port" | sed -n 's/^data=\(0x[0-9a-f]*\).*/\1/p'; }
 seed_data() { ppreg "$port" set "$seed" > /dev/null; }
 

@@ -24,10 +24,6 @@ charge_ms = 50
 CFG
 }
 
-gs_run() {
-  timeout 60 "$@" > /tmp/out 2>&1 < /dev/null
-  rc=$?
-}
 gs_value() { cat "$gs_sys/sim_gpio$1/value"; }
 gs_pull() { echo "pull-$2" > "$gs_sys/sim_gpio$1/pull"; }  # up or down
 gs_pulls() {  # gs_pulls P0 P1 ... P7
@@ -156,14 +152,14 @@ else
   # Two sense lines, each stuck at the pull sysfs gives it.
   gs_pulls 0 0 0 0 1 0 0 0
   gs_trace_on
-  gs_run lorrix -v -a
+  run lorrix -v -a
   echo "note: self-test on gpio-sim said: $(said)"
   gs_expect "gpio lorrix: the self-test reads data_f and clock_f at their pulls" 1 \
     "Bad test results!" "[data, clock]->[data_f, clock_f]: 00->10 01->10 10->10 11->10" \
     "Programmer is not responding, aborting."
   gs_pulls 0 0 0 0 0 1 0 0
   gs_trace_on
-  gs_run cobrin -x /share/blink.hex
+  run cobrin -x /share/blink.hex
   gs_expect "gpio cobrin: the self-test reads the other pulls" 1 \
     "Bad test results!" "[data, clock]->[data_f, clock_f]: 00->01 01->01 10->01 11->01" \
     "Programmer is not responding, aborting."
@@ -173,7 +169,7 @@ else
   cd /tmp/gs-od
   gs_pulls 0 0 0 0 0 0 0 0
   gs_trace_on
-  gs_run lorrix -a
+  run lorrix -a
   gs_expect "gpio open-drain data: the self-test finds data_f low" 1 \
     "Bad test results!" "[data, clock]->[data_f, clock_f]: 00->00 01->00 10->00 11->00" \
     "Programmer is not responding, aborting."
@@ -208,7 +204,7 @@ else
     pass "gpio jig holds its five lines, data open-drain with a pull-up"
   fi
 
-  gs_run cobrin -x /share/blink.hex
+  run cobrin -x /share/blink.hex
   cp /tmp/out /tmp/out.second
   second_rc=$rc
   quit_jig
@@ -234,7 +230,7 @@ else
   gpioline "$gs_chip" hold 2 15 > /tmp/hold.out 2>&1 &
   hold_pid=$!
   gs_wait /tmp/hold.out held
-  gs_run cobrin -x /share/blink.hex
+  run cobrin -x /share/blink.hex
   others=$(gpioline "$gs_chip" info | grep ' used ' | grep -v '^2 ' | tr '\n' ';')
   kill "$hold_pid" 2>/dev/null
   wait "$hold_pid" 2>/dev/null
@@ -247,7 +243,7 @@ else
 
   gs_cfg /tmp/gs9 gpio4 gpio9
   cd /tmp/gs9
-  gs_run lorrix -a
+  run lorrix -a
   gs_expect "gpio a line the chip lacks is told" 1 \
     "cannot open $gs_chip: no line 9 for lp_cfg's clock_f = gpio9 (its lines are 0-7)"
 
@@ -259,17 +255,17 @@ else
   chown -R 1000:1000 /tmp/gsuser
   cd /tmp/gsuser
   chown root:root "$gs_chip" && chmod 600 "$gs_chip"
-  gs_run su -s /bin/sh -c "HOME=/tmp/gsuser lorrix -a" user
+  run su -s /bin/sh -c "HOME=/tmp/gsuser lorrix -a" user
   gs_expect "gpio an ordinary user is told only root may open the chip" 1 \
     "cannot open $gs_chip: permission denied" "only root may open $gs_chip" \
     'SUBSYSTEM=="gpio", KERNEL=="gpiochip*", GROUP="gpio", MODE="0660"'
   chgrp gpio "$gs_chip" && chmod 660 "$gs_chip"
-  gs_run su -s /bin/sh -c "HOME=/tmp/gsuser lorrix -a" user
+  run su -s /bin/sh -c "HOME=/tmp/gsuser lorrix -a" user
   gs_expect "gpio an ordinary user without group gpio is told to join it" 1 \
     "cannot open $gs_chip: permission denied" \
     "$gs_chip belongs to group gpio: join the group gpio (sudo usermod -aG gpio \$USER), then log in again"
   sed -i 's/^gpio:x:997:$/gpio:x:997:user/' /etc/group
-  gs_run su -s /bin/sh -c "HOME=/tmp/gsuser lorrix -a" user
+  run su -s /bin/sh -c "HOME=/tmp/gsuser lorrix -a" user
   gs_expect "gpio an ordinary user in group gpio reaches the board" 1 "Bad test results!"
   chown root:root "$gs_chip" && chmod 600 "$gs_chip"
   cd /

@@ -63,20 +63,15 @@ fu_lines_off() {
   esac
 }
 
-fu_run() {
-  timeout 600 "$@" > /tmp/out 2>&1 < /dev/null
-  rc=$?
-}
-
 # fu_same NAME COMMAND...: COMMAND in /tmp/fu and in /tmp/fs ends with status 0
 # and says the same.
 fu_same() {
   name=$1
   shift
-  (cd /tmp/fs && fu_run "$@" && cp /tmp/out /tmp/twin)
+  (cd /tmp/fs && run "$@" && cp /tmp/out /tmp/twin)
   cd /tmp/fu
   started=$(date +%s)
-  fu_run "$@"
+  run "$@"
   echo "NOTE $name: $(($(date +%s) - started)) s on the USB device"
   if ended_as "$name" 0; then
     if cmp -s /tmp/out /tmp/twin; then
@@ -93,6 +88,7 @@ fu_same_image() {
   if cmp -s /tmp/fu/chip.img /tmp/fs/chip.img; then pass "$1"; else fail "$1" "the images differ"; fi
 }
 
+run_limit=600  # a whole chip across the USB stack
 # --- libftdi, libusb and usbfs (port = ftdi) ---------------------------------
 fu_folders ftdi ftdi-sim:board "$fu_pins"
 if ! fu_start; then
@@ -123,7 +119,7 @@ else
   i=0
   while ! grep -q held /tmp/hold && [ $i -lt 50 ]; do usleep 100000; i=$((i + 1)); done
   cd /tmp/fu
-  fu_run cobrin -x /share/blink.hex
+  run cobrin -x /share/blink.hex
   ended_as "ftdi: a chip another program holds is refused" 1 "the chip is held by another program" \
     "(libftdi: unable to claim usb device" && pass "ftdi: a chip another program holds is refused"
   kill "$hold_pid"
@@ -133,7 +129,7 @@ else
   grep -q '^user:' /etc/passwd || { echo "user:x:1000:1000::/tmp/user:/bin/sh" >> /etc/passwd; echo "user:x:1000:" >> /etc/group; }
   rm -rf /tmp/user && mkdir -p /tmp/user && cp /tmp/fu/lp_cfg /tmp/user/ && chown -R 1000:1000 /tmp/user
   cd /tmp/user
-  fu_run su -s /bin/sh -c "HOME=/tmp/user cobrin -x /share/blink.hex" user
+  run su -s /bin/sh -c "HOME=/tmp/user cobrin -x /share/blink.hex" user
   ended_as "ftdi: an ordinary user without the udev rule is told" 1 "no permission to open the USB device" \
     "(libftdi: usb_open() failed)" "udev rule" && pass "ftdi: an ordinary user without the udev rule is told"
   cd /
@@ -146,7 +142,7 @@ else
   fu_same_image "ftdi: the chip's image is the simulated board's"
 fi
 cd /tmp/fu
-fu_run cobrin -x /share/blink.hex
+run cobrin -x /share/blink.hex
 ended_as "ftdi: no chip on the bus is told" 1 "no FTDI chip found" && pass "ftdi: no chip on the bus is told"
 cd /
 
@@ -188,3 +184,4 @@ if fu_start; then
 else
   fail "tty relay: the FT232R enumerates" "no /dev/ttyUSB0; $(cat /tmp/gadget.log)"
 fi
+run_limit=60
